@@ -1,0 +1,23 @@
+// A geographic point, or a screen position held in doubles.
+#pragma once
+
+#include "ZQBaseExport.h"
+
+namespace ZQ_Common {
+
+/// Two doubles, x then y, read and written directly by the map library.
+/// The default constructor gives (0, 0).
+class ZQ_BASE_API CZQPointDouble {
+public:
+    CZQPointDouble();
+    CZQPointDouble(double x, double y);
+    CZQPointDouble(const CZQPointDouble& other);
+    ~CZQPointDouble();
+    /// Copies both members. Returns nothing, as the platform's type does.
+    void operator=(const CZQPointDouble& other);
+
+    double x;
+    double y;
+};
+
+}  // namespace ZQ_Common

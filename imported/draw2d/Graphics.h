@@ -1,0 +1,175 @@
+// The drawing surface: an off-screen image that every map frame is drawn into.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "AlignType.h"
+#include "PixelBuffer.h"
+#include "ZQDraw2DExport.h"
+#include "ZQFont.h"
+#include "ZQPlatform.h"
+#include "ZQPoint.h"
+#include "ZQRect.h"
+
+namespace ZQ_Common {
+
+/// A width × height image surface (cairo ARGB32 underneath) with the drawing
+/// primitives the map renderers use.
+///
+/// Colours are 0xTTRRGGBB: RR, GG, BB the colour; a top byte T of 0 is opaque
+/// and any other value makes the colour translucent with opacity
+/// (255 − T) / 255, so every plain 0xRRGGBB value is opaque and 0xFF000000 is
+/// fully transparent. Drawing composites over what is there; ClearColor and
+/// the surface-to-surface DrawImage replace pixels.
+///
+/// Geometry: any int32 coordinates are accepted. Every primitive first clips
+/// its geometry, in 64-bit or double arithmetic, to a guard band a little
+/// larger than the surface, so a segment from (−2e9, 5) to (2e9, 5) draws
+/// exactly the visible row and costs what a short segment costs. Pixel
+/// (x, y) covers the square [x, x + 1) × [y, y + 1); a line's centre runs
+/// through pixel centres, so a 1-pixel horizontal line from (2, 5) to (8, 5)
+/// covers row 5 and no other.
+///
+/// The drawing operations are virtual so that a host or a test can derive a
+/// surface that records or redirects drawing. Copies are deep.
+class ZQ_DRAW2D_API CGraphics {
+public:
+    /// How Data() is laid out: 32-bit native words, premultiplied ARGB.
+    enum PixelFormat { FORMAT_ARGB32_PREMULTIPLIED = 0 };
+
+    /// An empty 0 × 0 surface; Initialize gives it a size.
+    CGraphics();
+    CGraphics(const CGraphics& other);
+    CGraphics& operator=(const CGraphics& other);
+    virtual ~CGraphics();
+
+    /// Gives the surface width × height pixels filled with colour. Returns
+    /// false (and leaves an empty surface) for a size that is not positive or
+    /// that cannot be allocated.
+    bool Initialize(int width, int height, unsigned long colour);
+
+    int Width() const;
+    int Height() const;
+    /// (0, 0, width − 1, height − 1).
+    CZQRect GetRect() const;
+    /// The pixel as 0xTTRRGGBB (T = 255 − alpha, colour not premultiplied);
+    /// 0xFF000000 outside the surface.
+    unsigned long GetPixel(int x, int y) const;
+
+    /// Raw pixels, for copying a finished frame to a display. After writing
+    /// through Data() call MarkDirty() before drawing again.
+    unsigned char* Data();
+    const unsigned char* Data() const;
+    int Stride() const;
+    PixelFormat Format() const { return FORMAT_ARGB32_PREMULTIPLIED; }
+    void MarkDirty();
+    /// Converts the frame to RGB565, the usual format of embedded panels,
+    /// over an opaque black background: Height() rows of Width() 16-bit
+    /// pixels, dstStride bytes apart (at least 2 × Width()).
+    void ToRGB565(uint16_t* dst, int dstStride) const;
+    /// Writes the surface as a PNG file; false when it cannot be written.
+    bool SavePng(const std::string& path) const;
+
+    /// Replaces every pixel with colour (a translucent colour leaves
+    /// translucent pixels).
+    virtual void ClearColor(unsigned long colour);
+
+    /// Copies an image block, unscaled, compositing it over the surface.
+    /// origin null: a block of dest's size is taken from the image starting
+    /// at source's top-left corner and put at dest's top-left corner.
+    /// origin given: the image's pixel (source.left, source.top) goes to
+    /// origin, and only the part that falls inside dest is drawn.
+    /// source null means the whole image. Only pixels that lie inside the
+    /// image, inside the surface (and inside dest) are touched.
+    virtual void DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source, CZQPoint* origin);
+    /// The same placement rules with another surface as the source; its
+    /// pixels replace the destination's (an exact block copy, no blending).
+    /// A surface copied onto itself is not supported.
+    virtual void DrawImage(CZQRect* dest, CGraphics* source, CZQRect* sourceRect, CZQPoint* origin);
+
+    /// An antialiased segment of the given width with round ends, so that a
+    /// polyline drawn segment by segment joins without notches. Width 0 is
+    /// drawn as 1. A zero-length segment is a dot of the line's width.
+    virtual void DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigned long colour);
+
+    /// A segment whose width runs linearly from fromWidth at `from` to
+    /// toWidth at `to` (widths of 0 are drawn as 1), with round ends of each
+    /// end's width. bound = true marks a road casing (drawn two pixels wider
+    /// under the road's own line): it is drawn without antialiasing, which
+    /// keeps its one-pixel rim solid instead of smearing it to half
+    /// intensity, and is cheaper. bound = false is antialiased.
+    virtual void DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
+                                   unsigned long colour, bool bound);
+
+    /// Fills one closed ring (the last point joins the first) with the
+    /// even-odd rule, so a ring that runs round an outline and then round its
+    /// holes, joined at a common vertex, leaves the holes open. Antialiased.
+    /// count 0 draws nothing; 1 point draws a one-pixel dot; 2 points a
+    /// one-pixel line between them.
+    virtual void Polygon(tagPOINT* points, unsigned long count, unsigned long colour);
+
+    /// Draws text (zero-terminated, one code point per wchar_t) inside rect,
+    /// placed by align; lines break only at '\n'. The text, halo included,
+    /// is clipped to rect, so nothing is drawn outside the rectangle the
+    /// caller gave. A null or empty text draws nothing.
+    virtual void TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, AlignType align);
+
+    /// A dashed polyline.
+    /// - width: line width in pixels (below 1 drawn as 1); flat ends.
+    /// - dashes, dashCount: lengths in pixels, alternately drawn and gap
+    ///   (dash, gap, dash, gap …); an odd count repeats the list once more
+    ///   so drawn and gap alternate. A null list, a count ≤ 0 or a list whose
+    ///   total is not positive draws a solid line. Negative lengths count as 0.
+    /// - gapColours, gapColourCount: colours (0xTTRRGGBB in an int) for the
+    ///   gaps, taken in turn from gap to gap (so a railway is black dashes on
+    ///   white gaps); null or count ≤ 0 leaves the gaps empty.
+    /// - phase: how far into the pattern, in pixels, the polyline starts.
+    /// Returns the phase at the polyline's end (in [0, pattern length)), so a
+    /// path drawn piece by piece with the returned phase fed into the next
+    /// call looks the same as the path drawn whole.
+    virtual double DrawDashedline(tagPOINT* points, int count, int width, int* dashes, int dashCount,
+                                  int* gapColours, int gapColourCount, unsigned long colour, double phase);
+
+    /// A label written along a polyline, each glyph turned with the segment
+    /// it stands on. The path is laid with a repeating pattern: `spacing`
+    /// pixels of nothing, then the label (its advance width long), again and
+    /// again; `position` is how far into that pattern, in pixels, the path
+    /// starts. A glyph is drawn when the middle of its advance falls on the
+    /// path, at that point. Returns the position in the pattern at the path's
+    /// end, so a path drawn segment by segment, each call fed the previous
+    /// call's result, gives the same picture as the path drawn whole.
+    /// Glyphs follow the path's direction: a host orders a path left to
+    /// right to keep labels upright.
+    virtual unsigned int DrawTextAlongLine(CZQFont* font, const std::wstring& text, tagPOINT* points,
+                                           unsigned int count, unsigned int spacing, unsigned int position);
+
+    /// A symbol repeated along a polyline (one-way arrows, for instance).
+    /// The path is laid with a repeating pattern `spacing` pixels long (0:
+    /// the image's width); one image is centred on the path at the middle of
+    /// each pattern repeat. `position` is how far into the pattern the path
+    /// starts; the result is the position at its end, as DrawTextAlongLine.
+    /// - turn: 0 keeps the image upright; any other value turns it with the
+    ///   segment (the image's +x axis along the direction of travel).
+    /// - offset: a signed (int32) shift in pixels across the path, positive
+    ///   to the right of the direction of travel.
+    /// - transparency: 0 opaque … 255 invisible, as a colour's top byte.
+    /// - reserved: pass 0.
+    virtual unsigned int DrawImageAlongLine(tagPOINT* points, unsigned int count, CPixelBuffer* image,
+                                            unsigned int spacing, unsigned int turn, unsigned int offset,
+                                            unsigned int transparency, unsigned int reserved,
+                                            unsigned int position);
+
+    /// The size in pixels of the block TextOut would draw for text (halo
+    /// included), so a host can size rectangles and avoid overlaps.
+    /// Returns false for an empty text.
+    bool MeasureText(CZQFont* font, const wchar_t* text, int& width, int& height);
+    /// The advance width of text in pixels as DrawTextAlongLine lays it.
+    int TextAdvance(CZQFont* font, const std::wstring& text);
+
+private:
+    struct Impl;
+    Impl* m_impl;
+};
+
+}  // namespace ZQ_Common

@@ -1,0 +1,76 @@
+#include "ZQRect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ZQTrunc.h"
+
+namespace ZQ_Common {
+
+CZQRect::CZQRect() : left(0), top(0), right(0), bottom(0) {}
+CZQRect::CZQRect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
+CZQRect::~CZQRect() {}
+
+void CZQRect::Move(long dx, long dy) {
+    left = ZQClamp32(static_cast<int64_t>(left) + dx);
+    right = ZQClamp32(static_cast<int64_t>(right) + dx);
+    top = ZQClamp32(static_cast<int64_t>(top) + dy);
+    bottom = ZQClamp32(static_cast<int64_t>(bottom) + dy);
+}
+
+bool CZQRect::Contains(long x, long y) const {
+    return x >= left && x <= right && y >= top && y <= bottom;
+}
+
+bool CZQRect::Intersect(tagPOINT& a, tagPOINT& b) const {
+    if (IsEmpty()) return false;
+    // Liang–Barsky on the closed rectangle, in doubles: every int32 and every
+    // difference of two int32 values is exact in a double.
+    const double x0 = a.x, y0 = a.y;
+    const double dx = static_cast<double>(b.x) - x0, dy = static_cast<double>(b.y) - y0;
+    double t0 = 0.0, t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - left, static_cast<double>(right) - x0, y0 - top, static_cast<double>(bottom) - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (r > t1) return false;
+            if (r > t0) t0 = r;
+        } else {
+            if (r < t0) return false;
+            if (r < t1) t1 = r;
+        }
+    }
+    auto place = [&](double t) {
+        double x = std::nearbyint(x0 + t * dx);
+        double y = std::nearbyint(y0 + t * dy);
+        x = std::min(std::max(x, static_cast<double>(left)), static_cast<double>(right));
+        y = std::min(std::max(y, static_cast<double>(top)), static_cast<double>(bottom));
+        return tagPOINT{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+    };
+    const tagPOINT na = t0 > 0.0 ? place(t0) : a;
+    const tagPOINT nb = t1 < 1.0 ? place(t1) : b;
+    a = na;
+    b = nb;
+    return true;
+}
+
+bool CZQRect::Intersect(CZQRect* out, CZQRect* a, CZQRect* b) {
+    if (a->IsEmpty() || b->IsEmpty()) return false;
+    const int32_t l = std::max(a->left, b->left);
+    const int32_t t = std::max(a->top, b->top);
+    const int32_t r = std::min(a->right, b->right);
+    const int32_t bo = std::min(a->bottom, b->bottom);
+    if (r < l || bo < t) return false;
+    out->left = l;
+    out->top = t;
+    out->right = r;
+    out->bottom = bo;
+    return true;
+}
+
+}  // namespace ZQ_Common

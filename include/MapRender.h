@@ -1,0 +1,124 @@
+// The drawing interface through which display elements paint the map.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "AlignType.h"
+#include "Graphics.h"
+#include "PixelBuffer.h"
+#include "ZQFont.h"
+#include "ZQMapExport.h"
+#include "ZQPlatform.h"
+#include "ZQPointDouble.h"
+#include "ZQRect.h"
+
+namespace ZQ_Common {
+
+class CZQMapView;
+
+/// Elements hand the renderer geographic points; it converts each through
+/// the view (GpToVp), adds its pixel offset and draws on its surface.
+/// CZQMapRender2D draws top-down and, after a scroll, only into the strips
+/// the scroll uncovered; CZQMapRender3D draws the tilted perspective view.
+///
+/// Partial redraw (top-down only): m_cutType says which strips are exposed.
+///   bit 1: dx < 0, strip along the right edge, from m_cutX rightwards;
+///   bit 2: dx ≥ 0, strip along the left edge, up to m_cutX;
+///   bit 4: dy ≥ 0, strip along the top edge, down to m_cutY;
+///   bit 8: dy < 0, strip along the bottom edge, from m_cutY downwards.
+/// 0 means draw everything.
+///
+/// The renderer owns nothing and takes no lock; the map object calls it
+/// under its own lock during a frame.
+class ZQ_MAP_API CZQMapRender {
+public:
+    CZQMapRender(unsigned int width, unsigned int height, CZQMapView* view);
+    CZQMapRender(const CZQMapRender& other);
+    CZQMapRender& operator=(const CZQMapRender& other);
+    virtual ~CZQMapRender();
+
+    /// Dashed polyline through count geographic points; the dash parameters
+    /// (width, dashes, dash count, gap colours, gap colour count) go to
+    /// CGraphics::DrawDashedline unchanged; phase is where the pattern starts.
+    virtual void DrawDashedline(CZQPointDouble* points, int count, int width, int* dashes, int dashCount,
+                                int* gapColours, int gapColourCount, unsigned long colour, double phase) = 0;
+    /// One dashed segment, drawn only where it meets clip (surface pixels,
+    /// never null).
+    virtual void DrawDashedline(CZQPointDouble from, CZQPointDouble to, int width, int* dashes, int dashCount,
+                                int* gapColours, int gapColourCount, unsigned long colour, double phase,
+                                CZQRect* clip) = 0;
+    /// Open polyline drawn as a casing; in top-down identical to Polyline.
+    virtual void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
+                               unsigned long colour) = 0;
+    /// One segment, drawn only where it meets clip (never null).
+    virtual void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
+                      unsigned long colour, CZQRect* clip) = 0;
+    /// One segment. Polyline draws through this form.
+    virtual void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
+                      unsigned long colour) = 0;
+    /// Filled polygon, closed from the last point to the first.
+    virtual void Polygon(CZQPointDouble* points, unsigned int count, unsigned long colour) = 0;
+    /// Image with the middle of its bottom row at `at`; null source = whole image.
+    virtual void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) = 0;
+    /// Image with the middle of its right column at `at`; null source = whole image.
+    virtual void DrawImageRightCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) = 0;
+    /// Image centred on `at`, limited to clip when clip is not null. The
+    /// top-down renderer requires a source here; the perspective one also
+    /// takes null (whole image).
+    virtual void DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source, CZQRect* clip) = 0;
+    /// Image centred on `at`; null source = whole image.
+    virtual void DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) = 0;
+    /// Label along the polyline; spacing and the continuation value go to
+    /// CGraphics::DrawTextAlongLine unchanged.
+    virtual void DrawTextAlongLine(CZQFont* font, const std::wstring& text, CZQPointDouble* points,
+                                   unsigned int count, unsigned int spacing, unsigned int position) = 0;
+    /// Image repeated along the polyline; the six values go to
+    /// CGraphics::DrawImageAlongLine unchanged (the last is the continuation).
+    virtual void DrawImageAlongLine(CZQPointDouble* points, unsigned int count, CPixelBuffer* image,
+                                    unsigned int spacing, unsigned int turn, unsigned int offset,
+                                    unsigned int transparency, unsigned int reserved, unsigned int position) = 0;
+    /// The scroll of the frame about to be drawn. The base body only sets
+    /// MoveDirection() to (0, 0); the top-down renderer sets its cut lines.
+    virtual void SetCutType(int dx, int dy);
+
+    void Graphics(CGraphics* graphics);
+    /// Fills the whole surface.
+    void ClearColor(unsigned long colour);
+    /// Sets the view's perspective mode.
+    void Mode3D(bool on);
+    bool Mode3D();
+    CZQMapView* MapView();
+    /// Pixel offset added to every converted point and every text rectangle.
+    void SetOffset(int x, int y);
+    /// The scroll of the current frame as the top-down SetCutType received it.
+    tagPOINT MoveDirection();
+    /// Image block at a surface rectangle; neither offset nor cut applies.
+    void DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source);
+    /// Open polyline, one call of the plain Line per consecutive pair.
+    void Polyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour);
+
+    /// Text in a screen rectangle. The caller's rect is moved in place by the
+    /// offset; after a scroll, text wholly outside the exposed strips is skipped.
+    void DrawTextW(CZQRect& rect, const std::wstring& text, CZQFont* font, AlignType align);
+    /// Narrow text, decoded as UTF-8.
+    void DrawTextW(CZQRect& rect, const std::string& text, CZQFont* font, AlignType align);
+    /// Zero-terminated multibyte text, decoded as UTF-8.
+    void DrawTextW(CZQRect& rect, char* text, CZQFont* font, AlignType align);
+    /// Zero-terminated wide text.
+    void DrawTextW(CZQRect& rect, wchar_t* text, CZQFont* font, AlignType align);
+
+protected:
+    tagPOINT m_moveDirection;
+    CGraphics* m_graphics;
+    CZQMapView* m_mapView;
+    int32_t m_maxX;
+    int32_t m_maxY;
+    int8_t m_cutType;
+    int32_t m_cutX;
+    int32_t m_cutY;
+    int32_t m_offsetX;
+    int32_t m_offsetY;
+};
+
+}  // namespace ZQ_Common

@@ -1,0 +1,129 @@
+// How the map is looked at: centre, scales, rotation, perspective.
+#pragma once
+
+#include "Matrix3D.h"
+#include "ZQMapExport.h"
+#include "ZQPlatform.h"
+#include "ZQPointDouble.h"
+#include "ZQRectDouble.h"
+
+namespace ZQ_Common {
+
+/// The view of one map: converts geographic points (Gp) to screen pixels
+/// (Vp) and back, and projects the flat screen into the tilted perspective
+/// view.
+///
+/// The flat transform is split in two: a matrix without translation (scale,
+/// y flip, rotation) applied to absolute geographic coordinates and
+/// truncated to whole pixels, and an integer offset bringing the centre to
+/// the anchor pixel. A scroll only changes the offset.
+///
+/// Decisions where the arithmetic has no defined result:
+/// - Before the first UpdateMatrix the offset, sine and cosine are 0.
+/// - Every double-to-int conversion (GpToVp, Gp2Vp, the integer
+///   View2DTo3D) goes through ZQTrunc: toward zero, NaN to 0, saturating to
+///   the int32 range. So a scale of 0 (infinite matrix), coordinates whose
+///   pixel value leaves the int32 range, and a point on or below the eye
+///   line give saturated or zero pixels, never undefined behaviour. The
+///   integer offset arithmetic is done in 64 bits and saturated likewise.
+/// - GetViewRect of a view of width or height 0 uses the corner −1 for that
+///   axis (the last pixel of an empty screen lies before the first), instead
+///   of wrapping to 4294967295.
+class ZQ_MAP_API CZQMapView {
+public:
+    CZQMapView(unsigned int width, unsigned int height);
+    CZQMapView(const CZQMapView& other);
+    CZQMapView& operator=(const CZQMapView& other);
+    ~CZQMapView();
+
+    unsigned int Width() const;
+    unsigned int Height() const;
+    /// Stores the size only: the anchor stays and no rebuild is requested.
+    void SetViewSize(unsigned int width, unsigned int height);
+
+    double ScaleX() const;
+    double ScaleY() const;
+    /// Geographic units per pixel along screen x; requests a full rebuild.
+    void ScaleX(double scale);
+    void ScaleY(double scale);
+    /// Both scales, without requesting a rebuild.
+    void SetScaleXY(double sx, double sy);
+
+    double Rotate() const;
+    /// Rotation in radians (positive turns the map clockwise); no rebuild requested.
+    void Rotate(double radians);
+    bool AlwaysNorth() const;
+    /// When true the rotation is ignored; requests a full rebuild.
+    void AlwaysNorth(bool on);
+
+    CZQPointDouble Center() const;
+    /// The geographic point shown at the anchor after the next full rebuild.
+    void Center(const CZQPointDouble& center);
+    void SetCenter(CZQPointDouble center);
+
+    tagPOINT CenterOnScreen() const;
+    /// Moves the anchor to p, requests a rebuild, and recomputes the offset
+    /// with the current matrices so the centre shows at p at once.
+    void CenterOnScreen(const tagPOINT& p);
+
+    /// Perspective mode flag; SetMode requests nothing.
+    bool GetMode() const;
+    void SetMode(bool on);
+    /// True when the next frame must be a full rebuild: perspective mode is
+    /// on or a change is pending.
+    bool IsDiffrentMode() const;
+
+    /// Rebuilds the matrices and the cached sine and cosine of the tilt.
+    /// (0, 0): full rebuild, the centre goes to the anchor. Otherwise a
+    /// scroll: every point lands dx pixels further right and dy further down.
+    void UpdateMatrix(int dx, int dy);
+    tagPOINT GpToVp(CZQPointDouble gp);
+    CZQPointDouble VpToGp(CZQPointDouble vp);
+
+    /// Tilt of the perspective view in degrees (default 30).
+    double AngleOf3D() const;
+    void AngleOf3D(double degrees);
+    /// One degree less, while the tilt is above 28.
+    void LookUp();
+    /// One degree more, while the tilt is below 32.
+    void OverLook();
+    void Enlarged(int factor);
+    void LengthEnlarged(int factor);
+    /// A flat-screen pixel to its pixel in the tilted view.
+    tagPOINT View2DTo3D(const tagPOINT& p);
+    /// A width in flat-screen pixels, drawn at the flat-screen point, to its
+    /// width in the tilted view (never negative).
+    double Lenth2Dto3D(double length, CZQPointDouble point);
+
+    /// The geographic bounding rectangle of the flat screen, limited to 0..180.
+    CZQRectDouble GetViewRect();
+
+private:
+    CZQMatrix3D GetMatrixGpToVp(const CZQPointDouble& center);
+    CZQMatrix3D GetMatrixVpToGp(const CZQPointDouble& center);
+    tagPOINT Gp2Vp(CZQPointDouble gp);
+    CZQPointDouble Vp2Gp(CZQPointDouble vp);
+    CZQPointDouble View2DTo3D(CZQPointDouble p);
+
+    CZQPointDouble m_center;
+    CZQMatrix3D m_matrixVpToGp;
+    CZQMatrix3D m_matrixGpToVp;
+    double m_scaleX;
+    double m_scaleY;
+    double m_rotate;
+    bool m_alwaysNorth;
+    bool m_mode;
+    tagPOINT m_centerOnScreen;
+    tagPOINT m_viewOffset;
+    bool m_dirty;
+    unsigned int m_width;
+    unsigned int m_height;
+    double m_angleOf3D;
+    double m_sin3D;
+    double m_cos3D;
+    int m_viewDistance;
+    int m_enlarged;
+    int m_lengthEnlarged;
+};
+
+}  // namespace ZQ_Common

@@ -1,0 +1,201 @@
+#include "MapObject.h"
+
+#include "DisplayElementBase.h"
+#include "MapRender.h"
+#include "MapRender2D.h"
+#include "MapRender3D.h"
+#include "MapView.h"
+#include "ZQTrunc.h"
+
+#include <utility>
+
+namespace ZQ_Common {
+
+namespace {
+
+// Holds a map's lock for one scope.
+class LockGuard {
+public:
+    explicit LockGuard(CRITICAL_SECTION* cs) : m_cs(cs) { EnterCriticalSection(m_cs); }
+    ~LockGuard() { LeaveCriticalSection(m_cs); }
+    LockGuard(const LockGuard&) = delete;
+    LockGuard& operator=(const LockGuard&) = delete;
+
+private:
+    CRITICAL_SECTION* m_cs;
+};
+
+}  // namespace
+
+CZQMapObject::CZQMapObject(unsigned int width, unsigned int height)
+    : m_view(nullptr),
+      m_render(nullptr),
+      m_render2D(nullptr),
+      m_render3D(nullptr),
+      m_backGraphics(nullptr),
+      m_frontGraphics(nullptr),
+      m_width(width),
+      m_height(height) {
+    m_backGraphics = new CGraphics();
+    m_frontGraphics = new CGraphics();
+    m_frontGraphics->Initialize(static_cast<int>(width), static_cast<int>(height), 0xFFFFFF);
+    m_backGraphics->Initialize(static_cast<int>(width), static_cast<int>(height), 0xFFFFFF);
+    m_view = new CZQMapView(width, height);
+    m_render2D = new CZQMapRender2D(width, height, m_view);
+    m_render3D = new CZQMapRender3D(width, height, m_view);
+    m_render = m_render2D;
+    m_render2D->Graphics(m_backGraphics);
+    m_render3D->Graphics(m_backGraphics);
+    InitializeCriticalSection(&m_lock);
+}
+
+CZQMapObject::CZQMapObject(const CZQMapObject& other) : CZQMapObject(other.m_width, other.m_height) {
+    CopyStateFrom(other);
+}
+
+CZQMapObject& CZQMapObject::operator=(const CZQMapObject& other) {
+    if (this == &other) return *this;
+    LockGuard guard(&m_lock);
+    // Build the new parts first, so the map is whole even if an allocation fails.
+    CZQMapObject fresh(other.m_width, other.m_height);
+    std::swap(m_view, fresh.m_view);
+    std::swap(m_render2D, fresh.m_render2D);
+    std::swap(m_render3D, fresh.m_render3D);
+    std::swap(m_backGraphics, fresh.m_backGraphics);
+    std::swap(m_frontGraphics, fresh.m_frontGraphics);
+    m_render = m_render2D;
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_elements.clear();
+    CopyStateFrom(other);
+    return *this;
+}
+
+void CZQMapObject::CopyStateFrom(const CZQMapObject& other) {
+    // The source is read without its lock: copying must not overlap the
+    // source's use on another thread, as with every unlocked operation.
+    m_elements = other.m_elements;
+    *m_view = *other.m_view;
+    m_render = other.m_render == other.m_render3D ? m_render3D : m_render2D;
+}
+
+CZQMapObject::~CZQMapObject() {
+    DeleteCriticalSection(&m_lock);
+    delete m_render2D;
+    delete m_render3D;
+    delete m_view;
+    delete m_frontGraphics;
+    delete m_backGraphics;
+}
+
+CZQMapView* CZQMapObject::MapView() const { return m_render->MapView(); }
+
+CZQMapRender* CZQMapObject::MapRender() const { return m_render; }
+
+void CZQMapObject::Render3D(bool on) {
+    LockGuard guard(&m_lock);
+    m_render->Mode3D(on);
+    m_render = on ? m_render3D : m_render2D;
+}
+
+bool CZQMapObject::Render3D() { return m_render->Mode3D(); }
+
+CGraphics* CZQMapObject::GetGraphics() { return m_frontGraphics; }
+
+void CZQMapObject::CreateBuffer() {
+    LockGuard guard(&m_lock);
+    if (m_backGraphics != nullptr) return;
+    m_backGraphics = new CGraphics();
+    m_frontGraphics = new CGraphics();
+    m_frontGraphics->Initialize(static_cast<int>(m_width), static_cast<int>(m_height), 0xFFFFFF);
+    m_backGraphics->Initialize(static_cast<int>(m_width), static_cast<int>(m_height), 0xFFFFFF);
+    m_render2D->Graphics(m_backGraphics);
+    m_render3D->Graphics(m_backGraphics);
+}
+
+void CZQMapObject::ReleaseBuffer() {
+    LockGuard guard(&m_lock);
+    delete m_frontGraphics;
+    m_frontGraphics = nullptr;
+    delete m_backGraphics;
+    m_backGraphics = nullptr;
+}
+
+void CZQMapObject::Update(int dx, int dy) {
+    LockGuard guard(&m_lock);
+    CZQMapView* view = m_render->MapView();
+    if (view->IsDiffrentMode()) dx = dy = 0;
+    view->UpdateMatrix(dx, dy);
+}
+
+void CZQMapObject::Draw(int dx, int dy, unsigned long colour) {
+    LockGuard guard(&m_lock);
+    // The mode test is made under the lock: Render3D(bool) changes the
+    // view's mode under it from another thread.
+    CZQMapView* view = m_render->MapView();
+    if (view->IsDiffrentMode()) dx = dy = 0;
+    if (m_backGraphics == nullptr) return;
+    m_backGraphics->ClearColor(colour);
+    m_render->Graphics(m_backGraphics);
+    view->UpdateMatrix(dx, dy);
+    m_render->SetCutType(dx, dy);
+    for (CZQDisplayElementBase* element : m_elements) element->Render(m_render, nullptr);
+    if (dx != 0 || dy != 0) ScrollCopy(dx, dy);
+    std::swap(m_backGraphics, m_frontGraphics);
+}
+
+void CZQMapObject::ScrollCopy(int dx, int dy) {
+    CZQRect surface = m_backGraphics->GetRect();
+    CZQRect d = surface;
+    CZQRect s = d;
+    const int sx = dx > 0 ? 10 : (dx < 0 ? -10 : 0);
+    const int sy = dy > 0 ? 10 : (dy < 0 ? -10 : 0);
+    d.Move(static_cast<long>(dx) + sx, static_cast<long>(dy) + sy);
+    // In 64 bits: -dx overflows for INT32_MIN.
+    if (sx > 0) {
+        s.left = s.left + sx;
+    } else {
+        s.right = s.right + sx;
+        s.left = ZQClamp32(static_cast<int64_t>(s.left) - dx);
+    }
+    if (sy > 0) {
+        s.top = s.top + sy;
+    } else {
+        s.bottom = s.bottom + sy;
+        s.top = ZQClamp32(static_cast<int64_t>(s.top) - dy);
+    }
+    if (!CZQRect::Intersect(&d, &d, &surface)) return;
+    m_backGraphics->DrawImage(&d, m_frontGraphics, &s, nullptr);
+}
+
+void CZQMapObject::AddMapDisplayElement(CZQDisplayElementBase* element) {
+    LockGuard guard(&m_lock);
+    m_elements.push_back(element);
+}
+
+void CZQMapObject::RemoveMapDisplayElement(CZQDisplayElementBase* element) {
+    LockGuard guard(&m_lock);
+    for (auto it = m_elements.begin(); it != m_elements.end(); ++it) {
+        if (*it == element) {
+            m_elements.erase(it);
+            return;
+        }
+    }
+}
+
+void CZQMapObject::Above(CZQDisplayElementBase* element, int position) {
+    LockGuard guard(&m_lock);
+    auto found = m_elements.begin();
+    while (found != m_elements.end() && *found != element) ++found;
+    if (found == m_elements.end()) return;
+    auto target = m_elements.begin();
+    for (int i = 0; i < position && target != m_elements.end(); ++i) ++target;
+    if (target == m_elements.end()) {
+        m_elements.erase(found);
+        m_elements.push_back(element);
+        return;
+    }
+    std::swap(*found, *target);
+}
+
+}  // namespace ZQ_Common

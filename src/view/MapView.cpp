@@ -1,0 +1,204 @@
+#include "MapView.h"
+
+#include <cmath>
+
+#include "ZQTrunc.h"
+
+namespace ZQ_Common {
+
+namespace {
+// The double nearest to 3.1415926 / 180: the tilt is converted with this,
+// not with pi / 180.
+constexpr double kDegToRad = 0.017453292222222222;
+}  // namespace
+
+CZQMapView::CZQMapView(unsigned int width, unsigned int height)
+    : m_center(0.0, 0.0),
+      m_scaleX(1.0),
+      m_scaleY(1.0),
+      m_rotate(0.0),
+      m_alwaysNorth(true),
+      m_mode(false),
+      m_centerOnScreen{static_cast<int32_t>(width >> 1), static_cast<int32_t>(height >> 1)},
+      m_viewOffset{0, 0},
+      m_dirty(true),
+      m_width(width),
+      m_height(height),
+      m_angleOf3D(30.0),
+      m_sin3D(0.0),
+      m_cos3D(0.0),
+      m_viewDistance(400),
+      m_enlarged(3),
+      m_lengthEnlarged(4) {}
+
+CZQMapView::CZQMapView(const CZQMapView& other) = default;
+CZQMapView& CZQMapView::operator=(const CZQMapView& other) = default;
+CZQMapView::~CZQMapView() {}
+
+unsigned int CZQMapView::Width() const { return m_width; }
+unsigned int CZQMapView::Height() const { return m_height; }
+void CZQMapView::SetViewSize(unsigned int width, unsigned int height) {
+    m_width = width;
+    m_height = height;
+}
+
+double CZQMapView::ScaleX() const { return m_scaleX; }
+double CZQMapView::ScaleY() const { return m_scaleY; }
+void CZQMapView::ScaleX(double scale) {
+    m_scaleX = scale;
+    m_dirty = true;
+}
+void CZQMapView::ScaleY(double scale) {
+    m_scaleY = scale;
+    m_dirty = true;
+}
+void CZQMapView::SetScaleXY(double sx, double sy) {
+    m_scaleX = sx;
+    m_scaleY = sy;
+}
+
+double CZQMapView::Rotate() const { return m_rotate; }
+void CZQMapView::Rotate(double radians) { m_rotate = radians; }
+bool CZQMapView::AlwaysNorth() const { return m_alwaysNorth; }
+void CZQMapView::AlwaysNorth(bool on) {
+    m_alwaysNorth = on;
+    m_dirty = true;
+}
+
+CZQPointDouble CZQMapView::Center() const { return m_center; }
+void CZQMapView::Center(const CZQPointDouble& center) { m_center = center; }
+void CZQMapView::SetCenter(CZQPointDouble center) { m_center = center; }
+
+tagPOINT CZQMapView::CenterOnScreen() const { return m_centerOnScreen; }
+void CZQMapView::CenterOnScreen(const tagPOINT& p) {
+    m_centerOnScreen = p;
+    m_dirty = true;
+    m_viewOffset = Gp2Vp(m_center);
+}
+
+bool CZQMapView::GetMode() const { return m_mode; }
+void CZQMapView::SetMode(bool on) { m_mode = on; }
+bool CZQMapView::IsDiffrentMode() const { return m_mode || m_dirty; }
+
+CZQMatrix3D CZQMapView::GetMatrixGpToVp(const CZQPointDouble&) {
+    const double theta = m_alwaysNorth ? 0.0 : m_rotate;
+    return CZQMatrix3D::Scale(1.0 / m_scaleX, -1.0 / m_scaleY) * CZQMatrix3D::Rotation(theta);
+}
+
+CZQMatrix3D CZQMapView::GetMatrixVpToGp(const CZQPointDouble&) {
+    const double theta = m_alwaysNorth ? 0.0 : m_rotate;
+    return CZQMatrix3D::Rotation(-theta) * CZQMatrix3D::Scale(m_scaleX, -m_scaleY);
+}
+
+void CZQMapView::UpdateMatrix(int dx, int dy) {
+    m_matrixGpToVp = GetMatrixGpToVp(m_center);
+    m_matrixVpToGp = GetMatrixVpToGp(m_center);
+    const double a = m_angleOf3D * kDegToRad;
+    m_sin3D = std::sin(a);
+    m_cos3D = std::cos(a);
+    if (dx != 0 || dy != 0) {
+        m_viewOffset.x = ZQClamp32(static_cast<int64_t>(m_viewOffset.x) - dx);
+        m_viewOffset.y = ZQClamp32(static_cast<int64_t>(m_viewOffset.y) - dy);
+        return;
+    }
+    m_viewOffset = Gp2Vp(m_center);
+    m_dirty = false;
+}
+
+tagPOINT CZQMapView::Gp2Vp(CZQPointDouble gp) {
+    const CZQMatrix3D& m = m_matrixGpToVp;
+    const double u = (m(1, 0) * gp.y + m(0, 0) * gp.x) + m(2, 0);
+    const double v = (m(1, 1) * gp.y + m(0, 1) * gp.x) + m(2, 1);
+    return tagPOINT{ZQTrunc(u), ZQTrunc(v)};
+}
+
+tagPOINT CZQMapView::GpToVp(CZQPointDouble gp) {
+    const tagPOINT p = Gp2Vp(gp);
+    // In 64 bits and saturated: the int32 form overflows for far-off points.
+    return tagPOINT{
+        ZQClamp32(static_cast<int64_t>(p.x) - m_viewOffset.x + m_centerOnScreen.x),
+        ZQClamp32(static_cast<int64_t>(p.y) - m_viewOffset.y + m_centerOnScreen.y)};
+}
+
+CZQPointDouble CZQMapView::Vp2Gp(CZQPointDouble vp) {
+    const CZQMatrix3D& n = m_matrixVpToGp;
+    return CZQPointDouble((n(1, 0) * vp.y + n(0, 0) * vp.x) + n(2, 0), (n(1, 1) * vp.y + n(0, 1) * vp.x) + n(2, 1));
+}
+
+CZQPointDouble CZQMapView::VpToGp(CZQPointDouble vp) {
+    const CZQMatrix3D& n = m_matrixVpToGp;
+    const double s = (static_cast<double>(m_viewOffset.x) + vp.x) - static_cast<double>(m_centerOnScreen.x);
+    const double t =
+        static_cast<double>(static_cast<int64_t>(m_viewOffset.y) - m_centerOnScreen.y) + vp.y;
+    return CZQPointDouble((n(1, 0) * t + n(0, 0) * s) + n(2, 0), (n(1, 1) * t + n(0, 1) * s) + n(2, 1));
+}
+
+double CZQMapView::AngleOf3D() const { return m_angleOf3D; }
+void CZQMapView::AngleOf3D(double degrees) { m_angleOf3D = degrees; }
+void CZQMapView::LookUp() {
+    if (m_angleOf3D > 28.0) m_angleOf3D -= 1.0;
+}
+void CZQMapView::OverLook() {
+    if (m_angleOf3D < 32.0) m_angleOf3D += 1.0;
+}
+void CZQMapView::Enlarged(int factor) { m_enlarged = factor; }
+void CZQMapView::LengthEnlarged(int factor) { m_lengthEnlarged = factor; }
+
+CZQPointDouble CZQMapView::View2DTo3D(CZQPointDouble p) {
+    const double e = static_cast<double>(m_enlarged);
+    const double d = static_cast<double>(m_viewDistance);
+    const double w2 = static_cast<double>(m_width >> 1);
+    const double h2 = static_cast<double>(m_height >> 1);
+    const double hd = static_cast<double>(m_height);
+    const double x = (p.x - w2) * e;
+    const double t = (hd - p.y) * e;
+    const double a = m_sin3D * t - h2;
+    const double z = m_cos3D * t + d;
+    const double f = 1.0 / z;
+    return CZQPointDouble((d * f) * x + w2, h2 - (d * a) * f);
+}
+
+tagPOINT CZQMapView::View2DTo3D(const tagPOINT& p) {
+    const CZQPointDouble r = View2DTo3D(CZQPointDouble(static_cast<double>(p.x), static_cast<double>(p.y)));
+    return tagPOINT{ZQTrunc(r.x), ZQTrunc(r.y)};
+}
+
+double CZQMapView::Lenth2Dto3D(double length, CZQPointDouble point) {
+    const double e = static_cast<double>(m_enlarged);
+    const double d = static_cast<double>(m_viewDistance);
+    const double hd = static_cast<double>(m_height);
+    const double le = static_cast<double>(m_lengthEnlarged);
+    const double numerator = le * m_cos3D + 1.0;
+    const double denominator = ((hd - point.y) * e) * m_cos3D + d;
+    return std::fabs(((numerator / denominator) * d) * length);
+}
+
+CZQRectDouble CZQMapView::GetViewRect() {
+    CZQRectDouble r(0.0, 0.0, 0.0, 0.0);
+    // An empty axis has no last pixel; -1 stands for "before the first".
+    const double lastX = m_width == 0 ? -1.0 : static_cast<double>(m_width - 1);
+    const double lastY = m_height == 0 ? -1.0 : static_cast<double>(m_height - 1);
+    const CZQPointDouble corners[4] = {CZQPointDouble(0.0, 0.0), CZQPointDouble(0.0, lastY),
+                                       CZQPointDouble(lastX, lastY), CZQPointDouble(lastX, 0.0)};
+    CZQPointDouble c = VpToGp(corners[0]);
+    r.minX = r.maxX = c.x;
+    r.minY = r.maxY = c.y;
+    for (int i = 1; i < 4; ++i) {
+        c = VpToGp(corners[i]);
+        if (r.maxX < c.x) r.maxX = c.x;
+        if (r.minX > c.x) r.minX = c.x;
+        if (r.maxY < c.y) r.maxY = c.y;
+        if (r.minY > c.y) r.minY = c.y;
+    }
+    auto limit = [](double& v) {
+        if (v > 180.0) v = 180.0;
+        if (v < 0.0) v = 0.0;
+    };
+    limit(r.minX);
+    limit(r.minY);
+    limit(r.maxX);
+    limit(r.maxY);
+    return r;
+}
+
+}  // namespace ZQ_Common

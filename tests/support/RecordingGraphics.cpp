@@ -1,0 +1,195 @@
+#include "RecordingGraphics.h"
+
+#include <cstdio>
+#include <sstream>
+
+using namespace ZQ_Common;
+
+namespace zqtest {
+
+namespace {
+void AddRect(Call& c, const CZQRect* r) {
+    c.rects.push_back(r ? *r : CZQRect(0, 0, -1, -1));
+    c.nullRect.push_back(r == nullptr);
+}
+std::string Num(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+}  // namespace
+
+std::string Utf8(const std::wstring& w) {
+    std::string out;
+    for (wchar_t wc : w) {
+        uint32_t c = static_cast<uint32_t>(wc);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Call::ToString() const {
+    std::ostringstream o;
+    o << op;
+    for (const tagPOINT& p : points) o << " (" << p.x << "," << p.y << ")";
+    for (size_t i = 0; i < rects.size(); ++i) {
+        if (nullRect[i])
+            o << " [null]";
+        else
+            o << " [" << rects[i].left << "," << rects[i].top << "," << rects[i].right << "," << rects[i].bottom << "]";
+    }
+    for (double v : nums) o << " " << Num(v);
+    if (!text.empty()) o << " \"" << text << "\"";
+    return o.str();
+}
+
+RecordingGraphics::RecordingGraphics(int width, int height, bool fwd) : forward(fwd) {
+    Initialize(width, height, 0xFFFFFF);
+}
+
+std::vector<Call> RecordingGraphics::Of(const std::string& name) const {
+    std::vector<Call> out;
+    for (const Call& c : calls)
+        if (c.op == name) out.push_back(c);
+    return out;
+}
+
+std::string RecordingGraphics::Dump() const {
+    std::string s;
+    for (const Call& c : calls) s += c.ToString() + "\n";
+    return s;
+}
+
+void RecordingGraphics::ClearColor(unsigned long colour) {
+    Call c;
+    c.op = "ClearColor";
+    c.nums = {static_cast<double>(colour)};
+    calls.push_back(c);
+    // Always cleared for real: map object tests look at the pixels.
+    CGraphics::ClearColor(colour);
+}
+
+void RecordingGraphics::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source, CZQPoint* origin) {
+    Call c;
+    c.op = "DrawImage";
+    AddRect(c, dest);
+    AddRect(c, source);
+    if (origin) c.points.push_back(tagPOINT{origin->x, origin->y});
+    c.nums = {origin ? 1.0 : 0.0};
+    c.image = image;
+    calls.push_back(c);
+    if (forward) CGraphics::DrawImage(dest, image, source, origin);
+}
+
+void RecordingGraphics::DrawImage(CZQRect* dest, CGraphics* source, CZQRect* sourceRect, CZQPoint* origin) {
+    Call c;
+    c.op = "DrawSurface";
+    AddRect(c, dest);
+    AddRect(c, sourceRect);
+    if (origin) c.points.push_back(tagPOINT{origin->x, origin->y});
+    c.nums = {origin ? 1.0 : 0.0};
+    c.image = source;
+    calls.push_back(c);
+    // Always copied for real: the scroll copy is what map object tests check.
+    CGraphics::DrawImage(dest, source, sourceRect, origin);
+}
+
+void RecordingGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigned long colour) {
+    Call c;
+    c.op = "DrawLine";
+    c.points = {tagPOINT{from.x, from.y}, tagPOINT{to.x, to.y}};
+    c.nums = {static_cast<double>(width), static_cast<double>(colour)};
+    calls.push_back(c);
+    if (forward) CGraphics::DrawLine(from, to, width, colour);
+}
+
+void RecordingGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
+                                          unsigned long colour, bool bound) {
+    Call c;
+    c.op = "DrawTrapeziumLine";
+    c.points = {from, to};
+    c.nums = {static_cast<double>(fromWidth), static_cast<double>(toWidth), static_cast<double>(colour),
+              bound ? 1.0 : 0.0};
+    calls.push_back(c);
+    if (forward) CGraphics::DrawTrapeziumLine(from, fromWidth, to, toWidth, colour, bound);
+}
+
+void RecordingGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned long colour) {
+    Call c;
+    c.op = "Polygon";
+    c.points.assign(points, points + count);
+    c.nums = {static_cast<double>(count), static_cast<double>(colour)};
+    calls.push_back(c);
+    if (forward) CGraphics::Polygon(points, count, colour);
+}
+
+void RecordingGraphics::TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, AlignType align) {
+    Call c;
+    c.op = "TextOut";
+    AddRect(c, rect);
+    c.nums = {static_cast<double>(align)};
+    c.text = Utf8(text ? std::wstring(text) : std::wstring());
+    c.font = font;
+    calls.push_back(c);
+    if (forward) CGraphics::TextOut(font, rect, text, align);
+}
+
+double RecordingGraphics::DrawDashedline(tagPOINT* points, int count, int width, int* dashes, int dashCount,
+                                         int* gapColours, int gapColourCount, unsigned long colour, double phase) {
+    Call c;
+    c.op = "DrawDashedline";
+    c.points.assign(points, points + (count > 0 ? count : 0));
+    c.nums = {static_cast<double>(count), static_cast<double>(width), static_cast<double>(dashCount),
+              static_cast<double>(gapColourCount), static_cast<double>(colour), phase};
+    calls.push_back(c);
+    if (forward) return CGraphics::DrawDashedline(points, count, width, dashes, dashCount, gapColours, gapColourCount,
+                                                  colour, phase);
+    return phase + 1000.0;
+}
+
+unsigned int RecordingGraphics::DrawTextAlongLine(CZQFont* font, const std::wstring& text, tagPOINT* points,
+                                                  unsigned int count, unsigned int spacing, unsigned int position) {
+    Call c;
+    c.op = "DrawTextAlongLine";
+    c.points.assign(points, points + count);
+    c.nums = {static_cast<double>(count), static_cast<double>(spacing), static_cast<double>(position)};
+    c.text = Utf8(text);
+    c.font = font;
+    calls.push_back(c);
+    if (forward) return CGraphics::DrawTextAlongLine(font, text, points, count, spacing, position);
+    return position + 1000;
+}
+
+unsigned int RecordingGraphics::DrawImageAlongLine(tagPOINT* points, unsigned int count, CPixelBuffer* image,
+                                                   unsigned int spacing, unsigned int turn, unsigned int offset,
+                                                   unsigned int transparency, unsigned int reserved,
+                                                   unsigned int position) {
+    Call c;
+    c.op = "DrawImageAlongLine";
+    c.points.assign(points, points + count);
+    c.nums = {static_cast<double>(count), static_cast<double>(spacing), static_cast<double>(turn),
+              static_cast<double>(offset), static_cast<double>(transparency), static_cast<double>(reserved),
+              static_cast<double>(position)};
+    c.image = image;
+    calls.push_back(c);
+    if (forward)
+        return CGraphics::DrawImageAlongLine(points, count, image, spacing, turn, offset, transparency, reserved,
+                                             position);
+    return position + 1000;
+}
+
+}  // namespace zqtest
