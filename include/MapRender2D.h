@@ -10,6 +10,21 @@ namespace ZQ_Common {
 /// each widened by 20 pixels into the kept part; images, dashes and
 /// along-line drawing are drawn in full. The drawing operations are private:
 /// reach them through CZQMapRender.
+///
+/// Every geographic point becomes a device point: the view's pixel
+/// (GpToVp) plus the offset. The renderer never clips to the surface; the
+/// drawing library takes geometry that lies partly or wholly off it.
+///
+/// Decisions where the plain 32-bit arithmetic would have no result:
+/// - Adding the offset, the cut lines of SetCutType, the crossing points of
+///   the cutters and the edges of image rectangles are computed in 64 bits
+///   and saturated to int32. Crossings are exact for any int32 ends: the
+///   product of two differences is formed without overflow and the quotient
+///   truncates toward zero. Wherever the 32-bit arithmetic does not
+///   overflow, the results are the same.
+/// - The clipped DrawImageCenter accepts a null source (the whole image) and
+///   never writes to the caller's source rectangle (see there).
+/// - The polyline DrawDashedline takes a negative count as 0.
 class ZQ_MAP_API CZQMapRender2D : public CZQMapRender {
 public:
     CZQMapRender2D(unsigned int width, unsigned int height, CZQMapView* view);
@@ -32,6 +47,11 @@ private:
     void Polygon(CZQPointDouble* points, unsigned int count, unsigned long colour) override;
     void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     void DrawImageRightCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
+    /// Centred like the plain form. With a clip only the part of the image
+    /// inside clip is drawn, on the very pixels it would cover unclipped:
+    /// the image's source corner stays pinned to the unclipped destination
+    /// corner. The caller's source rectangle is only read, so a host may pass
+    /// the same rectangle every frame. A null source means the whole image.
     void DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source, CZQRect* clip) override;
     void DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     void DrawTextAlongLine(CZQFont* font, const std::wstring& text, CZQPointDouble* points, unsigned int count,
@@ -39,15 +59,31 @@ private:
     void DrawImageAlongLine(CZQPointDouble* points, unsigned int count, CPixelBuffer* image,
                             unsigned int spacing, unsigned int turn, unsigned int offset,
                             unsigned int transparency, unsigned int reserved, unsigned int position) override;
+    /// Records the scroll and sets the cut lines 20 pixels into the kept
+    /// part: m_cutX = dx + 20 or, for dx < 0, dx − 20 + surface width (likewise
+    /// m_cutY); the surface size is read only for a negative scroll. A scroll
+    /// of (0, 0) clears the cut type.
     void SetCutType(int dx, int dy) override;
 
+    /// Picks the cutter from the cut bits: 8, 4, 1, 2, first set wins.
+    /// Points on a cut line count as inside the exposed strip.
     void DrawLine(tagPOINT a, tagPOINT b, unsigned int width, unsigned long colour);
+    /// The part with x ≥ m_cutX (strip on the right, bit 1).
     void CutLeft(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
+    /// The part with x ≤ m_cutX (strip on the left, bit 2).
     void CutRight(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
+    /// The part with y ≥ m_cutY whole (bit 8); the part above goes to the
+    /// vertical cutter.
     void CutTop(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
+    /// The part with y ≤ m_cutY whole (bit 4); the part below goes to the
+    /// vertical cutter.
     void CutBottom(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
+    /// Splits a closed ring along y = m_cutY into the side with y ≤ m_cutY
+    /// (upper) and the rest (lower), keeping vertex order; a vertex on the line
+    /// goes to upper only. Each output must hold 2 × count points.
     void CutPolygonHorizontal(tagPOINT* points, int count, tagPOINT* upper, int& upperCount, tagPOINT* lower,
                               int& lowerCount);
+    /// The same along x = m_cutX: left gets x ≤ m_cutX, right the rest.
     void CutPolygonVertical(tagPOINT* points, int count, tagPOINT* left, int& leftCount, tagPOINT* right,
                             int& rightCount);
 };
