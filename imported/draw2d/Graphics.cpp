@@ -1,28 +1,238 @@
-// Placeholder bodies; the cairo implementation replaces this file.
+// The cairo surface behind CGraphics.
 #include "Graphics.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "internal/PixelColour.h"
 
 namespace ZQ_Common {
 
-struct CGraphics::Impl {};
+using Draw2DInternal::PixelColour;
 
-CGraphics::CGraphics() : m_impl(nullptr) {}
-CGraphics::CGraphics(const CGraphics&) : m_impl(nullptr) {}
-CGraphics& CGraphics::operator=(const CGraphics&) { return *this; }
-CGraphics::~CGraphics() {}
-bool CGraphics::Initialize(int, int, unsigned long) { return false; }
-int CGraphics::Width() const { return 0; }
-int CGraphics::Height() const { return 0; }
-CZQRect CGraphics::GetRect() const { return CZQRect(0, 0, -1, -1); }
-unsigned long CGraphics::GetPixel(int, int) const { return 0xFF000000; }
-unsigned char* CGraphics::Data() { return nullptr; }
-const unsigned char* CGraphics::Data() const { return nullptr; }
-int CGraphics::Stride() const { return 0; }
-void CGraphics::MarkDirty() {}
-void CGraphics::ToRGB565(uint16_t*, int) const {}
-bool CGraphics::SavePng(const std::string&) const { return false; }
-void CGraphics::ClearColor(unsigned long) {}
-void CGraphics::DrawImage(CZQRect*, CPixelBuffer*, CZQRect*, CZQPoint*) {}
-void CGraphics::DrawImage(CZQRect*, CGraphics*, CZQRect*, CZQPoint*) {}
+struct CGraphics::Impl {
+    cairo_surface_t* surface = nullptr;
+    /// One drawing context for the surface's lifetime: creating a cairo_t
+    /// per call would cost more than a short stroke does.
+    cairo_t* cr = nullptr;
+    int width = 0;
+    int height = 0;
+
+    ~Impl() { Release(); }
+
+    void Release() {
+        if (cr) cairo_destroy(cr);
+        if (surface) cairo_surface_destroy(surface);
+        cr = nullptr;
+        surface = nullptr;
+        width = height = 0;
+    }
+
+    bool Create(int w, int h) {
+        Release();
+        if (w <= 0 || h <= 0) return false;
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(s);
+            return false;
+        }
+        cairo_t* c = cairo_create(s);
+        if (cairo_status(c) != CAIRO_STATUS_SUCCESS) {
+            cairo_destroy(c);
+            cairo_surface_destroy(s);
+            return false;
+        }
+        surface = s;
+        cr = c;
+        width = w;
+        height = h;
+        return true;
+    }
+
+    uint32_t* Row(int y) const {
+        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) +
+                                           static_cast<size_t>(y) * cairo_image_surface_get_stride(surface));
+    }
+    int Stride() const { return surface ? cairo_image_surface_get_stride(surface) : 0; }
+    /// Before the pixels are read or written directly.
+    void Flush() const {
+        if (surface) cairo_surface_flush(surface);
+    }
+    /// After the pixels were written directly.
+    void Dirty() const {
+        if (surface) cairo_surface_mark_dirty(surface);
+    }
+};
+
+namespace {
+
+/// Where a block copy lands: surface columns [x0, x1) and rows [y0, y1), the
+/// source pixel of surface pixel (x, y) being (x − offX, y − offY).
+struct BlockPlan {
+    int64_t x0, y0, x1, y1;
+    int64_t offX, offY;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+/// The common placement rules of both DrawImage forms, in 64 bits so that
+/// no int32 rectangle or point can overflow.
+BlockPlan PlanBlock(const CZQRect* dest, int surfW, int surfH, const CZQRect* source, int srcW, int srcH,
+                    const CZQPoint* origin) {
+    const CZQRect whole(0, 0, srcW - 1, srcH - 1);
+    const CZQRect& src = source ? *source : whole;
+    const CZQRect surf(0, 0, surfW - 1, surfH - 1);
+    const CZQRect& dst = dest ? *dest : surf;
+    BlockPlan p{0, 0, 0, 0, 0, 0};
+    if (dst.IsEmpty()) return p;
+    int64_t x0 = dst.left, y0 = dst.top;
+    int64_t x1 = static_cast<int64_t>(dst.right) + 1, y1 = static_cast<int64_t>(dst.bottom) + 1;
+    if (origin) {
+        // The source rectangle is the block; it is placed at origin and cut
+        // to dest.
+        if (src.IsEmpty()) return p;
+        p.offX = static_cast<int64_t>(origin->x) - src.left;
+        p.offY = static_cast<int64_t>(origin->y) - src.top;
+        x0 = std::max<int64_t>(x0, src.left + p.offX);
+        y0 = std::max<int64_t>(y0, src.top + p.offY);
+        x1 = std::min<int64_t>(x1, static_cast<int64_t>(src.right) + 1 + p.offX);
+        y1 = std::min<int64_t>(y1, static_cast<int64_t>(src.bottom) + 1 + p.offY);
+    } else {
+        // A block of dest's size, read from source's top-left corner.
+        p.offX = static_cast<int64_t>(dst.left) - src.left;
+        p.offY = static_cast<int64_t>(dst.top) - src.top;
+    }
+    // Inside the surface and inside the source image.
+    x0 = std::max<int64_t>({x0, 0, p.offX});
+    y0 = std::max<int64_t>({y0, 0, p.offY});
+    x1 = std::min<int64_t>({x1, surfW, srcW + p.offX});
+    y1 = std::min<int64_t>({y1, surfH, srcH + p.offY});
+    p.x0 = x0;
+    p.y0 = y0;
+    p.x1 = x1;
+    p.y1 = y1;
+    return p;
+}
+
+}  // namespace
+
+CGraphics::CGraphics() : m_impl(new Impl) {}
+
+CGraphics::CGraphics(const CGraphics& other) : m_impl(new Impl) { *this = other; }
+
+CGraphics& CGraphics::operator=(const CGraphics& other) {
+    if (this == &other) return *this;
+    if (!m_impl->Create(other.m_impl->width, other.m_impl->height)) return *this;
+    other.m_impl->Flush();
+    const size_t rowBytes = static_cast<size_t>(m_impl->width) * 4;
+    for (int y = 0; y < m_impl->height; ++y) std::memcpy(m_impl->Row(y), other.m_impl->Row(y), rowBytes);
+    m_impl->Dirty();
+    return *this;
+}
+
+CGraphics::~CGraphics() { delete m_impl; }
+
+bool CGraphics::Initialize(int width, int height, unsigned long colour) {
+    if (!m_impl->Create(width, height)) return false;
+    CGraphics::ClearColor(colour);
+    return true;
+}
+
+int CGraphics::Width() const { return m_impl->width; }
+int CGraphics::Height() const { return m_impl->height; }
+CZQRect CGraphics::GetRect() const { return CZQRect(0, 0, m_impl->width - 1, m_impl->height - 1); }
+
+unsigned long CGraphics::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_impl->width || y >= m_impl->height) return 0xFF000000ul;
+    m_impl->Flush();
+    return PixelColour::FromPremultiplied(m_impl->Row(y)[x]);
+}
+
+unsigned char* CGraphics::Data() {
+    if (!m_impl->surface) return nullptr;
+    m_impl->Flush();
+    return cairo_image_surface_get_data(m_impl->surface);
+}
+
+const unsigned char* CGraphics::Data() const {
+    if (!m_impl->surface) return nullptr;
+    m_impl->Flush();
+    return cairo_image_surface_get_data(m_impl->surface);
+}
+
+int CGraphics::Stride() const { return m_impl->Stride(); }
+
+void CGraphics::MarkDirty() { m_impl->Dirty(); }
+
+void CGraphics::ToRGB565(uint16_t* dst, int dstStride) const {
+    if (!m_impl->surface || !dst) return;
+    m_impl->Flush();
+    for (int y = 0; y < m_impl->height; ++y) {
+        const uint32_t* src = m_impl->Row(y);
+        uint16_t* out = reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(dst) +
+                                                    static_cast<size_t>(y) * static_cast<size_t>(dstStride));
+        for (int x = 0; x < m_impl->width; ++x) {
+            // Premultiplied channels already are the colour over black.
+            const uint32_t p = src[x];
+            const uint32_t r = (p >> 16) & 0xFFu, g = (p >> 8) & 0xFFu, b = p & 0xFFu;
+            // Rounded 8 → 5 and 8 → 6 bit reductions.
+            const uint32_t r5 = (r * 249 + 1014) >> 11;
+            const uint32_t g6 = (g * 253 + 505) >> 10;
+            const uint32_t b5 = (b * 249 + 1014) >> 11;
+            out[x] = static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
+        }
+    }
+}
+
+bool CGraphics::SavePng(const std::string& path) const {
+    if (!m_impl->surface) return false;
+    m_impl->Flush();
+    return cairo_surface_write_to_png(m_impl->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+void CGraphics::ClearColor(unsigned long colour) {
+    if (!m_impl->surface) return;
+    m_impl->Flush();
+    const uint32_t word = PixelColour::ToPremultiplied(colour);
+    for (int y = 0; y < m_impl->height; ++y) std::fill_n(m_impl->Row(y), m_impl->width, word);
+    m_impl->Dirty();
+}
+
+void CGraphics::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source, CZQPoint* origin) {
+    if (!m_impl->surface || !image || image->Width() <= 0 || image->Height() <= 0) return;
+    const BlockPlan p =
+        PlanBlock(dest, m_impl->width, m_impl->height, source, image->Width(), image->Height(), origin);
+    if (p.Empty()) return;
+    m_impl->Flush();
+    const unsigned char* base = reinterpret_cast<const unsigned char*>(image->Data());
+    for (int64_t y = p.y0; y < p.y1; ++y) {
+        const uint32_t* src =
+            reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y - p.offY) * image->Stride()) - p.offX;
+        uint32_t* dst = m_impl->Row(static_cast<int>(y));
+        for (int64_t x = p.x0; x < p.x1; ++x) dst[x] = PixelColour::Over(src[x], dst[x]);
+    }
+    m_impl->Dirty();
+}
+
+void CGraphics::DrawImage(CZQRect* dest, CGraphics* source, CZQRect* sourceRect, CZQPoint* origin) {
+    if (!m_impl->surface || !source || !source->m_impl->surface) return;
+    const Impl& s = *source->m_impl;
+    const BlockPlan p = PlanBlock(dest, m_impl->width, m_impl->height, sourceRect, s.width, s.height, origin);
+    if (p.Empty()) return;
+    s.Flush();
+    m_impl->Flush();
+    const size_t bytes = static_cast<size_t>(p.x1 - p.x0) * 4;
+    // memmove and the row order keep even a copy within one surface right.
+    const bool upward = source == this && p.offY > 0;
+    for (int64_t i = 0; i < p.y1 - p.y0; ++i) {
+        const int64_t y = upward ? p.y1 - 1 - i : p.y0 + i;
+        std::memmove(m_impl->Row(static_cast<int>(y)) + p.x0, s.Row(static_cast<int>(y - p.offY)) + (p.x0 - p.offX),
+                     bytes);
+    }
+    m_impl->Dirty();
+}
+
 void CGraphics::DrawLine(CZQPoint, CZQPoint, unsigned int, unsigned long) {}
 void CGraphics::DrawTrapeziumLine(tagPOINT, unsigned int, tagPOINT, unsigned int, unsigned long, bool) {}
 void CGraphics::Polygon(tagPOINT*, unsigned long, unsigned long) {}

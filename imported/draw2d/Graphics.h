@@ -79,13 +79,16 @@ public:
     /// origin null: a block of dest's size is taken from the image starting
     /// at source's top-left corner and put at dest's top-left corner.
     /// origin given: the image's pixel (source.left, source.top) goes to
-    /// origin, and only the part that falls inside dest is drawn.
-    /// source null means the whole image. Only pixels that lie inside the
-    /// image, inside the surface (and inside dest) are touched.
+    /// origin, and only the part that falls inside dest is drawn; the block
+    /// is source itself (an empty source draws nothing).
+    /// source null means the whole image; dest null means the whole surface.
+    /// Only pixels that lie inside the image, inside the surface (and inside
+    /// dest) are touched; any int32 rectangle or point is safe.
     virtual void DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source, CZQPoint* origin);
     /// The same placement rules with another surface as the source; its
     /// pixels replace the destination's (an exact block copy, no blending).
-    /// A surface copied onto itself is not supported.
+    /// A surface copied onto itself (an overlapping scroll) is copied as if
+    /// from a snapshot taken before the copy.
     virtual void DrawImage(CZQRect* dest, CGraphics* source, CZQRect* sourceRect, CZQPoint* origin);
 
     /// An antialiased segment of the given width with round ends, so that a
