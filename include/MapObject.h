@@ -17,49 +17,85 @@ class CZQMapView;
 /// produces a frame: clear, rebuild the view, render every element in
 /// order, reuse the previous frame after a pure top-down scroll, and
 /// exchange the surfaces; the host then takes the frame from GetGraphics().
+/// The map owns its view, both renderers, both surfaces and its lock; it
+/// only points at the display elements, which stay the host's.
 ///
 /// Threads: one re-entrant lock per map. Draw (with every element's
 /// Render), Render3D(bool), ReleaseBuffer and the move-to-end form of Above
-/// take it, as the platform's maps always did. So do CreateBuffer, Update,
-/// AddMapDisplayElement, RemoveMapDisplayElement and both forms of Above:
-/// the lock is re-entrant and uncontended in the usual single-thread host,
-/// so it costs next to nothing, and it lets a host's input thread change the
-/// element sequence or the buffers while its drawing thread is inside Draw
-/// (an element's own Render may still call them: the lock is re-entrant).
+/// take it, and so do CreateBuffer, Update, AddMapDisplayElement,
+/// RemoveMapDisplayElement and the exchange form of Above: uncontended in
+/// the usual single-thread host it costs next to nothing, and it lets an
+/// input thread change the sequence, the buffers or the mode while the
+/// drawing thread is inside Draw.
 /// The getters (MapView, MapRender, Render3D(), GetGraphics) do not lock:
-/// what they return may change as soon as another thread draws or switches.
-/// The view's setters are the view's own and take no lock; call them from
-/// the drawing thread, or between frames.
-///
+/// what they return may change as soon as another thread draws, switches or
+/// releases the buffers, and the surface GetGraphics() returned is destroyed
+/// by ReleaseBuffer. The view's setters are the view's own and take no
+/// lock; call them from the drawing thread, or between frames.
 /// Draw tests the view's IsDiffrentMode() after taking the lock, so a
 /// Render3D(bool) on another thread never races with it.
+///
+/// An element's Render must not change the sequence of the map that is
+/// drawing it (Add, Remove, Above): Draw is walking that sequence, and the
+/// lock being re-entrant does not make the change safe for the walk.
+///
+/// Failures: an allocation failure of a part propagates from the
+/// constructor, a copy or CreateBuffer with nothing leaked, and a map whose
+/// assignment fails keeps its former parts. A surface of a size the drawing
+/// library refuses (0, or too large) stays empty: frames then show nothing.
+/// ReleaseBuffer also unbinds both renderers (null), so drawing through
+/// MapRender() before CreateBuffer fails at once instead of writing into a
+/// destroyed surface.
 class ZQ_MAP_API CZQMapObject {
 public:
     CZQMapObject(unsigned int width, unsigned int height);
     /// A copy builds its own view, renderers, surfaces (white) and lock from
     /// the source's size, takes over the source's view settings (a copy of
     /// every field) and its choice of renderer, and the source's element
-    /// pointers in order; it never shares an owned part. Assignment to itself
+    /// pointers in order; it never shares an owned part. The renderers'
+    /// offsets start at (0, 0), and the copy always has surfaces. Its view
+    /// records a change, so its first frame is a full redraw: its white front
+    /// surface holds no frame a scroll could reuse. Assignment to itself
     /// changes nothing; otherwise it rebuilds the target the same way.
     CZQMapObject(const CZQMapObject& other);
     CZQMapObject& operator=(const CZQMapObject& other);
     ~CZQMapObject();
 
+    /// The view, as the current renderer sees it.
     CZQMapView* MapView() const;
+    /// The current renderer: the top-down one, or the perspective one after
+    /// Render3D(true).
     CZQMapRender* MapRender() const;
+    /// Sets the view's perspective mode and makes the matching renderer
+    /// current. Perspective frames are always drawn in full.
     void Render3D(bool on);
+    /// Whether the view is in perspective mode.
     bool Render3D();
     /// The last finished frame; null after ReleaseBuffer.
     CGraphics* GetGraphics();
+    /// Creates both surfaces (white, the map's size) when they are absent and
+    /// binds both renderers to the new back surface.
     void CreateBuffer();
+    /// Destroys both surfaces; Draw then does nothing until CreateBuffer.
     void ReleaseBuffer();
     /// Rebuilds the view's transform without drawing.
     void Update(int dx, int dy);
-    /// One frame; (dx, dy) is the scroll since the previous frame.
+    /// One frame; (dx, dy) is the scroll since the previous frame: the
+    /// previous pixel (x, y) belongs at (x + dx, y + dy). Taken as (0, 0) in
+    /// perspective mode and after a change the view records. After a scroll
+    /// the previous frame is copied over all but the uncovered strips widened
+    /// by 10 pixels; colour is the background.
     void Draw(int dx, int dy, unsigned long colour);
 
+    /// Appends the element on top; an element added twice renders twice.
     void AddMapDisplayElement(CZQDisplayElementBase* element);
+    /// Takes out the first occurrence of the element; the element lives on.
     void RemoveMapDisplayElement(CZQDisplayElementBase* element);
+    /// Places the first occurrence of element at position, counted from the
+    /// start (0 = lowest): at or past the end it moves to the top with the
+    /// others keeping their order; otherwise it exchanges places with the
+    /// element standing there (position ≤ 0 means the first place). An
+    /// element not in the sequence changes nothing.
     void Above(CZQDisplayElementBase* element, int position);
 
 private:

@@ -7,23 +7,33 @@
 #include "MapView.h"
 #include "ZQTrunc.h"
 
+#include <memory>
 #include <utility>
 
 namespace ZQ_Common {
 
 namespace {
 
-// Holds a map's lock for one scope.
-class LockGuard {
-public:
-    explicit LockGuard(CRITICAL_SECTION* cs) : m_cs(cs) { EnterCriticalSection(m_cs); }
-    ~LockGuard() { LeaveCriticalSection(m_cs); }
-    LockGuard(const LockGuard&) = delete;
-    LockGuard& operator=(const LockGuard&) = delete;
+// Holding the lock as a unique_ptr releases it on every way out of a scope,
+// an exception from an element's Render included.
+using LockHold = std::unique_ptr<CRITICAL_SECTION, void (*)(CRITICAL_SECTION*)>;
 
-private:
-    CRITICAL_SECTION* m_cs;
-};
+LockHold Hold(CRITICAL_SECTION* cs) {
+    EnterCriticalSection(cs);
+    return LockHold(cs, &LeaveCriticalSection);
+}
+
+// The back surface, then the front surface, are created; the front one,
+// then the back one, filled with white. Both or neither: an allocation
+// failure frees the first before it propagates.
+void MakeSurfaces(unsigned int width, unsigned int height, CGraphics*& back, CGraphics*& front) {
+    std::unique_ptr<CGraphics> b(new CGraphics());
+    std::unique_ptr<CGraphics> f(new CGraphics());
+    f->Initialize(static_cast<int>(width), static_cast<int>(height), 0xFFFFFF);
+    b->Initialize(static_cast<int>(width), static_cast<int>(height), 0xFFFFFF);
+    back = b.release();
+    front = f.release();
+}
 
 }  // namespace
 
@@ -36,13 +46,21 @@ CZQMapObject::CZQMapObject(unsigned int width, unsigned int height)
       m_frontGraphics(nullptr),
       m_width(width),
       m_height(height) {
-    m_backGraphics = new CGraphics();
-    m_frontGraphics = new CGraphics();
-    m_frontGraphics->Initialize(static_cast<int>(width), static_cast<int>(height), 0xFFFFFF);
-    m_backGraphics->Initialize(static_cast<int>(width), static_cast<int>(height), 0xFFFFFF);
-    m_view = new CZQMapView(width, height);
-    m_render2D = new CZQMapRender2D(width, height, m_view);
-    m_render3D = new CZQMapRender3D(width, height, m_view);
+    // Every part is held by a unique_ptr until all exist, so a failed
+    // allocation leaves nothing behind.
+    CGraphics* back = nullptr;
+    CGraphics* front = nullptr;
+    MakeSurfaces(width, height, back, front);
+    std::unique_ptr<CGraphics> backHold(back);
+    std::unique_ptr<CGraphics> frontHold(front);
+    std::unique_ptr<CZQMapView> view(new CZQMapView(width, height));
+    std::unique_ptr<CZQMapRender> render2D(new CZQMapRender2D(width, height, view.get()));
+    std::unique_ptr<CZQMapRender> render3D(new CZQMapRender3D(width, height, view.get()));
+    m_backGraphics = backHold.release();
+    m_frontGraphics = frontHold.release();
+    m_view = view.release();
+    m_render2D = render2D.release();
+    m_render3D = render3D.release();
     m_render = m_render2D;
     m_render2D->Graphics(m_backGraphics);
     m_render3D->Graphics(m_backGraphics);
@@ -55,8 +73,9 @@ CZQMapObject::CZQMapObject(const CZQMapObject& other) : CZQMapObject(other.m_wid
 
 CZQMapObject& CZQMapObject::operator=(const CZQMapObject& other) {
     if (this == &other) return *this;
-    LockGuard guard(&m_lock);
-    // Build the new parts first, so the map is whole even if an allocation fails.
+    LockHold hold = Hold(&m_lock);
+    // Build the new parts first, so the map is whole even if an allocation
+    // fails; the old parts leave with `fresh`.
     CZQMapObject fresh(other.m_width, other.m_height);
     std::swap(m_view, fresh.m_view);
     std::swap(m_render2D, fresh.m_render2D);
@@ -77,6 +96,10 @@ void CZQMapObject::CopyStateFrom(const CZQMapObject& other) {
     m_elements = other.m_elements;
     *m_view = *other.m_view;
     m_render = other.m_render == other.m_render3D ? m_render3D : m_render2D;
+    // The new front surface is white, not the source's last frame, so the
+    // first frame must not reuse it for a scroll: setting a scale to its own
+    // value records a change and nothing else.
+    m_view->ScaleX(m_view->ScaleX());
 }
 
 CZQMapObject::~CZQMapObject() {
@@ -93,7 +116,7 @@ CZQMapView* CZQMapObject::MapView() const { return m_render->MapView(); }
 CZQMapRender* CZQMapObject::MapRender() const { return m_render; }
 
 void CZQMapObject::Render3D(bool on) {
-    LockGuard guard(&m_lock);
+    LockHold hold = Hold(&m_lock);
     m_render->Mode3D(on);
     m_render = on ? m_render3D : m_render2D;
 }
@@ -103,35 +126,36 @@ bool CZQMapObject::Render3D() { return m_render->Mode3D(); }
 CGraphics* CZQMapObject::GetGraphics() { return m_frontGraphics; }
 
 void CZQMapObject::CreateBuffer() {
-    LockGuard guard(&m_lock);
+    LockHold hold = Hold(&m_lock);
     if (m_backGraphics != nullptr) return;
-    m_backGraphics = new CGraphics();
-    m_frontGraphics = new CGraphics();
-    m_frontGraphics->Initialize(static_cast<int>(m_width), static_cast<int>(m_height), 0xFFFFFF);
-    m_backGraphics->Initialize(static_cast<int>(m_width), static_cast<int>(m_height), 0xFFFFFF);
+    MakeSurfaces(m_width, m_height, m_backGraphics, m_frontGraphics);
     m_render2D->Graphics(m_backGraphics);
     m_render3D->Graphics(m_backGraphics);
 }
 
 void CZQMapObject::ReleaseBuffer() {
-    LockGuard guard(&m_lock);
+    LockHold hold = Hold(&m_lock);
     delete m_frontGraphics;
     m_frontGraphics = nullptr;
     delete m_backGraphics;
     m_backGraphics = nullptr;
+    // A renderer left bound to a destroyed surface would write into freed
+    // memory if drawn through before CreateBuffer; unbound, it fails at once.
+    m_render2D->Graphics(nullptr);
+    m_render3D->Graphics(nullptr);
 }
 
 void CZQMapObject::Update(int dx, int dy) {
-    LockGuard guard(&m_lock);
+    LockHold hold = Hold(&m_lock);
     CZQMapView* view = m_render->MapView();
     if (view->IsDiffrentMode()) dx = dy = 0;
     view->UpdateMatrix(dx, dy);
 }
 
 void CZQMapObject::Draw(int dx, int dy, unsigned long colour) {
-    LockGuard guard(&m_lock);
+    LockHold hold = Hold(&m_lock);
     // The mode test is made under the lock: Render3D(bool) changes the
-    // view's mode under it from another thread.
+    // view's mode under it from another thread. The frame is the same.
     CZQMapView* view = m_render->MapView();
     if (view->IsDiffrentMode()) dx = dy = 0;
     if (m_backGraphics == nullptr) return;
@@ -151,7 +175,8 @@ void CZQMapObject::ScrollCopy(int dx, int dy) {
     const int sx = dx > 0 ? 10 : (dx < 0 ? -10 : 0);
     const int sy = dy > 0 ? 10 : (dy < 0 ? -10 : 0);
     d.Move(static_cast<long>(dx) + sx, static_cast<long>(dy) + sy);
-    // In 64 bits: -dx overflows for INT32_MIN.
+    // The source's left (top) edge in 64 bits: −dx overflows for INT32_MIN.
+    // Such a scroll leaves D empty, so the saturated edge is never used.
     if (sx > 0) {
         s.left = s.left + sx;
     } else {
@@ -169,12 +194,12 @@ void CZQMapObject::ScrollCopy(int dx, int dy) {
 }
 
 void CZQMapObject::AddMapDisplayElement(CZQDisplayElementBase* element) {
-    LockGuard guard(&m_lock);
+    LockHold hold = Hold(&m_lock);
     m_elements.push_back(element);
 }
 
 void CZQMapObject::RemoveMapDisplayElement(CZQDisplayElementBase* element) {
-    LockGuard guard(&m_lock);
+    LockHold hold = Hold(&m_lock);
     for (auto it = m_elements.begin(); it != m_elements.end(); ++it) {
         if (*it == element) {
             m_elements.erase(it);
@@ -184,7 +209,7 @@ void CZQMapObject::RemoveMapDisplayElement(CZQDisplayElementBase* element) {
 }
 
 void CZQMapObject::Above(CZQDisplayElementBase* element, int position) {
-    LockGuard guard(&m_lock);
+    LockHold hold = Hold(&m_lock);
     auto found = m_elements.begin();
     while (found != m_elements.end() && *found != element) ++found;
     if (found == m_elements.end()) return;
