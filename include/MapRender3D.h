@@ -11,6 +11,30 @@ namespace ZQ_Common {
 /// labels, along-line images and dashes are also cut at perspective row 80.
 /// Every frame is drawn in full. The drawing operations are private: reach
 /// them through CZQMapRender.
+///
+/// Points: a geographic point becomes a top-down point (GpToVp), a
+/// perspective point (View2DTo3D of the top-down point) and a device point
+/// (perspective point plus the offset), which is what the surface receives.
+/// Lines and polygons are cut at the bottom row (height − 1) before they are
+/// projected, so no point from on or below the viewer's eye line is ever
+/// projected; images are drawn only when their top-down anchor lies on the
+/// surface and not below the bottom row. SetCutType is the base one: the
+/// scroll changes nothing here.
+///
+/// Decisions where the plain 32-bit arithmetic would have no result:
+/// - The crossing corrections of the top cut and the polygon cut are exact
+///   for any int32 ends (the product of two differences is formed without
+///   overflow, the quotient truncates toward zero); they are formed only for
+///   a segment or edge that actually crosses the row, so a horizontal one
+///   never divides by zero. Moved coordinates, offsets added to points and
+///   image rectangle edges are computed in 64 bits and saturated to int32.
+///   Wherever the 32-bit arithmetic does not overflow the results are the same.
+/// - An end width is the projected width truncated toward zero and saturated
+///   to 0 … INT32_MAX (NaN gives 0).
+/// - When the source rectangle of an image is null the image's whole
+///   rectangle is used and is what the surface receives as the source.
+/// - The polygon's working arrays are standard containers: an allocation
+///   failure propagates to the caller as std::bad_alloc.
 class ZQ_MAP_API CZQMapRender3D : public CZQMapRender {
 public:
     CZQMapRender3D(unsigned int width, unsigned int height, CZQMapView* view);
@@ -41,11 +65,26 @@ private:
                             unsigned int spacing, unsigned int turn, unsigned int offset,
                             unsigned int transparency, unsigned int reserved, unsigned int position) override;
 
+    /// One segment drawn as a road casing: each end two pixels wider than
+    /// the plain Line's, with the bound flag set.
     void LineBound(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
                    unsigned long colour);
+    /// Cuts a pair of top-down points at the bottom row: an end below it is
+    /// moved onto it (the crossing interpolated in doubles, truncated). False,
+    /// nothing changed, when both ends lie below.
     bool CutLineButtom(tagPOINT& p1, tagPOINT& p2);
+    /// Cuts a pair of perspective points at row top: an end above it is moved
+    /// onto it, at p2.x plus the truncated integer correction (so the result
+    /// depends on the order of the ends). False, nothing changed, when both
+    /// ends lie above.
     bool CutLineTop(tagPOINT& p1, tagPOINT& p2, int top);
+    /// Exchanges a and b by exclusive-or; a value exchanged with itself is
+    /// left as it is.
     void Swap(int& a, int& b);
+    /// Cuts a top-down ring at the bottom row into out (room for 2 × count
+    /// points); returns the number of points written. A crossing's x is
+    /// truncated toward the later vertex of its edge; a vertex on the row
+    /// followed by one below it is written twice.
     int CutPolygonBottom(tagPOINT* in, int count, tagPOINT* out);
 };
 
