@@ -52,11 +52,12 @@ public:
     /// A copy builds its own view, renderers, surfaces (white) and lock from
     /// the source's size, takes over the source's view settings (a copy of
     /// every field) and its choice of renderer, and the source's element
-    /// pointers in order; it never shares an owned part. The renderers'
-    /// offsets start at (0, 0), and the copy always has surfaces. Its view
-    /// records a change, so its first frame is a full redraw: its white front
-    /// surface holds no frame a scroll could reuse. Assignment to itself
-    /// changes nothing; otherwise it rebuilds the target the same way.
+    /// pointers in order; it never shares an owned part. Its front surface
+    /// receives a copy of the source's last frame (white when the source has
+    /// released its surfaces), so GetGraphics() and the next frame, which a
+    /// scroll builds from it, match the source's. The copy always has
+    /// surfaces, and its renderers' offsets start at (0, 0). Assignment to
+    /// itself changes nothing; otherwise it rebuilds the target the same way.
     CZQMapObject(const CZQMapObject& other);
     CZQMapObject& operator=(const CZQMapObject& other);
     ~CZQMapObject();
@@ -67,7 +68,9 @@ public:
     /// Render3D(true).
     CZQMapRender* MapRender() const;
     /// Sets the view's perspective mode and makes the matching renderer
-    /// current. Perspective frames are always drawn in full.
+    /// current. Perspective frames are always drawn in full; the view records
+    /// no change for a switch, so the first top-down frame after one reuses
+    /// the perspective picture if it is given a scroll: draw it with (0, 0).
     void Render3D(bool on);
     /// Whether the view is in perspective mode.
     bool Render3D();

@@ -96,10 +96,9 @@ void CZQMapObject::CopyStateFrom(const CZQMapObject& other) {
     m_elements = other.m_elements;
     *m_view = *other.m_view;
     m_render = other.m_render == other.m_render3D ? m_render3D : m_render2D;
-    // The new front surface is white, not the source's last frame, so the
-    // first frame must not reuse it for a scroll: setting a scale to its own
-    // value records a change and nothing else.
-    m_view->ScaleX(m_view->ScaleX());
+    // The source's last frame, so that the copy's next frame (a scroll
+    // reuses it) and GetGraphics() match the source's.
+    if (other.m_frontGraphics != nullptr) *m_frontGraphics = *other.m_frontGraphics;
 }
 
 CZQMapObject::~CZQMapObject() {
