@@ -25,11 +25,13 @@ int64_t MulDiv(int64_t p, int64_t q, int64_t d) {
     return negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
 }
 
-// base + value, saturated to int32 (value may exceed int32 only for
-// saturated inputs).
+// base + value saturated to int32. The quotient itself may lie outside the
+// int32 range (from one saturated end to the other); it is bounded first only
+// so that the 64-bit sum cannot overflow.
 int32_t AddClamp(int32_t base, int64_t value) {
-    if (value > INT32_MAX) value = INT32_MAX;
-    if (value < INT32_MIN) value = INT32_MIN;
+    const int64_t bound = int64_t(1) << 40;
+    if (value > bound) value = bound;
+    if (value < -bound) value = -bound;
     return ZQClamp32(static_cast<int64_t>(base) + value);
 }
 

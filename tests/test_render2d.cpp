@@ -1,0 +1,375 @@
+// The top-down renderer against a recording surface: cut lines, segment and
+// polygon cutting, image anchors, dashes and along-line drawing.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "RecordingGraphics.h"
+#include "ZQMap.h"
+
+using namespace ZQ_Common;
+using zqtest::Call;
+using zqtest::RecordingGraphics;
+
+namespace {
+
+using Segment = std::pair<tagPOINT, tagPOINT>;
+using Ring = std::vector<tagPOINT>;
+
+std::string Str(const tagPOINT& p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; }
+std::string Str(const std::vector<Segment>& v) {
+    std::string s;
+    for (const Segment& g : v) s += Str(g.first) + "-" + Str(g.second) + " ";
+    return s;
+}
+std::string Str(const Ring& r) {
+    std::string s;
+    for (const tagPOINT& p : r) s += Str(p);
+    return s;
+}
+std::string Str(const std::vector<Ring>& v) {
+    std::string s;
+    for (const Ring& r : v) s += "[" + Str(r) + "] ";
+    return s;
+}
+std::string Str(const CZQRect& r) {
+    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + "]";
+}
+
+// Exposes the partial-redraw fields.
+class ProbeRender2D : public CZQMapRender2D {
+public:
+    using CZQMapRender2D::CZQMapRender2D;
+    int CutType() const { return m_cutType; }
+    int CutX() const { return m_cutX; }
+    int CutY() const { return m_cutY; }
+};
+
+// A recording surface that also keeps the dash list pointers it was given.
+class DashRecorder : public RecordingGraphics {
+public:
+    using RecordingGraphics::RecordingGraphics;
+    int* dashes = nullptr;
+    int* gapColours = nullptr;
+    double DrawDashedline(tagPOINT* points, int count, int width, int* d, int dashCount, int* g, int gapColourCount,
+                          unsigned long colour, double phase) override {
+        dashes = d;
+        gapColours = g;
+        return RecordingGraphics::DrawDashedline(points, count, width, d, dashCount, g, gapColourCount, colour,
+                                                 phase);
+    }
+};
+
+// A 480 × 272 view whose geographic (x, −y) is screen (x, y), so the tests
+// speak in screen points.
+class Render2D : public ::testing::Test {
+protected:
+    Render2D() : view(480, 272), surface(480, 272), probe(480, 272, &view), render(probe) {
+        view.SetScaleXY(1, 1);
+        view.Center(CZQPointDouble(240, -136));
+        view.UpdateMatrix(0, 0);
+        render.Graphics(&surface);
+    }
+
+    static CZQPointDouble G(double x, double y) { return CZQPointDouble(x, -y); }
+    // INT_MIN and INT_MAX stand for points beyond the int32 range, which
+    // GpToVp saturates to those values.
+    static CZQPointDouble G(const tagPOINT& p) {
+        auto far = [](int v) { return v == INT_MIN ? -3e9 : v == INT_MAX ? 3e9 : double(v); };
+        return G(far(p.x), far(p.y));
+    }
+
+    std::vector<Segment> Lines() const {
+        std::vector<Segment> out;
+        for (const Call& c : surface.Of("DrawLine")) out.push_back({c.points[0], c.points[1]});
+        return out;
+    }
+    std::vector<Ring> Fills() const {
+        std::vector<Ring> out;
+        for (const Call& c : surface.Of("Polygon")) out.push_back(c.points);
+        return out;
+    }
+
+    CZQMapView view;
+    DashRecorder surface;
+    ProbeRender2D probe;
+    CZQMapRender& render;
+};
+
+TEST_F(Render2D, SetCutTypePlacesTheCutLinesTwentyPixelsIntoTheKeptPart) {
+    const struct {
+        int dx, dy;
+        int type, cutX, cutY;
+    } cases[] = {
+        {-30, 12, 1 | 4, 430, 32},
+        {7, -5, 2 | 8, 27, 247},
+        {0, 9, 2 | 4, 20, 29},    // one axis only still sets a left band
+        {-9, 0, 1 | 4, 451, 20},
+        {5, 6, 2 | 4, 25, 26},
+        {-260, -152, 1 | 8, 200, 100},
+        // Far beyond the int32 range in 32 bits: saturated, not wrapped.
+        {INT_MAX, INT_MIN, 2 | 8, INT_MAX, INT_MIN + 252},
+    };
+    for (const auto& c : cases) {
+        render.SetCutType(c.dx, c.dy);
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+        EXPECT_EQ(probe.CutType(), c.type);
+        EXPECT_EQ(probe.CutX(), c.cutX);
+        EXPECT_EQ(probe.CutY(), c.cutY);
+        EXPECT_EQ(render.MoveDirection(), (tagPOINT{c.dx, c.dy}));
+    }
+    render.SetCutType(0, 0);
+    EXPECT_EQ(probe.CutType(), 0);
+    EXPECT_EQ(render.MoveDirection(), (tagPOINT{0, 0}));
+}
+
+TEST_F(Render2D, SetCutTypeReadsTheSurfaceOnlyForANegativeScroll) {
+    render.Graphics(nullptr);
+    render.SetCutType(5, 6);
+    EXPECT_EQ(probe.CutType(), 2 | 4);
+    EXPECT_EQ(probe.CutX(), 25);
+    EXPECT_EQ(probe.CutY(), 26);
+}
+
+TEST_F(Render2D, PlainLineIsCutToTheExposedStrips) {
+    const tagPOINT lo{INT_MIN, INT_MAX}, hi{INT_MAX, INT_MIN};
+    const struct {
+        const char* what;
+        int dx, dy, offsetX;
+        tagPOINT a, b;
+        std::vector<Segment> drawn;  // device points, offset included
+    } cases[] = {
+        {"no scroll: whole", 0, 0, 0, {10, 20}, {300, 200}, {{{10, 20}, {300, 200}}}},
+        {"below the top strip, right strip keeps its part", -30, 12, 0, {100, 100}, {460, 100},
+         {{{460, 100}, {430, 100}}}},
+        {"top strip drawn, lower part outside the left strip", 5, 6, 0, {100, 10}, {100, 200},
+         {{{100, 10}, {100, 26}}}},
+        {"crossing truncates toward zero", 3, 9, 0, {30, 100}, {20, 107}, {{{20, 107}, {23, 105}}}},
+        {"touching the cut line: zero length", 3, 9, 0, {23, 50}, {30, 50}, {{{23, 50}, {23, 50}}}},
+        {"one pixel outside: nothing", 3, 9, 0, {24, 50}, {30, 50}, {}},
+        {"cut after the offset", 3, 9, 10, {13, 50}, {20, 50}, {{{23, 50}, {23, 50}}}},
+        // Vertical piece first, then the piece in the horizontal strip.
+        {"through both strips", 5, 6, 0, {10, 100}, {100, 10}, {{{10, 100}, {25, 85}}, {{100, 10}, {84, 26}}}},
+        {"bottom strip", 7, -5, 0, {100, 260}, {100, 200}, {{{100, 260}, {100, 247}}}},
+        {"bottom and right strips, negative quotients", -30, -5, 0, {400, 100}, {470, 300},
+         {{{452, 247}, {430, 185}}, {{452, 247}, {470, 300}}}},
+        {"products beyond 32 bits", 5, 6, 0, {-200000, 0}, {200000, 30000},
+         {{{-199653, 26}, {25, 15001}}, {{-200000, 0}, {-199653, 26}}}},
+        // (INT32_MIN − 26) × (−(2^32 − 1)) does not fit a signed 64-bit product.
+        {"saturated ends", 5, 6, 0, lo, hi, {{lo, {-27, 26}}, {hi, {-27, 26}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        surface.Clear();
+        render.SetOffset(c.offsetX, 0);
+        render.SetCutType(c.dx, c.dy);
+        render.Line(G(c.a), G(c.b), 3, 0x123456);
+        EXPECT_EQ(Str(Lines()), Str(c.drawn));
+        for (const Call& call : surface.Of("DrawLine")) EXPECT_EQ(call.nums, (std::vector<double>{3, 0x123456}));
+    }
+}
+
+TEST_F(Render2D, ClippedLineIsClippedFirstThenCut) {
+    CZQRect screen(0, 0, 479, 271);
+    render.Line(G(-100, 50), G(600, 50), 1, 7, &screen);
+    render.SetCutType(-30, 12);
+    render.Line(G(-100, 50), G(600, 50), 1, 7, &screen);
+    EXPECT_EQ(Str(Lines()), Str(std::vector<Segment>{{{0, 50}, {479, 50}}, {{479, 50}, {430, 50}}}));
+
+    surface.Clear();
+    render.SetCutType(0, 0);
+    render.Line(G(-100, 300), G(600, 300), 1, 7, &screen);  // below the clip
+    EXPECT_TRUE(surface.calls.empty());
+}
+
+TEST_F(Render2D, PolylineBoundDrawsEachSegmentThroughTheCutters) {
+    CZQPointDouble path[] = {G(100, 10), G(100, 200), G(10, 200)};
+    render.SetCutType(5, 6);
+    render.PolylineBound(path, 3, 2, 9);
+    EXPECT_EQ(Str(Lines()), Str(std::vector<Segment>{{{100, 10}, {100, 26}}, {{10, 200}, {25, 200}}}));
+}
+
+TEST_F(Render2D, PolygonIsSplitAlongBothCutLines) {
+    const Ring square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const tagPOINT lo{INT_MIN, INT_MAX}, hi{INT_MAX, INT_MIN}, corner{INT_MAX, INT_MAX};
+    const struct {
+        const char* what;
+        int dx, dy, offsetY;
+        Ring polygon;
+        std::vector<Ring> fills;
+    } cases[] = {
+        {"no scroll: one fill in input order", 0, 0, 0, {{3, 4}, {50, 9}, {20, 70}}, {{{3, 4}, {50, 9}, {20, 70}}}},
+        {"offset", 0, 0, -5, {{3, 4}, {50, 9}, {20, 70}}, {{{3, -1}, {50, 4}, {20, 65}}}},
+        {"top strip whole, then the left part of the rest", 5, 6, 0, square,
+         {{{0, 0}, {100, 0}, {100, 26}, {0, 26}}, {{25, 100}, {0, 100}, {0, 26}, {25, 26}}}},
+        {"wholly in the kept part", -30, -5, 0, square, {}},
+        {"vertex on the cut line goes to the upper side only", 5, 6, 0, {{0, 0}, {100, 0}, {50, 26}},
+         {{{0, 0}, {100, 0}, {50, 26}}}},
+        {"products beyond 32 bits", 5, 6, 0, {{-200000, 0}, {200000, 30000}, {-200000, 30000}},
+         {{{-200000, 0}, {-199653, 26}, {-200000, 26}},
+          {{-199653, 26}, {25, 15002}, {25, 30000}, {-200000, 30000}, {-200000, 26}}}},
+        // The first crossing's product does not fit a signed 64-bit integer.
+        {"saturated ends", 5, 6, 0, {lo, hi, corner},
+         {{{-27, 26}, hi, {INT_MAX, 26}}, {lo, {-27, 26}, {25, 26}, {25, INT_MAX}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        surface.Clear();
+        render.SetOffset(0, c.offsetY);
+        render.SetCutType(c.dx, c.dy);
+        std::vector<CZQPointDouble> geo;
+        for (const tagPOINT& p : c.polygon) geo.push_back(G(p));
+        render.Polygon(geo.data(), static_cast<unsigned>(geo.size()), 0xABCDEF);
+        EXPECT_EQ(Str(Fills()), Str(c.fills));
+        for (const Call& call : surface.Of("Polygon")) EXPECT_EQ(call.nums[1], 0xABCDEF);
+    }
+
+    surface.Clear();
+    render.Polygon(nullptr, 0, 1);
+    EXPECT_TRUE(surface.calls.empty());
+}
+
+TEST_F(Render2D, ImagesAreAnchoredByTheirSourceSize) {
+    CPixelBuffer image(20, 10, 0x00FF00);
+    const struct {
+        const char* what;
+        int op;  // 0 bottom centre, 1 right centre, 2 centre, 3 clipped centre with a null clip
+        bool nullSource;
+        CZQRect source;
+        int offsetX, offsetY;
+        CZQRect dest;
+    } cases[] = {
+        {"bottom centre, odd width", 0, false, {0, 0, 20, 9}, 0, 0, {90, 41, 110, 50}},
+        {"centre, even width", 2, false, {0, 0, 19, 9}, 0, 0, {90, 45, 109, 54}},
+        {"right centre", 1, false, {0, 0, 19, 9}, 0, 0, {81, 45, 100, 54}},
+        {"source away from the corner", 2, false, {5, 3, 25, 13}, 0, 0, {90, 45, 110, 55}},
+        {"null source: whole image", 0, true, {0, 0, 19, 9}, 0, 0, {90, 41, 109, 50}},
+        {"null source, right centre", 1, true, {0, 0, 19, 9}, 0, 0, {81, 45, 100, 54}},
+        {"null source, centre", 2, true, {0, 0, 19, 9}, 0, 0, {90, 45, 109, 54}},
+        {"offset", 2, false, {0, 0, 19, 9}, 10, -5, {100, 40, 119, 49}},
+        {"null clip is the plain centre", 3, false, {0, 0, 19, 9}, 0, 0, {90, 45, 109, 54}},
+    };
+    render.SetCutType(-30, 12);  // the anchor lies in the kept part: drawn all the same
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        surface.Clear();
+        render.SetOffset(c.offsetX, c.offsetY);
+        CZQPointDouble at = G(100, 50);
+        CZQRect source = c.source;
+        CZQRect* s = c.nullSource ? nullptr : &source;
+        switch (c.op) {
+            case 0: render.DrawImageBottomCenter(at, &image, s); break;
+            case 1: render.DrawImageRightCenter(at, &image, s); break;
+            case 2: render.DrawImageCenter(at, &image, s); break;
+            default: render.DrawImageCenter(at, &image, s, nullptr); break;
+        }
+        ASSERT_EQ(surface.calls.size(), 1u);
+        const Call& call = surface.calls[0];
+        EXPECT_EQ(call.op, "DrawImage");
+        EXPECT_EQ(Str(call.rects[0]), Str(c.dest));
+        EXPECT_EQ(Str(call.rects[1]), Str(c.source));
+        EXPECT_TRUE(call.points.empty());  // no origin
+        EXPECT_EQ(call.image, &image);
+        EXPECT_EQ(Str(source), Str(c.source));
+    }
+}
+
+TEST_F(Render2D, ClippedImagePinsTheSourceToTheUnclippedPlace) {
+    CPixelBuffer image(20, 10, 0x00FF00);
+    const struct {
+        const char* what;
+        bool nullSource;
+        CZQRect clip;
+        bool drawn;
+        CZQRect dest;
+    } cases[] = {
+        {"left part cut off", false, {95, 0, 479, 271}, true, {95, 45, 109, 54}},
+        {"top and right cut off", false, {0, 50, 100, 271}, true, {90, 50, 100, 54}},
+        {"null source", true, {95, 0, 479, 271}, true, {95, 45, 109, 54}},
+        {"clip misses", false, {200, 0, 479, 271}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        surface.Clear();
+        CZQPointDouble at = G(100, 50);
+        CZQRect source(0, 0, 19, 9);
+        CZQRect clip = c.clip;
+        for (int frame = 0; frame < 3; ++frame)
+            render.DrawImageCenter(at, &image, c.nullSource ? nullptr : &source, &clip);
+        EXPECT_EQ(Str(source), Str(CZQRect(0, 0, 19, 9)));
+        if (!c.drawn) {
+            EXPECT_TRUE(surface.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(surface.calls.size(), 3u);
+        for (const Call& call : surface.calls) {
+            EXPECT_EQ(Str(call.rects[0]), Str(c.dest));
+            EXPECT_EQ(Str(call.rects[1]), Str(CZQRect(0, 0, 19, 9)));
+            ASSERT_EQ(call.points.size(), 1u);
+            EXPECT_EQ(call.points[0], (tagPOINT{90, 45}));
+        }
+    }
+}
+
+TEST_F(Render2D, DashedLinesPassTheWholePathAndTheirParameters) {
+    int dashes[] = {6, 3};
+    int gaps[] = {0xFFFFFF};
+    render.SetOffset(10, -5);
+    render.SetCutType(-30, 12);  // dashes ignore the cut lines
+    CZQPointDouble path[] = {G(0, 100), G(40, 100), G(40, 200)};
+    render.DrawDashedline(path, 3, 4, dashes, 2, gaps, 1, 0x334455, 2.5);
+    ASSERT_EQ(surface.calls.size(), 1u);
+    EXPECT_EQ(Str(surface.calls[0].points), "(10,95)(50,95)(50,195)");
+    EXPECT_EQ(surface.calls[0].nums, (std::vector<double>{3, 4, 2, 1, 0x334455, 2.5}));
+    EXPECT_EQ(surface.dashes, dashes);
+    EXPECT_EQ(surface.gapColours, gaps);
+
+    // The segment form: clipped by the rectangle, nothing when it misses.
+    CZQRect clip(0, 0, 100, 271);
+    surface.Clear();
+    render.DrawDashedline(G(-50, 100), G(40, 100), 4, dashes, 2, gaps, 1, 0x334455, 1.0, &clip);
+    render.DrawDashedline(G(200, 10), G(300, 10), 4, dashes, 2, gaps, 1, 0x334455, 1.0, &clip);
+    ASSERT_EQ(surface.calls.size(), 1u);
+    EXPECT_EQ(Str(surface.calls[0].points), "(0,95)(50,95)");
+    EXPECT_EQ(surface.calls[0].nums, (std::vector<double>{2, 4, 2, 1, 0x334455, 1.0}));
+
+    // No points still makes the one call; a negative count is taken as none.
+    surface.Clear();
+    render.DrawDashedline(path, 0, 4, dashes, 2, gaps, 1, 0x334455, 0.0);
+    render.DrawDashedline(path, -3, 4, dashes, 2, gaps, 1, 0x334455, 0.0);
+    ASSERT_EQ(surface.calls.size(), 2u);
+    for (const Call& call : surface.calls) {
+        EXPECT_TRUE(call.points.empty());
+        EXPECT_EQ(call.nums[0], 0);
+    }
+}
+
+TEST_F(Render2D, AlongLineDrawingPassesTheWholeConvertedPath) {
+    CZQFont font;
+    CPixelBuffer image(5, 5, 0xFF0000);
+    CZQPointDouble path[] = {G(0, 100), G(500, 100), G(500, 300)};
+    render.SetOffset(3, 4);
+    render.SetCutType(5, 6);
+    render.DrawTextAlongLine(&font, L"Main St", path, 3, 40, 7);
+    render.DrawImageAlongLine(path, 3, &image, 30, 1, 2, 3, 0, 11);
+    render.DrawTextAlongLine(&font, L"x", path, 0, 1, 2);
+    ASSERT_EQ(surface.calls.size(), 3u);
+    const Call& text = surface.calls[0];
+    EXPECT_EQ(text.op, "DrawTextAlongLine");
+    EXPECT_EQ(Str(text.points), "(3,104)(503,104)(503,304)");
+    EXPECT_EQ(text.nums, (std::vector<double>{3, 40, 7}));
+    EXPECT_EQ(text.text, "Main St");
+    EXPECT_EQ(text.font, &font);
+    const Call& img = surface.calls[1];
+    EXPECT_EQ(img.op, "DrawImageAlongLine");
+    EXPECT_EQ(Str(img.points), "(3,104)(503,104)(503,304)");
+    EXPECT_EQ(img.nums, (std::vector<double>{3, 30, 1, 2, 3, 0, 11}));
+    EXPECT_EQ(img.image, &image);
+    EXPECT_TRUE(surface.calls[2].points.empty());
+}
+
+}  // namespace
