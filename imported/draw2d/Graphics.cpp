@@ -4,13 +4,26 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "internal/GuardBand.h"
 #include "internal/PixelColour.h"
 
 namespace ZQ_Common {
 
+using Draw2DInternal::BandPoint;
+using Draw2DInternal::GuardBand;
 using Draw2DInternal::PixelColour;
+
+namespace {
+
+/// How far beyond the surface the guard band reaches before any line width
+/// is added: enough for antialiasing, small enough for cairo's fixed point.
+constexpr double kBandMargin = 4.0;
+
+}  // namespace
 
 struct CGraphics::Impl {
     cairo_surface_t* surface = nullptr;
@@ -19,6 +32,8 @@ struct CGraphics::Impl {
     cairo_t* cr = nullptr;
     int width = 0;
     int height = 0;
+    /// Scratch rings for polygon clipping, kept to avoid per-call allocation.
+    std::vector<BandPoint> ring, clipped, scratch;
 
     ~Impl() { Release(); }
 
@@ -59,6 +74,35 @@ struct CGraphics::Impl {
     /// Before the pixels are read or written directly.
     void Flush() const {
         if (surface) cairo_surface_flush(surface);
+    }
+    GuardBand Band() const { return GuardBand(width, height, kBandMargin); }
+    /// Widths beyond a few surface diagonals look the same as the clamp
+    /// (they cover the whole surface near the line) and would push the
+    /// geometry out of cairo's range.
+    double ClampWidth(double w) const {
+        const double limit = 4.0 * std::sqrt(static_cast<double>(width) * width +
+                                              static_cast<double>(height) * height) + 16.0;
+        return std::min(std::max(w, 1.0), limit);
+    }
+    /// Resets the context to plain antialiased OVER drawing in colour.
+    void Prepare(unsigned long colour, cairo_antialias_t aa = CAIRO_ANTIALIAS_DEFAULT) const {
+        double r, g, b, a;
+        PixelColour::ToRgba(colour, r, g, b, a);
+        cairo_new_path(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_antialias(cr, aa);
+        cairo_set_source_rgba(cr, r, g, b, a);
+    }
+    /// A round-ended stroke from a to b (pixel-centre coordinates, already
+    /// offset by half a pixel), cut to the guard band.
+    void StrokeSegment(BandPoint a, BandPoint b, double w, cairo_line_cap_t cap) const {
+        double t0, t1;
+        if (!Band().ClipSegment(a, b, w / 2.0 + 2.0, t0, t1)) return;
+        cairo_move_to(cr, a.x, a.y);
+        cairo_line_to(cr, b.x, b.y);
+        cairo_set_line_width(cr, w);
+        cairo_set_line_cap(cr, cap);
+        cairo_stroke(cr);
     }
     /// After the pixels were written directly.
     void Dirty() const {
@@ -233,9 +277,83 @@ void CGraphics::DrawImage(CZQRect* dest, CGraphics* source, CZQRect* sourceRect,
     m_impl->Dirty();
 }
 
-void CGraphics::DrawLine(CZQPoint, CZQPoint, unsigned int, unsigned long) {}
-void CGraphics::DrawTrapeziumLine(tagPOINT, unsigned int, tagPOINT, unsigned int, unsigned long, bool) {}
-void CGraphics::Polygon(tagPOINT*, unsigned long, unsigned long) {}
+namespace {
+
+/// The centre of pixel p, where lines and polygon vertices lie.
+inline BandPoint Centre(int32_t x, int32_t y) { return BandPoint{x + 0.5, y + 0.5}; }
+
+}  // namespace
+
+void CGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigned long colour) {
+    if (!m_impl->surface) return;
+    m_impl->Prepare(colour);
+    m_impl->StrokeSegment(Centre(from.x, from.y), Centre(to.x, to.y), m_impl->ClampWidth(width),
+                          CAIRO_LINE_CAP_ROUND);
+}
+
+void CGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
+                                  unsigned long colour, bool bound) {
+    if (!m_impl->surface) return;
+    cairo_t* cr = m_impl->cr;
+    m_impl->Prepare(colour, bound ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+    const double w0 = m_impl->ClampWidth(fromWidth), w1 = m_impl->ClampWidth(toWidth);
+    BandPoint a = Centre(from.x, from.y), b = Centre(to.x, to.y);
+    if (w0 == w1) {
+        m_impl->StrokeSegment(a, b, w0, CAIRO_LINE_CAP_ROUND);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+        return;
+    }
+    double t0, t1;
+    if (!m_impl->Band().ClipSegment(a, b, std::max(w0, w1) / 2.0 + 2.0, t0, t1)) return;
+    // The widths where the cut segment now ends.
+    const double r0 = (w0 + (w1 - w0) * t0) / 2.0, r1 = (w0 + (w1 - w0) * t1) / 2.0;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d <= std::fabs(r0 - r1)) {
+        // One end's disc holds the other: the shape is that disc.
+        const BandPoint& c = r0 >= r1 ? a : b;
+        cairo_arc(cr, c.x, c.y, std::max(r0, r1), 0.0, 2.0 * M_PI);
+    } else {
+        // The hull of the two end discs: arcs joined by the outer tangents.
+        const double phi = std::atan2(dy, dx);
+        const double alpha = std::acos((r0 - r1) / d);
+        cairo_arc(cr, a.x, a.y, r0, phi + alpha, phi + 2.0 * M_PI - alpha);
+        cairo_arc(cr, b.x, b.y, r1, phi - alpha, phi + alpha);
+        cairo_close_path(cr);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+}
+
+void CGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned long colour) {
+    if (!m_impl->surface || !points || count == 0) return;
+    if (count == 1) {
+        // One crisp pixel.
+        const tagPOINT p = points[0];
+        if (p.x < 0 || p.y < 0 || p.x >= m_impl->width || p.y >= m_impl->height) return;
+        m_impl->Prepare(colour);
+        cairo_rectangle(m_impl->cr, p.x, p.y, 1.0, 1.0);
+        cairo_fill(m_impl->cr);
+        return;
+    }
+    if (count == 2) {
+        DrawLine(CZQPoint(points[0]), CZQPoint(points[1]), 1, colour);
+        return;
+    }
+    Impl& im = *m_impl;
+    im.ring.resize(count);
+    for (unsigned long i = 0; i < count; ++i) im.ring[i] = Centre(points[i].x, points[i].y);
+    im.Band().ClipRing(im.ring.data(), im.ring.size(), im.clipped, im.scratch);
+    if (im.clipped.size() < 3) return;
+    im.Prepare(colour);
+    cairo_t* cr = im.cr;
+    cairo_move_to(cr, im.clipped[0].x, im.clipped[0].y);
+    for (size_t i = 1; i < im.clipped.size(); ++i) cairo_line_to(cr, im.clipped[i].x, im.clipped[i].y);
+    cairo_close_path(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr);
+}
 void CGraphics::TextOut(CZQFont*, CZQRect*, const wchar_t*, AlignType) {}
 double CGraphics::DrawDashedline(tagPOINT*, int, int, int*, int, int*, int, unsigned long, double phase) { return phase; }
 unsigned int CGraphics::DrawTextAlongLine(CZQFont*, const std::wstring&, tagPOINT*, unsigned int, unsigned int,
