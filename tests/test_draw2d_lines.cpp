@@ -127,7 +127,7 @@ TEST(Draw2DTrapezium, WidthRunsFromEndToEnd) {
     EXPECT_GE(thickness(34), 16);
     EXPECT_LE(thickness(34), 18);
     // Round end of the wide end reaches past it by its radius.
-    EXPECT_TRUE(s.Black(40 - 1 - 0, 15) || s.Black(39, 15) || s.g.GetPixel(39, 15) != kWhite);
+    EXPECT_TRUE(s.Black(39, 15));
     EXPECT_TRUE(s.White(39, 5));
 
     // Reversed ends give the mirrored picture's coverage.
