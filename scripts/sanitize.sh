@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The test suite under AddressSanitizer with UndefinedBehaviorSanitizer, and
+# the concurrency tests under ThreadSanitizer. Any report fails the run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+what=${1:-all}
+
+if [[ $what == all || $what == asan ]]; then
+  echo "== AddressSanitizer + UndefinedBehaviorSanitizer: whole suite"
+  "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=address,undefined >/dev/null
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
+    ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE package
+fi
+
+if [[ $what == all || $what == tsan ]]; then
+  echo "== ThreadSanitizer: concurrency tests"
+  "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=thread \
+    -DZQ_BUILD_EXAMPLES=OFF >/dev/null
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
+    ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -R -i concurren
+fi
