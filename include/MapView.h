@@ -19,19 +19,34 @@ namespace ZQ_Common {
 /// the anchor pixel. A scroll only changes the offset.
 ///
 /// Decisions where the arithmetic has no defined result:
-/// - Before the first UpdateMatrix the offset, sine and cosine are 0.
+/// - Before the first UpdateMatrix the matrices are the identity and the
+///   offset, sine and cosine are 0 (View2DTo3D then puts every point on the
+///   lower edge).
 /// - Every double-to-int conversion (GpToVp, Gp2Vp, the integer
 ///   View2DTo3D) goes through ZQTrunc: toward zero, NaN to 0, saturating to
-///   the int32 range. So a scale of 0 (infinite matrix), coordinates whose
-///   pixel value leaves the int32 range, and a point on or below the eye
-///   line give saturated or zero pixels, never undefined behaviour. The
-///   integer offset arithmetic is done in 64 bits and saturated likewise.
-/// - GetViewRect of a view of width or height 0 uses the corner −1 for that
-///   axis (the last pixel of an empty screen lies before the first), instead
-///   of wrapping to 4294967295.
+///   the int32 range.
+/// - A scale of 0 makes the matrix elements infinite, or NaN where an
+///   infinity meets a 0 of the rotation; NaN pixels become 0 and infinite
+///   ones saturate. North up, every point then lands on the anchor.
+/// - Coordinates whose flat pixel leaves the int32 range (±1e308, ±inf)
+///   saturate there, and NaN counts as pixel 0; offset and anchor are then
+///   applied in 64 bits and the result saturated again. The scroll in
+///   UpdateMatrix and VpToGp's offset minus anchor are also formed in 64
+///   bits, the offset saturating at the int32 limits.
+/// - The integer View2DTo3D of a point on the eye line (depth 0) saturates
+///   where the result is infinite and gives 0 where it is NaN (0 times
+///   infinity); below the eye line it gives the mirrored finite values of
+///   the formula. Lenth2Dto3D on the eye line is +infinity.
+/// - GetViewRect of a view of width or height 0 takes the last pixel of the
+///   empty axis to be its first (0), not 4294967295 from the unsigned wrap:
+///   the rectangle has zero extent along that axis, as for a one-pixel axis.
 class ZQ_MAP_API CZQMapView {
 public:
+    /// Centre (0, 0), scales 1, north up, top-down, anchor (width >> 1,
+    /// height >> 1), tilt 30, magnification 3, width factor 4, eye distance 400.
     CZQMapView(unsigned int width, unsigned int height);
+    /// Copy and assignment copy every field, matrices, offset, flags and
+    /// cached sine and cosine included.
     CZQMapView(const CZQMapView& other);
     CZQMapView& operator=(const CZQMapView& other);
     ~CZQMapView();
@@ -77,7 +92,10 @@ public:
     /// (0, 0): full rebuild, the centre goes to the anchor. Otherwise a
     /// scroll: every point lands dx pixels further right and dy further down.
     void UpdateMatrix(int dx, int dy);
+    /// trunc(matrix · gp) − offset + anchor: the matrix is applied to the
+    /// absolute point and truncated before the offset is taken off.
     tagPOINT GpToVp(CZQPointDouble gp);
+    /// The inverse of GpToVp up to its truncations; nothing is truncated.
     CZQPointDouble VpToGp(CZQPointDouble vp);
 
     /// Tilt of the perspective view in degrees (default 30).
@@ -95,7 +113,8 @@ public:
     /// width in the tilted view (never negative).
     double Lenth2Dto3D(double length, CZQPointDouble point);
 
-    /// The geographic bounding rectangle of the flat screen, limited to 0..180.
+    /// The geographic bounding rectangle of the flat screen's corner pixels,
+    /// each component limited to 0..180; the same in perspective mode.
     CZQRectDouble GetViewRect();
 
 private:

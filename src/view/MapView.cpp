@@ -175,9 +175,10 @@ double CZQMapView::Lenth2Dto3D(double length, CZQPointDouble point) {
 
 CZQRectDouble CZQMapView::GetViewRect() {
     CZQRectDouble r(0.0, 0.0, 0.0, 0.0);
-    // An empty axis has no last pixel; -1 stands for "before the first".
-    const double lastX = m_width == 0 ? -1.0 : static_cast<double>(m_width - 1);
-    const double lastY = m_height == 0 ? -1.0 : static_cast<double>(m_height - 1);
+    // An empty axis covers nothing: its last pixel is taken as its first,
+    // not as 4294967295 from the unsigned wrap.
+    const double lastX = m_width == 0 ? 0.0 : static_cast<double>(m_width - 1);
+    const double lastY = m_height == 0 ? 0.0 : static_cast<double>(m_height - 1);
     const CZQPointDouble corners[4] = {CZQPointDouble(0.0, 0.0), CZQPointDouble(0.0, lastY),
                                        CZQPointDouble(lastX, lastY), CZQPointDouble(lastX, 0.0)};
     CZQPointDouble c = VpToGp(corners[0]);
