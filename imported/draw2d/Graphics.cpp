@@ -8,12 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "internal/DashPattern.h"
 #include "internal/GuardBand.h"
 #include "internal/PixelColour.h"
 
 namespace ZQ_Common {
 
 using Draw2DInternal::BandPoint;
+using Draw2DInternal::DashPattern;
 using Draw2DInternal::GuardBand;
 using Draw2DInternal::PixelColour;
 
@@ -34,6 +36,7 @@ struct CGraphics::Impl {
     int height = 0;
     /// Scratch rings for polygon clipping, kept to avoid per-call allocation.
     std::vector<BandPoint> ring, clipped, scratch;
+    DashPattern dash;
 
     ~Impl() { Release(); }
 
@@ -89,6 +92,8 @@ struct CGraphics::Impl {
         double r, g, b, a;
         PixelColour::ToRgba(colour, r, g, b, a);
         cairo_new_path(cr);
+        cairo_set_dash(cr, nullptr, 0, 0.0);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         cairo_set_antialias(cr, aa);
         cairo_set_source_rgba(cr, r, g, b, a);
@@ -355,7 +360,86 @@ void CGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned long col
     cairo_fill(cr);
 }
 void CGraphics::TextOut(CZQFont*, CZQRect*, const wchar_t*, AlignType) {}
-double CGraphics::DrawDashedline(tagPOINT*, int, int, int*, int, int*, int, unsigned long, double phase) { return phase; }
+namespace {
+
+/// Strokes the current path of cr with the dash pattern starting `offset`
+/// into it: first each gap in its gap colour, then the dashes in colour.
+/// The path is consumed.
+void StrokeDashedRun(cairo_t* cr, const DashPattern& dash, double offset, const int* gapColours,
+                     int gapColourCount, unsigned long colour) {
+    double r, g, b, a;
+    if (dash.Solid()) {
+        cairo_set_dash(cr, nullptr, 0, 0.0);
+    } else {
+        if (gapColours && gapColourCount > 0) {
+            for (int i = 0; i < dash.GapCount(); ++i) {
+                const double len = dash.GapLength(i);
+                if (len <= 0.0) continue;
+                // A pattern that is "on" only along gap i.
+                const double on[2] = {len, dash.Length() - len};
+                const unsigned long gc = static_cast<uint32_t>(gapColours[i % gapColourCount]);
+                PixelColour::ToRgba(gc, r, g, b, a);
+                cairo_set_source_rgba(cr, r, g, b, a);
+                cairo_set_dash(cr, on, on[1] > 0.0 ? 2 : 1, dash.Wrap(offset - dash.GapStart(i)));
+                cairo_stroke_preserve(cr);
+            }
+        }
+        cairo_set_dash(cr, dash.Lengths().data(), static_cast<int>(dash.Lengths().size()), offset);
+    }
+    PixelColour::ToRgba(colour, r, g, b, a);
+    cairo_set_source_rgba(cr, r, g, b, a);
+    cairo_stroke(cr);
+}
+
+}  // namespace
+
+double CGraphics::DrawDashedline(tagPOINT* points, int count, int width, int* dashes, int dashCount,
+                                 int* gapColours, int gapColourCount, unsigned long colour, double phase) {
+    Impl& im = *m_impl;
+    DashPattern& dash = im.dash;
+    dash.Assign(dashes, dashCount);
+    const double start = dash.Wrap(phase);
+    if (!points || count < 2) return dash.Solid() ? phase : start;
+    const bool draw = im.surface != nullptr;
+    if (draw) {
+        im.Prepare(colour);
+        cairo_set_line_cap(im.cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_width(im.cr, im.ClampWidth(width));
+    }
+    const GuardBand band = im.Band();
+    const double extra = (draw ? im.ClampWidth(width) : 1.0) / 2.0 + 2.0;
+    // Distance along the path, from its start.
+    double along = 0.0;
+    // A run is a stretch of consecutive visible pieces, stroked as one path
+    // so that dashes bend round its corners.
+    bool runOpen = false;
+    double runOffset = 0.0;
+    for (int i = 1; i < count; ++i) {
+        BandPoint a = Centre(points[i - 1].x, points[i - 1].y), b = Centre(points[i].x, points[i].y);
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        double t0, t1;
+        if (draw && band.ClipSegment(a, b, extra, t0, t1)) {
+            if (!(runOpen && t0 == 0.0)) {
+                if (runOpen) StrokeDashedRun(im.cr, dash, runOffset, gapColours, gapColourCount, colour);
+                runOffset = dash.Wrap(start + along + t0 * len);
+                cairo_move_to(im.cr, a.x, a.y);
+                runOpen = true;
+            }
+            cairo_line_to(im.cr, b.x, b.y);
+            if (t1 < 1.0) {
+                StrokeDashedRun(im.cr, dash, runOffset, gapColours, gapColourCount, colour);
+                runOpen = false;
+            }
+        } else if (runOpen) {
+            StrokeDashedRun(im.cr, dash, runOffset, gapColours, gapColourCount, colour);
+            runOpen = false;
+        }
+        along += len;
+    }
+    if (runOpen) StrokeDashedRun(im.cr, dash, runOffset, gapColours, gapColourCount, colour);
+    if (draw) cairo_set_dash(im.cr, nullptr, 0, 0.0);
+    return dash.Solid() ? phase : dash.Wrap(start + along);
+}
 unsigned int CGraphics::DrawTextAlongLine(CZQFont*, const std::wstring&, tagPOINT*, unsigned int, unsigned int,
                                           unsigned int position) { return position; }
 unsigned int CGraphics::DrawImageAlongLine(tagPOINT*, unsigned int, CPixelBuffer*, unsigned int, unsigned int,

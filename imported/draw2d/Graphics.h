@@ -126,11 +126,16 @@ public:
     ///   total is not positive draws a solid line. Negative lengths count as 0.
     /// - gapColours, gapColourCount: colours (0xTTRRGGBB in an int) for the
     ///   gaps, taken in turn from gap to gap (so a railway is black dashes on
-    ///   white gaps); null or count ≤ 0 leaves the gaps empty.
-    /// - phase: how far into the pattern, in pixels, the polyline starts.
-    /// Returns the phase at the polyline's end (in [0, pattern length)), so a
-    /// path drawn piece by piece with the returned phase fed into the next
-    /// call looks the same as the path drawn whole.
+    ///   white gaps); null or count ≤ 0 leaves the gaps empty. Gap i of the
+    ///   pattern (counted within one repeat) takes gapColours[i % count], so
+    ///   the colour of a gap follows from the phase alone.
+    /// - phase: how far into the pattern, in pixels, the polyline starts
+    ///   (any value; it is reduced modulo the pattern length).
+    /// Dashes bend round the polyline's corners (round joins). Returns the
+    /// phase at the polyline's end (in [0, pattern length)), so a path drawn
+    /// piece by piece with the returned phase fed into the next call looks
+    /// the same as the path drawn whole. A solid line returns phase as given;
+    /// fewer than two points draw nothing.
     virtual double DrawDashedline(tagPOINT* points, int count, int width, int* dashes, int dashCount,
                                   int* gapColours, int gapColourCount, unsigned long colour, double phase);
 
