@@ -30,10 +30,14 @@ int64_t MulDiv(int64_t p, int64_t q, int64_t d) {
     return negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
 }
 
-// base + value, saturated to int32.
+// base + value, saturated to int32. A correction may exceed the int32 range
+// while the sum does not (ends near both edges of the range), so it is
+// added whole; beyond ±2^40 the sum saturates anyway, and bounding it there
+// keeps the 64-bit addition in range.
 int32_t AddClamp(int32_t base, int64_t value) {
-    if (value > INT32_MAX) value = INT32_MAX;
-    if (value < INT32_MIN) value = INT32_MIN;
+    const int64_t bound = static_cast<int64_t>(1) << 40;
+    if (value > bound) value = bound;
+    if (value < -bound) value = -bound;
     return ZQClamp32(static_cast<int64_t>(base) + value);
 }
 
