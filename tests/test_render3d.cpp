@@ -100,8 +100,7 @@ TEST(Render3DLine, CutsAtTheBottomRowThenProjectsWithWidthsOfTheCutEnds) {
 }
 
 TEST(Render3DLine, BoundLinesAreTwoPixelsWiderAndFlagged) {
-    const Pts path = {{240, 0}, {240, 271}};
-    const auto gp = Gp(path);
+    auto gp = Gp(Pts{{240, 0}, {240, 271}});
     const struct {
         bool bound;
         unsigned width;
@@ -117,7 +116,7 @@ TEST(Render3DLine, BoundLinesAreTwoPixelsWiderAndFlagged) {
     for (const auto& c : cases) {
         Scene s;
         if (c.bound)
-            s.r.PolylineBound(const_cast<CZQPointDouble*>(gp.data()), 2, c.width, 7);
+            s.r.PolylineBound(gp.data(), 2, c.width, 7);
         else
             s.r.Line(gp[0], gp[1], c.width, 7);
         const auto calls = s.surface.Of("DrawTrapeziumLine");
