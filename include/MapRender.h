@@ -99,7 +99,9 @@ public:
     void Polyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour);
 
     /// Text in a screen rectangle. The caller's rect is moved in place by the
-    /// offset; after a scroll, text wholly outside the exposed strips is skipped.
+    /// offset (so it stays moved after the call); after a scroll, text
+    /// outside the exposed strips on both axes is skipped, a rectangle that
+    /// only touches a cut line from the kept side counting as outside.
     void DrawTextW(CZQRect& rect, const std::wstring& text, CZQFont* font, AlignType align);
     /// Narrow text, decoded as UTF-8.
     void DrawTextW(CZQRect& rect, const std::string& text, CZQFont* font, AlignType align);
