@@ -2,20 +2,29 @@
 #include "Graphics.h"
 
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
+#include <memory>
 #include <vector>
 
 #include "internal/DashPattern.h"
+#include "internal/FontLayoutCache.h"
+#include "internal/GlyphOutlineCache.h"
 #include "internal/GuardBand.h"
 #include "internal/PixelColour.h"
+#include "internal/WideText.h"
 
 namespace ZQ_Common {
 
 using Draw2DInternal::BandPoint;
 using Draw2DInternal::DashPattern;
+using Draw2DInternal::FontLayoutCache;
+using Draw2DInternal::GlyphOutlineCache;
+using Draw2DInternal::WideText;
 using Draw2DInternal::GuardBand;
 using Draw2DInternal::PixelColour;
 
@@ -24,6 +33,19 @@ namespace {
 /// How far beyond the surface the guard band reaches before any line width
 /// is added: enough for antialiasing, small enough for cairo's fixed point.
 constexpr double kBandMargin = 4.0;
+/// Halos wider than this are drawn this wide.
+constexpr int kMaxHalo = 64;
+
+/// One glyph of a label laid along a path: where the middle of its
+/// advance lies from the label's start, and where its origin lies from that
+/// middle (along the path and across it, down for positive values).
+struct PlacedGlyph {
+    PangoFont* font;
+    PangoGlyph glyph;
+    double mid;
+    double dx;
+    double dy;
+};
 
 }  // namespace
 
@@ -37,8 +59,27 @@ struct CGraphics::Impl {
     /// Scratch rings for polygon clipping, kept to avoid per-call allocation.
     std::vector<BandPoint> ring, clipped, scratch;
     DashPattern dash;
+    /// Text caches, made on first use (copies of a surface start without).
+    std::unique_ptr<FontLayoutCache> fonts;
+    std::unique_ptr<GlyphOutlineCache> outlines;
+    std::string utf8;
+    std::vector<PlacedGlyph> glyphs;
 
-    ~Impl() { Release(); }
+    FontLayoutCache& Fonts() {
+        if (!fonts) fonts.reset(new FontLayoutCache);
+        return *fonts;
+    }
+    GlyphOutlineCache& Outlines() {
+        if (!outlines) outlines.reset(new GlyphOutlineCache);
+        return *outlines;
+    }
+
+    ~Impl() {
+        // Outlines hold fonts that the layouts' context made: drop them first.
+        outlines.reset();
+        fonts.reset();
+        Release();
+    }
 
     void Release() {
         if (cr) cairo_destroy(cr);
@@ -359,7 +400,6 @@ void CGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned long col
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill(cr);
 }
-void CGraphics::TextOut(CZQFont*, CZQRect*, const wchar_t*, AlignType) {}
 namespace {
 
 /// Strokes the current path of cr with the dash pattern starting `offset`
@@ -440,13 +480,276 @@ double CGraphics::DrawDashedline(tagPOINT* points, int count, int width, int* da
     if (draw) cairo_set_dash(im.cr, nullptr, 0, 0.0);
     return dash.Solid() ? phase : dash.Wrap(start + along);
 }
-unsigned int CGraphics::DrawTextAlongLine(CZQFont*, const std::wstring&, tagPOINT*, unsigned int, unsigned int,
-                                          unsigned int position) { return position; }
-unsigned int CGraphics::DrawImageAlongLine(tagPOINT*, unsigned int, CPixelBuffer*, unsigned int, unsigned int,
-                                           unsigned int, unsigned int, unsigned int, unsigned int position) {
-    return position;
+namespace {
+
+/// Half of the even-spread rule: the offset that puts a block of size
+/// `block` inside [first, last] by alignment step 0 (start), 1 (centre) or
+/// 2 (end), in 64 bits.
+int64_t AlignStart(int64_t first, int64_t last, int64_t block, int step) {
+    const int64_t room = last - first + 1 - block;
+    if (step == 0) return first;
+    if (step == 1) return first + room / 2;
+    return first + room;
 }
-bool CGraphics::MeasureText(CZQFont*, const wchar_t*, int& width, int& height) { width = height = 0; return false; }
-int CGraphics::TextAdvance(CZQFont*, const std::wstring&) { return 0; }
+
+int ClampHalo(const CZQFont& font) { return std::min(std::max(font.HaloWidth(), 0), kMaxHalo); }
+
+void SetSource(cairo_t* cr, unsigned long colour) {
+    double r, g, b, a;
+    PixelColour::ToRgba(colour, r, g, b, a);
+    cairo_set_source_rgba(cr, r, g, b, a);
+}
+
+}  // namespace
+
+void CGraphics::TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, AlignType align) {
+    Impl& im = *m_impl;
+    if (!im.surface || !font || !rect || !text || !*text || rect->IsEmpty()) return;
+    // What may be touched: the rectangle's part on the surface.
+    const int64_t cl = std::max<int64_t>(rect->left, 0), ct = std::max<int64_t>(rect->top, 0);
+    const int64_t cr_ = std::min<int64_t>(rect->right, im.width - 1), cb = std::min<int64_t>(rect->bottom, im.height - 1);
+    if (cr_ < cl || cb < ct) return;
+    WideText::ToUtf8(text, std::wcslen(text), im.utf8);
+    PangoLayout* layout = im.Fonts().Layout(*font, im.utf8);
+    const int a = align >= ALIGN_LEFT_TOP && align <= ALIGN_RIGHT_BOTTOM ? static_cast<int>(align) : 0;
+    const int hStep = a % 3, vStep = a / 3;
+    pango_layout_set_alignment(layout, hStep == 0 ? PANGO_ALIGN_LEFT : hStep == 1 ? PANGO_ALIGN_CENTER : PANGO_ALIGN_RIGHT);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    const int halo = ClampHalo(*font);
+    const int64_t bw = static_cast<int64_t>(logical.width) + 2 * halo, bh = static_cast<int64_t>(logical.height) + 2 * halo;
+    const int64_t x = AlignStart(rect->left, rect->right, bw, hStep);
+    const int64_t y = AlignStart(rect->top, rect->bottom, bh, vStep);
+    if (x > cr_ || y > cb || x + bw <= cl || y + bh <= ct) return;
+    cairo_t* cr = im.cr;
+    im.Prepare(font->Colour());
+    cairo_save(cr);
+    cairo_rectangle(cr, static_cast<double>(cl), static_cast<double>(ct), static_cast<double>(cr_ - cl + 1),
+                    static_cast<double>(cb - ct + 1));
+    cairo_clip(cr);
+    const double ox = static_cast<double>(x + halo - logical.x), oy = static_cast<double>(y + halo - logical.y);
+    if (halo > 0) {
+        cairo_move_to(cr, ox, oy);
+        pango_cairo_layout_path(cr, layout);
+        cairo_set_line_width(cr, 2.0 * halo);
+        SetSource(cr, font->HaloColour());
+        cairo_stroke(cr);
+        SetSource(cr, font->Colour());
+    }
+    cairo_move_to(cr, ox, oy);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+}
+
+bool CGraphics::MeasureText(CZQFont* font, const wchar_t* text, int& width, int& height) {
+    width = height = 0;
+    if (!font || !text || !*text) return false;
+    Impl& im = *m_impl;
+    WideText::ToUtf8(text, std::wcslen(text), im.utf8);
+    PangoLayout* layout = im.Fonts().Layout(*font, im.utf8);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    const int halo = ClampHalo(*font);
+    width = logical.width + 2 * halo;
+    height = logical.height + 2 * halo;
+    return true;
+}
+
+namespace {
+
+/// Lays text out as one line and lists its glyphs for placement along a
+/// path. Returns the label's advance in whole pixels.
+int64_t LayLabel(FontLayoutCache& fonts, const CZQFont& font, const std::wstring& text, std::string& utf8,
+                 std::vector<PlacedGlyph>* glyphs) {
+    WideText::ToUtf8(text.c_str(), text.size(), utf8, true);
+    if (glyphs) glyphs->clear();
+    if (utf8.empty()) return 0;
+    PangoLayout* layout = fonts.Layout(font, utf8);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const int64_t advance = (static_cast<int64_t>(logical.width) + PANGO_SCALE / 2) / PANGO_SCALE;
+    if (!glyphs) return advance;
+    // The label's vertical middle goes on the path.
+    const double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    const double middle = (static_cast<double>(logical.y) + logical.height / 2.0) / PANGO_SCALE;
+    const double shift = baseline - middle;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    double x = static_cast<double>(logical.x) / -PANGO_SCALE;
+    for (GSList* run = line ? line->runs : nullptr; run; run = run->next) {
+        const PangoGlyphItem* item = static_cast<const PangoGlyphItem*>(run->data);
+        PangoFont* f = item->item->analysis.font;
+        const PangoGlyphString* gs = item->glyphs;
+        for (int i = 0; i < gs->num_glyphs; ++i) {
+            const PangoGlyphInfo& gi = gs->glyphs[i];
+            const double w = static_cast<double>(gi.geometry.width) / PANGO_SCALE;
+            const double mid = x + w / 2.0;
+            glyphs->push_back(PlacedGlyph{f, gi.glyph, mid, static_cast<double>(gi.geometry.x_offset) / PANGO_SCALE - w / 2.0,
+                                          static_cast<double>(gi.geometry.y_offset) / PANGO_SCALE + shift});
+            x += w;
+        }
+    }
+    return advance;
+}
+
+/// Walks a polyline for the along-line operations. Lengths are rounded to
+/// whole pixels per segment, so the position reached after each segment is
+/// an exact integer: a path drawn whole and the same path drawn segment by
+/// segment (each call given the previous result) place every item at the
+/// same point. Only the part of each segment near the surface is visited.
+/// visit(a, b, len, rounded, first, last) receives the segment's pixel-centre
+/// ends, its true and rounded length and the range [first, last] of
+/// rounded distances from its start that lie in the guard band (only
+/// called when that range is not empty); segment distances run in [0, rounded).
+template <typename Visit>
+int64_t WalkPath(const GuardBand* band, const tagPOINT* points, unsigned int count, double extra,
+                 double across, Visit visit) {
+    int64_t total = 0;
+    for (unsigned int i = 1; i < count; ++i) {
+        const BandPoint a = BandPoint{points[i - 1].x + 0.5, points[i - 1].y + 0.5};
+        const BandPoint b = BandPoint{points[i].x + 0.5, points[i].y + 0.5};
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        const int64_t rounded = static_cast<int64_t>(std::llround(len));
+        if (rounded > 0 && band) {
+            // Items stand `across` pixels to the right of the path: clip the
+            // shifted segment.
+            const double nx = -(b.y - a.y) / len * across, ny = (b.x - a.x) / len * across;
+            BandPoint ca{a.x + nx, a.y + ny}, cb{b.x + nx, b.y + ny};
+            double t0, t1;
+            if (band->ClipSegment(ca, cb, extra, t0, t1)) visit(a, b, len, rounded, t0 * rounded, t1 * rounded, total);
+        }
+        total += rounded;
+    }
+    return total;
+}
+
+/// The first repeat n ≥ 0 of a pattern `period` long whose item at
+/// `itemFrom … itemTo` (distances in the pattern) can reach distance `from`
+/// of a segment whose start lies `start` into the pattern.
+int64_t FirstRepeat(double from, int64_t start, double itemTo, int64_t period) {
+    const double n = std::floor((from + static_cast<double>(start) - itemTo) / static_cast<double>(period));
+    return n > 0.0 ? static_cast<int64_t>(n) : 0;
+}
+
+}  // namespace
+
+int CGraphics::TextAdvance(CZQFont* font, const std::wstring& text) {
+    if (!font) return 0;
+    Impl& im = *m_impl;
+    return static_cast<int>(std::min<int64_t>(LayLabel(im.Fonts(), *font, text, im.utf8, nullptr), INT32_MAX));
+}
+
+unsigned int CGraphics::DrawTextAlongLine(CZQFont* font, const std::wstring& text, tagPOINT* points,
+                                          unsigned int count, unsigned int spacing, unsigned int position) {
+    if (!font) return position;
+    Impl& im = *m_impl;
+    const int64_t advance = LayLabel(im.Fonts(), *font, text, im.utf8, &im.glyphs);
+    const int64_t period = static_cast<int64_t>(spacing) + advance;
+    if (period <= 0) return position;
+    const int64_t start = static_cast<int64_t>(position) % period;
+    if (!points || count < 2) return static_cast<unsigned int>(start);
+    const int halo = ClampHalo(*font);
+    const double size = FontLayoutCache::PixelSize(*font);
+    const GuardBand band = im.Band();
+    cairo_t* cr = im.surface ? im.cr : nullptr;
+    GlyphOutlineCache& outlines = im.Outlines();
+    bool any = false;
+    if (cr) im.Prepare(font->Colour());
+    const std::vector<PlacedGlyph>& glyphs = im.glyphs;
+    const int64_t total = WalkPath(
+        cr ? &band : nullptr, points, count, 2.0 * size + 2.0 * halo + 4.0, 0.0,
+        [&](BandPoint a, BandPoint b, double len, int64_t rounded, double first, double last, int64_t along) {
+            const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+            const double angle = std::atan2(uy, ux);
+            // The segment starts `segStart` into the pattern.
+            const int64_t segStart = (start + along) % period;
+            for (int64_t n = FirstRepeat(first, segStart, static_cast<double>(period), period);; ++n) {
+                // Where this repeat's label starts, from the segment's start.
+                const int64_t labelAt = n * period + static_cast<int64_t>(spacing) - segStart;
+                if (static_cast<double>(labelAt) > last) break;
+                for (const PlacedGlyph& g : glyphs) {
+                    const double s = static_cast<double>(labelAt) + g.mid;
+                    if (s < 0.0 || s >= static_cast<double>(rounded) || s < first || s > last) continue;
+                    const cairo_path_t* outline = outlines.Outline(g.font, g.glyph);
+                    if (!outline) continue;
+                    const double t = s / static_cast<double>(rounded);
+                    const double px = a.x + t * (b.x - a.x), py = a.y + t * (b.y - a.y);
+                    cairo_identity_matrix(cr);
+                    cairo_translate(cr, px + g.dx * ux - g.dy * uy, py + g.dx * uy + g.dy * ux);
+                    cairo_rotate(cr, angle);
+                    cairo_append_path(cr, outline);
+                    any = true;
+                }
+            }
+        });
+    if (cr) {
+        cairo_identity_matrix(cr);
+        if (any) {
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            if (halo > 0) {
+                cairo_set_line_width(cr, 2.0 * halo);
+                SetSource(cr, font->HaloColour());
+                cairo_stroke_preserve(cr);
+                SetSource(cr, font->Colour());
+            }
+            cairo_fill(cr);
+        }
+        cairo_new_path(cr);
+    }
+    return static_cast<unsigned int>((start + total) % period);
+}
+
+unsigned int CGraphics::DrawImageAlongLine(tagPOINT* points, unsigned int count, CPixelBuffer* image,
+                                           unsigned int spacing, unsigned int turn, unsigned int offset,
+                                           unsigned int transparency, unsigned int /*reserved*/,
+                                           unsigned int position) {
+    if (!image || image->Width() <= 0 || image->Height() <= 0) return position;
+    const int64_t period = spacing ? static_cast<int64_t>(spacing) : image->Width();
+    const int64_t start = static_cast<int64_t>(position) % period;
+    if (!points || count < 2) return static_cast<unsigned int>(start);
+    Impl& im = *m_impl;
+    cairo_t* cr = im.surface ? im.cr : nullptr;
+    const double alpha = static_cast<double>(255u - std::min(transparency, 255u)) / 255.0;
+    const double across = static_cast<double>(static_cast<int32_t>(offset));
+    const int w = image->Width(), h = image->Height();
+    cairo_surface_t* src = nullptr;
+    if (cr && alpha > 0.0) {
+        src = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image->Data()), CAIRO_FORMAT_ARGB32,
+                                                  w, h, image->Stride());
+        im.Prepare(0);
+    }
+    const GuardBand band = im.Band();
+    const double half = static_cast<double>(period) / 2.0;
+    const int64_t total = WalkPath(
+        src ? &band : nullptr, points, count, std::hypot(w, h) / 2.0 + 2.0, across,
+        [&](BandPoint a, BandPoint b, double len, int64_t rounded, double first, double last, int64_t along) {
+            const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+            const int64_t segStart = (start + along) % period;
+            for (int64_t n = FirstRepeat(first, segStart, half, period);; ++n) {
+                const double s = static_cast<double>(n * period - segStart) + half;
+                if (s > last) break;
+                if (s < 0.0 || s >= static_cast<double>(rounded) || s < first) continue;
+                const double t = s / static_cast<double>(rounded);
+                const double cx = a.x + t * (b.x - a.x) - uy * across, cy = a.y + t * (b.y - a.y) + ux * across;
+                cairo_identity_matrix(cr);
+                if (turn == 0) {
+                    // Upright images land on whole pixels and stay sharp.
+                    cairo_set_source_surface(cr, src, std::floor(cx - w / 2.0 + 0.5), std::floor(cy - h / 2.0 + 0.5));
+                } else {
+                    cairo_translate(cr, cx, cy);
+                    cairo_rotate(cr, std::atan2(uy, ux));
+                    cairo_set_source_surface(cr, src, -w / 2.0, -h / 2.0);
+                    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+                }
+                cairo_paint_with_alpha(cr, alpha);
+            }
+        });
+    if (src) {
+        cairo_identity_matrix(cr);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        cairo_surface_destroy(src);
+    }
+    return static_cast<unsigned int>((start + total) % period);
+}
 
 }  // namespace ZQ_Common

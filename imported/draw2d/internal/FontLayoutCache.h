@@ -1,0 +1,42 @@
+// Pango layouts kept per font, so a label costs a layout pass and no setup.
+#pragma once
+
+#include <pango/pangocairo.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "ZQFont.h"
+
+namespace ZQ_Common {
+namespace Draw2DInternal {
+
+/// One pango context for a surface and one layout per (family, pixel
+/// size, bold), reused for every text drawn in that font. Sizes are
+/// clamped to [1, kMaxPixelSize] so no font request can blow up.
+class FontLayoutCache {
+public:
+    static constexpr int kMaxPixelSize = 2048;
+
+    FontLayoutCache();
+    ~FontLayoutCache();
+    FontLayoutCache(const FontLayoutCache&) = delete;
+    FontLayoutCache& operator=(const FontLayoutCache&) = delete;
+
+    /// The layout for font with utf8 as its text. Valid until the next call.
+    PangoLayout* Layout(const CZQFont& font, const std::string& utf8);
+    /// The pixel size actually used for font.
+    static int PixelSize(const CZQFont& font);
+
+private:
+    struct Entry {
+        PangoFontDescription* description;
+        PangoLayout* layout;
+    };
+    PangoContext* m_context;
+    std::unordered_map<std::string, Entry> m_entries;
+    std::string m_key;
+};
+
+}  // namespace Draw2DInternal
+}  // namespace ZQ_Common
