@@ -35,6 +35,12 @@ class CZQMapView;
 /// Draw tests the view's IsDiffrentMode() after taking the lock, so a
 /// Render3D(bool) on another thread never races with it.
 ///
+/// A scroll reuses the previous frame only when that frame was drawn
+/// top-down into a surface that still holds it: the first frame after a
+/// perspective frame and the first after CreateBuffer are drawn in full
+/// whatever the scroll, so the perspective picture or a blank surface never
+/// shows through the kept part.
+///
 /// An element's Render must not change the sequence of the map that is
 /// drawing it (Add, Remove, Above): Draw is walking that sequence, and the
 /// lock being re-entrant does not make the change safe for the walk.
@@ -115,6 +121,8 @@ private:
     unsigned int m_width;
     unsigned int m_height;
     CRITICAL_SECTION m_lock;
+    // The front surface holds a top-down frame that a scroll may reuse.
+    bool m_frontReusable = false;
 };
 
 }  // namespace ZQ_Common

@@ -189,6 +189,20 @@ TEST_F(MapObject, FramesThatMustBeDrawnInFull) {
         {"anchor moved", [](CZQMapObject& m) { m.MapView()->CenterOnScreen(tagPOINT{3, 4}); }},
         {"perspective", [](CZQMapObject& m) { m.Render3D(true); }},
         {"view mode set directly", [](CZQMapObject& m) { m.MapView()->SetMode(true); }},
+        // The previous frame is a perspective picture: reusing it after the
+        // switch back would paste it into the top-down frame.
+        {"back from perspective",
+         [](CZQMapObject& m) {
+             m.Render3D(true);
+             m.Draw(0, 0, 0xFFFFFF);
+             m.Render3D(false);
+         }},
+        // New surfaces are blank: there is no previous frame to reuse.
+        {"buffers created again",
+         [](CZQMapObject& m) {
+             m.ReleaseBuffer();
+             m.CreateBuffer();
+         }},
     };
     for (const auto& c : cases) {
         map = CZQMapObject(W, H);

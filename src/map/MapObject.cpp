@@ -99,6 +99,7 @@ void CZQMapObject::CopyStateFrom(const CZQMapObject& other) {
     // The source's last frame, so that the copy's next frame (a scroll
     // reuses it) and GetGraphics() match the source's.
     if (other.m_frontGraphics != nullptr) *m_frontGraphics = *other.m_frontGraphics;
+    m_frontReusable = other.m_frontGraphics != nullptr && other.m_frontReusable;
 }
 
 CZQMapObject::~CZQMapObject() {
@@ -130,6 +131,7 @@ void CZQMapObject::CreateBuffer() {
     MakeSurfaces(m_width, m_height, m_backGraphics, m_frontGraphics);
     m_render2D->Graphics(m_backGraphics);
     m_render3D->Graphics(m_backGraphics);
+    m_frontReusable = false;
 }
 
 void CZQMapObject::ReleaseBuffer() {
@@ -156,7 +158,10 @@ void CZQMapObject::Draw(int dx, int dy, unsigned long colour) {
     // The mode test is made under the lock: Render3D(bool) changes the
     // view's mode under it from another thread. The frame is the same.
     CZQMapView* view = m_render->MapView();
-    if (view->IsDiffrentMode()) dx = dy = 0;
+    // A scroll reuses the previous frame, so that frame must be a top-down
+    // one: after a perspective frame, or after CreateBuffer made new white
+    // surfaces, copying it would paste the wrong picture into the kept part.
+    if (view->IsDiffrentMode() || !m_frontReusable) dx = dy = 0;
     if (m_backGraphics == nullptr) return;
     m_backGraphics->ClearColor(colour);
     m_render->Graphics(m_backGraphics);
@@ -165,6 +170,7 @@ void CZQMapObject::Draw(int dx, int dy, unsigned long colour) {
     for (CZQDisplayElementBase* element : m_elements) element->Render(m_render, nullptr);
     if (dx != 0 || dy != 0) ScrollCopy(dx, dy);
     std::swap(m_backGraphics, m_frontGraphics);
+    m_frontReusable = !view->GetMode();
 }
 
 void CZQMapObject::ScrollCopy(int dx, int dy) {
