@@ -1,0 +1,194 @@
+// Text: placement inside the rectangle, clipping, halo, measuring, CJK and
+// fallback fonts.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "Graphics.h"
+
+using namespace ZQ_Common;
+
+namespace {
+
+constexpr unsigned long kWhite = 0xFFFFFF;
+
+/// The bounding box of every pixel that is not `background`, empty when none.
+CZQRect Ink(const CGraphics& g, unsigned long background = kWhite) {
+    CZQRect box(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+    for (int y = 0; y < g.Height(); ++y)
+        for (int x = 0; x < g.Width(); ++x)
+            if (g.GetPixel(x, y) != background) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+int Count(const CGraphics& g, unsigned long colour) {
+    int n = 0;
+    for (int y = 0; y < g.Height(); ++y)
+        for (int x = 0; x < g.Width(); ++x) n += g.GetPixel(x, y) == colour;
+    return n;
+}
+
+bool Inside(const CZQRect& inner, const CZQRect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+}  // namespace
+
+TEST(Draw2DText, PlacedInsideItsRectangleByAlignment) {
+    CZQFont font("DejaVu Sans", 16, 0x000000);
+    const CZQRect rect(20, 10, 179, 89);
+    for (int a = ALIGN_LEFT_TOP; a <= ALIGN_RIGHT_BOTTOM; ++a) {
+        CGraphics g;
+        ASSERT_TRUE(g.Initialize(200, 100, kWhite));
+        CZQRect r = rect;
+        g.TextOut(&font, &r, L"Hg", static_cast<AlignType>(a));
+        const CZQRect ink = Ink(g);
+        ASSERT_FALSE(ink.IsEmpty()) << a;
+        EXPECT_TRUE(Inside(ink, rect)) << a;
+        const int h = a % 3, v = a / 3;
+        // Horizontal: ink against the chosen side, or centred.
+        if (h == 0) {
+            EXPECT_LE(ink.left - rect.left, 3) << a;
+        }
+        if (h == 1) {
+            EXPECT_LE(std::abs((ink.left + ink.right) - (rect.left + rect.right)), 4) << a;
+        }
+        if (h == 2) {
+            EXPECT_LE(rect.right - ink.right, 3) << a;
+        }
+        // Vertical: the line box (ascent to descent) against the side.
+        if (v == 0) {
+            EXPECT_LE(ink.top - rect.top, 6) << a;
+        }
+        if (v == 1) {
+            EXPECT_LE(std::abs((ink.top + ink.bottom) - (rect.top + rect.bottom)), 6) << a;
+        }
+        if (v == 2) {
+            EXPECT_LE(rect.bottom - ink.bottom, 6) << a;
+        }
+        if (v == 0) {
+            EXPECT_GT(rect.bottom - ink.bottom, 40) << a;
+        }
+        if (v == 2) {
+            EXPECT_GT(ink.top - rect.top, 40) << a;
+        }
+    }
+}
+
+TEST(Draw2DText, ClippedToItsRectangleHaloIncluded) {
+    CZQFont font("DejaVu Sans", 20, 0x000000);
+    font.HaloWidth(3);
+    font.HaloColour(0xFF0000);
+    for (int a : {ALIGN_LEFT_TOP, ALIGN_CENTER_MIDDLE, ALIGN_RIGHT_BOTTOM}) {
+        CGraphics g;
+        ASSERT_TRUE(g.Initialize(120, 60, kWhite));
+        const CZQRect rect(30, 20, 69, 34);  // smaller than the text
+        CZQRect r = rect;
+        g.TextOut(&font, &r, L"Wide label text", static_cast<AlignType>(a));
+        const CZQRect ink = Ink(g);
+        ASSERT_FALSE(ink.IsEmpty()) << a;
+        EXPECT_TRUE(Inside(ink, rect)) << a;
+    }
+    // Rectangles partly or wholly off the surface, with extreme edges.
+    struct Case {
+        CZQRect rect;
+        bool drawn;
+    } cases[] = {
+        {CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), true},
+        {CZQRect(-50, -10, 40, 30), true},
+        {CZQRect(200, 0, 300, 40), false},
+        {CZQRect(INT32_MAX - 10, 0, INT32_MAX, 40), false},
+        {CZQRect(10, 10, 5, 40), false},  // empty
+    };
+    for (const Case& c : cases) {
+        CGraphics g;
+        ASSERT_TRUE(g.Initialize(120, 60, kWhite));
+        CZQRect r = c.rect;
+        g.TextOut(&font, &r, L"Label", ALIGN_CENTER_MIDDLE);
+        EXPECT_EQ(!Ink(g).IsEmpty(), c.drawn) << c.rect.left << "," << c.rect.top;
+    }
+}
+
+TEST(Draw2DText, HaloAndMeasure) {
+    CZQFont plain("DejaVu Sans", 18, 0x000000);
+    CZQFont haloed = plain;
+    haloed.HaloWidth(2);
+    haloed.HaloColour(0xFF0000);
+    CGraphics g;
+    ASSERT_TRUE(g.Initialize(200, 80, kWhite));
+    int w0, h0, w1, h1;
+    ASSERT_TRUE(g.MeasureText(&plain, L"Halo Hg", w0, h0));
+    ASSERT_TRUE(g.MeasureText(&haloed, L"Halo Hg", w1, h1));
+    EXPECT_GT(w0, 40);
+    EXPECT_GT(h0, 15);
+    EXPECT_EQ(w1, w0 + 4);
+    EXPECT_EQ(h1, h0 + 4);
+
+    // The drawn block fits the measured size at the rectangle's corner.
+    CZQRect r(10, 10, 189, 69);
+    g.TextOut(&haloed, &r, L"Halo Hg", ALIGN_LEFT_TOP);
+    EXPECT_TRUE(Inside(Ink(g), CZQRect(10, 10, 10 + w1 - 1, 10 + h1 - 1)));
+    EXPECT_GT(Count(g, 0xFF0000), 50);  // the halo shows
+    EXPECT_GT(Count(g, 0x000000), 30);  // the glyphs lie over it
+
+    // Two lines: twice as tall, and '\n' breaks.
+    int w2, h2;
+    ASSERT_TRUE(g.MeasureText(&plain, L"Halo\nHg", w2, h2));
+    EXPECT_LT(w2, w0);
+    EXPECT_GE(h2, 2 * h0 - 2);
+
+    int w = 7, h = 7;
+    EXPECT_FALSE(g.MeasureText(&plain, L"", w, h));
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_FALSE(g.MeasureText(&plain, nullptr, w, h));
+
+    CGraphics blank;
+    ASSERT_TRUE(blank.Initialize(50, 30, kWhite));
+    CZQRect all = blank.GetRect();
+    blank.TextOut(&plain, &all, L"", ALIGN_LEFT_TOP);
+    blank.TextOut(&plain, &all, nullptr, ALIGN_LEFT_TOP);
+    EXPECT_TRUE(Ink(blank).IsEmpty());
+}
+
+TEST(Draw2DText, CjkAndFallbackFonts) {
+    CZQFont cjk("Noto Sans CJK SC", 20, 0x000000);
+    CZQFont latin("DejaVu Sans", 20, 0x000000);
+    CGraphics g;
+    ASSERT_TRUE(g.Initialize(120, 40, kWhite));
+    // Ideographs are about an em wide, whichever family was asked for: a
+    // family without them falls back to one that has them.
+    const int own = g.TextAdvance(&cjk, L"北京市");
+    const int fallback = g.TextAdvance(&latin, L"北京市");
+    EXPECT_NEAR(own, 60, 3);
+    EXPECT_NEAR(fallback, 60, 3);
+    CZQRect r = g.GetRect();
+    g.TextOut(&latin, &r, L"北京市", ALIGN_CENTER_MIDDLE);
+    const CZQRect ink = Ink(g);
+    EXPECT_GE(ink.Width(), 50);
+    EXPECT_GT(Count(g, 0x000000), 40);
+
+    // Code points that are not characters do not break the text.
+    const wchar_t odd[] = {L'A', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000), L'B', 0};
+    EXPECT_GT(g.TextAdvance(&latin, odd), g.TextAdvance(&latin, L"AB"));
+}
+
+TEST(Draw2DText, AdvanceAddsUp) {
+    CGraphics g;
+    CZQFont font("DejaVu Sans", 14, 0);
+    EXPECT_EQ(g.TextAdvance(&font, L""), 0);
+    const int a = g.TextAdvance(&font, L"Main"), b = g.TextAdvance(&font, L" Street");
+    EXPECT_GT(a, 20);
+    EXPECT_NEAR(g.TextAdvance(&font, L"Main Street"), a + b, 2);
+    font.PixelSize(28);
+    EXPECT_NEAR(g.TextAdvance(&font, L"Main"), 2 * a, 2);
+    font.PixelSize(-5);  // drawn as 1
+    EXPECT_LE(g.TextAdvance(&font, L"Main"), 4);
+}
