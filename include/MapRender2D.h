@@ -15,16 +15,29 @@ namespace ZQ_Common {
 /// (GpToVp) plus the offset. The renderer never clips to the surface; the
 /// drawing library takes geometry that lies partly or wholly off it.
 ///
-/// Decisions where the plain 32-bit arithmetic would have no result:
+/// Decisions:
 /// - Adding the offset, the cut lines of SetCutType, the crossing points of
 ///   the cutters and the edges of image rectangles are computed in 64 bits
 ///   and saturated to int32. Crossings are exact for any int32 ends: the
 ///   product of two differences is formed without overflow and the quotient
-///   truncates toward zero. Wherever the 32-bit arithmetic does not
-///   overflow, the results are the same.
+///   truncates toward zero. Wherever plain 32-bit arithmetic would not
+///   overflow, the results are the same; where it would, they are defined.
 /// - The clipped DrawImageCenter accepts a null source (the whole image) and
 ///   never writes to the caller's source rectangle (see there).
 /// - The polyline DrawDashedline takes a negative count as 0.
+///
+/// Pieces of one shape that meet on the horizontal cut line, inside the
+/// fresh vertical strip, are handed to the drawing library together, because
+/// the library antialiases each call on its own and two abutting pieces would
+/// leave a seam there that later scroll copies spread over the map:
+/// - Polygon: when the piece in the horizontal strip and the piece in the
+///   vertical strip share a vertex, both are filled in one call, as one ring
+///   that starts each piece at that vertex (piece in the horizontal strip
+///   first). Pieces apart, or of fewer than three points, are filled one
+///   after the other.
+/// - CutTop and CutBottom: when the part outside the horizontal strip lies
+///   wholly in the vertical strip, the two parts together are the segment,
+///   which is drawn as one (A, B).
 class ZQ_MAP_API CZQMapRender2D : public CZQMapRender {
 public:
     CZQMapRender2D(unsigned int width, unsigned int height, CZQMapView* view);
@@ -44,6 +57,9 @@ private:
               CZQRect* clip) override;
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
               unsigned long colour) override;
+    /// Without a scroll one fill of the converted ring. After a scroll at most
+    /// two pieces: the part in the horizontal strip, then the part of the rest
+    /// in the vertical strip (joined into one fill when they share a vertex).
     void Polygon(CZQPointDouble* points, unsigned int count, unsigned long colour) override;
     void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     void DrawImageRightCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
@@ -73,10 +89,12 @@ private:
     /// The part with x ≤ m_cutX (strip on the left, bit 2).
     void CutRight(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
     /// The part with y ≥ m_cutY whole (bit 8); the part above goes to the
-    /// vertical cutter.
+    /// vertical cutter (or, when that would keep it all, the segment is drawn
+    /// whole).
     void CutTop(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
     /// The part with y ≤ m_cutY whole (bit 4); the part below goes to the
-    /// vertical cutter.
+    /// vertical cutter (or, when that would keep it all, the segment is drawn
+    /// whole).
     void CutBottom(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
     /// Splits a closed ring along y = m_cutY into the side with y ≤ m_cutY
     /// (upper) and the rest (lower), keeping vertex order; a vertex on the line

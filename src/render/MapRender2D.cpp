@@ -389,27 +389,21 @@ void CZQMapRender2D::Polygon(CZQPointDouble* points, unsigned int count, unsigne
 // ------------------------------------------------------------------- images
 
 void CZQMapRender2D::DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) {
-    const CZQRect whole = image->GetRect();
-    const CZQRect& s = source ? *source : whole;
+    CZQRect s = source ? *source : image->GetRect();
     CZQRect d = ImageRect(ToDevice(m_mapView, at, m_offsetX, m_offsetY), s, Anchor::BottomCenter);
-    CZQRect pass = s;
-    m_graphics->DrawImage(&d, image, &pass, nullptr);
+    m_graphics->DrawImage(&d, image, &s, nullptr);
 }
 
 void CZQMapRender2D::DrawImageRightCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) {
-    const CZQRect whole = image->GetRect();
-    const CZQRect& s = source ? *source : whole;
+    CZQRect s = source ? *source : image->GetRect();
     CZQRect d = ImageRect(ToDevice(m_mapView, at, m_offsetX, m_offsetY), s, Anchor::RightCenter);
-    CZQRect pass = s;
-    m_graphics->DrawImage(&d, image, &pass, nullptr);
+    m_graphics->DrawImage(&d, image, &s, nullptr);
 }
 
 void CZQMapRender2D::DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) {
-    const CZQRect whole = image->GetRect();
-    const CZQRect& s = source ? *source : whole;
+    CZQRect s = source ? *source : image->GetRect();
     CZQRect d = ImageRect(ToDevice(m_mapView, at, m_offsetX, m_offsetY), s, Anchor::Center);
-    CZQRect pass = s;
-    m_graphics->DrawImage(&d, image, &pass, nullptr);
+    m_graphics->DrawImage(&d, image, &s, nullptr);
 }
 
 void CZQMapRender2D::DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source, CZQRect* clip) {
