@@ -47,6 +47,14 @@ struct PlacedGlyph {
     double dy;
 };
 
+/// A glyph outline put at a point of a path, turned by angle.
+struct PlacedOutline {
+    const cairo_path_t* outline;
+    double x;
+    double y;
+    double angle;
+};
+
 }  // namespace
 
 struct CGraphics::Impl {
@@ -64,6 +72,19 @@ struct CGraphics::Impl {
     std::unique_ptr<GlyphOutlineCache> outlines;
     std::string utf8;
     std::vector<PlacedGlyph> glyphs;
+    std::vector<PlacedOutline> placed;
+    /// The end of the last label path drawn, so that the next call that
+    /// continues it (same label, starting where it stopped) keeps its halos
+    /// under the glyphs already drawn there, as one call drawing both would.
+    struct LabelTail {
+        bool valid = false;
+        std::string fontKey;
+        std::wstring text;
+        unsigned int result = 0;
+        tagPOINT end{0, 0};
+        unsigned generation = 0;
+        std::vector<PlacedOutline> glyphs;
+    } tail;
 
     FontLayoutCache& Fonts() {
         if (!fonts) fonts.reset(new FontLayoutCache);
@@ -650,10 +671,12 @@ unsigned int CGraphics::DrawTextAlongLine(CZQFont* font, const std::wstring& tex
     if (!points || count < 2) return static_cast<unsigned int>(start);
     const int halo = ClampHalo(*font);
     const double size = FontLayoutCache::PixelSize(*font);
+    const std::string key = font->Family() + '\0' + std::to_string(size) + (font->Bold() ? "b" : "r") +
+                            std::to_string(halo);
     const GuardBand band = im.Band();
     cairo_t* cr = im.surface ? im.cr : nullptr;
     GlyphOutlineCache& outlines = im.Outlines();
-    bool any = false;
+    im.placed.clear();
     if (cr) im.Prepare(font->Colour());
     const std::vector<PlacedGlyph>& glyphs = im.glyphs;
     const int64_t total = WalkPath(
@@ -674,29 +697,72 @@ unsigned int CGraphics::DrawTextAlongLine(CZQFont* font, const std::wstring& tex
                     if (!outline) continue;
                     const double t = s / static_cast<double>(rounded);
                     const double px = a.x + t * (b.x - a.x), py = a.y + t * (b.y - a.y);
-                    cairo_identity_matrix(cr);
-                    cairo_translate(cr, px + g.dx * ux - g.dy * uy, py + g.dx * uy + g.dy * ux);
-                    cairo_rotate(cr, angle);
-                    cairo_append_path(cr, outline);
-                    any = true;
+                    im.placed.push_back(PlacedOutline{outline, px + g.dx * ux - g.dy * uy, py + g.dx * uy + g.dy * ux,
+                                                      angle});
                 }
             }
         });
-    if (cr) {
-        cairo_identity_matrix(cr);
-        if (any) {
-            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-            if (halo > 0) {
-                cairo_set_line_width(cr, 2.0 * halo);
-                SetSource(cr, font->HaloColour());
-                cairo_stroke_preserve(cr);
-                SetSource(cr, font->Colour());
+    if (cr && !im.placed.empty()) {
+        auto append = [cr](const PlacedOutline& p) {
+            cairo_identity_matrix(cr);
+            cairo_translate(cr, p.x, p.y);
+            cairo_rotate(cr, p.angle);
+            cairo_append_path(cr, p.outline);
+        };
+        if (halo > 0) {
+            // All halos under all glyphs, including the glyphs that the call
+            // this one continues drew near the joint.
+            const Impl::LabelTail& tail = im.tail;
+            const bool continues = tail.valid && tail.result == position && tail.end == points[0] &&
+                                   tail.generation == outlines.Generation() && tail.text == text &&
+                                   tail.fontKey == key && !tail.glyphs.empty();
+            cairo_save(cr);
+            if (continues) {
+                cairo_rectangle(cr, band.Left(), band.Top(), band.Right() - band.Left(), band.Bottom() - band.Top());
+                for (const PlacedOutline& p : tail.glyphs) append(p);
+                cairo_identity_matrix(cr);
+                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                cairo_clip(cr);
             }
+            for (const PlacedOutline& p : im.placed) append(p);
+            cairo_identity_matrix(cr);
+            cairo_set_line_width(cr, 2.0 * halo);
+            SetSource(cr, font->HaloColour());
+            cairo_stroke(cr);
+            cairo_restore(cr);
+            SetSource(cr, font->Colour());
+        }
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        // Each glyph composited by itself, in path order, so that where
+        // neighbours share a pixel the result does not depend on whether
+        // they were drawn in one call or in two.
+        for (const PlacedOutline& p : im.placed) {
+            append(p);
+            cairo_identity_matrix(cr);
             cairo_fill(cr);
         }
-        cairo_new_path(cr);
     }
-    return static_cast<unsigned int>((start + total) % period);
+    const unsigned int result = static_cast<unsigned int>((start + total) % period);
+    if (cr) {
+        cairo_identity_matrix(cr);
+        // Remember the glyphs near the end, where a continuing call's halos
+        // could reach them.
+        Impl::LabelTail& tail = im.tail;
+        tail.valid = halo > 0;
+        tail.glyphs.clear();
+        if (tail.valid) {
+            tail.fontKey = key;
+            tail.text = text;
+            tail.result = result;
+            tail.end = points[count - 1];
+            tail.generation = outlines.Generation();
+            const double reach = 3.0 * size + 4.0 * halo;
+            const double ex = points[count - 1].x + 0.5, ey = points[count - 1].y + 0.5;
+            for (const PlacedOutline& p : im.placed)
+                if (std::hypot(p.x - ex, p.y - ey) <= reach) tail.glyphs.push_back(p);
+        }
+    }
+    return result;
 }
 
 unsigned int CGraphics::DrawImageAlongLine(tagPOINT* points, unsigned int count, CPixelBuffer* image,
@@ -734,7 +800,9 @@ unsigned int CGraphics::DrawImageAlongLine(tagPOINT* points, unsigned int count,
                 cairo_identity_matrix(cr);
                 if (turn == 0) {
                     // Upright images land on whole pixels and stay sharp.
-                    cairo_set_source_surface(cr, src, std::floor(cx - w / 2.0 + 0.5), std::floor(cy - h / 2.0 + 0.5));
+                    // The centre pixel, and an even size reaching one pixel further left
+                    // and up, as images anchored at a point do.
+                    cairo_set_source_surface(cr, src, std::floor(cx) - w / 2, std::floor(cy) - h / 2);
                 } else {
                     cairo_translate(cr, cx, cy);
                     cairo_rotate(cr, std::atan2(uy, ux));

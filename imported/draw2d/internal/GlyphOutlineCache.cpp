@@ -25,6 +25,7 @@ void GlyphOutlineCache::Clear() {
     m_outlines.clear();
     for (auto& f : m_fonts) g_object_unref(f.first);
     m_fonts.clear();
+    ++m_generation;
 }
 
 const cairo_path_t* GlyphOutlineCache::Outline(PangoFont* font, PangoGlyph glyph) {

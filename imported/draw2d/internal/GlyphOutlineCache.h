@@ -25,6 +25,8 @@ public:
     /// The outline of glyph in font (pango's font, with its size), or null
     /// when the glyph has none (a space, an unknown glyph).
     const cairo_path_t* Outline(PangoFont* font, PangoGlyph glyph);
+    /// Changes whenever outlines handed out earlier were released.
+    unsigned Generation() const { return m_generation; }
 
 private:
     struct KeyHash {
@@ -34,6 +36,7 @@ private:
     };
     void Clear();
 
+    unsigned m_generation = 0;
     cairo_surface_t* m_scratchSurface;
     cairo_t* m_scratch;
     /// Each font is referenced while outlines of it are kept, so its address
