@@ -1,0 +1,35 @@
+// Tiles stored as files named after their address.
+#pragma once
+
+#include "TileSource.h"
+
+namespace zqmap {
+
+/// A folder of `{z}-{x}-{y}.mvt` or `{z}-{x}-{y}.mvt.gz` files (other files
+/// are ignored), or a single such file. A name whose column or row lies
+/// outside its zoom's grid is skipped with a warning.
+class FolderTileSource : public TileSource {
+public:
+    /// `single`: the path is one tile file rather than a folder.
+    FolderTileSource(const std::string& path, bool single);
+
+    std::string Kind() const override;
+    std::vector<int> Zooms() override;
+    std::vector<RawTile> ReadTiles(int zoom, std::vector<std::string>& warnings) override;
+
+    /// Parses a file name of the form {z}-{x}-{y}.mvt[.gz]; false when the
+    /// name has another form. `gz` tells whether it ends in .gz.
+    static bool ParseName(const std::string& name, TileId& id, bool& gz);
+
+private:
+    struct Entry {
+        TileId id;
+        std::string path;
+        bool gz;
+    };
+    std::vector<Entry> List();
+
+    bool m_single;
+};
+
+}  // namespace zqmap

@@ -1,0 +1,97 @@
+// A map built from a tile set: the display elements, their order and style.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "LabelPlacer.h"
+#include "MapStyle.h"
+#include "SymbolSet.h"
+#include "TileSet.h"
+#include "ViewWindow.h"
+#include "ZQMap.h"
+
+namespace zqmap {
+
+class LabelElement;
+class MapLayerElement;
+
+/// Everything zqmap's display elements share: the tiles, the style, the
+/// label language, the per-frame view window, the label placement and the
+/// symbols. Install creates the elements by layer name through a
+/// CZQMapElementFactory (only for layers the tiles hold), adds them to a
+/// map and puts them in drawing order with Above:
+///
+///   frame set-up, landcover, landuse, landuse_overlay, water, waterway,
+///   aeroway areas, aeroway lines, buildings, boundaries, road casings,
+///   road fills, railways and ferries (dashed), one-way arrows, road names,
+///   station, POI and airport symbols, place names.
+///
+/// The scene owns the elements; it must outlive every map it is installed
+/// in, or be removed from it first.
+class MapScene {
+public:
+    /// `lang`: the label language, "en", "de", … (the name_xx tags), or
+    /// "local" for the name in the local script; a feature without a name
+    /// in that language shows its local name.
+    explicit MapScene(const TileSet& tiles, const std::string& lang = "en",
+                      const MapStyle& style = MapStyle::Default());
+    ~MapScene();
+    MapScene(const MapScene&) = delete;
+    MapScene& operator=(const MapScene&) = delete;
+
+    /// Adds the elements to `map`, which holds no other elements, in drawing order.
+    void Install(ZQ_Common::CZQMapObject& map);
+    /// Takes the elements out of `map` again.
+    void Remove(ZQ_Common::CZQMapObject& map);
+
+    /// (factory name, layer) of every element in drawing order.
+    static const std::vector<std::pair<std::string, std::string>>& Stack();
+    /// The factory the scene creates its elements with.
+    ZQ_Common::CZQMapElementFactory& Factory() { return m_factory; }
+    /// The elements created by Install, in drawing order.
+    const std::vector<MapLayerElement*>& Elements() const { return m_order; }
+
+    const TileSet& Tiles() const { return m_tiles; }
+    const MapStyle& Style() const { return m_style; }
+    const std::string& Language() const { return m_lang; }
+    /// The label of a feature in the scene's language (UTF-8; empty when none).
+    std::string LabelText(const TileFeature& f) const;
+
+    /// Called by the first element of every frame: updates the view window,
+    /// re-places the labels when scale or rotation changed and, in
+    /// perspective mode, empties the per-frame screen placer.
+    void BeginFrame(ZQ_Common::CZQMapRender* render);
+    const ViewWindow& Window() const { return m_window; }
+    LabelPlacer& ScreenLabels() { return m_screenLabels; }
+    SymbolSet& Symbols() { return m_symbols; }
+    /// How many label placements have been computed (for tests: a scroll
+    /// must not trigger one).
+    size_t Placements() const { return m_placements; }
+
+    /// Text metrics through a private measuring surface.
+    bool MeasureText(ZQ_Common::CZQFont& font, const std::wstring& text, int& width, int& height);
+    int TextAdvance(ZQ_Common::CZQFont& font, const std::wstring& text);
+
+private:
+    void CreateElements();
+
+    const TileSet& m_tiles;
+    const MapStyle& m_style;
+    std::string m_lang;
+    ZQ_Common::CZQMapElementFactory m_factory;
+    std::vector<std::unique_ptr<ZQ_Common::CZQDisplayElementBase>> m_owned;
+    std::vector<MapLayerElement*> m_order;
+    std::vector<MapLayerElement*> m_creationOrder;
+    std::vector<LabelElement*> m_labelPriority;
+    ViewWindow m_window;
+    LabelPlacer m_worldLabels;
+    LabelPlacer m_screenLabels;
+    SymbolSet m_symbols;
+    ZQ_Common::CGraphics m_measure;
+    size_t m_placements = 0;
+};
+
+}  // namespace zqmap

@@ -1,0 +1,49 @@
+// All decoded tiles of one zoom level of a tile source.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DecodedTile.h"
+#include "TileSource.h"
+
+namespace zqmap {
+
+/// The map data a host draws: every tile of one zoom level of a source,
+/// decoded once at load. A tile that fails to decode is left out with a
+/// warning naming its file; when no tile at all is usable, Load throws.
+class TileSet {
+public:
+    /// Per layer: how many features of each geometry type.
+    struct LayerStats {
+        size_t points = 0;
+        size_t lines = 0;
+        size_t polygons = 0;
+        size_t Total() const { return points + lines + polygons; }
+    };
+
+    /// Reads and decodes the tiles of `zoom` from `source`; −1 takes the
+    /// highest zoom the source holds. Throws ZqmapError (data) when the
+    /// source holds no tile there or none of them decodes.
+    void Load(TileSource& source, int zoom = -1);
+    /// Adds an already decoded tile (for hosts that build data in memory).
+    void Add(DecodedTile tile);
+
+    const std::vector<DecodedTile>& Tiles() const { return m_tiles; }
+    /// "path: problem; skipped" lines for the tiles left out.
+    const std::vector<std::string>& Warnings() const { return m_warnings; }
+    int Zoom() const { return m_zoom; }
+    /// Union of the tiles' rectangles; all zero when empty.
+    ZQ_Common::CZQRectDouble Bounds() const;
+    /// Layer name to feature counts, over all tiles.
+    std::map<std::string, LayerStats> Stats() const;
+
+private:
+    std::vector<DecodedTile> m_tiles;
+    std::vector<std::string> m_warnings;
+    int m_zoom = -1;
+};
+
+}  // namespace zqmap

@@ -1,0 +1,49 @@
+#include "TileSource.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "FolderTileSource.h"
+#include "Inflater.h"
+#include "MBTilesTileSource.h"
+#include "ZqmapError.h"
+
+namespace zqmap {
+
+TileSource::TileSource(const std::string& path) : m_path(path) {}
+
+TileSource::~TileSource() {}
+
+std::unique_ptr<TileSource> TileSource::Open(const std::string& path) {
+    if (path.empty()) throw ZqmapError(ZqmapError::Usage, "no tile path given");
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw ZqmapError::AboutFile(path, "no such file or folder");
+    if (S_ISDIR(st.st_mode)) return std::unique_ptr<TileSource>(new FolderTileSource(path, false));
+    if (!S_ISREG(st.st_mode)) throw ZqmapError::AboutFile(path, "not a regular file or folder");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ZqmapError::AboutFile(path, "cannot be read");
+    char head[16] = {};
+    in.read(head, sizeof head);
+    const std::string magic(head, static_cast<size_t>(in.gcount()));
+    if (magic == std::string("SQLite format 3\0", 16))
+        return std::unique_ptr<TileSource>(new MBTilesTileSource(path));
+    const std::string lower = [&] {
+        std::string s = path;
+        for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return s;
+    }();
+    if (lower.size() >= 8 && lower.compare(lower.size() - 8, 8, ".mbtiles") == 0)
+        throw ZqmapError::AboutFile(path, "not an SQLite database, so not an MBTiles file");
+    return std::unique_ptr<TileSource>(new FolderTileSource(path, true));
+}
+
+bool TileSource::Decompress(RawTile& tile, bool named_gz, std::string& error) {
+    if (!named_gz && !Inflater::LooksCompressed(tile.bytes)) return true;
+    std::string plain;
+    if (!Inflater::Inflate(tile.bytes, plain, error)) return false;
+    tile.bytes.swap(plain);
+    return true;
+}
+
+}  // namespace zqmap
