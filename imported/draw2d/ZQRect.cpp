@@ -11,11 +11,24 @@ CZQRect::CZQRect() : left(0), top(0), right(0), bottom(0) {}
 CZQRect::CZQRect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
 CZQRect::~CZQRect() {}
 
+namespace {
+
+/// v + d saturated to int32. d is limited first: beyond ±2^33 every sum
+/// saturates anyway, and the limit keeps the 64-bit addition from
+/// overflowing for shifts near LONG_MAX.
+int32_t Shifted(int32_t v, long d) {
+    const int64_t limit = int64_t(1) << 33;
+    const int64_t dd = std::min<int64_t>(std::max<int64_t>(d, -limit), limit);
+    return ZQClamp32(static_cast<int64_t>(v) + dd);
+}
+
+}  // namespace
+
 void CZQRect::Move(long dx, long dy) {
-    left = ZQClamp32(static_cast<int64_t>(left) + dx);
-    right = ZQClamp32(static_cast<int64_t>(right) + dx);
-    top = ZQClamp32(static_cast<int64_t>(top) + dy);
-    bottom = ZQClamp32(static_cast<int64_t>(bottom) + dy);
+    left = Shifted(left, dx);
+    right = Shifted(right, dx);
+    top = Shifted(top, dy);
+    bottom = Shifted(bottom, dy);
 }
 
 bool CZQRect::Contains(long x, long y) const {
