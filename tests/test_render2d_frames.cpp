@@ -142,10 +142,12 @@ public:
         for (int i = 0; i < 4; ++i) {
             const int cx = xs[i & 1], cy = ys[i >> 1];
             const int sx = (i & 1) ? -1 : 1, sy = (i >> 1) ? -1 : 1;  // inwards
-            r->Line(G(cx, cy + sy * 25), G(cx + sx * 25, cy), 1, 0x106010);
-            r->Line(G(cx, cy + sy * 35), G(cx + sx * 35, cy), 4, 0x601010);
-            const int mx = cx + sx * 22, my = cy + sy * 22;
-            Ring(r, {{mx, my - 21}, {mx + 21, my}, {mx, my + 21}, {mx - 21, my}}, 0xF0C040);
+            // The cut line lies 15 or 16 rows inside the box, the fresh columns
+            // reach 5 or 6 columns into it: these cross it there.
+            const int mx = cx + sx * 12, my = cy + sy * 14;
+            Ring(r, {{mx, my - 12}, {mx + 12, my}, {mx, my + 12}, {mx - 12, my}}, 0xF0C040);
+            r->Line(G(cx, cy + sy * 18), G(cx + sx * 18, cy), 1, 0x106010);
+            r->Line(G(cx, cy + sy * 20), G(cx + sx * 20, cy), 4, 0x601010);
             Label(r, L"Quay", CZQRect(std::min(cx + sx * 2, cx + sx * 70), std::min(cy + sy * 8, cy + sy * 28),
                                       std::max(cx + sx * 2, cx + sx * 70), std::max(cy + sy * 8, cy + sy * 28)));
         }
@@ -215,7 +217,7 @@ TEST_P(ScrolledFrame, MatchesAFullRedrawOfTheSameView) {
         }
     EXPECT_EQ(copiedDiff, 0);
     EXPECT_EQ(freshDiff, 0);
-    if (copiedDiff + freshDiff > 0) {
+    if (copiedDiff + freshDiff > 0 || std::getenv("ZQ_SAVE_FRAMES")) {
         const std::string name = "render2d_scroll_" + std::to_string(dx) + "_" + std::to_string(dy);
         got.SavePng(std::string(ZQ_TEST_OUTPUT_DIR) + "/" + name + "_got.png");
         want.SavePng(std::string(ZQ_TEST_OUTPUT_DIR) + "/" + name + "_want.png");
