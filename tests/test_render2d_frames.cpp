@@ -115,9 +115,11 @@ TEST_F(ClippedImage, VisiblePartLandsOnTheUnclippedPixelsAndTheSourceStaysPut) {
 // may leave the surface.
 class Scene : public CZQDisplayElementBase {
 public:
-    Scene(int dx, int dy)
-        : m_safe(kMargin + std::max(0, -dx), kMargin + std::max(0, -dy), kW - 1 - kMargin - std::max(0, dx),
-                 kH - 1 - kMargin - std::max(0, dy)) {}
+    // For frames shifted by (0, 0) … (dx, dy).
+    Scene(int dx, int dy) : Scene(std::min(0, dx), std::max(0, dx), std::min(0, dy), std::max(0, dy)) {}
+    // For frames shifted by anything from (minX, minY) to (maxX, maxY), 0 included.
+    Scene(int minX, int maxX, int minY, int maxY)
+        : m_safe(kMargin - minX, kMargin - minY, kW - 1 - kMargin - maxX, kH - 1 - kMargin - maxY) {}
 
     void Render(CZQMapRender* r, CZQRect*) override {
         Ring(r, {{-60, -60}, {540, -60}, {540, 330}, {-60, 330}}, 0xC8E6C8);
@@ -173,6 +175,46 @@ private:
     CZQFont m_font;
 };
 
+// Compares a frame reached by scrolls, the last by (dx, dy), with a full
+// redraw of the same view, pixel for pixel over the whole frame.
+//
+// The last scroll copy left fresh the exposed strips widened by 10 pixels:
+// columns [0, dx + 10) for dx > 0, [W + dx − 10, W) for dx < 0, none for
+// dx = 0; rows likewise. Everything else came from the previous frame
+// shifted by (dx, dy), which was itself full or made the same way: those
+// pixels must match exactly.
+//
+// The fresh pixels were drawn by the cutters 20 pixels wide: whatever reaches
+// them is drawn whole there (the cut ends lie 10 pixels inside the copied
+// area, under the copy); where a piece in the horizontal strip meets a piece
+// in the vertical strip, on the horizontal cut line, the two are drawn as
+// one; and at the strip boundary copy and fresh drawing meet with no gap. So
+// the fresh pixels must match exactly as well: a seam, a gap or a join
+// antialiased twice shows as a difference.
+//
+// Pictures for a person are written on failure, or always with
+// ZQ_SAVE_FRAMES set.
+void ExpectSameFrame(const CGraphics& got, const CGraphics& want, int dx, int dy, const std::string& name) {
+    auto freshColumn = [&](int x) { return dx > 0 ? x < dx + 10 : dx < 0 ? x >= kW + dx - 10 : false; };
+    auto freshRow = [&](int y) { return dy > 0 ? y < dy + 10 : dy < 0 ? y >= kH + dy - 10 : false; };
+    int copiedDiff = 0, freshDiff = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (got.GetPixel(x, y) == want.GetPixel(x, y)) continue;
+            const bool fresh = freshColumn(x) || freshRow(y);
+            int& count = fresh ? freshDiff : copiedDiff;
+            if (count++ < 5)
+                ADD_FAILURE() << (fresh ? "fresh " : "copied ") << Where(x, y) << std::hex << " got "
+                              << got.GetPixel(x, y) << " want " << want.GetPixel(x, y);
+        }
+    EXPECT_EQ(copiedDiff, 0);
+    EXPECT_EQ(freshDiff, 0);
+    if (copiedDiff + freshDiff > 0 || std::getenv("ZQ_SAVE_FRAMES")) {
+        got.SavePng(std::string(ZQ_TEST_OUTPUT_DIR) + "/" + name + "_got.png");
+        want.SavePng(std::string(ZQ_TEST_OUTPUT_DIR) + "/" + name + "_want.png");
+    }
+}
+
 class ScrolledFrame : public ::testing::TestWithParam<std::pair<int, int>> {};
 
 // Frame 1 full, frame 2 a scroll of it; the reference is a second map
@@ -189,39 +231,30 @@ TEST_P(ScrolledFrame, MatchesAFullRedrawOfTheSameView) {
     scrolled.Draw(dx, dy, 0xFFFFFF);
     reference.Draw(0, 0, 0xFFFFFF);
     ASSERT_EQ(scrolled.MapView()->GpToVp(G(77, 33)), reference.MapView()->GpToVp(G(77, 33)));
-    const CGraphics& got = *scrolled.GetGraphics();
-    const CGraphics& want = *reference.GetGraphics();
+    ExpectSameFrame(*scrolled.GetGraphics(), *reference.GetGraphics(), dx, dy,
+                    "render2d_scroll_" + std::to_string(dx) + "_" + std::to_string(dy));
+}
 
-    // The scroll copy leaves fresh the exposed strips widened by 10 pixels:
-    // columns [0, dx + 10) for dx > 0, [W + dx − 10, W) for dx < 0, none for
-    // dx = 0; rows likewise. Everything else comes from frame 1 shifted by
-    // (dx, dy), and frame 1 was a full frame: those pixels must match exactly.
-    auto freshColumn = [&](int x) { return dx > 0 ? x < dx + 10 : dx < 0 ? x >= kW + dx - 10 : false; };
-    auto freshRow = [&](int y) { return dy > 0 ? y < dy + 10 : dy < 0 ? y >= kH + dy - 10 : false; };
-    // The fresh pixels were drawn by the cutters, 20 pixels wide: whatever
-    // reaches them is drawn whole there (the cut ends lie 10 pixels inside the
-    // copied area, under the copy), where a piece in the horizontal strip meets
-    // a piece in the vertical strip on the horizontal cut line the two are
-    // drawn as one, and at the strip boundary copy and fresh drawing meet with
-    // no gap. So the fresh pixels must match exactly as well: a seam, a gap or
-    // a doubly antialiased join shows as a difference.
-    int copiedDiff = 0, freshDiff = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            if (got.GetPixel(x, y) == want.GetPixel(x, y)) continue;
-            const bool fresh = freshColumn(x) || freshRow(y);
-            int& count = fresh ? freshDiff : copiedDiff;
-            if (count++ < 5)
-                ADD_FAILURE() << (fresh ? "fresh " : "copied ") << Where(x, y) << std::hex << " got "
-                              << got.GetPixel(x, y) << " want " << want.GetPixel(x, y);
-        }
-    EXPECT_EQ(copiedDiff, 0);
-    EXPECT_EQ(freshDiff, 0);
-    if (copiedDiff + freshDiff > 0 || std::getenv("ZQ_SAVE_FRAMES")) {
-        const std::string name = "render2d_scroll_" + std::to_string(dx) + "_" + std::to_string(dy);
-        got.SavePng(std::string(ZQ_TEST_OUTPUT_DIR) + "/" + name + "_got.png");
-        want.SavePng(std::string(ZQ_TEST_OUTPUT_DIR) + "/" + name + "_want.png");
+// A pan of several scrolls: each frame is built on a frame that was itself
+// scrolled, so any difference would be carried along and show at the end.
+TEST(ScrolledFrames, PanMatchesAFullRedrawOfTheViewReached) {
+    const std::pair<int, int> pan[] = {{6, 0}, {-4, 5}, {9, -7}, {-12, -3}, {3, 8}, {0, -4}};
+    int x = 0, y = 0, minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (const auto& step : pan) {
+        x += step.first;
+        y += step.second;
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
+    Scene scene(minX, maxX, minY, maxY);
+    CZQMapObject panned(kW, kH), reference(kW, kH);
+    panned.AddMapDisplayElement(&scene);
+    reference.AddMapDisplayElement(&scene);
+    Flat(panned.MapView(), 0, 0);
+    Flat(reference.MapView(), x, y);
+    panned.Draw(0, 0, 0xFFFFFF);
+    for (const auto& step : pan) panned.Draw(step.first, step.second, 0xFFFFFF);
+    reference.Draw(0, 0, 0xFFFFFF);
+    ExpectSameFrame(*panned.GetGraphics(), *reference.GetGraphics(), pan[5].first, pan[5].second, "render2d_pan");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDirections, ScrolledFrame,
