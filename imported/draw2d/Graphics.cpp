@@ -35,6 +35,10 @@ namespace {
 constexpr double kBandMargin = 4.0;
 /// Halos wider than this are drawn this wide.
 constexpr int kMaxHalo = 64;
+/// Curve flattening tolerance for the halos of labels along paths, in
+/// pixels: stroking glyph curves finely costs many times the label's own
+/// drawing, and a halo's rim needs no such precision.
+constexpr double kHaloTolerance = 0.5;
 
 /// One glyph of a label laid along a path: where the middle of its
 /// advance lies from the label's start, and where its origin lies from that
@@ -155,6 +159,7 @@ struct CGraphics::Impl {
         PixelColour::ToRgba(colour, r, g, b, a);
         cairo_new_path(cr);
         cairo_set_dash(cr, nullptr, 0, 0.0);
+        cairo_set_tolerance(cr, 0.1);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         cairo_set_antialias(cr, aa);
@@ -550,11 +555,25 @@ void CGraphics::TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, Align
     cairo_clip(cr);
     const double ox = static_cast<double>(x + halo - logical.x), oy = static_cast<double>(y + halo - logical.y);
     if (halo > 0) {
-        cairo_move_to(cr, ox, oy);
-        pango_cairo_layout_path(cr, layout);
-        cairo_set_line_width(cr, 2.0 * halo);
-        SetSource(cr, font->HaloColour());
-        cairo_stroke(cr);
+        // The halo is the text stamped at every offset within the halo's
+        // radius: cairo's glyph cache makes each stamp about as cheap as the
+        // label itself, where stroking the outlines costs twenty labels. A
+        // translucent halo is stamped opaque into a group first so that the
+        // stamps do not pile up their opacity.
+        const bool translucent = PixelColour::Alpha(font->HaloColour()) < 255;
+        if (translucent) cairo_push_group(cr);
+        SetSource(cr, translucent ? (font->HaloColour() & 0xFFFFFFul) : font->HaloColour());
+        for (int dy = -halo; dy <= halo; ++dy)
+            for (int dx = -halo; dx <= halo; ++dx) {
+                if (dx * dx + dy * dy > halo * halo + halo) continue;
+                if (dx == 0 && dy == 0) continue;
+                cairo_move_to(cr, ox + dx, oy + dy);
+                pango_cairo_show_layout(cr, layout);
+            }
+        if (translucent) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, PixelColour::Alpha(font->HaloColour()) / 255.0);
+        }
         SetSource(cr, font->Colour());
     }
     cairo_move_to(cr, ox, oy);
@@ -727,6 +746,8 @@ unsigned int CGraphics::DrawTextAlongLine(CZQFont* font, const std::wstring& tex
             for (const PlacedOutline& p : im.placed) append(p);
             cairo_identity_matrix(cr);
             cairo_set_line_width(cr, 2.0 * halo);
+            cairo_set_tolerance(cr, kHaloTolerance);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
             SetSource(cr, font->HaloColour());
             cairo_stroke(cr);
             cairo_restore(cr);
