@@ -29,7 +29,10 @@ namespace ZQ_Common {
 /// exactly the visible row and costs what a short segment costs. Pixel
 /// (x, y) covers the square [x, x + 1) × [y, y + 1); a line's centre runs
 /// through pixel centres, so a 1-pixel horizontal line from (2, 5) to (8, 5)
-/// covers row 5 and no other.
+/// covers row 5 and no other. Polygon vertices lie on pixel centres too, so
+/// a ring drawn with Polygon and its outline drawn with DrawLine share one
+/// edge. Line widths beyond a few surface diagonals (up to UINT_MAX) are
+/// drawn at that limit: near the line they cover the whole surface anyway.
 ///
 /// The drawing operations are virtual so that a host or a test can derive a
 /// surface that records or redirects drawing. Copies are deep.
@@ -116,6 +119,12 @@ public:
     /// placed by align; lines break only at '\n'. The text, halo included,
     /// is clipped to rect, so nothing is drawn outside the rectangle the
     /// caller gave. A null or empty text draws nothing.
+    /// Placement: the block MeasureText reports (the lines' logical extent,
+    /// ascent to descent, plus the halo on every side) goes against the
+    /// rectangle's left / top edge, its right / bottom edge, or in its
+    /// middle (spare pixels rounded towards the left and top), on whole
+    /// pixels; within the block each line follows the horizontal alignment.
+    /// An align value outside the enumeration counts as ALIGN_LEFT_TOP.
     virtual void TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, AlignType align);
 
     /// A dashed polyline.
@@ -148,7 +157,13 @@ public:
     /// end, so a path drawn segment by segment, each call fed the previous
     /// call's result, gives the same picture as the path drawn whole.
     /// Glyphs follow the path's direction: a host orders a path left to
-    /// right to keep labels upright.
+    /// right to keep labels upright. The vertical middle of the label's line
+    /// box lies on the path. Each segment's length counts as its length
+    /// rounded to whole pixels, which keeps the returned value exact: drawn
+    /// whole or segment by segment, every glyph lands on the same point.
+    /// With a halo, a call that continues the previous call on this surface
+    /// (same font and text, starting at its last point with its result)
+    /// keeps its halos under the glyphs that call drew, as one call would.
     virtual unsigned int DrawTextAlongLine(CZQFont* font, const std::wstring& text, tagPOINT* points,
                                            unsigned int count, unsigned int spacing, unsigned int position);
 
@@ -163,6 +178,10 @@ public:
     ///   to the right of the direction of travel.
     /// - transparency: 0 opaque … 255 invisible, as a colour's top byte.
     /// - reserved: pass 0.
+    /// An upright image lands on whole pixels, centred as anchored images
+    /// are: on the pixel under its centre point, an even size reaching one
+    /// pixel further left or up. A turned image is resampled bilinearly.
+    /// Segment lengths are rounded as in DrawTextAlongLine.
     virtual unsigned int DrawImageAlongLine(tagPOINT* points, unsigned int count, CPixelBuffer* image,
                                             unsigned int spacing, unsigned int turn, unsigned int offset,
                                             unsigned int transparency, unsigned int reserved,

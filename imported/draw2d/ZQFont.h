@@ -23,14 +23,15 @@ public:
     /// fontconfig family name, such as "Sans", "DejaVu Sans" or "Noto Sans CJK SC".
     const std::string& Family() const { return m_family; }
     void Family(const std::string& family) { m_family = family; }
-    /// Em size in pixels; values below 1 are drawn as 1.
+    /// Em size in pixels; values below 1 are drawn as 1, above 2048 as 2048.
     int PixelSize() const { return m_pixelSize; }
     void PixelSize(int size) { m_pixelSize = size; }
     /// Text colour, 0xTTRRGGBB as everywhere in the drawing library.
     unsigned long Colour() const { return m_colour; }
     void Colour(unsigned long colour) { m_colour = colour; }
     /// Halo: a band of HaloWidth() pixels in HaloColour() drawn under the
-    /// glyphs' outlines, so labels stay readable on any background. 0 = none.
+    /// glyphs' outlines, so labels stay readable on any background. 0 = none;
+    /// negative values count as 0, values above 64 as 64.
     int HaloWidth() const { return m_haloWidth; }
     void HaloWidth(int width) { m_haloWidth = width; }
     unsigned long HaloColour() const { return m_haloColour; }
