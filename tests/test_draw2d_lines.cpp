@@ -172,11 +172,17 @@ TEST(Draw2DTrapezium, ExtremeCoordinatesAndWidths) {
     far.g.DrawTrapeziumLine(tagPOINT{-2000000000, 15}, 6, tagPOINT{2000000000, 15}, 6, kBlack, false);
     EXPECT_EQ(far.Picture(), near.Picture());
 
+    // Ends at the int32 limits and widths up to UINT_MAX: the segment runs
+    // through the surface and is wide there, so it covers all of it.
+    std::string solid;
+    for (int y = 0; y < 30; ++y) solid += std::string(40, '#') + "\n";
     Surface huge(40, 30);
-    huge.g.DrawTrapeziumLine(tagPOINT{INT32_MIN, INT32_MIN}, UINT_MAX, tagPOINT{INT32_MAX, INT32_MAX}, 0, kBlack,
-                             true);
-    huge.g.DrawTrapeziumLine(tagPOINT{INT32_MAX, 0}, 1, tagPOINT{INT32_MIN, 29}, UINT_MAX, kBlack, false);
-    SUCCEED();  // no hang, no crash; what it covers is clamped
+    huge.g.DrawTrapeziumLine(tagPOINT{INT32_MIN, INT32_MIN}, UINT_MAX, tagPOINT{INT32_MAX, INT32_MAX}, UINT_MAX,
+                             kBlack, true);
+    EXPECT_EQ(huge.Picture(), solid);
+    Surface wedge(40, 30);
+    wedge.g.DrawTrapeziumLine(tagPOINT{INT32_MAX, 0}, 1, tagPOINT{INT32_MIN, 29}, UINT_MAX, kBlack, false);
+    EXPECT_EQ(wedge.Picture(), solid);
 }
 
 TEST(Draw2DPolygon, EvenOddFillAroundPixelCentres) {
