@@ -410,7 +410,8 @@ void CGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned long col
         return;
     }
     if (count == 2) {
-        DrawLine(CZQPoint(points[0]), CZQPoint(points[1]), 1, colour);
+        // Qualified: a derived surface that records calls sees one Polygon.
+        CGraphics::DrawLine(CZQPoint(points[0]), CZQPoint(points[1]), 1, colour);
         return;
     }
     Impl& im = *m_impl;
