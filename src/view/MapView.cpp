@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ZQSinCos.h"
 #include "ZQTrunc.h"
 
 namespace ZQ_Common {
@@ -94,8 +95,8 @@ void CZQMapView::UpdateMatrix(int dx, int dy) {
     m_matrixGpToVp = GetMatrixGpToVp(m_center);
     m_matrixVpToGp = GetMatrixVpToGp(m_center);
     const double a = m_angleOf3D * kDegToRad;
-    m_sin3D = std::sin(a);
-    m_cos3D = std::cos(a);
+    // Not std::sin/std::cos: their last bit differs between targets.
+    ZQSinCos(a, m_sin3D, m_cos3D);
     if (dx != 0 || dy != 0) {
         m_viewOffset.x = ZQClamp32(static_cast<int64_t>(m_viewOffset.x) - dx);
         m_viewOffset.y = ZQClamp32(static_cast<int64_t>(m_viewOffset.y) - dy);

@@ -1,6 +1,6 @@
 #include "Matrix3D.h"
 
-#include <cmath>
+#include "ZQSinCos.h"
 
 namespace ZQ_Common {
 
@@ -16,7 +16,9 @@ CZQMatrix3D CZQMatrix3D::Scale(double a, double b) {
 
 CZQMatrix3D CZQMatrix3D::Rotation(double t) {
     CZQMatrix3D r;
-    const double c = std::cos(t), s = std::sin(t);
+    // Not std::sin/std::cos: their last bit differs between targets.
+    double s, c;
+    ZQSinCos(t, s, c);
     r(0, 0) = c;
     r(0, 1) = s;
     r(1, 0) = -s;
