@@ -1,0 +1,210 @@
+// zq_frame_digest: draws a fixed scene through a map object, frame after
+// frame (top-down, scrolled, rotated, perspective) at two screen sizes, with
+// a recording surface, and prints one digest line of every drawing call the
+// library made, together with the view's own results for each frame and
+// over a sweep of rotations and tilts.
+// Two builds whose lines are equal made the same calls with the same
+// arguments; rasterised pixels may still differ between cairo builds.
+//
+//   zq_frame_digest          the digest line
+//   zq_frame_digest --dump   the recorded stream, one line per call, then the digest line
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DigestScene.h"
+#include "MapObject.h"
+#include "MapRender.h"
+#include "MapView.h"
+#include "RecordingGraphics.h"
+
+using namespace ZQ_Common;
+
+namespace {
+
+// One step of the frame sequence: the settings it changes, then one Draw.
+struct Step {
+    const char* what;
+    void (*change)(CZQMapObject& map);
+    int dx;
+    int dy;
+};
+
+void Keep(CZQMapObject&) {}
+void Rotated(CZQMapObject& map) {
+    map.MapView()->AlwaysNorth(false);
+    map.MapView()->Rotate(0.4363323129985824);  // 25 degrees
+}
+void Rescaled(CZQMapObject& map) {
+    map.MapView()->ScaleX(0.0000131);
+    map.MapView()->ScaleY(0.0000097);
+}
+void NorthUp(CZQMapObject& map) { map.MapView()->AlwaysNorth(true); }
+void Perspective(CZQMapObject& map) { map.Render3D(true); }
+void TiltUp(CZQMapObject& map) {
+    map.MapView()->OverLook();
+    map.MapView()->OverLook();
+}
+void TiltDown(CZQMapObject& map) {
+    for (int i = 0; i < 4; ++i) map.MapView()->LookUp();
+}
+void Steep(CZQMapObject& map) {
+    map.MapView()->AngleOf3D(47.5);
+    map.MapView()->Enlarged(2);
+    map.MapView()->LengthEnlarged(3);
+}
+void Recentred(CZQMapObject& map) {
+    CZQPointDouble c = map.MapView()->Center();
+    map.MapView()->SetCenter(CZQPointDouble(c.x + 0.00037, c.y - 0.00021));
+}
+void TopDown(CZQMapObject& map) { map.Render3D(false); }
+
+const Step kSteps[] = {
+    {"top-down", Keep, 0, 0},
+    {"scroll", Keep, 7, -4},
+    {"scroll", Keep, -13, 9},
+    {"scroll", Keep, 0, 25},
+    {"scroll", Keep, -31, 0},
+    {"rotated", Rotated, 0, 0},
+    {"rotated scroll", Keep, 6, 6},
+    {"rescaled", Rescaled, 0, 0},
+    {"north-up", NorthUp, 0, 0},
+    {"perspective", Perspective, 0, 0},
+    {"perspective, scroll ignored", Keep, 4, -2},
+    {"perspective tilted up", TiltUp, 0, 0},
+    {"perspective tilted down, rotated", [](CZQMapObject& map) { TiltDown(map); Rotated(map); }, 0, 0},
+    {"perspective steep", Steep, 0, 0},
+    {"perspective recentred", Recentred, 0, 0},
+    {"top-down again", TopDown, 0, 0},
+    {"scroll", Keep, 3, 3},
+};
+
+std::string Num(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+std::string Pt(const tagPOINT& p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; }
+
+// The view's own results for the frame just drawn: double values in full,
+// so a difference in the last bit shows even where pixels agree.
+std::string ViewLine(CZQMapView* view, bool perspective) {
+    const int w = static_cast<int>(view->Width());
+    const int h = static_cast<int>(view->Height());
+    std::string s = "view";
+    CZQRectDouble r = view->GetViewRect();
+    s += " rect " + Num(r.minX) + " " + Num(r.minY) + " " + Num(r.maxX) + " " + Num(r.maxY);
+    for (CZQPointDouble vp : {CZQPointDouble(0, 0), CZQPointDouble(w - 1, h - 1), CZQPointDouble(w / 2, h / 2)}) {
+        CZQPointDouble gp = view->VpToGp(vp);
+        s += " gp " + Num(gp.x) + " " + Num(gp.y);
+    }
+    s += " center " + Pt(view->GpToVp(view->Center()));
+    if (perspective) {
+        for (tagPOINT p : {tagPOINT{0, 0}, tagPOINT{w / 2, h / 2}, tagPOINT{w - 1, h - 1}, tagPOINT{17, -900}})
+            s += " 3d " + Pt(view->View2DTo3D(p));
+        for (double y : {0.0, h / 2.0, h - 1.0})
+            s += " width " + Num(view->Lenth2Dto3D(10.0, CZQPointDouble(w / 2.0, y)));
+    }
+    return s;
+}
+
+// The view's conversions over a sweep of rotations and tilts: the sine and
+// cosine behind each matrix reach these values unrounded, so a function of
+// the C library that differs in the last bit between builds shows here.
+void Sweep(const std::function<void(const std::string&)>& emit) {
+    CZQMapView view(480, 272);
+    view.SetCenter(CZQPointDouble(116.38, 39.9));
+    view.ScaleX(0.00001);
+    view.ScaleY(0.0000087);
+    view.AlwaysNorth(false);
+    for (int i = 0; i < 3600; ++i) {
+        const double turn = -6.5 + i * 0.0036111;
+        view.Rotate(turn);
+        view.UpdateMatrix(0, 0);
+        std::string s = "turn " + Num(turn);
+        for (CZQPointDouble vp : {CZQPointDouble(0, 0), CZQPointDouble(479, 271)}) {
+            CZQPointDouble gp = view.VpToGp(vp);
+            s += " gp " + Num(gp.x) + " " + Num(gp.y);
+        }
+        s += " vp " + Pt(view.GpToVp(CZQPointDouble(116.3812345, 39.8987654)));
+        emit(s);
+    }
+    view.AlwaysNorth(true);
+    for (int i = 0; i <= 1800; ++i) {
+        const double tilt = i * 0.05;
+        view.AngleOf3D(tilt);
+        view.UpdateMatrix(0, 0);
+        std::string s = "tilt " + Num(tilt);
+        s += " width " + Num(view.Lenth2Dto3D(10.0, CZQPointDouble(240.0, 0.0)));
+        for (tagPOINT p : {tagPOINT{0, 0}, tagPOINT{479, 100}, tagPOINT{17, -900}})
+            s += " 3d " + Pt(view.View2DTo3D(p));
+        emit(s);
+    }
+}
+
+// 64-bit FNV-1a: small, byte order independent, and enough to tell streams apart.
+uint64_t Fnv1a(const std::string& s, uint64_t h) {
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool dump = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--dump") == 0) {
+            dump = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--dump]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    const CZQPointDouble origin(116.38, 39.9);
+    const double pixel = 0.00001;
+    const unsigned int sizes[][2] = {{480, 272}, {800, 480}};
+
+    uint64_t hash = 0xCBF29CE484222325ull;
+    size_t calls = 0;
+    int frames = 0;
+    auto emit = [&](const std::string& line) {
+        hash = Fnv1a(line + "\n", hash);
+        if (dump) std::printf("%s\n", line.c_str());
+    };
+
+    for (const auto& size : sizes) {
+        zqtest::RecordingGraphics recorder(static_cast<int>(size[0]), static_cast<int>(size[1]));
+        zqdigest::DigestScene scene(&recorder, origin, pixel);
+        CZQMapObject map(size[0], size[1]);
+        map.MapView()->SetCenter(origin);
+        map.MapView()->ScaleX(pixel);
+        map.MapView()->ScaleY(pixel);
+        map.AddMapDisplayElement(&scene);
+
+        for (const Step& step : kSteps) {
+            step.change(map);
+            recorder.Clear();
+            map.Draw(step.dx, step.dy, 0xF2EFE9);
+            ++frames;
+            emit("frame " + std::to_string(frames) + " " + std::to_string(size[0]) + "x" + std::to_string(size[1]) +
+                 " " + step.what + " scroll " + std::to_string(step.dx) + "," + std::to_string(step.dy) + " tilt " +
+                 Num(map.MapView()->AngleOf3D()));
+            emit(ViewLine(map.MapView(), map.Render3D()));
+            for (const zqtest::Call& c : recorder.calls) emit(c.ToString());
+            calls += recorder.calls.size();
+        }
+        map.RemoveMapDisplayElement(&scene);
+    }
+    Sweep(emit);
+
+    std::printf("frame-digest fnv1a64 %016" PRIx64 " calls %zu frames %d\n", hash, calls, frames);
+    return 0;
+}
