@@ -56,8 +56,9 @@ int main(int argc, char** argv) {
     int gaps[] = {0xFFFFFF};
     tagPOINT rail1[] = {{20, 170}, {120, 160}};
     tagPOINT rail2[] = {{120, 160}, {220, 190}, {300, 170}};
-    g.DrawDashedline(rail1, 2, 5, dashes, 2, nullptr, 0, 0x404040, 0.0);
-    g.DrawDashedline(rail1, 2, 5, dashes, 2, nullptr, 0, 0x404040, 0.0);
+    // A solid dark casing under it (no dash list draws a solid line).
+    g.DrawDashedline(rail1, 2, 5, nullptr, 0, nullptr, 0, 0x404040, 0.0);
+    g.DrawDashedline(rail2, 3, 5, nullptr, 0, nullptr, 0, 0x404040, 0.0);
     double phase = g.DrawDashedline(rail1, 2, 3, dashes, 2, gaps, 1, 0x000000, 0.0);
     g.DrawDashedline(rail2, 3, 3, dashes, 2, gaps, 1, 0x000000, phase);
 
