@@ -1,0 +1,52 @@
+#include "FrameCompare.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace zqmap {
+
+bool FrameCompare::InBand(int x, int y, int width, int height, int dx, int dy, int band) {
+    // The seam: the first kept column after the fresh strip on the left, or
+    // the first fresh column of the strip on the right; rows likewise.
+    if (dx > 0 && std::abs(x - (dx + 10)) <= band) return true;
+    if (dx < 0 && std::abs(x - (width - 10 + dx)) <= band) return true;
+    if (dy > 0 && std::abs(y - (dy + 10)) <= band) return true;
+    if (dy < 0 && std::abs(y - (height - 10 + dy)) <= band) return true;
+    return false;
+}
+
+FrameCompare::Result FrameCompare::Compare(const ZQ_Common::CGraphics& scrolled, const ZQ_Common::CGraphics& full,
+                                           int dx, int dy, int band, int tolerance) {
+    Result r;
+    const int w = std::min(scrolled.Width(), full.Width()), h = std::min(scrolled.Height(), full.Height());
+    const unsigned char* a = scrolled.Data();
+    const unsigned char* b = full.Data();
+    if (!a || !b) return r;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* ra = reinterpret_cast<const uint32_t*>(a + static_cast<size_t>(y) * scrolled.Stride());
+        const uint32_t* rb = reinterpret_cast<const uint32_t*>(b + static_cast<size_t>(y) * full.Stride());
+        for (int x = 0; x < w; ++x) {
+            if (ra[x] == rb[x]) continue;
+            int delta = 0;
+            for (int c = 0; c < 4; ++c)
+                delta = std::max(delta, std::abs(static_cast<int>((ra[x] >> (8 * c)) & 0xFFu) -
+                                                 static_cast<int>((rb[x] >> (8 * c)) & 0xFFu)));
+            r.largest = std::max(r.largest, delta);
+            if (delta <= tolerance) continue;
+            if (InBand(x, y, w, h, dx, dy, band)) {
+                ++r.inside;
+            } else {
+                if (r.outside == 0) {
+                    r.firstX = x;
+                    r.firstY = y;
+                }
+                ++r.outside;
+                r.largestOutside = std::max(r.largestOutside, delta);
+            }
+        }
+    }
+    return r;
+}
+
+}  // namespace zqmap

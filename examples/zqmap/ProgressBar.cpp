@@ -1,0 +1,30 @@
+#include "ProgressBar.h"
+
+namespace zqmap {
+
+ProgressBar::ProgressBar(std::ostream& out, const std::string& label, size_t total)
+    : m_out(out), m_label(label), m_total(total), m_shown(total > 4) {
+    if (m_shown) Draw();
+}
+
+ProgressBar::~ProgressBar() { Finish(); }
+
+void ProgressBar::Step() {
+    if (m_done < m_total) ++m_done;
+    if (m_shown) Draw();
+}
+
+void ProgressBar::Finish() {
+    if (m_finished) return;
+    m_finished = true;
+    if (m_shown) m_out << "\n" << std::flush;
+}
+
+void ProgressBar::Draw() {
+    const size_t width = 30;
+    const size_t filled = m_total ? m_done * width / m_total : width;
+    m_out << "\r" << m_label << " [" << std::string(filled, '#') << std::string(width - filled, '.') << "] "
+          << m_done << "/" << m_total << std::flush;
+}
+
+}  // namespace zqmap
