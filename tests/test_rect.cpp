@@ -78,7 +78,8 @@ TEST(Rect, MoveSaturatesAndContainsIsInclusive) {
     EXPECT_EQ(r.Height(), 5);
     r.Move(3, -2);
     EXPECT_EQ(r, CZQRect(3, -2, 12, 2));
-    CZQRect far(10, -10, 20, 10);
+    // Every edge saturates whether long has 64 bits (x86-64) or 32 (armel).
+    CZQRect far(10, -10, 20, -5);
     far.Move(LONG_MAX, LONG_MIN);  // no overflow on the way
     EXPECT_EQ(far, CZQRect(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN));
     CZQRect edge(INT32_MAX - 1, 0, INT32_MAX, 0);
