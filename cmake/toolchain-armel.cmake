@@ -15,6 +15,9 @@ set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabi)
 
 set(CMAKE_C_COMPILER arm-linux-gnueabi-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
+# GCC notes that std::vector iterators are passed differently than before
+# GCC 7.1; nothing here links code built by such an old compiler.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
 
 if(NOT ZQ_ARMEL_SYSROOT)
   if(DEFINED ENV{ZQ_ARMEL_SYSROOT})

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Builds the frame digest tool natively (build-digest/) and for armel
-# (build-armel/, which scripts/armel-test.sh also uses), runs both (the armel
-# one under qemu) and compares their digest lines. On a difference it shows
-# the first lines where the two call streams part.
+# Builds the frame digest tool natively (in build/, the folder of
+# scripts/build.sh and scripts/test.sh) and for armel (build-armel/, as
+# scripts/armel-test.sh), runs both (the armel one under qemu) and compares
+# their digest lines. On a difference it shows the first lines where the two
+# streams part. The two builds differ in optimisation too (RelWithDebInfo
+# and Release): the results must not depend on it either.
 # Run scripts/armel-setup.sh first (scripts/armel-test.sh does).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-native=${ZQ_DIGEST_BUILD:-$root/build-digest}
+native=${ZQ_DIGEST_BUILD:-$root/build}
 armel=${ZQ_ARMEL_BUILD:-$root/build-armel}
 sysroot=${ZQ_ARMEL_SYSROOT:-$root/.cache/armel-sysroot}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release -DZQ_BUILD_EXAMPLES=OFF >/dev/null
+if [ ! -f "$native/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 cmake --build "$native" -j"$jobs" --target zq_frame_digest >/dev/null
 cmake -S "$root" -B "$armel" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-armel.cmake" \
   -DZQ_ARMEL_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release \

@@ -1,6 +1,6 @@
 // zq_frame_digest: draws a fixed scene through a map object, frame after
 // frame (top-down, scrolled, rotated, perspective) at two screen sizes, with
-// a recording surface, and prints one digest line of every drawing call the
+// a recording surface (once recording only, once also drawing), and prints one digest line of every drawing call the
 // library made, together with the view's own results for each frame and
 // over a sweep of rotations and tilts.
 // Two builds whose lines are equal made the same calls with the same
@@ -24,6 +24,8 @@
 using namespace ZQ_Common;
 
 namespace {
+
+using Emit = std::function<void(const std::string&)>;
 
 // One step of the frame sequence: the settings it changes, then one Draw.
 struct Step {
@@ -115,7 +117,7 @@ std::string ViewLine(CZQMapView* view, bool perspective) {
 // The view's conversions over a sweep of rotations and tilts: the sine and
 // cosine behind each matrix reach these values unrounded, so a function of
 // the C library that differs in the last bit between builds shows here.
-void Sweep(const std::function<void(const std::string&)>& emit) {
+void Sweep(const Emit& emit) {
     CZQMapView view(480, 272);
     view.SetCenter(CZQPointDouble(116.38, 39.9));
     view.ScaleX(0.00001);
@@ -155,6 +157,40 @@ uint64_t Fnv1a(const std::string& s, uint64_t h) {
     return h;
 }
 
+// Every step of the sequence on a fresh map of the given size; returns the
+// number of calls recorded. With `drawn` the recorder also draws each call,
+// so the drawing library's continuation values (dash phase, label and
+// symbol positions) feed the perspective renderer's next calls; without it
+// they are a fixed function of the input and the stream is the map
+// library's alone.
+size_t DrawFrames(unsigned int width, unsigned int height, bool drawn, int& frames, const Emit& emit) {
+    const CZQPointDouble origin(116.38, 39.9);
+    const double pixel = 0.00001;
+    zqtest::RecordingGraphics recorder(static_cast<int>(width), static_cast<int>(height), drawn);
+    zqdigest::DigestScene scene(&recorder, origin, pixel);
+    CZQMapObject map(width, height);
+    map.MapView()->SetCenter(origin);
+    map.MapView()->ScaleX(pixel);
+    map.MapView()->ScaleY(pixel);
+    map.AddMapDisplayElement(&scene);
+
+    size_t calls = 0;
+    for (const Step& step : kSteps) {
+        step.change(map);
+        recorder.Clear();
+        map.Draw(step.dx, step.dy, 0xF2EFE9);
+        ++frames;
+        emit("frame " + std::to_string(frames) + (drawn ? " drawn " : " recorded ") + std::to_string(width) + "x" +
+             std::to_string(height) + " " + step.what + " scroll " + std::to_string(step.dx) + "," +
+             std::to_string(step.dy) + " tilt " + Num(map.MapView()->AngleOf3D()));
+        emit(ViewLine(map.MapView(), map.Render3D()));
+        for (const zqtest::Call& c : recorder.calls) emit(c.ToString());
+        calls += recorder.calls.size();
+    }
+    map.RemoveMapDisplayElement(&scene);
+    return calls;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,40 +204,17 @@ int main(int argc, char** argv) {
         }
     }
 
-    const CZQPointDouble origin(116.38, 39.9);
-    const double pixel = 0.00001;
-    const unsigned int sizes[][2] = {{480, 272}, {800, 480}};
-
     uint64_t hash = 0xCBF29CE484222325ull;
-    size_t calls = 0;
-    int frames = 0;
-    auto emit = [&](const std::string& line) {
+    const Emit emit = [&](const std::string& line) {
         hash = Fnv1a(line + "\n", hash);
         if (dump) std::printf("%s\n", line.c_str());
     };
 
-    for (const auto& size : sizes) {
-        zqtest::RecordingGraphics recorder(static_cast<int>(size[0]), static_cast<int>(size[1]));
-        zqdigest::DigestScene scene(&recorder, origin, pixel);
-        CZQMapObject map(size[0], size[1]);
-        map.MapView()->SetCenter(origin);
-        map.MapView()->ScaleX(pixel);
-        map.MapView()->ScaleY(pixel);
-        map.AddMapDisplayElement(&scene);
-
-        for (const Step& step : kSteps) {
-            step.change(map);
-            recorder.Clear();
-            map.Draw(step.dx, step.dy, 0xF2EFE9);
-            ++frames;
-            emit("frame " + std::to_string(frames) + " " + std::to_string(size[0]) + "x" + std::to_string(size[1]) +
-                 " " + step.what + " scroll " + std::to_string(step.dx) + "," + std::to_string(step.dy) + " tilt " +
-                 Num(map.MapView()->AngleOf3D()));
-            emit(ViewLine(map.MapView(), map.Render3D()));
-            for (const zqtest::Call& c : recorder.calls) emit(c.ToString());
-            calls += recorder.calls.size();
-        }
-        map.RemoveMapDisplayElement(&scene);
+    size_t calls = 0;
+    int frames = 0;
+    for (bool drawn : {false, true}) {
+        calls += DrawFrames(480, 272, drawn, frames, emit);
+        calls += DrawFrames(800, 480, drawn, frames, emit);
     }
     Sweep(emit);
 
