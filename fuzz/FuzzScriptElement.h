@@ -1,0 +1,47 @@
+// A display element that drives the renderer from fuzz bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FuzzInput.h"
+#include "ZQMap.h"
+
+namespace zqfuzz {
+
+/// Plays the same script of renderer operations in every frame it is asked
+/// to render: every virtual operation of the renderer, Polyline, the four
+/// DrawTextW forms, DrawImage, ClearColor, SetOffset and SetCutType, with
+/// points near the view's centre or anywhere (NaN, infinities, ±1e308),
+/// any widths, counts up to kMaxPoints, dash lists, source, clip and text
+/// rectangles of any int32 edges, and continuation values fed from one call
+/// into the next as a host would. Pointers and counts are always valid:
+/// those are the caller's contract, not input.
+class FuzzScriptElement : public ZQ_Common::CZQDisplayElementBase {
+public:
+    static constexpr uint32_t kMaxPoints = 48;
+    static constexpr int kMaxOps = 24;
+
+    explicit FuzzScriptElement(std::string script);
+
+    void Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect* rect) override;
+
+    /// How many frames this element has rendered.
+    size_t Frames() const { return m_frames; }
+
+private:
+    void RunOne(FuzzInput& in, ZQ_Common::CZQMapRender& r);
+    ZQ_Common::CZQPointDouble Point(FuzzInput& in);
+
+    std::string m_script;
+    size_t m_frames = 0;
+    // Where "near" is, read from the view at the start of every frame.
+    double m_centreX = 0.0;
+    double m_centreY = 0.0;
+    double m_spanX = 1.0;
+    double m_spanY = 1.0;
+    int32_t m_extent = 1;
+};
+
+}  // namespace zqfuzz

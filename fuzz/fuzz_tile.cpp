@@ -1,0 +1,80 @@
+// Fuzz target: zqmap's tile decoding and display elements on any bytes.
+//
+// Input: the bytes of one tile file, as zqmap reads it (gzip or zlib
+// compressed, or plain). When they decode, the tile becomes zqmap's scene
+// and is drawn as a host would: a full frame, a scroll, closer zooms where
+// arrows and more labels show, and a perspective frame.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "DecodedTile.h"
+#include "Inflater.h"
+#include "MapScene.h"
+#include "MvtDecoder.h"
+#include "TileSet.h"
+#include "WebMercator.h"
+#include "ZQMap.h"
+
+using namespace ZQ_Common;
+
+namespace {
+
+/// Decompressed tiles larger than this are refused, as a bomb would be.
+constexpr size_t kInflateLimit = 8u << 20;
+constexpr unsigned int kWidth = 160;
+constexpr unsigned int kHeight = 120;
+
+void SetScale(CZQMapView& view, double degreesPerPixel, double lat) {
+    view.ScaleX(degreesPerPixel);
+    view.ScaleY(zqmap::WebMercator::LatitudeScale(degreesPerPixel, lat));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (zqmap::Inflater::LooksCompressed(bytes)) {
+        std::string plain, error;
+        if (!zqmap::Inflater::Inflate(bytes, plain, error, kInflateLimit)) return 0;
+        bytes.swap(plain);
+    }
+    // A Bangkok tile's address, as the sample tiles have.
+    zqmap::TileId id;
+    id.z = 12;
+    id.x = 3190;
+    id.y = 1889;
+    zqmap::DecodedTile tile;
+    std::string error;
+    if (!zqmap::MvtDecoder::Decode(bytes, id, tile, error)) return 0;
+
+    zqmap::TileSet tiles;
+    tiles.Add(tile);
+    tiles.Stats();
+    const CZQRectDouble b = tiles.Bounds();
+    zqmap::MapScene scene(tiles, "en");
+    CZQMapObject map(kWidth, kHeight);
+    scene.Install(map);
+    CZQMapView& view = *map.MapView();
+    const double lon = (b.minX + b.maxX) / 2.0, lat = (b.minY + b.maxY) / 2.0;
+    const double fit = (b.maxX - b.minX) / kWidth;
+    view.SetCenter(CZQPointDouble(lon, lat));
+    SetScale(view, fit, lat);
+    const unsigned long background = scene.Style().Background();
+    map.Draw(0, 0, background);
+    map.Draw(9, -6, background);
+    // Closer in, turned: more labels, and one-way arrows.
+    SetScale(view, fit / 4.0, lat);
+    view.AlwaysNorth(false);
+    view.Rotate(0.5);
+    map.Draw(0, 0, background);
+    SetScale(view, fit / 8.0, lat);
+    map.Draw(0, 0, background);
+    map.Draw(-7, 4, background);
+    map.Render3D(true);
+    map.Draw(0, 0, background);
+    map.Render3D(false);
+    map.Draw(0, 0, background);
+    scene.Remove(map);
+    return 0;
+}
