@@ -78,6 +78,10 @@ TEST(Rect, MoveSaturatesAndContainsIsInclusive) {
     EXPECT_EQ(r.Height(), 5);
     r.Move(3, -2);
     EXPECT_EQ(r, CZQRect(3, -2, 12, 2));
+    // Sizes of rectangles wider than int32 saturate instead of overflowing.
+    EXPECT_EQ(CZQRect(INT32_MIN, 0, INT32_MAX, 0).Width(), INT32_MAX);
+    EXPECT_EQ(CZQRect(0, INT32_MIN, 0, INT32_MAX).Height(), INT32_MAX);
+    EXPECT_EQ(CZQRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN).Width(), INT32_MIN);
     // Every edge saturates whether long has 64 bits (x86-64) or 32 (armel).
     CZQRect far(10, -10, 20, -5);
     far.Move(LONG_MAX, LONG_MIN);  // no overflow on the way

@@ -5,6 +5,7 @@
 
 #include "ZQDraw2DExport.h"
 #include "ZQPlatform.h"
+#include "ZQTrunc.h"
 
 namespace ZQ_Common {
 
@@ -34,8 +35,10 @@ public:
     /// out is then left unchanged. out may be the same object as a or b.
     static bool Intersect(CZQRect* out, CZQRect* a, CZQRect* b);
 
-    int32_t Width() const { return right - left + 1; }
-    int32_t Height() const { return bottom - top + 1; }
+    /// right − left + 1 and bottom − top + 1, formed in 64 bits and saturated
+    /// to int32: a rectangle across the whole int32 range is INT32_MAX wide.
+    int32_t Width() const { return ZQClamp32(static_cast<int64_t>(right) - left + 1); }
+    int32_t Height() const { return ZQClamp32(static_cast<int64_t>(bottom) - top + 1); }
     bool IsEmpty() const { return right < left || bottom < top; }
 
     int32_t left;
