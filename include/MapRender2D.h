@@ -26,18 +26,14 @@ namespace ZQ_Common {
 ///   never writes to the caller's source rectangle (see there).
 /// - The polyline DrawDashedline takes a negative count as 0.
 ///
-/// Pieces of one shape that meet on the horizontal cut line, inside the
-/// fresh vertical strip, are handed to the drawing library together, because
-/// the library antialiases each call on its own and two abutting pieces would
-/// leave a seam there that later scroll copies spread over the map:
-/// - Polygon: when the piece in the horizontal strip and the piece in the
-///   vertical strip share a vertex, both are filled in one call, as one ring
-///   that starts each piece at that vertex (piece in the horizontal strip
-///   first). Pieces apart, or of fewer than three points, are filled one
-///   after the other.
-/// - CutTop and CutBottom: when the part outside the horizontal strip lies
-///   wholly in the vertical strip, the two parts together are the segment,
-///   which is drawn as one (A, B).
+/// After a scroll a shape may be drawn in two pieces that meet on the
+/// horizontal cut line: the piece in the horizontal strip and the piece of
+/// the rest in the vertical strip. The drawing library fills polygons with
+/// their vertices on pixel corners, so two fills that share an edge along a
+/// cut line tile exactly. The two pieces of a line share the crossing J, and
+/// both have a round end there: within that disc, a few pixels across, the
+/// line's antialiased rim is blended twice. J lies on the cut line, under the
+/// scroll copy except in the fresh columns, so only there can this show.
 class ZQ_MAP_API CZQMapRender2D : public CZQMapRender {
 public:
     CZQMapRender2D(unsigned int width, unsigned int height, CZQMapView* view);
@@ -59,7 +55,7 @@ private:
               unsigned long colour) override;
     /// Without a scroll one fill of the converted ring. After a scroll at most
     /// two pieces: the part in the horizontal strip, then the part of the rest
-    /// in the vertical strip (joined into one fill when they share a vertex).
+    /// in the vertical strip; degenerate pieces are filled all the same.
     void Polygon(CZQPointDouble* points, unsigned int count, unsigned long colour) override;
     void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     void DrawImageRightCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
@@ -88,13 +84,11 @@ private:
     void CutLeft(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
     /// The part with x ≤ m_cutX (strip on the left, bit 2).
     void CutRight(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
-    /// The part with y ≥ m_cutY whole (bit 8); the part above goes to the
-    /// vertical cutter (or, when that would keep it all, the segment is drawn
-    /// whole).
+    /// The part with y ≥ m_cutY whole (bit 8), after the part above has gone
+    /// to the vertical cutter.
     void CutTop(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
-    /// The part with y ≤ m_cutY whole (bit 4); the part below goes to the
-    /// vertical cutter (or, when that would keep it all, the segment is drawn
-    /// whole).
+    /// The part with y ≤ m_cutY whole (bit 4), after the part below has gone
+    /// to the vertical cutter.
     void CutBottom(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
     /// Splits a closed ring along y = m_cutY into the side with y ≤ m_cutY
     /// (upper) and the rest (lower), keeping vertex order; a vertex on the line

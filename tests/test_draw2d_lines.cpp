@@ -185,20 +185,20 @@ TEST(Draw2DTrapezium, ExtremeCoordinatesAndWidths) {
     EXPECT_EQ(wedge.Picture(), solid);
 }
 
-TEST(Draw2DPolygon, EvenOddFillAroundPixelCentres) {
-    // A square with corners on pixel centres: the inner pixels are solid,
-    // the edge pixels half covered, the rest untouched.
+TEST(Draw2DPolygon, VerticesOnPixelCornersFillWholePixels) {
+    // Pixels 2 … 7 both ways, solid; the right and bottom edges are not filled.
     Surface s;
     tagPOINT square[] = {{2, 2}, {8, 2}, {8, 8}, {2, 8}};
     s.g.Polygon(square, 4, kBlack);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 20; ++x) {
-            const bool inner = x >= 3 && x <= 7 && y >= 3 && y <= 7;
-            const bool edge = !inner && x >= 2 && x <= 8 && y >= 2 && y <= 8;
-            if (inner) EXPECT_TRUE(s.Black(x, y)) << x << "," << y;
-            else if (edge) EXPECT_FALSE(s.Black(x, y) || s.White(x, y)) << x << "," << y;
-            else EXPECT_TRUE(s.White(x, y)) << x << "," << y;
-        }
+        for (int x = 0; x < 20; ++x)
+            EXPECT_EQ(s.Black(x, y) ? 1 : s.White(x, y) ? 0 : 2, x >= 2 && x < 8 && y >= 2 && y < 8 ? 1 : 0)
+                << x << "," << y;
+    // The same edge drawn as a line runs through pixel centres: row 8.
+    Surface edge;
+    edge.g.DrawLine(CZQPoint(3, 8), CZQPoint(7, 8), 1, kBlack);
+    EXPECT_TRUE(edge.Black(5, 8));
+    EXPECT_TRUE(edge.White(5, 7));
 
     // Outline, then a hole, joined at the common vertex (2, 2): the hole
     // stays open.
@@ -215,6 +215,37 @@ TEST(Draw2DPolygon, EvenOddFillAroundPixelCentres) {
     EXPECT_TRUE(o.White(4, 6));
     EXPECT_TRUE(o.Black(8, 6));
     EXPECT_TRUE(o.Black(4, 12));
+}
+
+TEST(Draw2DPolygon, PiecesSharingAnAxisParallelEdgeTileExactly) {
+    // A ring cut along y = 8 or x = 9 (45° edges, so every crossing is a
+    // whole pixel), its pieces filled one after the other: every pixel,
+    // antialiased edges included, as the whole ring filled once. A seam along
+    // the cut would show, translucent colours most of all.
+    const std::vector<tagPOINT> diamond = {{9, 1}, {16, 8}, {9, 15}, {2, 8}};
+    const struct {
+        const char* what;
+        std::vector<tagPOINT> whole;
+        std::vector<std::vector<tagPOINT>> pieces;
+    } cases[] = {
+        {"diamond across", diamond, {{{9, 1}, {16, 8}, {2, 8}}, {{16, 8}, {9, 15}, {2, 8}}}},
+        {"diamond down", diamond, {{{9, 1}, {9, 15}, {2, 8}}, {{9, 1}, {16, 8}, {9, 15}}}},
+        {"square in four", {{3, 3}, {15, 3}, {15, 13}, {3, 13}},
+         {{{3, 3}, {9, 3}, {9, 8}, {3, 8}}, {{9, 3}, {15, 3}, {15, 8}, {9, 8}}, {{3, 8}, {9, 8}, {9, 13}, {3, 13}},
+          {{9, 8}, {15, 8}, {15, 13}, {9, 13}}}},
+    };
+    for (const auto& c : cases)
+        for (unsigned long colour : {0x3060C0ul, 0x803060C0ul}) {
+            SCOPED_TRACE(std::string(c.what) + (colour >> 24 ? ", translucent" : ", opaque"));
+            Surface whole, pieces;
+            std::vector<tagPOINT> ring = c.whole;
+            whole.g.Polygon(ring.data(), ring.size(), colour);
+            for (std::vector<tagPOINT> piece : c.pieces) pieces.g.Polygon(piece.data(), piece.size(), colour);
+            int differing = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 20; ++x) differing += whole.g.GetPixel(x, y) != pieces.g.GetPixel(x, y);
+            EXPECT_EQ(differing, 0);
+        }
 }
 
 TEST(Draw2DPolygon, FewPoints) {

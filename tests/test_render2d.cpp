@@ -161,10 +161,10 @@ TEST_F(Render2D, PlainLineIsCutToTheExposedStrips) {
          {{{-199653, 26}, {25, 15001}}, {{-200000, 0}, {-199653, 26}}}},
         // (INT32_MIN − 26) × (2^32 − 1) does not fit a signed 64-bit product.
         {"saturated ends", 5, 6, 0, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {{{INT_MIN, INT_MIN}, {26, 26}}}},
-        // The part below the cut line lies wholly in the left strip, so the two
-        // pieces make up the segment: one call, straight through J = (18, 26).
-        {"pieces that make up the segment", 5, 6, 0, {10, 100}, {20, 0}, {{{10, 100}, {20, 0}}}},
-        {"the same, far ends", 5, 6, 0, lo, hi, {{lo, hi}}},
+        // The part below the cut line lies wholly in the left strip: still two
+        // calls, meeting at J = (18, 26).
+        {"both pieces kept whole", 5, 6, 0, {10, 100}, {20, 0}, {{{10, 100}, {18, 26}}, {{20, 0}, {18, 26}}}},
+        {"the same, far ends", 5, 6, 0, lo, hi, {{lo, {-27, 26}}, {hi, {-27, 26}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,31 +208,27 @@ TEST_F(Render2D, PolygonIsSplitAlongBothCutLines) {
     } cases[] = {
         {"no scroll: one fill in input order", 0, 0, 0, {{3, 4}, {50, 9}, {20, 70}}, {{{3, 4}, {50, 9}, {20, 70}}}},
         {"offset", 0, 0, -5, {{3, 4}, {50, 9}, {20, 70}}, {{{3, -1}, {50, 4}, {20, 65}}}},
-        // Upper (0, 0), (100, 0), (100, 26), (0, 26), then the left part of
-        // lower (25, 100), (0, 100), (0, 26), (25, 26): they share (0, 26), so
-        // both go in one ring that starts each piece there.
+        // Upper first, then the left part of lower.
         {"top strip whole, then the left part of the rest", 5, 6, 0, square,
-         {{{0, 26}, {0, 0}, {100, 0}, {100, 26}, {0, 26}, {25, 26}, {25, 100}, {0, 100}}}},
+         {{{0, 0}, {100, 0}, {100, 26}, {0, 26}}, {{25, 100}, {0, 100}, {0, 26}, {25, 26}}}},
         {"wholly in the kept part", -30, -5, 0, square, {}},
         {"vertex on the cut line goes to the upper side only", 5, 6, 0, {{0, 0}, {100, 0}, {50, 26}},
          {{{0, 0}, {100, 0}, {50, 26}}}},
-        // An L whose foot reaches the left strip away from the cut line: two
-        // pieces with no vertex in common, filled one after the other.
-        {"pieces apart: two fills, top piece first", 5, 6, 0,
-         {{100, 0}, {110, 0}, {110, 100}, {0, 100}, {0, 90}, {100, 90}},
+        {"pieces apart", 5, 6, 0, {{100, 0}, {110, 0}, {110, 100}, {0, 100}, {0, 90}, {100, 90}},
          {{{100, 0}, {110, 0}, {110, 26}, {100, 26}}, {{25, 100}, {0, 100}, {0, 90}, {25, 90}}}},
         {"bottom strip whole, then the right part of the rest", -30, -5, 0,
          {{400, 200}, {470, 200}, {470, 260}, {400, 260}},
-         {{{470, 247}, {470, 260}, {400, 260}, {400, 247}, {470, 247}, {430, 247}, {430, 200}, {470, 200}}}},
-        // Upper (−200000, 0), (−199653, 26), (−200000, 26); the left part of
-        // lower (−199653, 26), (25, 15002), (25, 30000), (−200000, 30000),
-        // (−200000, 26).
+         {{{470, 247}, {470, 260}, {400, 260}, {400, 247}}, {{430, 200}, {470, 200}, {470, 247}, {430, 247}}}},
+        // Degenerate pieces are filled all the same.
+        {"one point in the left strip", 5, 6, 0, {{10, 100}}, {{{10, 100}}}},
+        {"two points across the cut line", 5, 6, 0, {{10, 100}, {10, 0}},
+         {{{10, 26}, {10, 0}, {10, 26}}, {{10, 100}, {10, 26}, {10, 26}}}},
         {"products beyond 32 bits", 5, 6, 0, {{-200000, 0}, {200000, 30000}, {-200000, 30000}},
-         {{{-199653, 26}, {-200000, 26}, {-200000, 0}, {-199653, 26}, {25, 15002}, {25, 30000}, {-200000, 30000},
-           {-200000, 26}}}},
+         {{{-200000, 0}, {-199653, 26}, {-200000, 26}},
+          {{-199653, 26}, {25, 15002}, {25, 30000}, {-200000, 30000}, {-200000, 26}}}},
         // The first crossing's product does not fit a signed 64-bit integer.
         {"saturated ends", 5, 6, 0, {lo, hi, corner},
-         {{{-27, 26}, hi, {INT_MAX, 26}, {-27, 26}, {25, 26}, {25, INT_MAX}, lo}}},
+         {{{-27, 26}, hi, {INT_MAX, 26}}, {lo, {-27, 26}, {25, 26}, {25, INT_MAX}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

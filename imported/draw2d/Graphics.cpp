@@ -351,7 +351,7 @@ void CGraphics::DrawImage(CZQRect* dest, CGraphics* source, CZQRect* sourceRect,
 
 namespace {
 
-/// The centre of pixel p, where lines and polygon vertices lie.
+/// The centre of pixel p, where lines run.
 inline BandPoint Centre(int32_t x, int32_t y) { return BandPoint{x + 0.5, y + 0.5}; }
 
 }  // namespace
@@ -401,7 +401,7 @@ void CGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOIN
 void CGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned long colour) {
     if (!m_impl->surface || !points || count == 0) return;
     if (count == 1) {
-        // One crisp pixel.
+        // One crisp pixel: the one whose top-left corner is the point.
         const tagPOINT p = points[0];
         if (p.x < 0 || p.y < 0 || p.x >= m_impl->width || p.y >= m_impl->height) return;
         m_impl->Prepare(colour);
@@ -410,13 +410,18 @@ void CGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned long col
         return;
     }
     if (count == 2) {
+        // A ring of no area would fill nothing; a one-pixel line between the
+        // pixels of the two points keeps it visible, as the single point is.
         // Qualified: a derived surface that records calls sees one Polygon.
         CGraphics::DrawLine(CZQPoint(points[0]), CZQPoint(points[1]), 1, colour);
         return;
     }
     Impl& im = *m_impl;
     im.ring.resize(count);
-    for (unsigned long i = 0; i < count; ++i) im.ring[i] = Centre(points[i].x, points[i].y);
+    // Vertices on pixel corners: point (x, y) is cairo's (x, y), and the
+    // guard band is in the same frame.
+    for (unsigned long i = 0; i < count; ++i)
+        im.ring[i] = BandPoint{static_cast<double>(points[i].x), static_cast<double>(points[i].y)};
     im.Band().ClipRing(im.ring.data(), im.ring.size(), im.clipped, im.scratch);
     if (im.clipped.size() < 3) return;
     im.Prepare(colour);

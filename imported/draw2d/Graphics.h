@@ -29,9 +29,8 @@ namespace ZQ_Common {
 /// exactly the visible row and costs what a short segment costs. Pixel
 /// (x, y) covers the square [x, x + 1) × [y, y + 1); a line's centre runs
 /// through pixel centres, so a 1-pixel horizontal line from (2, 5) to (8, 5)
-/// covers row 5 and no other. Polygon vertices lie on pixel centres too, so
-/// a ring drawn with Polygon and its outline drawn with DrawLine share one
-/// edge. Line widths beyond a few surface diagonals (up to UINT_MAX) are
+/// covers row 5 and no other. Polygon vertices lie on pixel corners instead
+/// (see Polygon). Line widths beyond a few surface diagonals (up to UINT_MAX) are
 /// drawn at that limit: near the line they cover the whole surface anyway.
 ///
 /// The drawing operations are virtual so that a host or a test can derive a
@@ -111,8 +110,20 @@ public:
     /// Fills one closed ring (the last point joins the first) with the
     /// even-odd rule, so a ring that runs round an outline and then round its
     /// holes, joined at a common vertex, leaves the holes open. Antialiased.
-    /// count 0 draws nothing; 1 point draws a one-pixel dot; 2 points a
-    /// one-pixel line between them.
+    /// Vertices lie on pixel corners: point (x, y) is the top-left corner of
+    /// pixel (x, y), so the square (0, 0), (100, 0), (100, 100), (0, 100)
+    /// fills pixels 0 … 99 in both directions, solid, and nothing else; a
+    /// ring's right and bottom edges are not filled. Rings that share an
+    /// axis-parallel edge on whole pixels therefore tile exactly: every pixel
+    /// beside the edge lies wholly in one of them, and filled one after the
+    /// other they leave no seam (a map drawn in pieces after a scroll relies
+    /// on this). Slanted edges are antialiased. An outline of the same points
+    /// drawn with DrawLine runs through pixel centres, so it lies half a
+    /// pixel right of and below the fill's edges: on the fill's left and top
+    /// rows, outside its right and bottom ones.
+    /// count 0 draws nothing. Fewer than three points have no area but stay
+    /// visible: 1 point fills its pixel (x, y), 2 points draw a one-pixel
+    /// line from pixel to pixel, as DrawLine does.
     virtual void Polygon(tagPOINT* points, unsigned long count, unsigned long colour);
 
     /// Draws text (zero-terminated, one code point per wchar_t) inside rect,

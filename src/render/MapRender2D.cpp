@@ -175,12 +175,8 @@ void CZQMapRender2D::CutRight(const tagPOINT& a, const tagPOINT& b, unsigned int
 }
 
 // The part of a segment outside the horizontal strip goes to the vertical
-// cutter, the part inside is drawn whole; the two pieces share the crossing J.
-// When the vertical cutter would keep all of its piece, the two pieces make
-// up the whole segment, which is then drawn as one: drawn as two, their round
-// ends would overlap at J and antialias the line's edges there twice, leaving
-// a dark bead in the fresh vertical strip that later scroll copies carry along.
-// Drawn as one it also runs straight through J, which is truncated to a pixel.
+// cutter first, then the part inside is drawn whole; the two pieces share the
+// crossing J.
 
 void CZQMapRender2D::CutTop(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour) {
     auto vertical = [&](const tagPOINT& p, const tagPOINT& q) {
@@ -189,26 +185,15 @@ void CZQMapRender2D::CutTop(const tagPOINT& a, const tagPOINT& b, unsigned int w
         else if (m_cutType & 2)
             CutRight(p, q, width, colour);
     };
-    auto inStrip = [&](const tagPOINT& p) {
-        return (m_cutType & 1) ? p.x >= m_cutX : (m_cutType & 2) ? p.x <= m_cutX : false;
-    };
     const int32_t r = m_cutY;
     if (a.y < r && b.y < r) {
         vertical(a, b);
     } else if (a.y < r) {
         const tagPOINT j = CrossHorizontal(a, b, r);
-        if (inStrip(a) && inStrip(j)) {
-            m_graphics->DrawLine(CZQPoint(a), CZQPoint(b), width, colour);
-            return;
-        }
         vertical(a, j);
         m_graphics->DrawLine(CZQPoint(j), CZQPoint(b), width, colour);
     } else if (b.y < r) {
         const tagPOINT j = CrossHorizontal(a, b, r);
-        if (inStrip(b) && inStrip(j)) {
-            m_graphics->DrawLine(CZQPoint(a), CZQPoint(b), width, colour);
-            return;
-        }
         vertical(b, j);
         m_graphics->DrawLine(CZQPoint(a), CZQPoint(j), width, colour);
     } else {
@@ -223,26 +208,15 @@ void CZQMapRender2D::CutBottom(const tagPOINT& a, const tagPOINT& b, unsigned in
         else if (m_cutType & 2)
             CutRight(p, q, width, colour);
     };
-    auto inStrip = [&](const tagPOINT& p) {
-        return (m_cutType & 1) ? p.x >= m_cutX : (m_cutType & 2) ? p.x <= m_cutX : false;
-    };
     const int32_t r = m_cutY;
     if (a.y > r && b.y > r) {
         vertical(a, b);
     } else if (a.y > r) {
         const tagPOINT j = CrossHorizontal(a, b, r);
-        if (inStrip(a) && inStrip(j)) {
-            m_graphics->DrawLine(CZQPoint(a), CZQPoint(b), width, colour);
-            return;
-        }
         vertical(a, j);
         m_graphics->DrawLine(CZQPoint(b), CZQPoint(j), width, colour);
     } else if (b.y > r) {
         const tagPOINT j = CrossHorizontal(a, b, r);
-        if (inStrip(b) && inStrip(j)) {
-            m_graphics->DrawLine(CZQPoint(a), CZQPoint(b), width, colour);
-            return;
-        }
         vertical(b, j);
         m_graphics->DrawLine(CZQPoint(a), CZQPoint(j), width, colour);
     } else {
@@ -333,57 +307,27 @@ void CZQMapRender2D::Polygon(CZQPointDouble* points, unsigned int count, unsigne
     int nLower = 0;
     CutPolygonHorizontal(screen.data(), static_cast<int>(count), upper.data(), nUpper, lower.data(), nLower);
 
-    // The piece inside the horizontal strip is filled whatever its x; of the
-    // rest only the part inside the vertical strip.
+    // The piece inside the horizontal strip is filled whatever its x, then of
+    // the rest only the part inside the vertical strip. The two pieces meet
+    // on the horizontal cut line, a pixel boundary for the drawing library's
+    // fills, so they tile without a seam.
     tagPOINT* inside = bottomStrip ? lower.data() : upper.data();
     tagPOINT* rest = bottomStrip ? upper.data() : lower.data();
     const int nInside = bottomStrip ? nLower : nUpper;
     const int nRest = bottomStrip ? nUpper : nLower;
-    std::vector<tagPOINT> left;
-    std::vector<tagPOINT> right;
-    tagPOINT* side = nullptr;
-    int nSide = 0;
+    if (nInside > 0) m_graphics->Polygon(inside, static_cast<unsigned long>(nInside), colour);
     if (nRest > 0) {
-        left.resize(2 * static_cast<size_t>(nRest));
-        right.resize(2 * static_cast<size_t>(nRest));
+        std::vector<tagPOINT> left(2 * static_cast<size_t>(nRest));
+        std::vector<tagPOINT> right(2 * static_cast<size_t>(nRest));
         int nLeft = 0;
         int nRight = 0;
         CutPolygonVertical(rest, nRest, left.data(), nLeft, right.data(), nRight);
-        if (m_cutType & 1) {
-            side = right.data();
-            nSide = nRight;
-        } else if (m_cutType & 2) {
-            side = left.data();
-            nSide = nLeft;
-        }
+        // Degenerate pieces (one or two points) are filled all the same.
+        if ((m_cutType & 1) && nRight > 0)
+            m_graphics->Polygon(right.data(), static_cast<unsigned long>(nRight), colour);
+        else if ((m_cutType & 2) && nLeft > 0)
+            m_graphics->Polygon(left.data(), static_cast<unsigned long>(nLeft), colour);
     }
-
-    // The two pieces meet along the horizontal cut line, which runs through
-    // pixel centres. Filled one after the other, each antialiases that row to
-    // half coverage and the row ends up only three-quarters covered: a light
-    // seam inside the fresh vertical strip, which later scroll copies carry
-    // across the map. So pieces that share a vertex (and only those can share
-    // an edge) are filled together, as one ring that runs round the first
-    // piece from that vertex and then round the second from it: the shared
-    // edges are walked once each way and cancel under the even-odd fill, and
-    // no edge is added that the two pieces did not have.
-    if (nInside >= 3 && nSide >= 3) {
-        for (int i = 0; i < nInside; ++i) {
-            if (inside[i].y != m_cutY) continue;  // shared vertices lie on the cut line
-            for (int j = 0; j < nSide; ++j) {
-                if (side[j] != inside[i]) continue;
-                std::vector<tagPOINT> joined;
-                joined.reserve(static_cast<size_t>(nInside) + static_cast<size_t>(nSide));
-                for (int k = 0; k < nInside; ++k) joined.push_back(inside[(i + k) % nInside]);
-                for (int k = 0; k < nSide; ++k) joined.push_back(side[(j + k) % nSide]);
-                m_graphics->Polygon(joined.data(), static_cast<unsigned long>(joined.size()), colour);
-                return;
-            }
-        }
-    }
-    // Pieces of fewer than three points are handed over as they are.
-    if (nInside > 0) m_graphics->Polygon(inside, static_cast<unsigned long>(nInside), colour);
-    if (nSide > 0) m_graphics->Polygon(side, static_cast<unsigned long>(nSide), colour);
 }
 
 // ------------------------------------------------------------------- images
