@@ -263,7 +263,7 @@ public:
 
 private:
     /// Rounding of a piece's rim in the rows of its round end at J, in
-    /// levels of a colour channel (the most seen is 2).
+    /// levels of a colour channel: the most this scene shows is 2.
     static constexpr int kRounding = 2;
     static constexpr int kAny = 255;
 
@@ -299,7 +299,8 @@ private:
                     for (int px = 0; px < kW; ++px) {
                         if (!FreshColumn(px, dx) && !FreshRow(py, dy)) continue;
                         // The nearest point of the segment's centre line.
-                        const double t = std::max(0.0, std::min(1.0, ((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / length2));
+                        const double along = ((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / length2;
+                        const double t = std::max(0.0, std::min(1.0, along));
                         int level = 0;
                         if (std::hypot(px - jx, py - cutY) <= reach)
                             level = kAny;
