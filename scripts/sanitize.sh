@@ -11,7 +11,7 @@ if [[ $what == all || $what == asan ]]; then
   "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=address,undefined >/dev/null
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
+  LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
     ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE package
 fi
 
