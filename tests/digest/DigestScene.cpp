@@ -43,6 +43,9 @@ void DigestScene::DrawRoads(CZQMapRender* render) {
     // Both ends far outside the screen.
     CZQPointDouble far[] = {At(-2000.5, -1500.3), At(1800.7, 1200.9)};
     render->Polyline(far, 2, 3, 0x4080C0);
+    // Ends so far apart that the cutters' products of differences need 64 bits.
+    CZQPointDouble remote[] = {At(-150000.3, -90000.7), At(160000.9, 95000.1)};
+    render->Polyline(remote, 2, 2, 0x2060A0);
     // Along the last pixel rows, one end just below the screen.
     CZQPointDouble bottom[] = {At(-300.1, 134.6), At(120.4, 134.9), At(300.9, 140.2)};
     render->PolylineBound(bottom, 3, 5, 0x606060);
@@ -67,6 +70,9 @@ void DigestScene::DrawAreas(CZQMapRender* render) {
     // Larger than the screen on every side.
     CZQPointDouble land[] = {At(-900.2, -700.9), At(950.6, -650.1), At(870.3, 720.5), At(-880.8, 690.7)};
     render->Polygon(land, 4, 0xF2EFE9);
+    // A sliver whose far vertices make the polygon cutters' products exceed 32 bits.
+    CZQPointDouble sliver[] = {At(-120000.4, 30.2), At(130000.7, -20.9), At(125000.1, 60.3)};
+    render->Polygon(sliver, 3, 0xE0C0A0);
 }
 
 void DigestScene::DrawLabels(CZQMapRender* render) {
