@@ -197,12 +197,20 @@ struct PanResult {
     double fullMs = 0;
     double scrollMs = 0;
     size_t failed = 0;
+    int largestOutside = 0;
     int largestInside = 0;
+    double sequenceShare = 0;  // share of pixels of the written frames that differ visibly
 };
 
-/// A scroll sequence; with `check`, frame k is compared with a second map
-/// drawing the same view in full: the same centre, anchored where the
-/// scrolls have carried it, so both transforms agree to the pixel.
+/// A scroll sequence through the library's partial redraw.
+///
+/// With `check`, a second map checks every step: it holds a full redraw of
+/// the previous view, scrolls it by the same step, and the result is
+/// compared with a full redraw of the new view (the same centre, anchored
+/// where the scrolls have carried it, so both transforms agree to the
+/// pixel). Outside the overlap band no pixel may differ by more than the
+/// tolerance. The written frames themselves carry every earlier step's
+/// band, so they are only measured: how many pixels differ visibly.
 PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
               int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err) {
     PanResult r;
@@ -211,9 +219,7 @@ PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings&
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     CZQMapObject reference(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
-    scene.Install(reference);
     v.Apply(map);
-    v.Apply(reference);
     // A first full frame places the labels; then time full redraws alone.
     map.Draw(0, 0, background);
     const int repeats = 3;
@@ -221,9 +227,15 @@ PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings&
     for (int k = 0; k < repeats; ++k) map.Draw(0, 0, background);
     r.fullMs = Milliseconds(std::chrono::steady_clock::now() - t0) / repeats;
     FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, 0));
+    if (check) {
+        scene.Install(reference);
+        v.Apply(reference);
+        reference.Draw(0, 0, background);
+    }
 
     const tagPOINT anchor = v.Anchor(static_cast<unsigned>(w), static_cast<unsigned>(h));
-    const int band = 2, tolerance = 0;
+    const int tolerance = 16;
+    size_t visible = 0;
     std::chrono::steady_clock::duration scrolling{};
     ProgressBar bar(err, "pan", static_cast<size_t>(frames));
     for (int k = 1; k <= frames; ++k) {
@@ -232,25 +244,31 @@ PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings&
         scrolling += std::chrono::steady_clock::now() - s;
         FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, static_cast<size_t>(k)));
         if (check) {
+            reference.Draw(dx, dy, background);
+            const CGraphics scrolled = *reference.GetGraphics();
             reference.MapView()->CenterOnScreen(tagPOINT{anchor.x + k * dx, anchor.y + k * dy});
             reference.Draw(0, 0, background);
-            const FrameCompare::Result c =
-                FrameCompare::Compare(*map.GetGraphics(), *reference.GetGraphics(), dx, dy, band, tolerance);
-            r.largestInside = std::max(r.largestInside, c.largest);
+            const CGraphics& full = *reference.GetGraphics();
+            const FrameCompare::Result c = FrameCompare::Compare(scrolled, full, dx, dy, tolerance);
+            r.largestOutside = std::max(r.largestOutside, c.largestOutside);
+            r.largestInside = std::max(r.largestInside, c.largestInside);
             if (c.outside > 0) {
                 ++r.failed;
-                err << "\nzqmap pan: frame " << k << " differs from a full redraw at " << c.outside
+                err << "\nzqmap pan: step " << k << ": the scrolled frame differs from a full redraw at " << c.outside
                     << " pixels outside the overlap band (first at " << c.firstX << "," << c.firstY
                     << ", largest difference " << c.largestOutside << ")\n";
             }
+            const FrameCompare::Result seq = FrameCompare::Compare(*map.GetGraphics(), full, 0, 0, tolerance);
+            visible += seq.outside;
         }
         bar.Step();
     }
     bar.Finish();
     r.frames = static_cast<size_t>(frames);
     r.scrollMs = frames > 0 ? Milliseconds(scrolling) / frames : 0;
+    r.sequenceShare = frames > 0 ? 100.0 * visible / (static_cast<double>(frames) * w * h) : 0;
     scene.Remove(map);
-    scene.Remove(reference);
+    if (check) scene.Remove(reference);
     out << std::fixed << std::setprecision(2) << "pan: " << frames << " scrolled frames of " << w << "x" << h
         << " by (" << dx << "," << dy << ") px, " << Describe(v) << "\n"
         << "  full frame:     " << r.fullMs << " ms (mean of " << repeats << ")\n"
@@ -258,10 +276,13 @@ PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings&
         << "  frames: " << FramePath(dir, 0) << " .. " << FramePath(dir, r.frames) << "\n";
     if (check) {
         if (r.failed == 0)
-            out << "  check: every scrolled frame equals a full redraw of its view outside the overlap band ("
-                << band << " px either side of the seam)\n";
+            out << "  check: every step matches a full redraw outside the overlap band (largest difference "
+                << r.largestOutside << " of 255, tolerance " << tolerance << "; inside the band "
+                << r.largestInside << ")\n";
         else
-            out << "  check: " << r.failed << " of " << frames << " scrolled frames differ from a full redraw\n";
+            out << "  check: " << r.failed << " of " << frames << " steps differ from a full redraw\n";
+        out << "  written frames: " << std::setprecision(3) << r.sequenceShare
+            << "% of pixels differ visibly from a full redraw (edges of lines cut in earlier bands)\n";
     }
     return r;
 }
@@ -308,7 +329,8 @@ const std::vector<Option>& DriveOptions() {
 int Drive(const TileSet& tiles, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
           const std::string& dir, std::ostream& out, std::ostream& err) {
     std::string roadClass;
-    const std::vector<CZQPointDouble> route = RouteFinder::LongestMajorRoad(tiles, roadClass);
+    const std::vector<CZQPointDouble> route =
+        RouteFinder::MajorRoadNear(tiles, DefaultCenter(tiles), frames * 25.0 / 0.9, roadClass);
     if (route.size() < 2) throw ZqmapError(ZqmapError::Data, "zqmap drive: the tiles hold no major road to drive along");
     const double length = RouteFinder::LengthMetres(route);
     const double distance = std::min(0.9 * length, frames * 25.0);

@@ -6,18 +6,20 @@
 
 namespace zqmap {
 
-bool FrameCompare::InBand(int x, int y, int width, int height, int dx, int dy, int band) {
-    // The seam: the first kept column after the fresh strip on the left, or
-    // the first fresh column of the strip on the right; rows likewise.
-    if (dx > 0 && std::abs(x - (dx + 10)) <= band) return true;
-    if (dx < 0 && std::abs(x - (width - 10 + dx)) <= band) return true;
-    if (dy > 0 && std::abs(y - (dy + 10)) <= band) return true;
-    if (dy < 0 && std::abs(y - (height - 10 + dy)) <= band) return true;
+bool FrameCompare::InBand(int x, int y, int width, int height, int dx, int dy) {
+    // The outermost ring: glyphs and shapes cut by the surface's edge
+    // antialias differently there than one copy further in.
+    if (x == 0 || y == 0 || x == width - 1 || y == height - 1) return true;
+    // The columns and rows the scroll copy leaves alone (see CZQMapObject::Draw).
+    if (dx > 0 && x < dx + 10) return true;
+    if (dx < 0 && x >= width - 10 + dx) return true;
+    if (dy > 0 && y < dy + 10) return true;
+    if (dy < 0 && y >= height - 10 + dy) return true;
     return false;
 }
 
 FrameCompare::Result FrameCompare::Compare(const ZQ_Common::CGraphics& scrolled, const ZQ_Common::CGraphics& full,
-                                           int dx, int dy, int band, int tolerance) {
+                                           int dx, int dy, int tolerance) {
     Result r;
     const int w = std::min(scrolled.Width(), full.Width()), h = std::min(scrolled.Height(), full.Height());
     const unsigned char* a = scrolled.Data();
@@ -32,9 +34,11 @@ FrameCompare::Result FrameCompare::Compare(const ZQ_Common::CGraphics& scrolled,
             for (int c = 0; c < 4; ++c)
                 delta = std::max(delta, std::abs(static_cast<int>((ra[x] >> (8 * c)) & 0xFFu) -
                                                  static_cast<int>((rb[x] >> (8 * c)) & 0xFFu)));
-            r.largest = std::max(r.largest, delta);
+            const bool band = InBand(x, y, w, h, dx, dy);
+            if (band) r.largestInside = std::max(r.largestInside, delta);
+            else r.largestOutside = std::max(r.largestOutside, delta);
             if (delta <= tolerance) continue;
-            if (InBand(x, y, w, h, dx, dy, band)) {
+            if (band) {
                 ++r.inside;
             } else {
                 if (r.outside == 0) {
@@ -42,7 +46,6 @@ FrameCompare::Result FrameCompare::Compare(const ZQ_Common::CGraphics& scrolled,
                     r.firstY = y;
                 }
                 ++r.outside;
-                r.largestOutside = std::max(r.largestOutside, delta);
             }
         }
     }

@@ -13,10 +13,16 @@ namespace zqmap {
 /// enough over a few kilometres).
 class RouteFinder {
 public:
-    /// The longest line of the road layer among the major classes (trunk,
-    /// primary, secondary, then motorway and tertiary if none); empty when
-    /// the tiles hold none. `roadClass` receives its class.
-    static std::vector<ZQ_Common::CZQPointDouble> LongestMajorRoad(const TileSet& tiles, std::string& roadClass);
+    /// A run without sharp turns of a line of the road layer among the major
+    /// classes (trunk, primary, secondary; else motorway and tertiary): of
+    /// the runs at least `minMetres` long, the one whose middle lies nearest
+    /// `near`; the longest run when none is that long; empty when the tiles
+    /// hold no such road. `roadClass` receives its class.
+    static std::vector<ZQ_Common::CZQPointDouble> MajorRoadNear(const TileSet& tiles,
+                                                                const ZQ_Common::CZQPointDouble& near,
+                                                                double minMetres, std::string& roadClass);
+    /// The path cut at every turn sharper than 75 degrees.
+    static std::vector<TileFeature::Path> SplitAtTurns(const TileFeature::Path& path);
     static double LengthMetres(const std::vector<ZQ_Common::CZQPointDouble>& path);
     /// The point `metres` along the path, and the bearing there in degrees
     /// clockwise from north, taken over `smoothing` metres either side so
