@@ -20,8 +20,10 @@ namespace zqfuzz {
 /// those are the caller's contract, not input.
 class FuzzScriptElement : public ZQ_Common::CZQDisplayElementBase {
 public:
-    static constexpr uint32_t kMaxPoints = 48;
-    static constexpr int kMaxOps = 24;
+    /// Bounds that keep one input's work to a few hundred drawing calls,
+    /// whatever it holds, so a slow input points at a slow primitive.
+    static constexpr uint32_t kMaxPoints = 32;
+    static constexpr int kMaxOps = 12;
 
     explicit FuzzScriptElement(std::string script);
 

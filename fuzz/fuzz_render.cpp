@@ -1,6 +1,6 @@
 // Fuzz target: both renderers through a real map object, with any view.
 //
-// Input: the map's size, up to four display elements (each a length and a
+// Input: the map's size, up to three display elements (each a length and a
 // script of renderer operations, FuzzScriptElement), then up to kMaxOps map
 // and view operations: frames with any scroll, mode switches, every view
 // setter with any double (NaN, infinities, ±1e308, scale 0, any rotation
@@ -26,7 +26,10 @@ using zqfuzz::MakeColour;
 namespace {
 
 constexpr int kMaxOps = 24;
-constexpr uint32_t kMaxElements = 4;
+/// Frames drawn by the operations (copies' frames included); two more end
+/// every input. Each frame renders every element's script again.
+constexpr int kMaxFrames = 6;
+constexpr uint32_t kMaxElements = 3;
 constexpr uint32_t kMaxScript = 1024;
 
 /// Mostly a small screen; sometimes 0, 1, or a size the drawing library
@@ -123,6 +126,7 @@ void AskView(FuzzInput& in, CZQMapView& view) {
 }
 
 void RunOps(FuzzInput& in, CZQMapObject& map, std::vector<std::unique_ptr<FuzzScriptElement>>& elements) {
+    int frames = 0;
     for (int op = 0; op < kMaxOps && !in.Done(); ++op) {
         switch (in.Byte() % 16) {
             case 0:
@@ -130,7 +134,8 @@ void RunOps(FuzzInput& in, CZQMapObject& map, std::vector<std::unique_ptr<FuzzSc
             case 2: {
                 int dx, dy;
                 Scroll(in, dx, dy);
-                map.Draw(dx, dy, MakeColour(in));
+                const unsigned long colour = MakeColour(in);
+                if (frames++ < kMaxFrames) map.Draw(dx, dy, colour);
                 break;
             }
             case 3: map.Render3D(in.Bool()); break;
@@ -166,7 +171,8 @@ void RunOps(FuzzInput& in, CZQMapObject& map, std::vector<std::unique_ptr<FuzzSc
                 CZQMapObject copy(map);
                 int dx, dy;
                 Scroll(in, dx, dy);
-                copy.Draw(dx, dy, MakeColour(in));
+                const unsigned long colour = MakeColour(in);
+                if (frames++ < kMaxFrames) copy.Draw(dx, dy, colour);
                 if (in.Bool()) map = copy;
                 break;
             }

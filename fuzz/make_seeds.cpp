@@ -254,8 +254,8 @@ void GeoPath(FuzzSeedWriter& w, const std::vector<std::pair<double, double>>& po
     for (const auto& p : points) GeoPoint(w, p.first, p.second);
 }
 
-/// Every renderer operation once, with ordinary values.
-std::string ElementScript() {
+/// Lines and areas: every line and polygon operation once, ordinary values.
+std::string LinesScript() {
     FuzzSeedWriter w;
     w.Byte(4);  // Polygon
     GeoPath(w, {{-0.4, -0.4}, {0.3, -0.45}, {0.35, 0.3}, {-0.3, 0.4}});
@@ -317,6 +317,12 @@ std::string ElementScript() {
     w.Byte(0);
     w.Byte(0);
     Rect(w, kMapExtent, 0, 0, 95, 63);
+    return w.Data();
+}
+
+/// Images: the anchored forms and images along a path.
+std::string ImagesScript() {
+    FuzzSeedWriter w;
     for (uint8_t which = 0; which < 4; ++which) {
         w.Byte(7);  // the four anchored image forms
         w.Byte(which);
@@ -326,14 +332,6 @@ std::string ElementScript() {
         Rect(w, kMapExtent, 5, 5, 80, 50);
         w.Byte(0);
     }
-    w.Byte(11);  // text along a path
-    Font(w, 0, 11, 2);
-    w.Text(16, "Rama IV Road");
-    GeoPath(w, {{-0.6, 0.25}, {0.0, 0.2}, {0.6, 0.28}});
-    w.Byte(3);
-    w.Byte(1);
-    w.Byte(20);
-    w.Byte(1);   // position 1
     w.Byte(12);  // images along a path
     Image(w, 6);
     GeoPath(w, {{-0.6, -0.25}, {0.6, -0.2}});
@@ -347,6 +345,25 @@ std::string ElementScript() {
     w.Byte(0);
     w.Byte(0);
     w.Byte(0);
+    w.Byte(17);  // DrawImage at a surface rectangle
+    Image(w, 10);
+    Rect(w, kMapExtent, 70, 40, 9, 9);
+    Rect(w, 24, 0, 0, 9, 9);
+    w.Byte(0);
+    return w.Data();
+}
+
+/// Text: along a path and the four forms in a rectangle.
+std::string TextScript() {
+    FuzzSeedWriter w;
+    w.Byte(11);  // text along a path
+    Font(w, 0, 11, 2);
+    w.Text(16, "Rama IV Road");
+    GeoPath(w, {{-0.6, 0.25}, {0.0, 0.2}, {0.6, 0.28}});
+    w.Byte(3);
+    w.Byte(1);
+    w.Byte(20);
+    w.Byte(1);  // position 1
     for (uint8_t form = 0; form < 4; ++form) {
         w.Byte(13);  // the four text forms
         w.Byte(form);
@@ -360,13 +377,11 @@ std::string ElementScript() {
         }
         w.Bool(false);
     }
-    w.Byte(17);  // DrawImage at a surface rectangle
-    Image(w, 10);
-    Rect(w, kMapExtent, 70, 40, 9, 9);
-    Rect(w, 24, 0, 0, 9, 9);
-    w.Byte(0);
     return w.Data();
 }
+
+/// Three elements that together issue every renderer operation.
+std::vector<std::string> AllScripts() { return {LinesScript(), ImagesScript(), TextScript()}; }
 
 FuzzSeedWriter MapWith(const std::vector<std::string>& scripts) {
     FuzzSeedWriter w;
@@ -395,7 +410,7 @@ void Frame(FuzzSeedWriter& w, int dx, int dy) {
 }
 
 FuzzSeedWriter RenderScrolls() {
-    FuzzSeedWriter w = MapWith({ElementScript()});
+    FuzzSeedWriter w = MapWith(AllScripts());
     Frame(w, 0, 0);
     Frame(w, 10, -5);
     Frame(w, -7, 3);
@@ -404,7 +419,7 @@ FuzzSeedWriter RenderScrolls() {
 }
 
 FuzzSeedWriter RenderPerspective() {
-    FuzzSeedWriter w = MapWith({ElementScript()});
+    FuzzSeedWriter w = MapWith(AllScripts());
     w.Byte(3);
     w.Bool(true);
     Frame(w, 0, 0);
@@ -428,7 +443,7 @@ FuzzSeedWriter RenderPerspective() {
 }
 
 FuzzSeedWriter RenderHostileView() {
-    FuzzSeedWriter w = MapWith({ElementScript()});
+    FuzzSeedWriter w = MapWith(AllScripts());
     Frame(w, 0, 0);
     w.Byte(4);  // scale 0
     w.Byte(1);
@@ -472,7 +487,7 @@ FuzzSeedWriter RenderHostileView() {
 }
 
 FuzzSeedWriter RenderBuffersAndOrder() {
-    FuzzSeedWriter w = MapWith({ElementScript(), ElementScript()});
+    FuzzSeedWriter w = MapWith({LinesScript(), TextScript()});
     Frame(w, 0, 0);
     w.Byte(10);  // release, draw nothing, create again
     w.Bool(true);
