@@ -314,7 +314,8 @@ bool MvtDecoder::Decode(const std::string& bytes, const TileId& id, DecodedTile&
             }
         }
     } catch (const protozero::exception& e) {
-        error = (where.empty() ? "" : where + ": ") + DescribeProtobufError(e);
+        // Outside any layer the bytes are not even the frame of a tile.
+        error = (where.empty() ? "not a vector tile: " : where + ": ") + DescribeProtobufError(e);
         tile.layers.clear();
         return false;
     } catch (const std::runtime_error& e) {

@@ -215,8 +215,8 @@ TEST(ZqmapDecoder, MalformedTilesGiveTheirError) {
         {"extent 0", MvtTestTile::Encode({extent0}), "extent 0"},
         {"two layers of one name", MvtTestTile::Encode({twin, twin}), "second layer of the same name"},
         {"layer field as varint", wrongWire, "wrong wire type"},
-        {"plain text", std::string("this is not a vector tile\n"), ""},
-        {"a PNG header", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), ""},
+        {"plain text", std::string("this is not a vector tile\n"), "not a vector tile: unknown protobuf wire type"},
+        {"a PNG header", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a vector tile"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
