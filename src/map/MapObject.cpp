@@ -179,7 +179,8 @@ void CZQMapObject::ScrollCopy(int dx, int dy) {
     CZQRect s = d;
     const int sx = dx > 0 ? 10 : (dx < 0 ? -10 : 0);
     const int sy = dy > 0 ? 10 : (dy < 0 ? -10 : 0);
-    d.Move(static_cast<long>(dx) + sx, static_cast<long>(dy) + sy);
+    // Saturated in 64 bits: long is 32 bits on some targets.
+    d.Move(ZQClamp32(static_cast<int64_t>(dx) + sx), ZQClamp32(static_cast<int64_t>(dy) + sy));
     // The source's left (top) edge in 64 bits: −dx overflows for INT32_MIN.
     // Such a scroll leaves D empty, so the saturated edge is never used.
     if (sx > 0) {
