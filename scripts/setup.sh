@@ -8,7 +8,7 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libprotozero-dev zlib1g-dev libsqlite3-dev
-  fonts-dejavu-core fonts-noto-cjk
+  fonts-dejavu-core fonts-noto-cjk fonts-tlwg-loma-ttf
   nodejs npm
 )
 
