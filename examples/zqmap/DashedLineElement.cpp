@@ -25,6 +25,12 @@ void DashedLineElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRe
             if (zoom < s.minZoom || !w.Intersects(e.feature->bounds)) continue;
             const unsigned int width = MapStyle::Pixels(s.width.At(zoom));
             if (w.Covered(e.feature->bounds, static_cast<int>(width) + 1)) continue;
+            if (w.Scrolled()) {
+                bool covered = true;
+                for (const TileFeature::Path& p : e.feature->parts)
+                    covered = covered && w.PathCovered(p, static_cast<int>(width) + 1);
+                if (covered) continue;
+            }
             // The renderer passes the lists on to the drawing library, which only reads them.
             int* dashes = const_cast<int*>(s.dashes.data());
             int* gaps = s.gapColours.empty() ? nullptr : const_cast<int*>(s.gapColours.data());

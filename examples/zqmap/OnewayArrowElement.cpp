@@ -32,6 +32,11 @@ void OnewayArrowElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
             // The arrow is 7 pixels tall: only roads that hold it.
             if (e.style->width.At(zoom) < 7.0) continue;
             if (w.Covered(e.feature->bounds, 8)) continue;
+            if (w.Scrolled()) {
+                bool covered = true;
+                for (const TileFeature::Path& p : e.feature->parts) covered = covered && w.PathCovered(p, 8);
+                if (covered) continue;
+            }
             for (const TileFeature::Path& p : e.feature->parts)
                 render->DrawImageAlongLine(const_cast<CZQPointDouble*>(p.data()), static_cast<unsigned int>(p.size()),
                                            arrow, kSpacing, 1, 0, 0, 0, kSpacing / 2);

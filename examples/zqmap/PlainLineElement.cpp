@@ -24,9 +24,11 @@ void PlainLineElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRec
             if (zoom < e.style->minZoom || !w.Intersects(e.feature->bounds)) continue;
             const unsigned int width = MapStyle::Pixels(e.style->width.At(zoom));
             if (w.Covered(e.feature->bounds, static_cast<int>(width) + 1)) continue;
-            for (const TileFeature::Path& p : e.feature->parts)
-                render->Polyline(const_cast<CZQPointDouble*>(p.data()), static_cast<unsigned int>(p.size()), width,
-                                 e.style->fill);
+            const TileFeature& f = *e.feature;
+            for (const TileFeature::Path& p : f.parts)
+                VisibleRuns(p, f.bounds, w, [&](const CZQPointDouble* points, size_t count) {
+                    render->Polyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), width, e.style->fill);
+                });
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "RoadCasingElement.h"
 
+#include "MapScene.h"
+
 namespace zqmap {
 
 using ZQ_Common::CZQPointDouble;
@@ -9,9 +11,11 @@ void RoadCasingElement::DrawRoad(ZQ_Common::CZQMapRender* render, const TileFeat
     if (!style.hasCasing || width < 1.5) return;
     const unsigned int fill = MapStyle::Pixels(width);
     const unsigned int casing = render->Mode3D() ? fill : fill + 2;
+    const ViewWindow& w = m_scene->Window();
     for (const TileFeature::Path& p : road.parts)
-        render->PolylineBound(const_cast<CZQPointDouble*>(p.data()), static_cast<unsigned int>(p.size()), casing,
-                              style.casing);
+        VisibleRuns(p, road.bounds, w, [&](const CZQPointDouble* points, size_t count) {
+            render->PolylineBound(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), casing, style.casing);
+        });
 }
 
 }  // namespace zqmap

@@ -8,10 +8,13 @@ using ZQ_Common::CZQPointDouble;
 
 void RoadFillElement::DrawRoad(ZQ_Common::CZQMapRender* render, const TileFeature& road,
                                const MapStyle::LineClass& style, double width) {
-    const unsigned int w = MapStyle::Pixels(width);
+    const unsigned int pixels = MapStyle::Pixels(width);
     const unsigned long colour = style.hasCasing && width < 1.5 ? style.casing : style.fill;
+    const ViewWindow& w = m_scene->Window();
     for (const TileFeature::Path& p : road.parts)
-        render->Polyline(const_cast<CZQPointDouble*>(p.data()), static_cast<unsigned int>(p.size()), w, colour);
+        VisibleRuns(p, road.bounds, w, [&](const CZQPointDouble* points, size_t count) {
+            render->Polyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), pixels, colour);
+        });
 }
 
 void RoadFillElement::DrawAreas(ZQ_Common::CZQMapRender* render) {

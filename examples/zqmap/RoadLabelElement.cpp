@@ -130,7 +130,7 @@ void RoadLabelElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
             Draw3D(render, p);
             continue;
         }
-        if (w.Covered(p.bounds, p.candidate->height)) continue;
+        if (w.Covered(p.bounds, p.candidate->height) || w.PathCovered(p.path, p.candidate->height)) continue;
         ZQ_Common::CZQFont font = p.candidate->font;
         render->DrawTextAlongLine(&font, p.candidate->text, const_cast<CZQPointDouble*>(p.path.data()),
                                   static_cast<unsigned int>(p.path.size()), kSpacing, kSpacing - kPad);

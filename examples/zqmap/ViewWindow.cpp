@@ -114,9 +114,28 @@ CZQRect ViewWindow::PixelBox(const CZQRectDouble& box, int margin) const {
     return r;
 }
 
-bool ViewWindow::Covered(const CZQRect& p) const {
+bool ViewWindow::Covered(const CZQRect& pixels) const {
     if (!m_scrolled || m_copy.IsEmpty()) return false;
+    CZQRect surface(0, 0, static_cast<int32_t>(m_view->Width()) - 1, static_cast<int32_t>(m_view->Height()) - 1);
+    CZQRect p = pixels;
+    if (!CZQRect::Intersect(&p, &p, &surface)) return true;
     return p.left >= m_copy.left && p.right <= m_copy.right && p.top >= m_copy.top && p.bottom <= m_copy.bottom;
+}
+
+bool ViewWindow::PathCovered(const std::vector<CZQPointDouble>& path, int margin) const {
+    if (!m_scrolled || m_copy.IsEmpty()) return false;
+    if (path.empty()) return true;
+    tagPOINT a = m_view->GpToVp(path.front());
+    for (size_t i = (path.size() > 1 ? 1 : 0); i < path.size(); ++i) {
+        const tagPOINT b = m_view->GpToVp(path[i]);
+        const CZQRect box(ZQ_Common::ZQClamp32(static_cast<int64_t>(std::min(a.x, b.x)) - margin),
+                          ZQ_Common::ZQClamp32(static_cast<int64_t>(std::min(a.y, b.y)) - margin),
+                          ZQ_Common::ZQClamp32(static_cast<int64_t>(std::max(a.x, b.x)) + margin),
+                          ZQ_Common::ZQClamp32(static_cast<int64_t>(std::max(a.y, b.y)) + margin));
+        if (!Covered(box)) return false;
+        a = b;
+    }
+    return true;
 }
 
 }  // namespace zqmap

@@ -1,6 +1,8 @@
 // What the current frame can show, worked out once per frame.
 #pragma once
 
+#include <vector>
+
 #include "ZQMap.h"
 
 namespace zqmap {
@@ -39,9 +41,14 @@ public:
     ZQ_Common::CZQRect PixelBox(const ZQ_Common::CZQRectDouble& box, int margin) const;
     /// True when this frame is a top-down scroll.
     bool Scrolled() const { return m_scrolled; }
-    /// True when this frame is a scroll and `pixels` lies wholly inside the
-    /// part that the scroll copy overwrites: drawing there would be wasted.
+    /// True when this frame is a scroll and the part of `pixels` on the
+    /// surface lies wholly inside what the scroll copy overwrites: drawing
+    /// there would be wasted (and nothing off the surface is ever seen).
     bool Covered(const ZQ_Common::CZQRect& pixels) const;
+    /// Covered() for every segment of a path, each grown by `margin`: a long
+    /// line that crosses the screen away from the exposed strips is skipped
+    /// even though its bounding box reaches into them.
+    bool PathCovered(const std::vector<ZQ_Common::CZQPointDouble>& path, int margin) const;
     /// Covered() of the geographic box with a margin in pixels.
     bool Covered(const ZQ_Common::CZQRectDouble& box, int margin) const {
         return m_scrolled && Covered(PixelBox(box, margin));

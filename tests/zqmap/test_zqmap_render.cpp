@@ -1,0 +1,285 @@
+// Rendering with zqmap's elements: the sample drawn top-down, a road in
+// perspective, labels that do not overlap, and what a scrolled frame skips.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "FrameWriter.h"
+#include "MapLayerElement.h"
+#include "MapScene.h"
+#include "MvtDecoder.h"
+#include "MvtTestTile.h"
+#include "RecordingGraphics.h"
+#include "SampleTiles.h"
+#include "ViewSettings.h"
+#include "WebMercator.h"
+
+using namespace ZQ_Common;
+using zqmap::MapScene;
+using zqmap::TileSet;
+using zqmap::ViewSettings;
+using zqmap::WebMercator;
+
+namespace {
+
+const unsigned long kWater = 0x9FC9E2;
+
+bool Near(unsigned long a, unsigned long b, int tolerance) {
+    for (int c = 0; c < 3; ++c) {
+        const int d = static_cast<int>((a >> (8 * c)) & 0xFF) - static_cast<int>((b >> (8 * c)) & 0xFF);
+        if (d > tolerance || -d > tolerance) return false;
+    }
+    return true;
+}
+
+/// The sample, loaded once for the whole file.
+const TileSet* Sample() {
+    static TileSet* tiles = nullptr;
+    if (!tiles) {
+        std::string dir;
+        if (!zqmaptest::SampleTiles::Require(dir)) return nullptr;
+        tiles = new TileSet;
+        tiles->Load(*zqmap::TileSource::Open(dir));
+    }
+    return tiles;
+}
+
+/// The view of the README's top-down frame: the Chao Phraya at the Grand Palace.
+ViewSettings RiverView(double zoom = 15) {
+    ViewSettings v;
+    v.center = CZQPointDouble(100.4935, 13.749);
+    v.scale = WebMercator::ScaleForZoom(zoom);
+    return v;
+}
+
+/// The boxes a recorded label, symbol or dash call covers, in surface
+/// pixels: its rectangle, or one box per segment grown by how far the
+/// drawing reaches from the path (half a label's height; the arrow's half
+/// diagonal; half a dash's width).
+std::vector<CZQRect> Extents(const zqtest::Call& c) {
+    if (c.op == "TextOut" || c.op == "DrawImage") return {c.rects[0]};
+    const int reach = c.op == "DrawTextAlongLine" ? 12 : c.op == "DrawImageAlongLine" ? 7 : 4;
+    std::vector<CZQRect> boxes;
+    for (size_t i = 1; i < c.points.size(); ++i) {
+        const tagPOINT a = c.points[i - 1], b = c.points[i];
+        boxes.emplace_back(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach,
+                           std::max(a.y, b.y) + reach);
+    }
+    return boxes;
+}
+
+}  // namespace
+
+TEST(ZqmapRender, SampleFrameShowsTheRiverInWaterColourAndRoadsAlongTheirLines) {
+    const TileSet* tiles = Sample();
+    if (!tiles) return;
+    MapScene scene(*tiles, "en");
+    CZQMapObject map(800, 480);
+    scene.Install(map);
+    RiverView().Apply(map);
+    map.Draw(0, 0, scene.Style().Background());
+    CGraphics* frame = map.GetGraphics();
+    CZQMapView* view = map.MapView();
+
+    // Points in the Chao Phraya, west of the Grand Palace.
+    for (const CZQPointDouble& river : {CZQPointDouble(100.4870, 13.7490), CZQPointDouble(100.4885, 13.7490),
+                                        CZQPointDouble(100.4890, 13.7490), CZQPointDouble(100.4870, 13.7520)}) {
+        const tagPOINT p = view->GpToVp(river);
+        EXPECT_EQ(frame->GetPixel(p.x, p.y) & 0xFFFFFF, kWater) << river.x << "," << river.y;
+    }
+    // And land east of it is not water.
+    const tagPOINT land = view->GpToVp(CZQPointDouble(100.4913, 13.7500));
+    EXPECT_FALSE(Near(frame->GetPixel(land.x, land.y), kWater, 20));
+
+    // A known secondary road: its centre line is drawn in the road's fill colour.
+    const zqmap::DecodedTile* tile = nullptr;
+    for (const auto& t : tiles->Tiles())
+        if (t.id.x == 3191 && t.id.y == 1890) tile = &t;
+    ASSERT_NE(tile, nullptr);
+    const zqmap::TileFeature& road = tile->Layer("road")->features.at(596);
+    ASSERT_EQ(road.PropertyOr("class", ""), "secondary");
+    const unsigned long fill = scene.Style().Line("road", road)->fill;
+    int samples = 0, onRoad = 0;
+    const auto& line = road.parts[0];
+    for (size_t i = 1; i < line.size(); ++i) {
+        for (int k = 1; k < 10; ++k) {
+            const double t = k / 10.0;
+            const tagPOINT p = view->GpToVp(CZQPointDouble(line[i - 1].x + t * (line[i].x - line[i - 1].x),
+                                                           line[i - 1].y + t * (line[i].y - line[i - 1].y)));
+            ++samples;
+            if (Near(frame->GetPixel(p.x, p.y), fill, 10)) ++onRoad;
+        }
+    }
+    // Crossing roads and a label may cover a few samples, not most.
+    EXPECT_GE(onRoad * 10, samples * 7) << onRoad << " of " << samples;
+
+    // The composed picture carries the attribution in the bottom-right
+    // corner, and the map's own frame stays untouched for the next scroll.
+    const CGraphics picture = zqmap::FrameWriter::Compose(map);
+    int dark = 0;
+    for (int y = 460; y < 480; ++y)
+        for (int x = 620; x < 800; ++x)
+            if (Near(picture.GetPixel(x, y), 0x333333, 40)) ++dark;
+    EXPECT_GT(dark, 50);
+    EXPECT_EQ(frame->GetPixel(790, 470), map.GetGraphics()->GetPixel(790, 470));
+    picture.SavePng(std::string(ZQ_TEST_OUTPUT_DIR) + "/zqmap-river.png");
+    scene.Remove(map);
+}
+
+// A straight north–south primary road through a tile made in the test,
+// seen in perspective looking north: near the viewer (bottom rows) it is
+// much wider than far away.
+TEST(ZqmapRender, PerspectiveFrameNarrowsRoadsWithDepth) {
+    using zqmaptest::MvtTestTile;
+    MvtTestTile::Layer l;
+    l.name = "road";
+    l.keys = {"class"};
+    l.values = {"primary"};
+    MvtTestTile::Feature f;
+    f.tags = {0, 0};
+    f.geometry = MvtTestTile::LineGeometry({2048, -256, 2048, 4352});
+    l.features.push_back(f);
+    const zqmap::TileId id{14, 13080, 7700};
+    zqmap::DecodedTile tile;
+    std::string error;
+    ASSERT_TRUE(zqmap::MvtDecoder::Decode(MvtTestTile::Encode({l}), id, tile, error)) << error;
+    TileSet tiles;
+    tiles.Add(tile);
+    MapScene scene(tiles);
+    CZQMapObject map(800, 480);
+    scene.Install(map);
+    ViewSettings v;
+    v.center = CZQPointDouble(WebMercator::TileXToLon(id.x + 0.5, id.z), WebMercator::TileYToLat(id.y + 0.75, id.z));
+    v.scale = WebMercator::ScaleForZoom(16);
+    v.perspective = true;
+    map.Render3D(true);
+    v.Apply(map);
+    map.Draw(0, 0, scene.Style().Background());
+    CGraphics* frame = map.GetGraphics();
+    const unsigned long fill = scene.Style().Line("road", tile.layers[0].features[0])->fill;
+    auto width = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < 800; ++x)
+            if (Near(frame->GetPixel(x, y), fill, 12)) ++n;
+        return n;
+    };
+    const int near = width(470), middle = width(300), far = width(120);
+    EXPECT_GT(far, 0);
+    EXPECT_GT(middle, far);
+    EXPECT_GT(near, middle);
+    EXPECT_GE(near, 2 * far) << near << " " << middle << " " << far;
+    frame->SavePng(std::string(ZQ_TEST_OUTPUT_DIR) + "/zqmap-perspective-road.png");
+    scene.Remove(map);
+}
+
+// The labels of a frame do not overlap, and a scrolled frame draws every
+// label, symbol and dashed line that reaches into the overlap band, while
+// skipping those the scroll copy will cover.
+TEST(ZqmapRender, LabelsDoNotOverlapAndAScrollSkipsOnlyWhatTheCopyCovers) {
+    const TileSet* tiles = Sample();
+    if (!tiles) return;
+    MapScene scene(*tiles, "en");
+    CZQMapObject map(800, 480);  // only to build the elements in order
+    scene.Install(map);
+    CZQMapView view(800, 480);
+    const ViewSettings v = RiverView(15.5);
+    view.SetCenter(v.center);
+    view.ScaleX(v.scale);
+    view.ScaleY(WebMercator::LatitudeScale(v.scale, v.center.y));
+    view.UpdateMatrix(0, 0);
+    zqtest::RecordingGraphics surface(800, 480, true);
+    CZQMapRender2D renderer(800, 480, &view);
+    CZQMapRender* render = &renderer;
+    render->Graphics(&surface);
+
+    auto frame = [&](int dx, int dy) {
+        surface.Clear();
+        render->SetCutType(dx, dy);
+        for (zqmap::MapLayerElement* e : scene.Elements()) e->Render(render, nullptr);
+        std::vector<zqtest::Call> kept;
+        for (const zqtest::Call& c : surface.calls)
+            if (c.op == "TextOut" || c.op == "DrawTextAlongLine" || (c.op == "DrawImage" && c.image) ||
+                c.op == "DrawDashedline" || c.op == "DrawImageAlongLine")
+                kept.push_back(c);
+        return kept;
+    };
+
+    // Full frame: text boxes pairwise disjoint.
+    const std::vector<zqtest::Call> before = frame(0, 0);
+    std::vector<CZQRect> texts;
+    for (const auto& c : before)
+        if (c.op == "TextOut") texts.push_back(c.rects[0]);
+    ASSERT_GE(texts.size(), 5u);
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            CZQRect both;
+            EXPECT_FALSE(CZQRect::Intersect(&both, &texts[i], &texts[j]))
+                << zqtest::Utf8(L"") << "labels " << i << " and " << j << " overlap";
+        }
+
+    // Scroll by (−6, 2): the copy covers x 0…783, y 12…479.
+    const int dx = -6, dy = 2;
+    view.UpdateMatrix(dx, dy);
+    const std::vector<zqtest::Call> scrolled = frame(dx, dy);
+    const size_t placements = scene.Placements();
+    // The same view drawn in full.
+    const std::vector<zqtest::Call> full = frame(0, 0);
+    EXPECT_EQ(scene.Placements(), placements) << "a scroll must not re-place the labels";
+    const CZQRect copy(0, 12, 783, 479), screen(0, 0, 799, 479);
+    // Covered: every box's part on the surface lies inside the copy.
+    auto covered = [&](const zqtest::Call& c) {
+        for (CZQRect r : Extents(c)) {
+            if (!CZQRect::Intersect(&r, &r, const_cast<CZQRect*>(&screen))) continue;
+            if (r.left < copy.left || r.right > copy.right || r.top < copy.top || r.bottom > copy.bottom) return false;
+        }
+        return true;
+    };
+    std::vector<std::string> scrolledText;
+    for (const auto& c : scrolled) scrolledText.push_back(c.ToString());
+    size_t needed = 0;
+    size_t missing = 0;
+    for (const auto& c : full) {
+        if (covered(c)) continue;
+        ++needed;
+        if (std::find(scrolledText.begin(), scrolledText.end(), c.ToString()) == scrolledText.end() && ++missing < 5)
+            ADD_FAILURE() << "missing after the scroll: " << c.ToString();
+    }
+    EXPECT_EQ(missing, 0u);
+    EXPECT_GT(needed, 0u);
+    EXPECT_LT(scrolled.size() * 3, full.size()) << scrolled.size() << " of " << full.size();
+    scene.Remove(map);
+}
+
+// Culling: a frame at street level issues drawing calls only for the
+// little of the data it shows.
+TEST(ZqmapRender, FrameCostFollowsWhatIsVisible) {
+    const TileSet* tiles = Sample();
+    if (!tiles) return;
+    size_t segments = 0;
+    for (const auto& t : tiles->Tiles())
+        for (const auto& f : t.Layer("road")->features)
+            for (const auto& p : f.parts) segments += p.size() - 1;
+    MapScene scene(*tiles, "en");
+    CZQMapObject map(800, 480);
+    scene.Install(map);
+    CZQMapView view(800, 480);
+    const ViewSettings v = RiverView(16);
+    view.SetCenter(v.center);
+    view.ScaleX(v.scale);
+    view.ScaleY(WebMercator::LatitudeScale(v.scale, v.center.y));
+    view.UpdateMatrix(0, 0);
+    zqtest::RecordingGraphics surface(800, 480, false);
+    CZQMapRender2D renderer(800, 480, &view);
+    CZQMapRender* render = &renderer;
+    render->Graphics(&surface);
+    render->SetCutType(0, 0);
+    for (zqmap::MapLayerElement* e : scene.Elements()) e->Render(render, nullptr);
+    const size_t lines = surface.Of("DrawLine").size();
+    EXPECT_GT(lines, 100u);
+    // Casing and fill: two calls per visible segment.
+    EXPECT_LT(lines, segments / 10) << lines << " calls for " << segments << " road segments in the data";
+    scene.Remove(map);
+}
