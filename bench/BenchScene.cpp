@@ -1,0 +1,71 @@
+#include "BenchScene.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "Commands.h"
+#include "MapLayerElement.h"
+#include "TileSource.h"
+#include "WebMercator.h"
+
+#ifndef ZQ_BENCH_DEFAULT_TILES
+#define ZQ_BENCH_DEFAULT_TILES ".cache/sample/bangkok"
+#endif
+
+namespace zqbench {
+
+using ZQ_Common::CGraphics;
+using ZQ_Common::CZQMapRender;
+using ZQ_Common::CZQPointDouble;
+
+std::string BenchScene::TilesPath() {
+    const char* env = std::getenv("ZQMAP_TILES");
+    return env && *env ? env : ZQ_BENCH_DEFAULT_TILES;
+}
+
+const zqmap::TileSet& BenchScene::Tiles() {
+    static const zqmap::TileSet* tiles = [] {
+        std::unique_ptr<zqmap::TileSet> t(new zqmap::TileSet);
+        std::unique_ptr<zqmap::TileSource> source = zqmap::TileSource::Open(TilesPath());
+        t->Load(*source);
+        return t.release();
+    }();
+    return *tiles;
+}
+
+BenchScene::BenchScene(int width, int height, Mode mode)
+    : m_width(width),
+      m_height(height),
+      m_scene(Tiles()),
+      m_map(static_cast<unsigned>(width), static_cast<unsigned>(height)) {
+    m_scene.Install(m_map);
+    m_view.center = CZQPointDouble(zqmap::Commands::kSampleLon, zqmap::Commands::kSampleLat);
+    m_view.perspective = mode == Perspective;
+    m_view.scale = zqmap::WebMercator::ScaleForZoom(m_view.perspective ? 16 : 15);
+    m_view.tilt = 30;
+    Reset();
+}
+
+BenchScene::~BenchScene() { m_scene.Remove(m_map); }
+
+unsigned long BenchScene::Background() const { return m_scene.Style().Background(); }
+
+void BenchScene::FullFrame() { m_map.Draw(0, 0, Background()); }
+
+void BenchScene::ScrollFrame(int dx, int dy) { m_map.Draw(dx, dy, Background()); }
+
+void BenchScene::Reset() {
+    m_view.Apply(m_map);
+    FullFrame();
+}
+
+void BenchScene::DrawFrameOnto(CGraphics& surface) {
+    CZQMapRender* render = m_map.MapRender();
+    surface.ClearColor(Background());
+    render->Graphics(&surface);
+    m_map.MapView()->UpdateMatrix(0, 0);
+    render->SetCutType(0, 0);
+    for (zqmap::MapLayerElement* e : m_scene.Elements()) e->Render(render, nullptr);
+}
+
+}  // namespace zqbench

@@ -1,0 +1,218 @@
+#include "FigureTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace zqbench {
+
+namespace {
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string Format(const char* fmt, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return buf;
+}
+
+/// A duration in the unit that suits it.
+std::string Time(double ns) {
+    if (ns >= 1e6) return Format("%.2f ms", ns / 1e6);
+    if (ns >= 1e3) return Format("%.1f µs", ns / 1e3);
+    return Format("%.2f ns", ns);
+}
+
+std::string Count(double v) { return Format("%.0f", v); }
+
+const char* const kSizes[] = {"800x480", "480x272"};
+const char* const kModes[] = {"topdown", "perspective"};
+
+std::string Pretty(const std::string& size) {
+    std::string s = size;
+    const size_t x = s.find('x');
+    if (x != std::string::npos) s.replace(x, 1, " × ");
+    return s;
+}
+
+}  // namespace
+
+void FigureTable::AddRun(const std::string& name, double ns, const std::map<std::string, double>& counters) {
+    Runs& r = m_runs[name];
+    r.ns.push_back(ns);
+    for (const auto& c : counters) r.counters[c.first].push_back(c.second);
+}
+
+void FigureTable::SetValue(const std::string& key, double value) { m_values[key] = value; }
+
+bool FigureTable::Has(const std::string& name) const { return m_runs.count(name) != 0; }
+
+double FigureTable::Ns(const std::string& name) const {
+    auto it = m_runs.find(name);
+    return it == m_runs.end() ? 0 : Median(it->second.ns);
+}
+
+double FigureTable::Counter(const std::string& name, const std::string& counter) const {
+    auto it = m_runs.find(name);
+    if (it == m_runs.end()) return 0;
+    auto c = it->second.counters.find(counter);
+    return c == it->second.counters.end() ? 0 : Median(c->second);
+}
+
+double FigureTable::Value(const std::string& key) const {
+    auto it = m_values.find(key);
+    return it == m_values.end() ? 0 : it->second;
+}
+
+void FigureTable::Row(std::ostream& out, const std::string& figure, const std::string& what,
+                      const std::string& measured, const std::string& against, double ratio, const std::string& goal,
+                      int verdict) const {
+    out << "| " << figure << " | " << what << " | " << measured << " | " << against << " | "
+        << (std::isnan(ratio) ? std::string("") : Format("%.2f", ratio)) << " | " << goal << " | "
+        << (verdict > 0 ? "met" : verdict == 0 ? "**missed**" : "") << " |\n";
+}
+
+void FigureTable::Print(std::ostream& out) const {
+    const double none = std::nan("");
+    out << "| # | Figure | Measured | Against | Ratio | Goal | |\n";
+    out << "|---|---|---|---|---|---|---|\n";
+
+    // 1: the conversion per vertex.
+    if (Has("vertex/bare") && Has("vertex/library")) {
+        const double n = Counter("vertex/library", "points");
+        const double bare = Ns("vertex/bare") / n, lib = Ns("vertex/library") / n;
+        const std::string against = "bare loop " + Time(bare);
+        Row(out, "1", "`GpToVp` per point (" + Count(n) + " points of the 800 × 480 view)", Time(lib), against,
+            lib / bare, "≤ 1.5", lib / bare <= 1.5);
+        if (Has("vertex/renderer")) {
+            const double r = Ns("vertex/renderer") / n;
+            Row(out, "1", "a vertex inside the top-down renderer (`Polygon` onto a surface that draws nothing)",
+                Time(r), against, r / bare, "", -1);
+        }
+    }
+
+    // 2: full frames.
+    for (const char* mode : kModes)
+        for (const char* size : kSizes) {
+            const std::string name = std::string("frame/full/") + mode + "/" + size;
+            if (!Has(name)) continue;
+            const std::string elements = std::string("frame/elements/") + mode + "/" + size;
+            std::string against;
+            if (Has(elements)) against = "zqmap's elements alone " + Time(Ns(elements));
+            Row(out, "2",
+                std::string("full frame, ") + (mode == std::string("topdown") ? "top-down" : "perspective") + " " +
+                    Pretty(size),
+                Time(Ns(name)) + ", " + Count(Counter(name, "primitives")) + " primitives, " +
+                    Count(Counter(name, "points")) + " points",
+                against, none, "", -1);
+        }
+
+    // 3: scrolled frames against full frames of the same view.
+    for (const char* size : kSizes) {
+        const std::string scroll = std::string("frame/scroll/topdown/") + size;
+        const std::string full = std::string("frame/full/topdown/") + size;
+        if (!Has(scroll) || !Has(full)) continue;
+        const double ratio = Ns(scroll) / Ns(full);
+        Row(out, "3", "scrolled frame `Draw(5, 3)`, top-down " + Pretty(size), Time(Ns(scroll)),
+            "full frame " + Time(Ns(full)), ratio, "≤ 0.25", ratio <= 0.25);
+    }
+
+    // 4: the frame through the library against its calls replayed on cairo.
+    for (const char* mode : kModes)
+        for (const char* size : kSizes) {
+            const std::string lib = std::string("frame/full/") + mode + "/" + size;
+            const std::string cairo = std::string("frame/cairo/") + mode + "/" + size;
+            if (!Has(lib) || !Has(cairo)) continue;
+            const double ratio = Ns(lib) / Ns(cairo);
+            Row(out, "4",
+                std::string("frame through the library, ") +
+                    (mode == std::string("topdown") ? "top-down" : "perspective") + " " + Pretty(size),
+                Time(Ns(lib)),
+                "its calls replayed on cairo " + Time(Ns(cairo)) + " (" + Count(Counter(cairo, "differing pixels")) +
+                    " pixels differ)",
+                ratio, "≤ 1.10", ratio <= 1.10);
+        }
+
+    // 5: the floor.
+    for (const char* size : kSizes) {
+        const std::string s = size;
+        if (!Has("floor/memcpy/" + s)) continue;
+        const double memcpy = Ns("floor/memcpy/" + s);
+        if (Has("floor/scrollcopy/" + s)) {
+            const double r = Ns("floor/scrollcopy/" + s) / memcpy;
+            Row(out, "5", "scroll copy of `Draw(5, 3)`, " + Pretty(s), Time(Ns("floor/scrollcopy/" + s)),
+                "`memcpy` of a frame " + Time(memcpy), r, "≤ 1.3", r <= 1.3);
+        }
+        if (Has("floor/cairosource/" + s))
+            Row(out, "5", "cairo `SOURCE` paint of a frame, " + Pretty(s), Time(Ns("floor/cairosource/" + s)),
+                "`memcpy` of a frame " + Time(memcpy), Ns("floor/cairosource/" + s) / memcpy, "", -1);
+        if (Has("floor/clear/" + s) && Has("floor/fill/" + s)) {
+            const double r = Ns("floor/clear/" + s) / Ns("floor/fill/" + s);
+            Row(out, "5", "clear (`ClearColor`), " + Pretty(s), Time(Ns("floor/clear/" + s)),
+                "plain fill of a frame " + Time(Ns("floor/fill/" + s)), r, "", -1);
+        }
+    }
+
+    // 6: memory.
+    for (const char* size : kSizes)
+        for (const char* mode : kModes)
+            for (const char* kind : {"full", "scroll"}) {
+                const std::string key = std::string("alloc/") + kind + "/" + mode + "/" + size;
+                if (!HasValue(key + "/total")) continue;
+                const double total = Value(key + "/total"), elements = Value(key + "/elements");
+                const double library = total - elements, polygons = Value(key + "/polygons");
+                const bool perspective = mode == std::string("perspective");
+                const bool scroll = kind == std::string("scroll");
+                // Temporary arrays by design: one per top-down polygon (up
+                // to five under a scroll), two per perspective polygon.
+                const double design = perspective ? 2 * polygons : polygons;
+                const std::string what = std::string("allocations per ") + (scroll ? "scrolled" : "full") +
+                                         " frame, " + (perspective ? "perspective " : "top-down ") + Pretty(size);
+                const std::string measured = Count(library) + " in the libraries (+" + Count(elements) +
+                                             " in zqmap's elements)";
+                if (scroll) {
+                    Row(out, "6", what, measured,
+                        Count(polygons) + " polygon calls: 1 to 5 arrays each", none,
+                        "≤ " + Count(5 * polygons), library <= 5 * polygons);
+                } else {
+                    Row(out, "6", what, measured,
+                        Count(polygons) + " polygon calls: " + Count(design) + " arrays", none,
+                        "≤ " + Count(design), library <= design);
+                }
+            }
+    for (const char* mode : kModes) {
+        const std::string m = mode;
+        if (!HasValue("alloc/line/" + m)) continue;
+        const double lines = Value("alloc/line/" + m), images = Value("alloc/image/" + m);
+        Row(out, "6", "allocations per line and per image, " + std::string(m == "topdown" ? "top-down" : "perspective"),
+            Format("%.2f", lines) + " and " + Format("%.2f", images), "", none, "0", lines == 0 && images == 0);
+    }
+    if (HasValue("memory/resident"))
+        Row(out, "6", "resident memory of a map object, 800 × 480",
+            Format("%.2f MiB", Value("memory/resident") / 1048576.0) + " (heap " +
+                Format("%.2f MiB", Value("memory/heap") / 1048576.0) + ")",
+            "two 800 × 480 ARGB32 surfaces " + Format("%.2f MiB", 2.0 * 800 * 480 * 4 / 1048576.0), none, "", -1);
+
+    // 7: instruction counts.
+    bool any = false;
+    for (const char* frame : {"full", "scroll", "perspective"}) {
+        const std::string key = std::string("callgrind/") + frame;
+        if (!HasValue(key)) continue;
+        any = true;
+        const std::string what = std::string(frame) == "full"     ? "full frame, top-down 800 × 480"
+                                 : std::string(frame) == "scroll" ? "scrolled frame `Draw(5, 3)`, top-down 800 × 480"
+                                                                  : "full frame, perspective 800 × 480";
+        Row(out, "7", "instructions (callgrind) of one " + what, Format("%.0f", Value(key)), "", none,
+            "recorded", -1);
+    }
+    if (!any)
+        Row(out, "7", "instructions (callgrind) of one fixed frame", "not measured in this run",
+            "run `scripts/bench.sh`", none, "recorded", -1);
+}
+
+}  // namespace zqbench

@@ -1,0 +1,483 @@
+// zq_bench: frame cost of the map library on the Bangkok sample, against
+// the floor (bare arithmetic, memcpy) and against drawing with cairo directly.
+//
+//   zq_bench [--zq_smoke] [--zq_callgrind=KEY=IR,...] [--zq_table=FILE] [benchmark options]
+//
+// --zq_smoke runs every benchmark for one iteration (CI keeps them building
+// and running); --zq_callgrind passes instruction counts measured by
+// scripts/bench.sh into the table; --zq_table also writes the table to FILE.
+// The benchmarks report their runs on stderr; stdout gets the one table of
+// the seven figures.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "BenchScene.h"
+#include "CairoReplay.h"
+#include "CallRecorder.h"
+#include "FigureTable.h"
+#include "MapLayerElement.h"
+#include "NullRender.h"
+#include "NullSurface.h"
+#include "TableReporter.h"
+#include "VertexLoops.h"
+#include "ZQMap.h"
+
+namespace {
+
+using namespace zqbench;
+using ZQ_Common::CGraphics;
+using ZQ_Common::CPixelBuffer;
+using ZQ_Common::CZQMapObject;
+using ZQ_Common::CZQMapRender;
+using ZQ_Common::CZQMapRender2D;
+using ZQ_Common::CZQMapView;
+using ZQ_Common::CZQPoint;
+using ZQ_Common::CZQPointDouble;
+using ZQ_Common::CZQRect;
+using ZQ_Common::CZQRectDouble;
+
+struct Size {
+    int w, h;
+    std::string Name() const { return std::to_string(w) + "x" + std::to_string(h); }
+};
+const Size kSizes[] = {{800, 480}, {480, 272}};
+/// The scroll of the scrolled-frame benchmark, and how many scrolls run
+/// before the view is put back (200 pixels across, well inside the data).
+const int kScrollX = 5, kScrollY = 3, kScrollsPerReset = 40;
+
+const char* ModeName(BenchScene::Mode m) { return m == BenchScene::TopDown ? "topdown" : "perspective"; }
+
+/// One scene per size and mode, made on first use and kept for the run.
+BenchScene& Scene(Size s, BenchScene::Mode mode) {
+    static std::map<std::string, std::unique_ptr<BenchScene>> scenes;
+    const std::string key = s.Name() + ModeName(mode);
+    std::unique_ptr<BenchScene>& p = scenes[key];
+    if (!p) p.reset(new BenchScene(s.w, s.h, mode));
+    return *p;
+}
+
+/// The drawing calls of one full frame of a scene, and their replay.
+struct RecordedFrame {
+    std::unique_ptr<CallRecorder> recorder;
+    std::unique_ptr<CairoReplay> replay;
+    size_t differing = 0;
+};
+
+RecordedFrame& Recorded(Size s, BenchScene::Mode mode) {
+    static std::map<std::string, std::unique_ptr<RecordedFrame>> frames;
+    const std::string key = s.Name() + ModeName(mode);
+    std::unique_ptr<RecordedFrame>& p = frames[key];
+    if (!p) {
+        p.reset(new RecordedFrame);
+        BenchScene& scene = Scene(s, mode);
+        scene.Reset();
+        p->recorder.reset(new CallRecorder(s.w, s.h));
+        scene.DrawFrameOnto(*p->recorder);
+        p->replay.reset(new CairoReplay(s.w, s.h, p->recorder->Calls()));
+        p->replay->Draw();
+        // Antialiased edges may differ by a level or two; count what differs more.
+        p->differing = p->replay->DifferingPixels(p->recorder->Data(), p->recorder->Stride(), 8);
+        if (const char* dir = std::getenv("ZQ_BENCH_PICTURES")) {
+            const std::string base = std::string(dir) + "/" + key;
+            p->recorder->SavePng(base + "-library.png");
+            p->replay->SavePng(base + "-cairo.png");
+        }
+    }
+    return *p;
+}
+
+// ------------------------------------------------------------ 1: vertices
+
+/// The vertices of every feature in view of the top-down 800 × 480 scene,
+/// and each polygon ring and line as one path.
+struct VertexSet {
+    std::vector<CZQPointDouble> points;
+    std::vector<std::vector<CZQPointDouble>> paths;
+};
+
+const VertexSet& Vertices() {
+    static const VertexSet set = [] {
+        VertexSet v;
+        BenchScene& scene = Scene(kSizes[0], BenchScene::TopDown);
+        scene.Reset();
+        CZQMapView* view = scene.Map().MapView();
+        const CZQPointDouble a = view->VpToGp(CZQPointDouble(0, 0));
+        const CZQPointDouble b = view->VpToGp(CZQPointDouble(scene.Width(), scene.Height()));
+        const CZQRectDouble r(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+        for (const zqmap::DecodedTile& tile : BenchScene::Tiles().Tiles())
+            for (const zqmap::TileLayer& layer : tile.layers)
+                for (const zqmap::TileFeature& f : layer.features) {
+                    if (f.bounds.maxX < r.minX || f.bounds.minX > r.maxX || f.bounds.maxY < r.minY ||
+                        f.bounds.minY > r.maxY)
+                        continue;
+                    for (const zqmap::TileFeature::Path& p : f.parts) {
+                        v.points.insert(v.points.end(), p.begin(), p.end());
+                        v.paths.push_back(p);
+                    }
+                }
+        return v;
+    }();
+    return set;
+}
+
+void VertexBare(benchmark::State& state) {
+    const VertexSet& v = Vertices();
+    CZQMapView& view = *Scene(kSizes[0], BenchScene::TopDown).Map().MapView();
+    const VertexLoops::Coefficients k = VertexLoops::From(view);
+    if (VertexLoops::Bare(k, v.points.data(), v.points.size()) !=
+        VertexLoops::Library(view, v.points.data(), v.points.size())) {
+        state.SkipWithError("the bare loop does not give the library's pixels");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(VertexLoops::Bare(k, v.points.data(), v.points.size()));
+    state.counters["points"] = static_cast<double>(v.points.size());
+}
+
+void VertexLibrary(benchmark::State& state) {
+    const VertexSet& v = Vertices();
+    CZQMapView& view = *Scene(kSizes[0], BenchScene::TopDown).Map().MapView();
+    for (auto _ : state) benchmark::DoNotOptimize(VertexLoops::Library(view, v.points.data(), v.points.size()));
+    state.counters["points"] = static_cast<double>(v.points.size());
+}
+
+/// Every path of the view as a polygon through the top-down renderer onto a
+/// surface that draws nothing: a vertex as the renderers convert it.
+void VertexRenderer(benchmark::State& state) {
+    const VertexSet& v = Vertices();
+    CZQMapView view = *Scene(kSizes[0], BenchScene::TopDown).Map().MapView();
+    NullSurface surface(kSizes[0].w, kSizes[0].h);
+    CZQMapRender2D renderer(kSizes[0].w, kSizes[0].h, &view);
+    CZQMapRender& r = renderer;
+    r.Graphics(&surface);
+    r.SetCutType(0, 0);
+    for (auto _ : state)
+        for (const std::vector<CZQPointDouble>& p : v.paths)
+            r.Polygon(const_cast<CZQPointDouble*>(p.data()), static_cast<unsigned>(p.size()), 0);
+    state.counters["points"] = static_cast<double>(v.points.size());
+}
+
+// -------------------------------------------------------------- 2 to 4: frames
+
+void SetPrimitiveCounters(benchmark::State& state, const CallRecorder& rec) {
+    state.counters["primitives"] = static_cast<double>(rec.Primitives());
+    state.counters["points"] = static_cast<double>(rec.Points());
+    for (int op = RecordedCall::Image; op < RecordedCall::OpCount; ++op) {
+        const size_t n = rec.Count(static_cast<RecordedCall::Op>(op));
+        if (n) state.counters[RecordedCall::Name(static_cast<RecordedCall::Op>(op))] = static_cast<double>(n);
+    }
+}
+
+void FullFrame(benchmark::State& state, Size s, BenchScene::Mode mode) {
+    BenchScene& scene = Scene(s, mode);
+    const CallRecorder& rec = *Recorded(s, mode).recorder;
+    scene.Reset();
+    for (auto _ : state) scene.FullFrame();
+    SetPrimitiveCounters(state, rec);
+}
+
+/// Draw(5, 3) timed frame by frame; every 40 scrolls the view is put back
+/// and a full frame drawn, outside the timing.
+void ScrollFrame(benchmark::State& state, Size s) {
+    BenchScene& scene = Scene(s, BenchScene::TopDown);
+    scene.Reset();
+    int scrolls = 0;
+    for (auto _ : state) {
+        if (scrolls == kScrollsPerReset) {
+            scene.Reset();
+            scrolls = 0;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        scene.ScrollFrame(kScrollX, kScrollY);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        ++scrolls;
+    }
+    scene.Reset();
+}
+
+void CairoFrame(benchmark::State& state, Size s, BenchScene::Mode mode) {
+    RecordedFrame& f = Recorded(s, mode);
+    for (auto _ : state) f.replay->Draw();
+    SetPrimitiveCounters(state, *f.recorder);
+    state.counters["differing pixels"] = static_cast<double>(f.differing);
+}
+
+/// The display elements alone: the same frame through a renderer that
+/// draws nothing, so the host's share of a frame can be told apart.
+void ElementsOnly(benchmark::State& state, Size s, BenchScene::Mode mode) {
+    BenchScene& scene = Scene(s, mode);
+    scene.Reset();
+    CZQMapView* view = scene.Map().MapView();
+    NullSurface surface(s.w, s.h);
+    NullRender render(static_cast<unsigned>(s.w), static_cast<unsigned>(s.h), view);
+    render.Graphics(&surface);
+    for (auto _ : state) {
+        view->UpdateMatrix(0, 0);
+        render.SetCutType(0, 0);
+        for (zqmap::MapLayerElement* e : scene.Scene().Elements()) e->Render(&render, nullptr);
+    }
+    state.counters["calls"] = static_cast<double>(render.calls / state.iterations());
+}
+
+// ------------------------------------------------------------ 5: the floor
+
+/// Two surfaces of the frame size holding a drawn frame, and the scroll
+/// copy's rectangles for Draw(5, 3) as the map object forms them: the
+/// whole surface moved by the scroll plus 10 pixels, the source cut by 10.
+struct FloorSurfaces {
+    CGraphics front, back;
+    CZQRect dest, source;
+    explicit FloorSurfaces(Size s) {
+        front.Initialize(s.w, s.h, 0xF2EFE9);
+        back.Initialize(s.w, s.h, 0xF2EFE9);
+        front.DrawImage(nullptr, Scene(s, BenchScene::TopDown).Map().GetGraphics(), nullptr, nullptr);
+        dest = CZQRect(kScrollX + 10, kScrollY + 10, s.w - 1, s.h - 1);
+        source = CZQRect(10, 10, s.w - 1, s.h - 1);
+    }
+};
+
+void FloorMemcpy(benchmark::State& state, Size s) {
+    const size_t bytes = static_cast<size_t>(s.w) * s.h * 4;
+    std::vector<unsigned char> a(bytes, 1), b(bytes, 2);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void FloorFill(benchmark::State& state, Size s) {
+    std::vector<uint32_t> a(static_cast<size_t>(s.w) * s.h, 1);
+    for (auto _ : state) {
+        std::fill(a.begin(), a.end(), 0xFFF2EFE9u);
+        benchmark::ClobberMemory();
+    }
+}
+
+void FloorScrollCopy(benchmark::State& state, Size s) {
+    FloorSurfaces f(s);
+    for (auto _ : state) f.back.DrawImage(&f.dest, &f.front, &f.source, nullptr);
+}
+
+void FloorClear(benchmark::State& state, Size s) {
+    FloorSurfaces f(s);
+    for (auto _ : state) f.back.ClearColor(0xF2EFE9);
+}
+
+/// cairo's own block copy: the front surface painted with the SOURCE
+/// operator onto the back one, shifted by the scroll.
+void FloorCairoSource(benchmark::State& state, Size s) {
+    cairo_surface_t* a = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.w, s.h);
+    cairo_surface_t* b = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.w, s.h);
+    cairo_t* cr = cairo_create(b);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    for (auto _ : state) {
+        cairo_set_source_surface(cr, a, kScrollX, kScrollY);
+        cairo_paint(cr);
+        cairo_surface_flush(b);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(b);
+    cairo_surface_destroy(a);
+}
+
+// ------------------------------------------------------------ 6: memory
+
+size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+size_t HeapBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+/// A map object of 800 × 480 with no elements, after one frame has touched
+/// its surfaces: what the library itself keeps.
+void MeasureMapMemory(FigureTable& table) {
+    const size_t rss0 = ResidentBytes(), heap0 = HeapBytes();
+    {
+        CZQMapObject map(static_cast<unsigned>(kSizes[0].w), static_cast<unsigned>(kSizes[0].h));
+        map.Draw(0, 0, 0xF2EFE9);
+        map.Draw(0, 0, 0xF2EFE9);
+        table.SetValue("memory/resident", static_cast<double>(ResidentBytes() - rss0));
+        table.SetValue("memory/heap", static_cast<double>(HeapBytes() - heap0));
+    }
+}
+
+/// Allocations of one frame, all of them and the display elements' own
+/// share (the same frame through NullRender), with the renderer calls that
+/// allocate their temporary arrays by design.
+void MeasureFrameAllocations(FigureTable& table, Size s, BenchScene::Mode mode, bool scroll) {
+    BenchScene& scene = Scene(s, mode);
+    const std::string key = std::string("alloc/") + (scroll ? "scroll" : "full") + "/" + ModeName(mode) + "/" + s.Name();
+    scene.Reset();
+    if (scroll) scene.ScrollFrame(kScrollX, kScrollY);  // the first scroll after a reset warms nothing up
+    size_t total;
+    {
+        const AllocationCounter count;
+        if (scroll)
+            scene.ScrollFrame(kScrollX, kScrollY);
+        else
+            scene.FullFrame();
+        total = count.AllocationsSince();
+    }
+    // The elements' own allocations, through a renderer that draws nothing,
+    // for the same view and scroll.
+    CZQMapView view = *scene.Map().MapView();
+    NullSurface surface(s.w, s.h);
+    NullRender render(static_cast<unsigned>(s.w), static_cast<unsigned>(s.h), &view);
+    render.Graphics(&surface);
+    size_t elements;
+    {
+        zqmap::MapScene& ms = scene.Scene();
+        render.SetCutType(scroll ? kScrollX : 0, scroll ? kScrollY : 0);
+        const AllocationCounter count;
+        for (zqmap::MapLayerElement* e : ms.Elements()) e->Render(&render, nullptr);
+        elements = count.AllocationsSince();
+    }
+    scene.Reset();
+    table.SetValue(key + "/total", static_cast<double>(total));
+    table.SetValue(key + "/elements", static_cast<double>(elements));
+    table.SetValue(key + "/polygons", static_cast<double>(render.polygons));
+    table.SetValue(key + "/calls", static_cast<double>(render.calls));
+}
+
+/// Steady-state allocations of single lines and images through each
+/// renderer onto a real surface: there must be none.
+void MeasureLineAndImageAllocations(FigureTable& table) {
+    for (BenchScene::Mode mode : {BenchScene::TopDown, BenchScene::Perspective}) {
+        BenchScene& scene = Scene(kSizes[0], mode);
+        scene.Reset();
+        CZQMapRender* r = scene.Map().MapRender();
+        r->Graphics(scene.Map().GetGraphics());
+        const CZQPointDouble c = scene.View().center;
+        CZQPointDouble a(c.x - 0.001, c.y - 0.0005), b(c.x + 0.001, c.y + 0.0007);
+        CPixelBuffer image(9, 9, 0x3366CC);
+        const int n = 200;
+        r->Line(a, b, 3, 0x884422);
+        r->DrawImageCenter(a, &image, nullptr);
+        size_t lines, images;
+        {
+            const AllocationCounter count;
+            for (int i = 0; i < n; ++i) r->Line(a, b, 3, 0x884422);
+            lines = count.AllocationsSince();
+        }
+        {
+            const AllocationCounter count;
+            for (int i = 0; i < n; ++i) r->DrawImageCenter(b, &image, nullptr);
+            images = count.AllocationsSince();
+        }
+        table.SetValue(std::string("alloc/line/") + ModeName(mode), static_cast<double>(lines) / n);
+        table.SetValue(std::string("alloc/image/") + ModeName(mode), static_cast<double>(images) / n);
+        scene.Reset();
+    }
+}
+
+// ------------------------------------------------------------------ main
+
+void RegisterAll(bool smoke) {
+    std::vector<benchmark::internal::Benchmark*> all;
+    all.push_back(benchmark::RegisterBenchmark("vertex/bare", VertexBare));
+    all.push_back(benchmark::RegisterBenchmark("vertex/library", VertexLibrary));
+    all.push_back(benchmark::RegisterBenchmark("vertex/renderer", VertexRenderer));
+    for (BenchScene::Mode mode : {BenchScene::TopDown, BenchScene::Perspective})
+        for (Size s : kSizes) {
+            const std::string tail = std::string("/") + ModeName(mode) + "/" + s.Name();
+            all.push_back(benchmark::RegisterBenchmark(("frame/full" + tail).c_str(), FullFrame, s, mode));
+            all.push_back(benchmark::RegisterBenchmark(("frame/cairo" + tail).c_str(), CairoFrame, s, mode));
+            all.push_back(benchmark::RegisterBenchmark(("frame/elements" + tail).c_str(), ElementsOnly, s, mode));
+        }
+    for (Size s : kSizes) {
+        all.push_back(
+            benchmark::RegisterBenchmark(("frame/scroll/topdown/" + s.Name()).c_str(), ScrollFrame, s)->UseManualTime());
+        all.push_back(benchmark::RegisterBenchmark(("floor/memcpy/" + s.Name()).c_str(), FloorMemcpy, s));
+        all.push_back(benchmark::RegisterBenchmark(("floor/fill/" + s.Name()).c_str(), FloorFill, s));
+        all.push_back(benchmark::RegisterBenchmark(("floor/scrollcopy/" + s.Name()).c_str(), FloorScrollCopy, s));
+        all.push_back(benchmark::RegisterBenchmark(("floor/clear/" + s.Name()).c_str(), FloorClear, s));
+        all.push_back(benchmark::RegisterBenchmark(("floor/cairosource/" + s.Name()).c_str(), FloorCairoSource, s));
+    }
+    for (benchmark::internal::Benchmark* b : all) {
+        b->Unit(benchmark::kMicrosecond);
+        if (smoke) b->Iterations(1)->Repetitions(1);
+    }
+}
+
+/// --zq_callgrind=full=123,scroll=45 into the table as callgrind/full, ...
+void ReadCallgrind(const std::string& list, FigureTable& table) {
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find(',', at);
+        if (end == std::string::npos) end = list.size();
+        const std::string item = list.substr(at, end - at);
+        const size_t eq = item.find('=');
+        if (eq != std::string::npos) table.SetValue("callgrind/" + item.substr(0, eq), std::stod(item.substr(eq + 1)));
+        at = end + 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    FigureTable table;
+    // Before anything else is allocated, so the heap is fresh.
+    MeasureMapMemory(table);
+
+    bool smoke = false;
+    std::string tableFile;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--zq_smoke") {
+            smoke = true;
+        } else if (a.rfind("--zq_callgrind=", 0) == 0) {
+            ReadCallgrind(a.substr(std::strlen("--zq_callgrind=")), table);
+        } else if (a.rfind("--zq_table=", 0) == 0) {
+            tableFile = a.substr(std::strlen("--zq_table="));
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    try {
+        BenchScene::Tiles();
+    } catch (const std::exception& e) {
+        std::cerr << "zq_bench: cannot load the sample tiles from " << BenchScene::TilesPath() << ": " << e.what()
+                  << "\n  run scripts/fetch-sample-data.sh, or set ZQMAP_TILES\n";
+        return 1;
+    }
+    for (Size s : kSizes)
+        for (BenchScene::Mode mode : {BenchScene::TopDown, BenchScene::Perspective})
+            MeasureFrameAllocations(table, s, mode, false);
+    for (Size s : kSizes) MeasureFrameAllocations(table, s, BenchScene::TopDown, true);
+    MeasureLineAndImageAllocations(table);
+
+    RegisterAll(smoke);
+    TableReporter reporter(table);
+    reporter.SetOutputStream(&std::cerr);
+    reporter.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    table.Print(std::cout);
+    if (!tableFile.empty()) {
+        std::ofstream f(tableFile);
+        table.Print(f);
+    }
+    return 0;
+}

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The benchmark command: builds in Release into build-bench/, counts the
+# instructions of fixed frames under callgrind, runs the benchmarks and
+# prints one table of the seven figures with their goals and ratios.
+#
+#   scripts/bench.sh               everything (a few minutes)
+#   scripts/bench.sh --smoke       build, then every benchmark once with one
+#                                  iteration and the fixed frame once without
+#                                  valgrind: keeps the benchmarks from rotting (CI)
+#   scripts/bench.sh --callgrind   only the instruction counts
+#   scripts/bench.sh --no-callgrind  the benchmarks without instruction counts
+#
+# Extra arguments after -- go to zq_bench (Google Benchmark options, such as
+# --benchmark_filter=frame/). ZQ_BENCH_REPETITIONS (default 5) sets the
+# repetitions whose medians the table shows. The table is also written to
+# build-bench/bench-table.md.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZQ_BENCH_BUILD:-$root/build-bench}
+mode=full
+extra=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --smoke) mode=smoke ;;
+    --callgrind) mode=callgrind ;;
+    --no-callgrind) mode=nocallgrind ;;
+    --) shift; extra=("$@"); break ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "bench.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+"$root/scripts/fetch-sample-data.sh"
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZQ_BUILD_BENCHMARKS=ON -DZQ_BUILD_EXAMPLES=ON \
+  -DZQ_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$jobs" --target zq_bench zq_bench_frame
+bench=$build/bench/zq_bench
+frame=$build/bench/zq_bench_frame
+
+if [ "$mode" = smoke ]; then
+  for f in full scroll perspective; do "$frame" "$f"; done
+  "$bench" --zq_smoke "${extra[@]}"
+  exit 0
+fi
+
+# Instruction counts: stable where times are not, the figure to compare
+# between commits. Only the measured frame is instrumented.
+counts=""
+if [ "$mode" = full ] || [ "$mode" = callgrind ]; then
+  if ! command -v valgrind >/dev/null 2>&1; then
+    echo "bench.sh: valgrind is missing (apt-get install valgrind); no instruction counts" >&2
+  else
+    out=$(mktemp -d "${TMPDIR:-/tmp}/zq-callgrind.XXXXXX")
+    trap 'rm -rf "$out"' EXIT
+    for f in full scroll perspective; do
+      valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no \
+        --callgrind-out-file="$out/$f.out" "$frame" "$f" 2>"$out/$f.log" || {
+        cat "$out/$f.log" >&2
+        exit 1
+      }
+      ir=$(sed -n 's/^totals: *\([0-9]*\).*/\1/p' "$out/$f.out" | head -n 1)
+      [ -n "$ir" ] || ir=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out/$f.out" | head -n 1)
+      echo "callgrind: $f frame: $ir instructions" >&2
+      counts="${counts:+$counts,}$f=$ir"
+    done
+  fi
+fi
+if [ "$mode" = callgrind ]; then
+  exit 0
+fi
+
+reps=${ZQ_BENCH_REPETITIONS:-5}
+"$bench" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
+  ${counts:+--zq_callgrind=$counts} --zq_table="$build/bench-table.md" "${extra[@]}"
