@@ -98,13 +98,14 @@ CZQPointDouble DefaultCenter(const TileSet& tiles) {
     return CZQPointDouble((b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2);
 }
 
-/// Centre, scale and rotation from the options, checked so that the view's
-/// pixel coordinates of the centre stay far inside the int32 range.
-ViewSettings ReadView(const CommandLine& cl, const TileSet& tiles, double defaultZoom) {
+/// Centre, scale, rotation and perspective from the options, checked
+/// before any tile is read. Without --center, `hasCenter` is false and the
+/// caller takes the data's default centre (then calls CheckScale).
+ViewSettings ReadView(const CommandLine& cl, double defaultZoom, bool& hasCenter) {
     ViewSettings v;
-    v.center = DefaultCenter(tiles);
     double lon, lat;
-    if (cl.Pair("center", lon, lat)) {
+    hasCenter = cl.Pair("center", lon, lat);
+    if (hasCenter) {
         if (lon < -180 || lon > 180) cl.Fail("--center longitude " + cl.Text("center", "") + " is outside -180 to 180");
         if (std::fabs(lat) > WebMercator::MaxLatitude())
             cl.Fail("--center latitude is outside -85.05 to 85.05");
@@ -115,15 +116,26 @@ ViewSettings ReadView(const CommandLine& cl, const TileSet& tiles, double defaul
     if (cl.Has("scale")) {
         v.scale = cl.Number("scale", 0, 0, 10);
         if (!(v.scale > 0)) cl.Fail("--scale must be above 0");
-        const double far = std::max(std::fabs(v.center.x), std::fabs(v.center.y)) + 1.0;
-        if (far / WebMercator::LatitudeScale(v.scale, v.center.y) > 1.0e9)
-            cl.Fail("--scale " + cl.Text("scale", "") + " is too small: pixel coordinates would overflow");
     }
     v.rotation = cl.Number("rotate", 0, -360, 360);
     v.perspective = cl.Has("3d");
     if (cl.Has("tilt") && !v.perspective) cl.Fail("--tilt needs --3d");
     v.tilt = cl.Number("tilt", 30, 20, 90);
     return v;
+}
+
+/// The view's pixel coordinates of the centre must stay far inside the
+/// int32 range the view converts into.
+void CheckScale(const CommandLine& cl, const ViewSettings& v) {
+    const double far = std::max(std::fabs(v.center.x), std::fabs(v.center.y)) + 1.0;
+    if (far / WebMercator::LatitudeScale(v.scale, v.center.y) > 1.0e9)
+        cl.Fail("--scale " + cl.Text("scale", "") + " is too small: pixel coordinates would overflow");
+}
+
+/// The centre when --center is not given, and the scale check.
+void Complete(const CommandLine& cl, const TileSet& tiles, bool hasCenter, ViewSettings& v) {
+    if (!hasCenter) v.center = DefaultCenter(tiles);
+    CheckScale(cl, v);
 }
 
 std::string Describe(const ViewSettings& v) {
@@ -172,9 +184,11 @@ int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream
     PictureSize(cl, w, h);
     const std::string lang = Language(cl);
     const std::string path = cl.Text("out", "out/zqmap.png");
+    bool hasCenter;
+    ViewSettings v = ReadView(cl, 15, hasCenter);
     TileSet tiles;
     LoadTiles(cl, tiles, err);
-    const ViewSettings v = ReadView(cl, tiles, 15);
+    Complete(cl, tiles, hasCenter, v);
     RenderFrame(tiles, lang, v, w, h, path);
     out << "wrote " << path << " (" << w << "x" << h << ", " << Describe(v) << ")\n";
     return 0;
@@ -307,10 +321,11 @@ int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         cl.Fail("--step " + cl.Text("step", "") + " is larger than half the picture");
     if (sdx == 0 && sdy == 0) cl.Fail("--step 0,0 does not scroll");
     const std::string dir = cl.Text("out", "out/pan");
+    bool hasCenter;
+    ViewSettings v = ReadView(cl, 15, hasCenter);
     TileSet tiles;
     LoadTiles(cl, tiles, err);
-    const ViewSettings v = ReadView(cl, tiles, 15);
-    if (v.perspective) cl.Fail("--3d does not scroll: every perspective frame is a full redraw");
+    Complete(cl, tiles, hasCenter, v);
     const PanResult r = Pan(tiles, lang, v, w, h, frames, static_cast<int>(sdx), static_cast<int>(sdy), dir,
                             cl.Has("check"), out, err);
     return r.failed == 0 ? 0 : 1;

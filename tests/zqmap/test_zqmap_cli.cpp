@@ -1,0 +1,179 @@
+// The command line: every mistake gives one line naming the file or option
+// and the exit status 2 (usage) or 1 (data); the commands run on the sample.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Commands.h"
+#include "ZQMap.h"
+#include "MvtTestTile.h"
+#include "SampleTiles.h"
+
+namespace fs = std::filesystem;
+using zqmaptest::MvtTestTile;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome Zqmap(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = zqmap::Commands::Run(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+fs::path Scratch(const std::string& name) {
+    const fs::path dir = fs::path(ZQ_TEST_OUTPUT_DIR) / "zqmap-cli" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string RoadTile() {
+    MvtTestTile::Layer l;
+    l.name = "road";
+    l.keys = {"class"};
+    l.values = {"primary"};
+    MvtTestTile::Feature f;
+    f.tags = {0, 0};
+    f.geometry = MvtTestTile::LineGeometry({0, 2048, 4096, 2048});
+    l.features.push_back(f);
+    return MvtTestTile::Encode({l});
+}
+
+}  // namespace
+
+TEST(ZqmapCli, MistakesGiveOneLineAndTheirExitStatus) {
+    std::string sample;
+    if (!zqmaptest::SampleTiles::Require(sample)) return;
+    const fs::path dir = Scratch("errors");
+    std::ofstream(dir / "5-1-1.mvt", std::ios::binary) << "this is not a vector tile\n";
+    std::ofstream(dir / "text.mbtiles") << "plain text, no database";
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open((dir / "bare.mbtiles").c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE metadata (name TEXT, value TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    fs::create_directories(dir / "no-tiles");
+    const std::string d = dir.string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"frobnicate"}, 2, "zqmap: unknown command 'frobnicate' (see zqmap --help)"},
+        {{"render", "--bogus"}, 2, "zqmap render: unknown option '--bogus' (see zqmap render --help)"},
+        {{"render", "stray"}, 2, "unexpected argument 'stray'"},
+        {{"render", "--zoom"}, 2, "option '--zoom' needs a value (Z)"},
+        {{"render", "--zoom", "near"}, 2, "--zoom needs a number, not 'near'"},
+        {{"render", "--zoom", "23"}, 2, "--zoom 23 is out of range (0 to 22)"},
+        {{"render", "--zoom", "nan"}, 2, "--zoom needs a number"},
+        {{"render", "--zoom", "14", "--scale", "0.0001"}, 2, "give --zoom or --scale, not both"},
+        {{"render", "--scale", "0"}, 2, "--scale must be above 0"},
+        {{"render", "--scale", "1e-12"}, 2, "is too small: pixel coordinates would overflow"},
+        {{"render", "--size", "800by480"}, 2, "--size needs WIDTHxHEIGHT in pixels"},
+        {{"render", "--size", "10x10"}, 2, "--size 10x10 is out of range"},
+        {{"render", "--size", "100000x480"}, 2, "is out of range"},
+        {{"render", "--center", "100.5"}, 2, "--center needs two numbers A,B"},
+        {{"render", "--center", "200,13"}, 2, "longitude 200,13 is outside -180 to 180"},
+        {{"render", "--center", "100,89"}, 2, "latitude is outside"},
+        {{"render", "--rotate", "720"}, 2, "--rotate 720 is out of range"},
+        {{"render", "--tilt", "40"}, 2, "--tilt needs --3d"},
+        {{"render", "--3d", "--tilt", "5"}, 2, "--tilt 5 is out of range (20 to 90)"},
+        {{"render", "--3d=yes"}, 2, "option '--3d' takes no value"},
+        {{"render", "--lang", "xx"}, 2, "unknown --lang 'xx'"},
+        {{"pan", "--step", "0,0"}, 2, "--step 0,0 does not scroll"},
+        {{"pan", "--step", "1.5,0"}, 2, "--step needs whole pixels"},
+        {{"pan", "--step", "500,0"}, 2, "larger than half the picture"},
+        {{"pan", "--frames", "0"}, 2, "--frames 0 is out of range"},
+        {{"drive", "--frames", "2.5"}, 2, "--frames needs a whole number"},
+        {{"info", "--zoom", "3"}, 2, "zqmap info: unknown option '--zoom'"},
+        {{"render", "--tiles", d + "/missing"}, 1, d + "/missing: no such file or folder"},
+        {{"render", "--tiles", d + "/no-tiles"}, 1, "no-tiles: no {z}-{x}-{y}.mvt or .mvt.gz tiles in the folder"},
+        {{"info", "--tiles", d + "/5-1-1.mvt"}, 1, "5-1-1.mvt: not a vector tile: unknown protobuf wire type"},
+        {{"info", "--tiles", d + "/text.mbtiles"}, 1, "text.mbtiles: not an SQLite database"},
+        {{"info", "--tiles", d + "/bare.mbtiles"}, 1, "bare.mbtiles: not an MBTiles file: it lacks the tiles table"},
+        {{"render", "--tiles", sample, "--out", "/proc/zqmap/x.png"}, 1, "/proc/zqmap: cannot create the folder"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const Outcome o = Zqmap(c.args);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << "one line: " << o.err;
+        EXPECT_EQ(o.out, "");
+    }
+}
+
+TEST(ZqmapCli, WithoutTheSampleTheMessageSaysHowToFetchIt) {
+    const char* old = std::getenv("ZQMAP_TILES");
+    const std::string saved = old ? old : "";
+    setenv("ZQMAP_TILES", "/nonexistent/zqmap-sample", 1);
+    const Outcome o = Zqmap({"info"});
+    if (old) setenv("ZQMAP_TILES", saved.c_str(), 1);
+    else unsetenv("ZQMAP_TILES");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("/nonexistent/zqmap-sample: no such file or folder; run scripts/fetch-sample-data.sh"),
+              std::string::npos)
+        << o.err;
+}
+
+TEST(ZqmapCli, HelpAndUsage) {
+    const Outcome none = Zqmap({});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("Usage: zqmap <command>"), std::string::npos);
+    for (const char* command : {"render", "pan", "drive", "info", "demo"}) {
+        SCOPED_TRACE(command);
+        const Outcome o = Zqmap({command, "--help"});
+        EXPECT_EQ(o.status, 0);
+        EXPECT_NE(o.out.find(std::string("Usage: zqmap ") + command + " [options]"), std::string::npos);
+        EXPECT_NE(o.out.find("--tiles PATH"), std::string::npos);
+        EXPECT_EQ(o.err, "");
+    }
+    EXPECT_EQ(Zqmap({"--help"}).status, 0);
+}
+
+// A corrupt tile among good ones: one warning naming it, and the rest render.
+TEST(ZqmapCli, ACorruptTileIsSkippedWithAWarningAndTheRestRender) {
+    const fs::path dir = Scratch("mixed");
+    std::ofstream(dir / "14-13080-7700.mvt", std::ios::binary) << RoadTile();
+    std::ofstream(dir / "14-13081-7700.mvt.gz", std::ios::binary) << MvtTestTile::Gzip(RoadTile());
+    const std::string good = RoadTile();
+    std::ofstream(dir / "14-13082-7700.mvt", std::ios::binary) << good.substr(0, good.size() - 4);
+    const std::string png = (dir / "mixed.png").string();
+    const Outcome o = Zqmap({"render", "--tiles", dir.string(), "--size", "320x200", "--zoom", "14", "--out", png});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("zqmap: warning: " + (dir / "14-13082-7700.mvt").string() + ": layer 0: truncated data"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_NE(o.out.find("wrote " + png), std::string::npos);
+    EXPECT_TRUE(fs::exists(png));
+    ZQ_Common::CPixelBuffer picture;
+    ASSERT_TRUE(picture.LoadPng(png));
+    EXPECT_EQ(picture.Width(), 320);
+    EXPECT_EQ(picture.Height(), 200);
+}
+
+TEST(ZqmapCli, InfoListsTheSampleLayersAndBounds) {
+    std::string sample;
+    if (!zqmaptest::SampleTiles::Require(sample)) return;
+    const Outcome o = Zqmap({"info", "--tiles", sample});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("loaded:  40 tiles at zoom 12"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("bounds:  100.195312,13.496473 .. 100.898438,13.923404"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("road                   6682  (6646 lines, 36 polygons)"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("place_label             452  (452 points)"), std::string::npos) << o.out;
+}
