@@ -46,6 +46,14 @@ protected:
             draw(path.data(), path.size());
             return;
         }
+        NearRuns(path, view, draw);
+    }
+
+    /// Calls draw(points, count) for every run of consecutive segments of
+    /// `path` whose bounding box meets `view`.
+    template <class Draw>
+    static void NearRuns(const TileFeature::Path& path, const ZQ_Common::CZQRectDouble& view, Draw draw) {
+        if (path.size() < 2) return;
         size_t start = path.size();
         for (size_t i = 1; i < path.size(); ++i) {
             const ZQ_Common::CZQPointDouble& a = path[i - 1];

@@ -5,6 +5,7 @@
 namespace zqmap {
 
 using ZQ_Common::CZQPointDouble;
+using ZQ_Common::CZQRectDouble;
 
 void OnewayArrowElement::Attach(MapScene& scene, const std::string& layer) {
     MapLayerElement::Attach(scene, layer);
@@ -36,6 +37,22 @@ void OnewayArrowElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
                 bool covered = true;
                 for (const TileFeature::Path& p : e.feature->parts) covered = covered && w.PathCovered(p, 8);
                 if (covered) continue;
+            }
+            if (w.Mode3D()) {
+                // Arrows keep their size at every depth: beyond the flat
+                // screen they would crowd the far distance. No scroll here,
+                // so the pattern may start where the near stretch starts.
+                const CZQRectDouble& near = w.NearRect();
+                if (!(e.feature->bounds.maxX >= near.minX && e.feature->bounds.minX <= near.maxX &&
+                      e.feature->bounds.maxY >= near.minY && e.feature->bounds.minY <= near.maxY))
+                    continue;
+                for (const TileFeature::Path& p : e.feature->parts)
+                    NearRuns(p, near, [&](const CZQPointDouble* points, size_t count) {
+                        render->DrawImageAlongLine(const_cast<CZQPointDouble*>(points),
+                                                   static_cast<unsigned int>(count), arrow, kSpacing, 1, 0, 0, 0,
+                                                   kSpacing / 2);
+                    });
+                continue;
             }
             for (const TileFeature::Path& p : e.feature->parts)
                 render->DrawImageAlongLine(const_cast<CZQPointDouble*>(p.data()), static_cast<unsigned int>(p.size()),

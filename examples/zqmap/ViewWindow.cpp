@@ -49,6 +49,11 @@ void ViewWindow::Update(ZQ_Common::CZQMapRender* render) {
         d.Move(static_cast<long>(move.x) + sx, static_cast<long>(move.y) + sy);
         if (!CZQRect::Intersect(&m_copy, &d, &surface)) m_copy = CZQRect(0, 0, -1, -1);
     }
+    const double w = m_view->Width(), h = m_view->Height();
+    // In perspective the upper third of the flat screen is already distant.
+    const double top = m_mode3D ? std::floor(h / 3) : 0.0;
+    const double screen[4][2] = {{0, top}, {0, h - 1}, {w - 1, h - 1}, {w - 1, top}};
+    m_near = BoundsOf(m_view, screen, 4);
     if (m_mode3D) UpdatePerspective();
     else UpdateFlat();
 }

@@ -32,6 +32,10 @@ public:
     /// Effective rotation in radians (0 when the view is north-up).
     double Rotation() const { return m_rotation; }
     const ZQ_Common::CZQRectDouble& GeoRect() const { return m_geo; }
+    /// The geographic rectangle of the flat screen itself; in perspective
+    /// only its lower two thirds, the near part of the picture, where
+    /// symbols along lines stay legible.
+    const ZQ_Common::CZQRectDouble& NearRect() const { return m_near; }
     /// True when the geographic box meets the visible rectangle.
     bool Intersects(const ZQ_Common::CZQRectDouble& box) const {
         return box.maxX >= m_geo.minX && box.minX <= m_geo.maxX && box.maxY >= m_geo.minY && box.minY <= m_geo.maxY;
@@ -73,6 +77,7 @@ private:
     double m_rotation = 0;
     int m_flatTop = 0;
     ZQ_Common::CZQRectDouble m_geo;
+    ZQ_Common::CZQRectDouble m_near;
     ZQ_Common::CZQRect m_copy{0, 0, -1, -1};
 };
 
