@@ -390,8 +390,9 @@ int Drive(const TileSet& tiles, const std::string& lang, double zoom, double til
 int DriveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (WantsHelp(args)) {
         out << CommandLine::Help("drive",
-                                 "Drives along the longest major road of the data in the perspective view, heading "
-                                 "up, writing the frames and a contact sheet.",
+                                 "Drives along a major road of the data in the perspective view, heading up, writing "
+                                 "the frames and a contact sheet. The road is the one nearest the sample's river (or "
+                                 "the data's middle) that is long enough for the frames, else the longest.",
                                  DriveOptions());
         return 0;
     }
