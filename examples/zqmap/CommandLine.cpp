@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "ZQTrunc.h"
 #include "ZqmapError.h"
 
 namespace zqmap {
@@ -96,7 +97,7 @@ int CommandLine::Integer(const std::string& name, int fallback, int min, int max
     if (v < min || v > max)
         Fail("--" + name + " " + it->second + " is out of range (" + std::to_string(min) + " to " +
              std::to_string(max) + ")");
-    return static_cast<int>(v);
+    return ZQ_Common::ZQTrunc(v);
 }
 
 bool CommandLine::Pair(const std::string& name, double& a, double& b) const {
@@ -121,8 +122,8 @@ bool CommandLine::Size(const std::string& name, int& width, int& height, int min
     if (w < min || w > max || h < min || h > max)
         Fail("--" + name + " " + s + " is out of range (each side " + std::to_string(min) + " to " +
              std::to_string(max) + ")");
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
+    width = ZQ_Common::ZQTrunc(w);
+    height = ZQ_Common::ZQTrunc(h);
     return true;
 }
 

@@ -326,7 +326,7 @@ int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     TileSet tiles;
     LoadTiles(cl, tiles, err);
     Complete(cl, tiles, hasCenter, v);
-    const PanResult r = Pan(tiles, lang, v, w, h, frames, static_cast<int>(sdx), static_cast<int>(sdy), dir,
+    const PanResult r = Pan(tiles, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
                             cl.Has("check"), out, err);
     return r.failed == 0 ? 0 : 1;
 }

@@ -43,10 +43,11 @@ void LabelPlacer::ToWorld(const ZQ_Common::CZQPointDouble& gp, double& x, double
     y = gp.x * m_a01 + gp.y * m_a11;
 }
 
-int64_t LabelPlacer::Cell(double v) { return static_cast<int64_t>(std::floor(v / kCell)); }
+int64_t LabelPlacer::Cell(double v) { return ZQ_Common::ZQTrunc(std::floor(v / kCell)); }
 
 bool LabelPlacer::Sane(const Box& b) {
-    const double limit = 4.0e15;
+    // World pixels of any view in the int32 range stay far below this.
+    const double limit = 1.0e11;
     if (!(b.x0 <= b.x1 && b.y0 <= b.y1)) return false;
     if (!(std::fabs(b.x0) < limit && std::fabs(b.x1) < limit && std::fabs(b.y0) < limit && std::fabs(b.y1) < limit))
         return false;
