@@ -4,8 +4,6 @@ namespace ZQ_Common {
 
 CZQPointDouble::CZQPointDouble() : x(0.0), y(0.0) {}
 CZQPointDouble::CZQPointDouble(double px, double py) : x(px), y(py) {}
-CZQPointDouble::CZQPointDouble(const CZQPointDouble& other) : x(other.x), y(other.y) {}
-CZQPointDouble::~CZQPointDouble() {}
 void CZQPointDouble::operator=(const CZQPointDouble& other) {
     x = other.x;
     y = other.y;
