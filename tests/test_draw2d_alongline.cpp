@@ -151,6 +151,35 @@ TEST(Draw2DAlongLine, FarPathsDrawOnlyTheVisiblePart) {
     EXPECT_TRUE(off.Ink().IsEmpty());
 }
 
+// A halo is never drawn wider than the font's pixel size. Found by fuzzing:
+// a 1-pixel label with a 64-pixel halo, repeated densely along a zigzag over
+// a small surface, stroked thousands of halos each as wide as the surface,
+// and one call took tens of seconds.
+TEST(Draw2DAlongLine, HaloNoWiderThanTheFont) {
+    std::vector<tagPOINT> zigzag;
+    for (int i = 0; i < 8; ++i) zigzag.push_back(tagPOINT{i % 2 ? -48 : 143, (i * 37) % 128 - 32});
+    CZQFont wide("DejaVu Sans", 1, 0x000000);
+    wide.HaloWidth(64);
+    wide.HaloColour(0xFF0000);
+    CZQFont asWide = wide;
+    asWide.HaloWidth(1);
+    Surface a(96, 64), b(96, 64);
+    a.g.DrawTextAlongLine(&wide, L"abcdefghijklmnop", zigzag.data(), zigzag.size(), 0, 1);
+    b.g.DrawTextAlongLine(&asWide, L"abcdefghijklmnop", zigzag.data(), zigzag.size(), 0, 1);
+    EXPECT_FALSE(a.Ink().IsEmpty());
+    EXPECT_TRUE(a.Same(b));
+    // Measuring follows the same rule.
+    CZQFont ten("DejaVu Sans", 10, 0x000000);
+    ten.HaloWidth(40);
+    CZQFont tenAsWide = ten;
+    tenAsWide.HaloWidth(10);
+    int w0 = 0, h0 = 0, w1 = 0, h1 = 0;
+    ASSERT_TRUE(a.g.MeasureText(&ten, L"Halo", w0, h0));
+    ASSERT_TRUE(a.g.MeasureText(&tenAsWide, L"Halo", w1, h1));
+    EXPECT_EQ(w0, w1);
+    EXPECT_EQ(h0, h1);
+}
+
 TEST(Draw2DAlongLine, ImagesCentredOnEachRepeat) {
     CPixelBuffer img = Symbol(4, 3);
     Surface s(60, 20);

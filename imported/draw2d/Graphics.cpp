@@ -33,7 +33,10 @@ namespace {
 /// How far beyond the surface the guard band reaches before any line width
 /// is added: enough for antialiasing, small enough for cairo's fixed point.
 constexpr double kBandMargin = 4.0;
-/// Halos wider than this are drawn this wide.
+/// Halos wider than this, or wider than the font's pixel size, are drawn
+/// that wide. A halo wider than its glyphs only smears them, and its cost
+/// grows with its square: a 1-pixel font with a 64-pixel halo along a path
+/// strokes thousands of glyphs each as wide as a small screen.
 constexpr int kMaxHalo = 64;
 /// Curve flattening tolerance for the halos of labels along paths, in
 /// pixels: stroking glyph curves finely costs many times the label's own
@@ -524,7 +527,9 @@ int64_t AlignStart(int64_t first, int64_t last, int64_t block, int step) {
     return first + room;
 }
 
-int ClampHalo(const CZQFont& font) { return std::min(std::max(font.HaloWidth(), 0), kMaxHalo); }
+int ClampHalo(const CZQFont& font) {
+    return std::min({std::max(font.HaloWidth(), 0), kMaxHalo, FontLayoutCache::PixelSize(font)});
+}
 
 void SetSource(cairo_t* cr, unsigned long colour) {
     double r, g, b, a;

@@ -31,7 +31,8 @@ public:
     void Colour(unsigned long colour) { m_colour = colour; }
     /// Halo: a band of HaloWidth() pixels in HaloColour() drawn under the
     /// glyphs' outlines, so labels stay readable on any background. 0 = none;
-    /// negative values count as 0, values above 64 as 64.
+    /// negative values count as 0, values above 64, or above the pixel size
+    /// drawn, as the smaller of the two.
     int HaloWidth() const { return m_haloWidth; }
     void HaloWidth(int width) { m_haloWidth = width; }
     unsigned long HaloColour() const { return m_haloColour; }
