@@ -57,14 +57,17 @@ private:
     /// A box wider or taller than this many cells is no label: refused.
     static const int kMaxCells = 64;
     static bool Sane(const Box& b);
-    static int64_t Key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xFFFFFFFF); }
+    /// Both cell numbers in one key (unsigned: cells of negative world pixels shift too).
+    static uint64_t Key(int64_t cx, int64_t cy) {
+        return (static_cast<uint64_t>(cx) << 32) ^ (static_cast<uint64_t>(cy) & 0xFFFFFFFFu);
+    }
     static int64_t Cell(double v);
 
     double m_a00 = 1, m_a10 = 0, m_a01 = 0, m_a11 = 1;
     double m_scaleX = 0, m_scaleY = 0, m_rotation = 0;
     bool m_screen = false;
     size_t m_count = 0;
-    std::unordered_map<int64_t, std::vector<Box>> m_cells;
+    std::unordered_map<uint64_t, std::vector<Box>> m_cells;
     std::unordered_map<std::wstring, std::vector<std::pair<double, double>>> m_texts;
 };
 

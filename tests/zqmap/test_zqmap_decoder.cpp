@@ -257,3 +257,32 @@ TEST(ZqmapDecoder, EmptyDataIsAnEmptyTileAndUnknownFeaturesAreSkipped) {
     ASSERT_EQ(tile.layers[0].features.size(), 1u);
     EXPECT_EQ(tile.layers[0].features[0].parts.size(), 2u);
 }
+
+// Damaged copies of a real tile (bytes flipped, cut short) either decode or
+// give an error; never a crash or undefined behaviour (the suite also runs
+// under the sanitizers).
+TEST(ZqmapDecoder, DamagedRealTilesNeverCrash) {
+    std::string dir;
+    if (!zqmaptest::SampleTiles::Require(dir)) return;
+    const std::string original = ReadFile(dir + "/12-3188-1888.mvt");
+    ASSERT_FALSE(original.empty());
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    size_t refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = original;
+        const int flips = 1 + static_cast<int>(next() % 4);
+        for (int k = 0; k < flips; ++k) bytes[next() % bytes.size()] = static_cast<char>(next() & 0xFF);
+        if (round % 3 == 0) bytes.resize(next() % bytes.size());
+        DecodedTile tile;
+        std::string error;
+        if (!MvtDecoder::Decode(bytes, TileId{12, 3188, 1888}, tile, error)) {
+            ++refused;
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    EXPECT_GT(refused, 100u);
+}
