@@ -169,15 +169,21 @@ struct CGraphics::Impl {
         cairo_set_source_rgba(cr, r, g, b, a);
     }
     /// A round-ended stroke from a to b (pixel-centre coordinates, already
-    /// offset by half a pixel), cut to the guard band.
-    void StrokeSegment(BandPoint a, BandPoint b, double w, cairo_line_cap_t cap) const {
+    /// offset by half a pixel), cut to the guard band. The context is
+    /// prepared only when something is left to draw, so a segment off the
+    /// surface (a frame hands over many) costs no cairo call. Returns
+    /// whether it drew.
+    bool StrokeSegment(BandPoint a, BandPoint b, double w, cairo_line_cap_t cap, unsigned long colour,
+                       cairo_antialias_t aa = CAIRO_ANTIALIAS_DEFAULT) const {
         double t0, t1;
-        if (!Band().ClipSegment(a, b, w / 2.0 + 2.0, t0, t1)) return;
+        if (!Band().ClipSegment(a, b, w / 2.0 + 2.0, t0, t1)) return false;
+        Prepare(colour, aa);
         cairo_move_to(cr, a.x, a.y);
         cairo_line_to(cr, b.x, b.y);
         cairo_set_line_width(cr, w);
         cairo_set_line_cap(cr, cap);
         cairo_stroke(cr);
+        return true;
     }
     /// After the pixels were written directly.
     void Dirty() const {
@@ -361,25 +367,25 @@ inline BandPoint Centre(int32_t x, int32_t y) { return BandPoint{x + 0.5, y + 0.
 
 void CGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigned long colour) {
     if (!m_impl->surface) return;
-    m_impl->Prepare(colour);
     m_impl->StrokeSegment(Centre(from.x, from.y), Centre(to.x, to.y), m_impl->ClampWidth(width),
-                          CAIRO_LINE_CAP_ROUND);
+                          CAIRO_LINE_CAP_ROUND, colour);
 }
 
 void CGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
                                   unsigned long colour, bool bound) {
     if (!m_impl->surface) return;
     cairo_t* cr = m_impl->cr;
-    m_impl->Prepare(colour, bound ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+    const cairo_antialias_t aa = bound ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT;
     const double w0 = m_impl->ClampWidth(fromWidth), w1 = m_impl->ClampWidth(toWidth);
     BandPoint a = Centre(from.x, from.y), b = Centre(to.x, to.y);
     if (w0 == w1) {
-        m_impl->StrokeSegment(a, b, w0, CAIRO_LINE_CAP_ROUND);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+        if (m_impl->StrokeSegment(a, b, w0, CAIRO_LINE_CAP_ROUND, colour, aa))
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
         return;
     }
     double t0, t1;
     if (!m_impl->Band().ClipSegment(a, b, std::max(w0, w1) / 2.0 + 2.0, t0, t1)) return;
+    m_impl->Prepare(colour, aa);
     // The widths where the cut segment now ends.
     const double r0 = (w0 + (w1 - w0) * t0) / 2.0, r1 = (w0 + (w1 - w0) * t1) / 2.0;
     const double dx = b.x - a.x, dy = b.y - a.y;
