@@ -40,6 +40,9 @@ public:
 
     /// Draws the whole frame once.
     void Draw();
+    /// How many drawing steps the replay makes (the calls that can touch
+    /// the surface; a polygon or dashed line is one step).
+    size_t Steps() const { return m_steps.size(); }
     cairo_surface_t* Surface() const { return m_surface; }
     /// How many pixels differ from `other` (same size, ARGB32) by more than
     /// `tolerance` in any channel.

@@ -211,6 +211,7 @@ void CairoFrame(benchmark::State& state, Size s, BenchScene::Mode mode) {
     for (auto _ : state) f.replay->Draw();
     SetPrimitiveCounters(state, *f.recorder);
     state.counters["differing pixels"] = static_cast<double>(f.differing);
+    state.counters["steps"] = static_cast<double>(f.replay->Steps());
 }
 
 /// The display elements alone: the same frame through a renderer that

@@ -1,34 +1,56 @@
 // zq_bench_frame: one fixed frame of the Bangkok sample, for counting its
 // instructions under callgrind.
 //
-//   valgrind --tool=callgrind --instr-atstart=no zq_bench_frame full|scroll|perspective
+//   valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
+//            zq_bench_frame FRAME [WxH]
 //
-// Loading the tiles and the warm-up frames run without instrumentation;
+// FRAME is full, scroll (Draw(5, 3)) or perspective, drawn by the map
+// object; or cairo-full or cairo-perspective, the calls of that full frame
+// replayed straight onto cairo. The size defaults to 800x480. Loading the
+// tiles, recording and the warm-up frames run without instrumentation;
 // only the one measured frame is counted.
 #include <valgrind/callgrind.h>
 
-#include <cstring>
+#include <cstdio>
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "BenchScene.h"
+#include "CairoReplay.h"
+#include "CallRecorder.h"
 
 int main(int argc, char** argv) {
     using zqbench::BenchScene;
-    const char* frame = argc > 1 ? argv[1] : "full";
-    const bool perspective = std::strcmp(frame, "perspective") == 0;
-    const bool scroll = std::strcmp(frame, "scroll") == 0;
-    if (!perspective && !scroll && std::strcmp(frame, "full") != 0) {
-        std::cerr << "usage: zq_bench_frame full|scroll|perspective\n";
+    const std::string frame = argc > 1 ? argv[1] : "full";
+    int w = 800, h = 480;
+    if (argc > 2 && std::sscanf(argv[2], "%dx%d", &w, &h) != 2) w = 0;
+    const bool cairo = frame.rfind("cairo-", 0) == 0;
+    const std::string kind = cairo ? frame.substr(6) : frame;
+    if ((kind != "full" && kind != "scroll" && kind != "perspective") || (cairo && kind == "scroll") || w <= 0 ||
+        h <= 0) {
+        std::cerr << "usage: zq_bench_frame full|scroll|perspective|cairo-full|cairo-perspective [WxH]\n";
         return 2;
     }
     try {
-        BenchScene scene(800, 480, perspective ? BenchScene::Perspective : BenchScene::TopDown);
+        BenchScene scene(w, h, kind == "perspective" ? BenchScene::Perspective : BenchScene::TopDown);
+        std::unique_ptr<zqbench::CallRecorder> recorder;
+        std::unique_ptr<zqbench::CairoReplay> replay;
         // Warm-up: every cache filled, every lazy binding resolved.
-        scene.FullFrame();
-        if (scroll) scene.ScrollFrame(5, 3);
+        if (cairo) {
+            recorder.reset(new zqbench::CallRecorder(w, h));
+            scene.DrawFrameOnto(*recorder);
+            replay.reset(new zqbench::CairoReplay(w, h, recorder->Calls()));
+            replay->Draw();
+        } else {
+            scene.FullFrame();
+            if (kind == "scroll") scene.ScrollFrame(5, 3);
+        }
         CALLGRIND_START_INSTRUMENTATION;
         CALLGRIND_TOGGLE_COLLECT;
-        if (scroll)
+        if (cairo)
+            replay->Draw();
+        else if (kind == "scroll")
             scene.ScrollFrame(5, 3);
         else
             scene.FullFrame();
