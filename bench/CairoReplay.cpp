@@ -85,9 +85,10 @@ struct Dashes {
 
 }  // namespace
 
-CairoReplay::CairoReplay(int width, int height, const std::vector<RecordedCall>& calls)
+CairoReplay::CairoReplay(int width, int height, const std::vector<RecordedCall>& calls, bool visibleOnly)
     : m_width(width),
       m_height(height),
+      m_visibleOnly(visibleOnly),
       m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       m_cr(cairo_create(m_surface)),
       m_pango(pango_font_map_create_context(pango_cairo_font_map_get_default())),
@@ -133,6 +134,7 @@ bool CairoReplay::NearSurface(double x, double y, double extra) const {
 }
 
 bool CairoReplay::BoxNearSurface(const double* xy, size_t count, double extra) const {
+    if (!m_visibleOnly) return true;
     if (count == 0) return false;
     double x0 = xy[0], x1 = xy[0], y0 = xy[1], y1 = xy[1];
     for (size_t i = 1; i < count; ++i) {

@@ -28,12 +28,16 @@ namespace zqbench {
 /// colours stroked under the dashes), so both pictures are the same up to
 /// the few pixels where the library's guard band or its continued halos
 /// decide otherwise. Image blocks, which the library composites itself, are
-/// drawn as a cairo fill with the image as source. Calls that cannot touch
-/// the surface are left out altogether, so the replay is the least cairo
-/// work that draws the picture.
+/// drawn as a cairo fill with the image as source.
+///
+/// With `visibleOnly`, lines, polygons and dashed lines that cannot touch
+/// the surface are left out altogether: the least cairo work that draws
+/// the picture. Otherwise every call is drawn, as a host would hand the
+/// same stream to cairo. (Glyphs and symbols along paths are placed only
+/// near the surface in both cases, as the drawing library places them.)
 class CairoReplay {
 public:
-    CairoReplay(int width, int height, const std::vector<RecordedCall>& calls);
+    CairoReplay(int width, int height, const std::vector<RecordedCall>& calls, bool visibleOnly);
     ~CairoReplay();
     CairoReplay(const CairoReplay&) = delete;
     CairoReplay& operator=(const CairoReplay&) = delete;
@@ -131,7 +135,8 @@ private:
     const cairo_path_t* Outline(PangoFont* font, PangoGlyph glyph);
     double ClampWidth(double w) const;
     bool NearSurface(double x, double y, double extra) const;
-    /// Whether the box of the points, grown by extra, meets the surface.
+    /// Whether the box of the points, grown by extra, meets the surface
+    /// (always true unless only visible calls are replayed).
     bool BoxNearSurface(const double* xy, size_t count, double extra) const;
     static Rgba Colour(unsigned long colour);
 
@@ -142,6 +147,7 @@ private:
 
     int m_width;
     int m_height;
+    bool m_visibleOnly;
     cairo_surface_t* m_surface;
     cairo_t* m_cr;
     PangoContext* m_pango;

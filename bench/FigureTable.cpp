@@ -127,15 +127,19 @@ void FigureTable::Print(std::ostream& out) const {
         for (const char* size : kSizes) {
             const std::string lib = std::string("frame/full/") + mode + "/" + size;
             const std::string cairo = std::string("frame/cairo/") + mode + "/" + size;
+            const std::string visible = std::string("frame/cairovisible/") + mode + "/" + size;
             if (!Has(lib) || !Has(cairo)) continue;
+            const std::string what = std::string(mode == std::string("topdown") ? "top-down " : "perspective ") +
+                                     Pretty(size);
             const double ratio = Ns(lib) / Ns(cairo);
-            Row(out, "4",
-                std::string("frame through the library, ") +
-                    (mode == std::string("topdown") ? "top-down" : "perspective") + " " + Pretty(size),
-                Time(Ns(lib)),
-                "its calls replayed on cairo " + Time(Ns(cairo)) + " (" + Count(Counter(cairo, "differing pixels")) +
-                    " pixels differ)",
+            Row(out, "4", "frame through the library, " + what, Time(Ns(lib)),
+                "its " + Count(Counter(cairo, "primitives")) + " calls replayed on cairo " + Time(Ns(cairo)) + " (" +
+                    Count(Counter(cairo, "differing pixels")) + " pixels differ)",
                 ratio, "≤ 1.10", ratio <= 1.10);
+            if (Has(visible))
+                Row(out, "4", "… against the calls that reach the surface, " + what, Time(Ns(lib)),
+                    Count(Counter(visible, "steps")) + " replayed on cairo " + Time(Ns(visible)),
+                    Ns(lib) / Ns(visible), "", -1);
         }
 
     // 5: the floor.
@@ -200,15 +204,23 @@ void FigureTable::Print(std::ostream& out) const {
 
     // 7: instruction counts.
     bool any = false;
-    for (const char* frame : {"full", "scroll", "perspective"}) {
-        const std::string key = std::string("callgrind/") + frame;
+    const struct {
+        const char* key;
+        const char* what;
+        const char* against;
+    } frames[] = {{"full", "full frame, top-down 800 × 480", "cairo-full"},
+                  {"scroll", "scrolled frame `Draw(5, 3)`, top-down 800 × 480", "full"},
+                  {"perspective", "full frame, perspective 800 × 480", "cairo-perspective"}};
+    for (const auto& f : frames) {
+        const std::string key = std::string("callgrind/") + f.key, against = std::string("callgrind/") + f.against;
         if (!HasValue(key)) continue;
         any = true;
-        const std::string what = std::string(frame) == "full"     ? "full frame, top-down 800 × 480"
-                                 : std::string(frame) == "scroll" ? "scrolled frame `Draw(5, 3)`, top-down 800 × 480"
-                                                                  : "full frame, perspective 800 × 480";
-        Row(out, "7", "instructions (callgrind) of one " + what, Format("%.0f", Value(key)), "", none,
-            "recorded", -1);
+        const bool scroll = std::string(f.key) == "scroll";
+        const bool has = HasValue(against);
+        Row(out, "7", std::string("instructions (callgrind) of one ") + f.what, Format("%.0f", Value(key)),
+            has ? std::string(scroll ? "full frame " : "its calls replayed on cairo ") + Format("%.0f", Value(against))
+                : std::string(""),
+            has ? Value(key) / Value(against) : none, "recorded", -1);
     }
     if (!any)
         Row(out, "7", "instructions (callgrind) of one fixed frame", "not measured in this run",

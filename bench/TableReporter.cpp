@@ -1,6 +1,11 @@
 #include "TableReporter.h"
 
+#include <unistd.h>
+
 namespace zqbench {
+
+TableReporter::TableReporter(FigureTable& table)
+    : ConsoleReporter(isatty(2) ? OO_Color : OO_None), m_table(table) {}
 
 void TableReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& r : runs) {

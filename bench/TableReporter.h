@@ -13,7 +13,8 @@ namespace zqbench {
 /// forms its own medians.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
-    explicit TableReporter(FigureTable& table) : m_table(table) {}
+    /// Colours the console output only when stderr is a terminal.
+    explicit TableReporter(FigureTable& table);
     void ReportRuns(const std::vector<Run>& runs) override;
 
 private:

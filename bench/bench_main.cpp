@@ -68,10 +68,11 @@ BenchScene& Scene(Size s, BenchScene::Mode mode) {
     return *p;
 }
 
-/// The drawing calls of one full frame of a scene, and their replay.
+/// The drawing calls of one full frame of a scene, and their replays:
+/// every call, and only those that reach the surface.
 struct RecordedFrame {
     std::unique_ptr<CallRecorder> recorder;
-    std::unique_ptr<CairoReplay> replay;
+    std::unique_ptr<CairoReplay> replay, visible;
     size_t differing = 0;
 };
 
@@ -85,7 +86,8 @@ RecordedFrame& Recorded(Size s, BenchScene::Mode mode) {
         scene.Reset();
         p->recorder.reset(new CallRecorder(s.w, s.h));
         scene.DrawFrameOnto(*p->recorder);
-        p->replay.reset(new CairoReplay(s.w, s.h, p->recorder->Calls()));
+        p->replay.reset(new CairoReplay(s.w, s.h, p->recorder->Calls(), false));
+        p->visible.reset(new CairoReplay(s.w, s.h, p->recorder->Calls(), true));
         p->replay->Draw();
         // Antialiased edges may differ by a level or two; count what differs more.
         p->differing = p->replay->DifferingPixels(p->recorder->Data(), p->recorder->Stride(), 8);
@@ -206,12 +208,13 @@ void ScrollFrame(benchmark::State& state, Size s) {
     scene.Reset();
 }
 
-void CairoFrame(benchmark::State& state, Size s, BenchScene::Mode mode) {
+void CairoFrame(benchmark::State& state, Size s, BenchScene::Mode mode, bool visibleOnly) {
     RecordedFrame& f = Recorded(s, mode);
-    for (auto _ : state) f.replay->Draw();
+    CairoReplay& replay = visibleOnly ? *f.visible : *f.replay;
+    for (auto _ : state) replay.Draw();
     SetPrimitiveCounters(state, *f.recorder);
     state.counters["differing pixels"] = static_cast<double>(f.differing);
-    state.counters["steps"] = static_cast<double>(f.replay->Steps());
+    state.counters["steps"] = static_cast<double>(replay.Steps());
 }
 
 /// The display elements alone: the same frame through a renderer that
@@ -400,7 +403,9 @@ void RegisterAll(bool smoke) {
         for (Size s : kSizes) {
             const std::string tail = std::string("/") + ModeName(mode) + "/" + s.Name();
             all.push_back(benchmark::RegisterBenchmark(("frame/full" + tail).c_str(), FullFrame, s, mode));
-            all.push_back(benchmark::RegisterBenchmark(("frame/cairo" + tail).c_str(), CairoFrame, s, mode));
+            all.push_back(benchmark::RegisterBenchmark(("frame/cairo" + tail).c_str(), CairoFrame, s, mode, false));
+            all.push_back(
+                benchmark::RegisterBenchmark(("frame/cairovisible" + tail).c_str(), CairoFrame, s, mode, true));
             all.push_back(benchmark::RegisterBenchmark(("frame/elements" + tail).c_str(), ElementsOnly, s, mode));
         }
     for (Size s : kSizes) {

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         if (cairo) {
             recorder.reset(new zqbench::CallRecorder(w, h));
             scene.DrawFrameOnto(*recorder);
-            replay.reset(new zqbench::CairoReplay(w, h, recorder->Calls()));
+            replay.reset(new zqbench::CairoReplay(w, h, recorder->Calls(), false));
             replay->Draw();
         } else {
             scene.FullFrame();

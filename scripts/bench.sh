@@ -40,7 +40,7 @@ bench=$build/bench/zq_bench
 frame=$build/bench/zq_bench_frame
 
 if [ "$mode" = smoke ]; then
-  for f in full scroll perspective; do "$frame" "$f"; done
+  for f in full scroll perspective cairo-full cairo-perspective; do "$frame" "$f"; done
   "$bench" --zq_smoke "${extra[@]}"
   exit 0
 fi
@@ -54,7 +54,7 @@ if [ "$mode" = full ] || [ "$mode" = callgrind ]; then
   else
     out=$(mktemp -d "${TMPDIR:-/tmp}/zq-callgrind.XXXXXX")
     trap 'rm -rf "$out"' EXIT
-    for f in full scroll perspective; do
+    for f in full scroll perspective cairo-full cairo-perspective; do
       valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no \
         --callgrind-out-file="$out/$f.out" "$frame" "$f" 2>"$out/$f.log" || {
         cat "$out/$f.log" >&2
@@ -68,6 +68,7 @@ if [ "$mode" = full ] || [ "$mode" = callgrind ]; then
   fi
 fi
 if [ "$mode" = callgrind ]; then
+  echo "$counts" | tr ',' '\n' | sed 's/=/ frame: /; s/$/ instructions/'
   exit 0
 fi
 
