@@ -33,6 +33,10 @@ void TileSet::Load(TileSource& source, int zoom) {
         Add(std::move(tile));
         ++decoded;
     }
+    // Sources list tiles in their own order (MBTiles by TMS row); drawing
+    // and label placement must not depend on it.
+    std::stable_sort(m_tiles.begin(), m_tiles.end(),
+                     [](const DecodedTile& a, const DecodedTile& b) { return a.id < b.id; });
     if (decoded == 0) {
         // A single bad tile is reported as itself, not as an empty set.
         if (raw.size() == 1 && !lastError.empty()) throw ZqmapError(ZqmapError::Data, lastError);

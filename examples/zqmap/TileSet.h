@@ -12,8 +12,10 @@
 namespace zqmap {
 
 /// The map data a host draws: every tile of one zoom level of a source,
-/// decoded once at load. A tile that fails to decode is left out with a
-/// warning naming its file; when no tile at all is usable, Load throws.
+/// decoded once at load and kept in address order (column, then row), so
+/// that what is drawn does not depend on how the source lists its tiles.
+/// A tile that fails to decode is left out with a warning naming its file;
+/// when no tile at all is usable, Load throws.
 class TileSet {
 public:
     /// Per layer: how many features of each geometry type.

@@ -1,8 +1,10 @@
 // Rendering with zqmap's elements: the sample drawn top-down, a road in
 // perspective, labels that do not overlap, and what a scrolled frame skips.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -282,4 +284,59 @@ TEST(ZqmapRender, FrameCostFollowsWhatIsVisible) {
     // Casing and fill: two calls per visible segment.
     EXPECT_LT(lines, segments / 10) << lines << " calls for " << segments << " road segments in the data";
     scene.Remove(map);
+}
+
+// The sample packed into an MBTiles file (gzip blobs, rows counted from the
+// south) draws the same frame as the folder it came from: a wrong row flip
+// or a lost tile would move or drop whole tiles.
+TEST(ZqmapRender, MBTilesOfTheSampleDrawsLikeTheFolder) {
+    const TileSet* folder = Sample();
+    if (!folder) return;
+    std::string dir;
+    ASSERT_TRUE(zqmaptest::SampleTiles::Require(dir));
+    const std::string path = std::string(ZQ_TEST_OUTPUT_DIR) + "/zqmap-sample.mbtiles";
+    std::remove(path.c_str());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const auto& t : folder->Tiles()) {
+        std::ifstream in(dir + "/" + t.id.ToString() + ".mvt", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const std::string blob = zqmaptest::MvtTestTile::Gzip(bytes.str());
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (?1, ?2, ?3, ?4)", -1, &st, nullptr);
+        sqlite3_bind_int(st, 1, t.id.z);
+        sqlite3_bind_int(st, 2, t.id.x);
+        sqlite3_bind_int(st, 3, (1 << t.id.z) - 1 - t.id.y);
+        sqlite3_bind_blob(st, 4, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    TileSet packed;
+    packed.Load(*zqmap::TileSource::Open(path));
+    ASSERT_EQ(packed.Tiles().size(), folder->Tiles().size());
+    auto draw = [](const TileSet& tiles) {
+        MapScene scene(tiles, "en");
+        CZQMapObject map(400, 300);
+        scene.Install(map);
+        ViewSettings v = RiverView(13);
+        v.rotation = 20;
+        v.Apply(map);
+        map.Draw(0, 0, scene.Style().Background());
+        CGraphics frame = *map.GetGraphics();
+        scene.Remove(map);
+        return frame;
+    };
+    const CGraphics a = draw(*folder), b = draw(packed);
+    int differing = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
 }
