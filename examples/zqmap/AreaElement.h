@@ -16,6 +16,7 @@ public:
     void Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect* rect) override;
 
 private:
+    /// A polygon feature with its fill colour and the zoom it shows from.
     struct Entry {
         const TileFeature* feature;
         unsigned long colour;

@@ -13,6 +13,7 @@ namespace zqmap {
 /// and a message "zqmap <command>: …".
 class CommandLine {
 public:
+    /// One accepted option, for parsing and for the help text.
     struct Option {
         std::string name;  // without the dashes
         std::string value; // placeholder for the help text; empty for a flag

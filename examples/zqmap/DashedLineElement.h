@@ -19,6 +19,7 @@ public:
     void Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect* rect) override;
 
 private:
+    /// A line feature with its dash class.
     struct Entry {
         const TileFeature* feature;
         const MapStyle::DashClass* style;

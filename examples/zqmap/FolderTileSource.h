@@ -22,6 +22,7 @@ public:
     static bool ParseName(const std::string& name, TileId& id, bool& gz);
 
 private:
+    /// A tile file found by its name.
     struct Entry {
         TileId id;
         std::string path;

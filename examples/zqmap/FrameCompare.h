@@ -19,6 +19,7 @@ namespace zqmap {
 /// levels with a shape's absolute position on the surface.
 class FrameCompare {
 public:
+    /// Counts and largest channel differences of one comparison.
     struct Result {
         size_t outside = 0;    // differing pixels outside the band
         size_t inside = 0;     // differing pixels inside the band

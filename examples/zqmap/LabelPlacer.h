@@ -24,6 +24,7 @@ namespace zqmap {
 /// pixels (SetScreen) and is reset every frame.
 class LabelPlacer {
 public:
+    /// An axis-parallel box in world (or screen) pixels: left, top, right, bottom.
     struct Box {
         double x0, y0, x1, y1;
     };

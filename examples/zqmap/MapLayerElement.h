@@ -25,6 +25,7 @@ public:
     const std::string& LayerName() const { return m_layer; }
 
 protected:
+    /// One tile holding the element's layer.
     struct LayerRef {
         const DecodedTile* tile;
         const TileLayer* layer;

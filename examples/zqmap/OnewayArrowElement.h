@@ -21,6 +21,7 @@ public:
     static const unsigned int kSpacing = 90;
 
 private:
+    /// A one-way road with its style class (for its width).
     struct Entry {
         const TileFeature* feature;
         const MapStyle::LineClass* style;

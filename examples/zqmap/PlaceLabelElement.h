@@ -21,6 +21,7 @@ public:
     void Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect* rect) override;
 
 private:
+    /// A named place point, measured once.
     struct Candidate {
         ZQ_Common::CZQPointDouble at;
         const MapStyle::LabelClass* style;

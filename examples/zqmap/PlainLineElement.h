@@ -16,6 +16,7 @@ public:
     void Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect* rect) override;
 
 private:
+    /// A line feature with its style class.
     struct Entry {
         const TileFeature* feature;
         const MapStyle::LineClass* style;

@@ -22,6 +22,7 @@ public:
     void Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect* rect) override;
 
 private:
+    /// A point with its symbol image and measured name.
     struct Candidate {
         ZQ_Common::CZQPointDouble at;
         const MapStyle::LabelClass* style;

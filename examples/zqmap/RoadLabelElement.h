@@ -29,6 +29,7 @@ public:
     static const int kPad = 4;
 
 private:
+    /// A named road line, measured once: its text, advance and height.
     struct Candidate {
         const TileFeature* feature;
         const MapStyle::LabelClass* style;
@@ -39,6 +40,7 @@ private:
         int classRank;
         int length;
     };
+    /// An accepted label: its road part, middle and the stretch it runs along.
     struct Placed {
         const Candidate* candidate;
         size_t part;

@@ -27,6 +27,7 @@ protected:
     /// Called first in each frame, for area features of the layer.
     virtual void DrawAreas(ZQ_Common::CZQMapRender* render);
 
+    /// A road line with its style class.
     struct Entry {
         const TileFeature* feature;
         const MapStyle::LineClass* style;

@@ -12,6 +12,7 @@ namespace zqmaptest {
 /// without any binary fixture.
 class MvtTestTile {
 public:
+    /// A feature as stored: type, tag indexes and raw geometry integers.
     struct Feature {
         uint32_t type = 2;
         std::vector<uint32_t> tags;
@@ -19,6 +20,7 @@ public:
         bool hasId = false;
         uint64_t id = 0;
     };
+    /// A layer as stored; values are written as string values.
     struct Layer {
         std::string name;
         bool hasName = true;
