@@ -3,7 +3,9 @@
 // Input: the bytes of one tile file, as zqmap reads it (gzip or zlib
 // compressed, or plain). When they decode, the tile becomes zqmap's scene
 // and is drawn as a host would: a full frame, a scroll, closer zooms where
-// arrows and more labels show, and a perspective frame.
+// arrows and more labels show, and a perspective frame. The tile's address
+// follows from the input's size, so one tile lands in every quarter of the
+// world as the fuzzer grows and shrinks it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,11 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!zqmap::Inflater::Inflate(bytes, plain, error, kInflateLimit)) return 0;
         bytes.swap(plain);
     }
-    // A Bangkok tile's address, as the sample tiles have.
+    // A zoom-12 tile in each quarter of the world, picked by the input's
+    // size, so coordinates of every sign reach the elements: Bangkok (the
+    // sample tiles' city), New York, Buenos Aires, Sydney.
+    static const int kColumnRow[4][2] = {{3190, 1889}, {1206, 1540}, {1383, 2464}, {3768, 2457}};
     zqmap::TileId id;
     id.z = 12;
-    id.x = 3190;
-    id.y = 1889;
+    id.x = kColumnRow[size % 4][0];
+    id.y = kColumnRow[size % 4][1];
     zqmap::DecodedTile tile;
     std::string error;
     if (!zqmap::MvtDecoder::Decode(bytes, id, tile, error)) return 0;

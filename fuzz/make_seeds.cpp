@@ -777,6 +777,38 @@ std::string TownTile(uint32_t version, uint32_t extent) {
     return Tile(layers);
 }
 
+/// Labels and roads far outside the tile: west of Greenwich, south of the
+/// equator, and at the ends of the int32 coordinate range.
+std::string FarTile() {
+    const int32_t lo = std::numeric_limits<int32_t>::min() / 2, hi = std::numeric_limits<int32_t>::max() / 2;
+    std::vector<Layer> layers;
+    Layer place("place_label", 2, 4096);
+    const std::vector<std::pair<int32_t, int32_t>> spots = {
+        {-5000000, 2000}, {2000, 9000000}, {-5000000, 9000000}, {lo, lo}, {hi, hi}, {lo, hi}, {2048, 2048}};
+    int n = 0;
+    for (const auto& p : spots) {
+        Geometry g;
+        g.MoveTo(p.first, p.second);
+        place.Feature(1, g, {{"type", "city"}, {"name", "Far " + std::to_string(n++)}});
+    }
+    layers.push_back(place);
+    Layer road("road", 2, 4096);
+    Geometry across;
+    across.MoveTo(lo, 2048);
+    across.LineTo({{2048, 2048}, {hi, 2100}});
+    road.Feature(2, across, {{"class", "primary"}, {"oneway", "true"}});
+    layers.push_back(road);
+    Layer label("road_label", 2, 4096);
+    label.Feature(2, across, {{"class", "primary"}, {"name", "Long Road"}});
+    layers.push_back(label);
+    Layer water("water", 2, 4096);
+    Geometry sea;
+    sea.Ring({{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}});
+    water.Feature(3, sea, {});
+    layers.push_back(water);
+    return Tile(layers);
+}
+
 bool Save(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
     FuzzSeedWriter w;
     w.Bytes(bytes);
@@ -807,10 +839,11 @@ int main(int argc, char** argv) {
     ok &= Save(render, "seed-buffers-order", RenderBuffersAndOrder().Data());
     ok &= Save(tile, "seed-town-v2.mvt", TownTile(2, 4096));
     ok &= Save(tile, "seed-town-v1.mvt", TownTile(1, 256));
+    ok &= Save(tile, "seed-far.mvt", FarTile());
     if (!ok) {
         std::fprintf(stderr, "zq_fuzz_seeds: cannot write the seeds into %s\n", argv[1]);
         return 1;
     }
-    std::printf("zq_fuzz_seeds: 12 seeds in %s\n", argv[1]);
+    std::printf("zq_fuzz_seeds: 13 seeds in %s\n", argv[1]);
     return 0;
 }
