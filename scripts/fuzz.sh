@@ -13,6 +13,7 @@
 #   scripts/fuzz.sh draw2d tile     some of them
 #
 # ZQ_FUZZ_SECONDS (default 60): how long each fuzzer runs.
+# ZQ_FUZZ_ENGINE=replay: skip libFuzzer even where it exists (replay only).
 # Everything lives in build-fuzz/: libfuzzer/ and replay/ builds, seeds/
 # (made afresh each run), corpus/ (kept between runs), artifacts/ (the inputs
 # that failed) and logs/.
@@ -66,7 +67,9 @@ have_libfuzzer() {
 
 libfuzzer=0
 cxx="" cc=""
-if find_clang && have_libfuzzer; then
+if [ "${ZQ_FUZZ_ENGINE:-auto}" = replay ]; then
+  say "ZQ_FUZZ_ENGINE=replay: libFuzzer not used"
+elif find_clang && have_libfuzzer; then
   libfuzzer=1
 elif [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
   say "installing Debian's clang-14 and its libFuzzer runtime"
@@ -94,7 +97,7 @@ if [ $libfuzzer -eq 1 ]; then
   configure_and_build "$out/libfuzzer" LIBFUZZER RelWithDebInfo "${compiler[@]}"
 else
   compiler=()
-  say "clang with libFuzzer is not available: NOT FUZZING, only replaying the seed corpora"
+  say "libFuzzer not available or not wanted: NOT FUZZING, only replaying the seeds and any kept corpus"
 fi
 say "building the replay targets"
 configure_and_build "$out/replay" REPLAY Debug "${compiler[@]}"
