@@ -78,6 +78,9 @@ struct CGraphics::Impl {
     std::unique_ptr<FontLayoutCache> fonts;
     std::unique_ptr<GlyphOutlineCache> outlines;
     std::string utf8;
+    /// The font key of the label along a path being drawn, kept so that
+    /// building it allocates nothing once it has grown.
+    std::string labelKey;
     std::vector<PlacedGlyph> glyphs;
     std::vector<PlacedOutline> placed;
     /// The end of the last label path drawn, so that the next call that
@@ -707,8 +710,12 @@ unsigned int CGraphics::DrawTextAlongLine(CZQFont* font, const std::wstring& tex
     if (!points || count < 2) return static_cast<unsigned int>(start);
     const int halo = ClampHalo(*font);
     const double size = FontLayoutCache::PixelSize(*font);
-    const std::string key = font->Family() + '\0' + std::to_string(size) + (font->Bold() ? "b" : "r") +
-                            std::to_string(halo);
+    std::string& key = im.labelKey;
+    key.assign(font->Family());
+    key += '\0';
+    key += std::to_string(size);
+    key += font->Bold() ? 'b' : 'r';
+    key += std::to_string(halo);
     const GuardBand band = im.Band();
     cairo_t* cr = im.surface ? im.cr : nullptr;
     GlyphOutlineCache& outlines = im.Outlines();
