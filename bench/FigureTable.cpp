@@ -170,24 +170,25 @@ void FigureTable::Print(std::ostream& out) const {
                 if (!HasValue(key + "/total")) continue;
                 const double total = Value(key + "/total"), elements = Value(key + "/elements");
                 const double library = total - elements, polygons = Value(key + "/polygons");
+                const double lists = Value(key + "/pointlists");
                 const bool perspective = mode == std::string("perspective");
                 const bool scroll = kind == std::string("scroll");
-                // Temporary arrays by design: one per top-down polygon (up
-                // to five under a scroll), two per perspective polygon.
-                const double design = perspective ? 2 * polygons : polygons;
+                // The temporary arrays the renderers allocate by design: one
+                // per top-down polygon (three to five under a scroll: the
+                // converted ring and the pieces of the cuts) and per point
+                // list handed to the drawing library; two per perspective
+                // polygon, none for anything else in perspective.
+                const double low = perspective ? 2 * polygons : (scroll ? 3 : 1) * polygons + lists;
+                const double high = perspective ? 2 * polygons : (scroll ? 5 : 1) * polygons + lists;
                 const std::string what = std::string("allocations per ") + (scroll ? "scrolled" : "full") +
                                          " frame, " + (perspective ? "perspective " : "top-down ") + Pretty(size);
-                const std::string measured = Count(library) + " in the libraries (+" + Count(elements) +
-                                             " in zqmap's elements)";
-                if (scroll) {
-                    Row(out, "6", what, measured,
-                        Count(polygons) + " polygon calls: 1 to 5 arrays each", none,
-                        "≤ " + Count(5 * polygons), library <= 5 * polygons);
-                } else {
-                    Row(out, "6", what, measured,
-                        Count(polygons) + " polygon calls: " + Count(design) + " arrays", none,
-                        "≤ " + Count(design), library <= design);
-                }
+                const std::string measured =
+                    Count(library) + " in the libraries (+" + Count(elements) + " in zqmap's elements)";
+                std::string against = Count(polygons) + " polygons";
+                if (!perspective) against += ", " + Count(lists) + " point lists";
+                against += ": " + (low == high ? Count(low) : Count(low) + " to " + Count(high)) + " arrays by design";
+                Row(out, "6", what, measured, against, none, low == high ? "= " + Count(low) : "≤ " + Count(high),
+                    library >= low && library <= high);
             }
     for (const char* mode : kModes) {
         const std::string m = mode;

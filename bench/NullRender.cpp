@@ -12,6 +12,7 @@ NullRender::NullRender(unsigned int width, unsigned int height, ZQ_Common::CZQMa
 
 void NullRender::DrawDashedline(CZQPointDouble*, int count, int, int*, int, int*, int, unsigned long, double) {
     ++calls;
+    pointLists += count > 0;
     points += count > 0 ? static_cast<size_t>(count) : 0;
 }
 
@@ -65,12 +66,14 @@ void NullRender::DrawImageCenter(CZQPointDouble&, CPixelBuffer*, CZQRect*) {
 void NullRender::DrawTextAlongLine(CZQFont*, const std::wstring&, CZQPointDouble*, unsigned int count, unsigned int,
                                    unsigned int) {
     ++calls;
+    pointLists += count > 0;
     points += count;
 }
 
 void NullRender::DrawImageAlongLine(CZQPointDouble*, unsigned int count, CPixelBuffer*, unsigned int, unsigned int,
                                     unsigned int, unsigned int, unsigned int, unsigned int) {
     ++calls;
+    pointLists += count > 0;
     points += count;
 }
 

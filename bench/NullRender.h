@@ -16,11 +16,15 @@ class NullRender : public ZQ_Common::CZQMapRender {
 public:
     NullRender(unsigned int width, unsigned int height, ZQ_Common::CZQMapView* view);
 
-    /// Calls of every operation, and of polygons with at least one point.
+    /// Calls of every operation; polygons with at least one point; calls
+    /// that hand over a point list of at least one point (the polyline
+    /// dashed line, labels and images along a path): the calls for which
+    /// the top-down renderer allocates its temporary screen arrays.
     size_t calls = 0;
     size_t polygons = 0;
+    size_t pointLists = 0;
     size_t points = 0;
-    void ResetCounts() { calls = polygons = points = 0; }
+    void ResetCounts() { calls = polygons = pointLists = points = 0; }
 
     void DrawDashedline(ZQ_Common::CZQPointDouble* points, int count, int, int*, int, int*, int, unsigned long,
                         double) override;

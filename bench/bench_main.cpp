@@ -280,15 +280,24 @@ void FloorClear(benchmark::State& state, Size s) {
 }
 
 /// cairo's own block copy: the front surface painted with the SOURCE
-/// operator onto the back one, shifted by the scroll.
+/// operator onto the back one, shifted by the scroll, over the scroll
+/// copy's rectangle.
 void FloorCairoSource(benchmark::State& state, Size s) {
+    FloorSurfaces f(s);
     cairo_surface_t* a = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.w, s.h);
     cairo_surface_t* b = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.w, s.h);
+    // A real picture: cairo skips the work for a surface it knows is clear.
+    cairo_surface_flush(a);
+    for (int y = 0; y < s.h; ++y)
+        std::memcpy(cairo_image_surface_get_data(a) + static_cast<size_t>(y) * cairo_image_surface_get_stride(a),
+                    f.front.Data() + static_cast<size_t>(y) * f.front.Stride(), static_cast<size_t>(s.w) * 4);
+    cairo_surface_mark_dirty(a);
     cairo_t* cr = cairo_create(b);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     for (auto _ : state) {
         cairo_set_source_surface(cr, a, kScrollX, kScrollY);
-        cairo_paint(cr);
+        cairo_rectangle(cr, f.dest.left, f.dest.top, f.dest.Width(), f.dest.Height());
+        cairo_fill(cr);
         cairo_surface_flush(b);
     }
     cairo_destroy(cr);
@@ -358,6 +367,7 @@ void MeasureFrameAllocations(FigureTable& table, Size s, BenchScene::Mode mode, 
     table.SetValue(key + "/total", static_cast<double>(total));
     table.SetValue(key + "/elements", static_cast<double>(elements));
     table.SetValue(key + "/polygons", static_cast<double>(render.polygons));
+    table.SetValue(key + "/pointlists", static_cast<double>(render.pointLists));
     table.SetValue(key + "/calls", static_cast<double>(render.calls));
 }
 
