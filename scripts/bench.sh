@@ -31,17 +31,28 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+"$root/scripts/setup.sh"
 "$root/scripts/fetch-sample-data.sh"
+# The instruction counts need valgrind, which the rest of the project does not.
+if [ "$mode" = full ] || [ "$mode" = callgrind ]; then
+  if ! command -v valgrind >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then
+    echo "bench.sh: installing valgrind" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends valgrind >/dev/null ||
+      { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends valgrind >/dev/null; }
+  fi
+fi
 jobs=$(nproc 2>/dev/null || echo 2)
+# Build output goes to stderr: stdout carries only the table.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZQ_BUILD_BENCHMARKS=ON -DZQ_BUILD_EXAMPLES=ON \
-  -DZQ_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target zq_bench zq_bench_frame
+  -DZQ_BUILD_TESTS=OFF >&2
+cmake --build "$build" -j"$jobs" --target zq_bench zq_bench_frame >&2
 bench=$build/bench/zq_bench
 frame=$build/bench/zq_bench_frame
 
 if [ "$mode" = smoke ]; then
   for f in full scroll perspective cairo-full cairo-perspective; do "$frame" "$f"; done
   "$bench" --zq_smoke "${extra[@]}"
+  echo "bench.sh: smoke run done (one iteration each: the times above mean nothing)" >&2
   exit 0
 fi
 
