@@ -20,5 +20,5 @@ if [[ $what == all || $what == tsan ]]; then
   "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=thread \
     -DZQ_BUILD_EXAMPLES=OFF >/dev/null
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
-    ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -R -i concurren
+    ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -R "^Concurrency\." --no-tests=error
 fi
