@@ -91,7 +91,7 @@ void FigureTable::Print(std::ostream& out) const {
             lib / bare, "≤ 1.5", lib / bare <= 1.5);
         if (Has("vertex/renderer")) {
             const double r = Ns("vertex/renderer") / n;
-            Row(out, "1", "a vertex inside the top-down renderer (`Polygon` onto a surface that draws nothing)",
+            Row(out, "1", "a vertex inside the top-down renderer (all points as one `Polygon` onto a surface that draws nothing)",
                 Time(r), against, r / bare, "", -1);
         }
     }

@@ -102,11 +102,9 @@ RecordedFrame& Recorded(Size s, BenchScene::Mode mode) {
 
 // ------------------------------------------------------------ 1: vertices
 
-/// The vertices of every feature in view of the top-down 800 × 480 scene,
-/// and each polygon ring and line as one path.
+/// The vertices of every feature in view of the top-down 800 × 480 scene.
 struct VertexSet {
     std::vector<CZQPointDouble> points;
-    std::vector<std::vector<CZQPointDouble>> paths;
 };
 
 const VertexSet& Vertices() {
@@ -124,10 +122,8 @@ const VertexSet& Vertices() {
                     if (f.bounds.maxX < r.minX || f.bounds.minX > r.maxX || f.bounds.maxY < r.minY ||
                         f.bounds.minY > r.maxY)
                         continue;
-                    for (const zqmap::TileFeature::Path& p : f.parts) {
+                    for (const zqmap::TileFeature::Path& p : f.parts)
                         v.points.insert(v.points.end(), p.begin(), p.end());
-                        v.paths.push_back(p);
-                    }
                 }
         return v;
     }();
@@ -154,8 +150,10 @@ void VertexLibrary(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(v.points.size());
 }
 
-/// Every path of the view as a polygon through the top-down renderer onto a
-/// surface that draws nothing: a vertex as the renderers convert it.
+/// All the points as one polygon through the top-down renderer onto a
+/// surface that draws nothing: a vertex as the renderers convert it (the
+/// call into the view, the offset, the store), the per-call work spread
+/// over every point.
 void VertexRenderer(benchmark::State& state) {
     const VertexSet& v = Vertices();
     CZQMapView view = *Scene(kSizes[0], BenchScene::TopDown).Map().MapView();
@@ -164,9 +162,8 @@ void VertexRenderer(benchmark::State& state) {
     CZQMapRender& r = renderer;
     r.Graphics(&surface);
     r.SetCutType(0, 0);
-    for (auto _ : state)
-        for (const std::vector<CZQPointDouble>& p : v.paths)
-            r.Polygon(const_cast<CZQPointDouble*>(p.data()), static_cast<unsigned>(p.size()), 0);
+    CZQPointDouble* points = const_cast<CZQPointDouble*>(v.points.data());
+    for (auto _ : state) r.Polygon(points, static_cast<unsigned>(v.points.size()), 0);
     state.counters["points"] = static_cast<double>(v.points.size());
 }
 
