@@ -95,6 +95,10 @@ struct CGraphics::Impl {
         unsigned generation = 0;
         std::vector<PlacedOutline> glyphs;
     } tail;
+    /// Only the call right after a label path can continue it: anything
+    /// drawn in between (a clear above all, which starts a new frame) may
+    /// have covered the glyphs the tail remembers.
+    void ForgetLabelTail() { tail.valid = false; }
 
     FontLayoutCache& Fonts() {
         if (!fonts) fonts.reset(new FontLayoutCache);
@@ -262,6 +266,7 @@ CGraphics& CGraphics::operator=(const CGraphics& other) {
 CGraphics::~CGraphics() { delete m_impl; }
 
 bool CGraphics::Initialize(int width, int height, unsigned long colour) {
+    m_impl->ForgetLabelTail();
     if (!m_impl->Create(width, height)) return false;
     CGraphics::ClearColor(colour);
     return true;
@@ -320,6 +325,7 @@ bool CGraphics::SavePng(const std::string& path) const {
 }
 
 void CGraphics::ClearColor(unsigned long colour) {
+    m_impl->ForgetLabelTail();
     if (!m_impl->surface) return;
     m_impl->Flush();
     const uint32_t word = PixelColour::ToPremultiplied(colour);
@@ -328,6 +334,7 @@ void CGraphics::ClearColor(unsigned long colour) {
 }
 
 void CGraphics::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source, CZQPoint* origin) {
+    m_impl->ForgetLabelTail();
     if (!m_impl->surface || !image || image->Width() <= 0 || image->Height() <= 0) return;
     const BlockPlan p =
         PlanBlock(dest, m_impl->width, m_impl->height, source, image->Width(), image->Height(), origin);
@@ -344,6 +351,7 @@ void CGraphics::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source, C
 }
 
 void CGraphics::DrawImage(CZQRect* dest, CGraphics* source, CZQRect* sourceRect, CZQPoint* origin) {
+    m_impl->ForgetLabelTail();
     if (!m_impl->surface || !source || !source->m_impl->surface) return;
     const Impl& s = *source->m_impl;
     const BlockPlan p = PlanBlock(dest, m_impl->width, m_impl->height, sourceRect, s.width, s.height, origin);
@@ -369,6 +377,7 @@ inline BandPoint Centre(int32_t x, int32_t y) { return BandPoint{x + 0.5, y + 0.
 }  // namespace
 
 void CGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigned long colour) {
+    m_impl->ForgetLabelTail();
     if (!m_impl->surface) return;
     m_impl->StrokeSegment(Centre(from.x, from.y), Centre(to.x, to.y), m_impl->ClampWidth(width),
                           CAIRO_LINE_CAP_ROUND, colour);
@@ -376,6 +385,7 @@ void CGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigne
 
 void CGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
                                   unsigned long colour, bool bound) {
+    m_impl->ForgetLabelTail();
     if (!m_impl->surface) return;
     cairo_t* cr = m_impl->cr;
     const cairo_antialias_t aa = bound ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT;
@@ -411,6 +421,7 @@ void CGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOIN
 }
 
 void CGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned long colour) {
+    m_impl->ForgetLabelTail();
     if (!m_impl->surface || !points || count == 0) return;
     if (count == 1) {
         // One crisp pixel: the one whose top-left corner is the point.
@@ -479,6 +490,7 @@ void StrokeDashedRun(cairo_t* cr, const DashPattern& dash, double offset, const 
 
 double CGraphics::DrawDashedline(tagPOINT* points, int count, int width, int* dashes, int dashCount,
                                  int* gapColours, int gapColourCount, unsigned long colour, double phase) {
+    m_impl->ForgetLabelTail();
     Impl& im = *m_impl;
     DashPattern& dash = im.dash;
     dash.Assign(dashes, dashCount);
@@ -549,6 +561,7 @@ void SetSource(cairo_t* cr, unsigned long colour) {
 }  // namespace
 
 void CGraphics::TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, AlignType align) {
+    m_impl->ForgetLabelTail();
     Impl& im = *m_impl;
     if (!im.surface || !font || !rect || !text || !*text || rect->IsEmpty()) return;
     // What may be touched: the rectangle's part on the surface.
@@ -814,6 +827,7 @@ unsigned int CGraphics::DrawImageAlongLine(tagPOINT* points, unsigned int count,
                                            unsigned int spacing, unsigned int turn, unsigned int offset,
                                            unsigned int transparency, unsigned int /*reserved*/,
                                            unsigned int position) {
+    m_impl->ForgetLabelTail();
     if (!image || image->Width() <= 0 || image->Height() <= 0) return position;
     const int64_t period = spacing ? static_cast<int64_t>(spacing) : image->Width();
     const int64_t start = static_cast<int64_t>(position) % period;
