@@ -115,7 +115,7 @@ bool CommandLine::Size(const std::string& name, int& width, int& height, int min
     if (it == m_values.end()) return false;
     const std::string& s = it->second;
     const size_t x = s.find('x');
-    double w, h;
+    double w = 0.0, h = 0.0;
     if (x == std::string::npos || !ParseDouble(s.substr(0, x), w) || !ParseDouble(s.substr(x + 1), h) ||
         w != std::floor(w) || h != std::floor(h))
         Fail("--" + name + " needs WIDTHxHEIGHT in pixels, not '" + s + "'");
