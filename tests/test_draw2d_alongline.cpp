@@ -180,6 +180,42 @@ TEST(Draw2DAlongLine, HaloNoWiderThanTheFont) {
     EXPECT_EQ(h0, h1);
 }
 
+// Halos of tiny glyphs repeated along rows that run off both sides of the
+// surface. Found by fuzzing: halos were stroked with cairo's fast
+// antialiasing, whose rasteriser writes past its row buffer here and
+// corrupts the heap. valgrind shows the stray writes at once; a sanitizer
+// build only notices when they happen to hit an allocation's header.
+TEST(Draw2DAlongLine, HalosRunningOffTheSides) {
+    const int32_t far = 2146478695;
+    struct Case {
+        const char* family;
+        int width, height;
+        std::vector<tagPOINT> path;
+        std::wstring text;
+    } cases[] = {
+        {"Sans", 96, 38, {{0, 20}, {95, 20}}, L"ab"},
+        {"Sans", 96, 38, {{-200, 20}, {300, 20}}, L"!#S_[[[["},
+        {"DejaVu Sans", 96, 38, {{-200, 20}, {296, 20}}, L"ab"},
+        // The input as the fuzzer found it, with a code point beyond Unicode.
+        {"Sans", 96, 38,
+         {{-5325, 17}, {-953, 22}, {8856, 22}, {9970, 16}, {far, 26}, {-4953, 20}, {5047, 17}, {-2451, 20},
+          {-9952, 22}, {-9920, 20}, {-9717, 16}, {INT32_MIN, -299386}, {9970, 17}, {-9874, 22}, {5048, 20},
+          {-9718, 16}, {far, 1497088}, {-1671, 22}, {-9874, 21}, {-9952, 20}, {-9902, 18}},
+         std::wstring(L"!#S_") + static_cast<wchar_t>(0x8CCC7FFF) + L"[[[["},
+    };
+    for (const Case& c : cases) {
+        CZQFont font(c.family, 1, 0x000000);
+        font.HaloWidth(4);  // drawn 1 wide, as the font
+        font.HaloColour(0xFF0000);
+        Surface s(c.width, c.height);
+        std::vector<tagPOINT> path = c.path;
+        s.g.DrawTextAlongLine(&font, c.text, path.data(), path.size(), 1, 0);
+        const CZQRect ink = s.Ink();
+        EXPECT_EQ(ink.left, 0) << c.family;
+        EXPECT_EQ(ink.right, c.width - 1) << c.family;
+    }
+}
+
 TEST(Draw2DAlongLine, ImagesCentredOnEachRepeat) {
     CPixelBuffer img = Symbol(4, 3);
     Surface s(60, 20);

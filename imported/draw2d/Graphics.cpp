@@ -784,7 +784,9 @@ unsigned int CGraphics::DrawTextAlongLine(CZQFont* font, const std::wstring& tex
             cairo_identity_matrix(cr);
             cairo_set_line_width(cr, 2.0 * halo);
             cairo_set_tolerance(cr, kHaloTolerance);
-            cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
+            // Default antialiasing, never CAIRO_ANTIALIAS_FAST: cairo's fast
+            // rasteriser (1.16) writes past its row buffer for halos of small
+            // glyphs near the surface's side edges, corrupting the heap.
             SetSource(cr, font->HaloColour());
             cairo_stroke(cr);
             cairo_restore(cr);
