@@ -13,13 +13,14 @@ using ZQ_Common::CZQRect;
 
 namespace {
 
-/// Halos wider than this are drawn this wide, and fonts are at most this
-/// large, as in the drawing library.
+/// Halos wider than this (or than the font's size) are drawn this wide,
+/// and fonts are at most this large, as in the drawing library.
 constexpr int kMaxHalo = 64;
 constexpr int kMaxPixelSize = 2048;
 
-int Halo(const CZQFont& font) { return std::min(std::max(font.HaloWidth(), 0), kMaxHalo); }
 int PixelSize(const CZQFont& font) { return std::min(std::max(font.PixelSize(), 1), kMaxPixelSize); }
+/// At most kMaxHalo, and at most the font's pixel size.
+int Halo(const CZQFont& font) { return std::min({std::max(font.HaloWidth(), 0), kMaxHalo, PixelSize(font)}); }
 uint32_t Alpha(unsigned long colour) { return 255u - ((colour >> 24) & 0xFFu); }
 
 std::string Utf8(const std::wstring& text, bool oneLine) {
@@ -635,7 +636,9 @@ void CairoReplay::DrawGlyphRun(const GlyphRun& g) {
         cairo_identity_matrix(cr);
         cairo_set_line_width(cr, 2.0 * g.halo);
         cairo_set_tolerance(cr, 0.5);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
+        // Default antialiasing, as the drawing library: cairo 1.16's fast
+        // rasteriser writes past its row buffer for some small glyphs.
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
         cairo_set_source_rgba(cr, g.haloColour.r, g.haloColour.g, g.haloColour.b, g.haloColour.a);
         cairo_stroke(cr);
         cairo_restore(cr);
