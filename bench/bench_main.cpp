@@ -43,7 +43,6 @@ using ZQ_Common::CZQMapObject;
 using ZQ_Common::CZQMapRender;
 using ZQ_Common::CZQMapRender2D;
 using ZQ_Common::CZQMapView;
-using ZQ_Common::CZQPoint;
 using ZQ_Common::CZQPointDouble;
 using ZQ_Common::CZQRect;
 using ZQ_Common::CZQRectDouble;
@@ -336,7 +335,8 @@ void MeasureFrameAllocations(FigureTable& table, Size s, BenchScene::Mode mode, 
     BenchScene& scene = Scene(s, mode);
     const std::string key = std::string("alloc/") + (scroll ? "scroll" : "full") + "/" + ModeName(mode) + "/" + s.Name();
     scene.Reset();
-    if (scroll) scene.ScrollFrame(kScrollX, kScrollY);  // the first scroll after a reset warms nothing up
+    // One scroll first, so the one counted is a scroll after a scroll.
+    if (scroll) scene.ScrollFrame(kScrollX, kScrollY);
     size_t total;
     {
         const AllocationCounter count;
