@@ -3,8 +3,10 @@
 # UndefinedBehaviorSanitizer, generates the seed corpora, runs each fuzzer
 # for a bounded time, then replays every corpus with the plain replay build
 # (the same targets with a main that runs a folder of inputs, built without
-# libFuzzer at -O0 with assertions on). Any crash, hang (an input slower than
-# the timeout) or sanitizer report fails the run.
+# libFuzzer at -O0 with assertions on), and finally replays the seeds and the
+# newest inputs under valgrind, which sees stray writes inside the
+# uninstrumented system libraries. Any crash, hang (an input slower than the
+# timeout), sanitizer report or valgrind error fails the run.
 #
 # Where clang with libFuzzer is missing and cannot be installed, it says so
 # and only replays the seed corpora with the compiler there is.
@@ -14,13 +16,16 @@
 #
 # ZQ_FUZZ_SECONDS (default 60): how long each fuzzer runs.
 # ZQ_FUZZ_ENGINE=replay: skip libFuzzer even where it exists (replay only).
-# Everything lives in build-fuzz/: libfuzzer/ and replay/ builds, seeds/
+# ZQ_FUZZ_MEMCHECK_INPUTS (default 150): how many of each corpus's newest
+# inputs valgrind replays, after the seeds.
+# Everything lives in build-fuzz/: libfuzzer/, replay/ and memcheck/ builds, seeds/
 # (made afresh each run), corpus/ (kept between runs), artifacts/ (the inputs
 # that failed) and logs/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build-fuzz
 seconds=${ZQ_FUZZ_SECONDS:-60}
+memcheck_inputs=${ZQ_FUZZ_MEMCHECK_INPUTS:-150}
 jobs=$(nproc 2>/dev/null || echo 2)
 all_targets=(draw2d render tile)
 targets=("$@")
@@ -79,13 +84,13 @@ elif [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
   fi
 fi
 
-configure_and_build() {  # folder engine build-type compiler-args...
-  local dir=$1 engine=$2 type=$3
-  shift 3
+configure_and_build() {  # folder engine build-type sanitizers compiler-args...
+  local dir=$1 engine=$2 type=$3 sanitize=$4
+  shift 4
   local log
   log=$out/logs/build-$(basename "$dir").log
   { cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_EXAMPLES=ON \
-      -DZQ_BUILD_FUZZERS=ON -DZQ_FUZZ_ENGINE="$engine" -DZQ_SANITIZE=address,undefined "$@" &&
+      -DZQ_BUILD_FUZZERS=ON -DZQ_FUZZ_ENGINE="$engine" -DZQ_SANITIZE="$sanitize" "$@" &&
     cmake --build "$dir" -j"$jobs"; } >"$log" 2>&1 ||
     { tail -n 40 "$log"; say "build in $dir failed"; exit 1; }
 }
@@ -94,13 +99,25 @@ mkdir -p "$out/logs" "$out/artifacts"
 if [ $libfuzzer -eq 1 ]; then
   compiler=(-DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx")
   say "building the libFuzzer targets with $cxx"
-  configure_and_build "$out/libfuzzer" LIBFUZZER RelWithDebInfo "${compiler[@]}"
+  configure_and_build "$out/libfuzzer" LIBFUZZER RelWithDebInfo address,undefined "${compiler[@]}"
 else
   compiler=()
   say "libFuzzer not available or not wanted: NOT FUZZING, only replaying the seeds and any kept corpus"
 fi
 say "building the replay targets"
-configure_and_build "$out/replay" REPLAY Debug "${compiler[@]}"
+configure_and_build "$out/replay" REPLAY Debug address,undefined "${compiler[@]}"
+# cairo, pixman and pango are not instrumented, so the sanitizers miss their
+# stray writes; valgrind sees them, in a build without sanitizers.
+memcheck=0
+if command -v valgrind >/dev/null 2>&1; then
+  memcheck=1
+  say "building the replay targets for valgrind"
+  # DWARF 4: Debian's valgrind cannot read clang's default DWARF 5.
+  configure_and_build "$out/memcheck" REPLAY RelWithDebInfo "" "${compiler[@]}" \
+    -DCMAKE_C_FLAGS=-gdwarf-4 -DCMAKE_CXX_FLAGS=-gdwarf-4
+else
+  say "valgrind is missing: no memcheck replay"
+fi
 
 say "generating the seeds"
 "$root/fuzz/make-seeds.sh" "$out/replay/fuzz/zq_fuzz_seeds" "$out/seeds"
@@ -165,6 +182,35 @@ for t in "${targets[@]}"; do
     failed+=("replay-$t")
   fi
 done
+
+# ---------------------------------------------------------------- memcheck
+# The seeds and the newest inputs of each corpus (those this run found),
+# under valgrind, all targets at once.
+if [ $memcheck -eq 1 ]; then
+  declare -A vpid
+  for t in "${targets[@]}"; do
+    inputs=("$out/seeds/$t")
+    if [ -d "$out/corpus/$t" ]; then
+      while IFS= read -r f; do inputs+=("$out/corpus/$t/$f"); done \
+        < <(ls -t "$out/corpus/$t" | head -n "$memcheck_inputs")
+    fi
+    timeout 1800 valgrind -q --error-exitcode=99 --leak-check=no --suppressions="$root/fuzz/valgrind.supp" \
+      "$out/memcheck/fuzz/zq_fuzz_$t" -v -timeout=600 \
+      "${inputs[@]}" >"$out/logs/memcheck-$t.log" 2>&1 &
+    vpid[$t]=$!
+  done
+  for t in "${targets[@]}"; do
+    log=$out/logs/memcheck-$t.log
+    if wait "${vpid[$t]}"; then
+      say "$t memcheck: $(grep '^replay: [0-9]* inputs' "$log" | sed 's/^replay: //')"
+      passed=$((passed + 1))
+    else
+      say "$t memcheck: FAILED; log $log:"
+      grep -v '^replay: ' "$log" | head -n 60 | sed 's/^/    /'
+      failed+=("memcheck-$t")
+    fi
+  done
+fi
 
 [ $libfuzzer -eq 1 ] || say "reminder: libFuzzer was missing, so this run only replayed the corpora"
 echo "fuzz: $passed passed, ${#failed[@]} failed${failed:+ (${failed[*]})}"
