@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CutArithmetic.h"
 #include "MapView.h"
 #include "ZQTrunc.h"
 
@@ -10,30 +11,8 @@ namespace ZQ_Common {
 
 namespace {
 
-// (p × q) / d with the quotient truncated toward zero, exact for any
-// differences of two int32 values: |p| and |q| stay below 2^32, so the
-// product of the magnitudes fits in 64 unsigned bits even where the signed
-// 64-bit product would not. d must not be 0. The result saturates to int64.
-int64_t MulDiv(int64_t p, int64_t q, int64_t d) {
-    const bool negative = ((p < 0) != (q < 0)) != (d < 0);
-    const uint64_t up = p < 0 ? 0 - static_cast<uint64_t>(p) : static_cast<uint64_t>(p);
-    const uint64_t uq = q < 0 ? 0 - static_cast<uint64_t>(q) : static_cast<uint64_t>(q);
-    const uint64_t ud = d < 0 ? 0 - static_cast<uint64_t>(d) : static_cast<uint64_t>(d);
-    const uint64_t magnitude = up * uq / ud;
-    const uint64_t limit = static_cast<uint64_t>(INT64_MAX);
-    if (magnitude > limit) return negative ? INT64_MIN : INT64_MAX;
-    return negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-}
-
-// base + value saturated to int32. The quotient itself may lie outside the
-// int32 range (from one saturated end to the other); it is bounded first only
-// so that the 64-bit sum cannot overflow.
-int32_t AddClamp(int32_t base, int64_t value) {
-    const int64_t bound = int64_t(1) << 40;
-    if (value > bound) value = bound;
-    if (value < -bound) value = -bound;
-    return ZQClamp32(static_cast<int64_t>(base) + value);
-}
+using cut::AddClamp;
+using cut::MulDiv;
 
 // Crossing of the segment a–b with the vertical line x = c, measured from b.
 tagPOINT CrossVertical(const tagPOINT& a, const tagPOINT& b, int32_t c) {
