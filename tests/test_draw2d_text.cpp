@@ -158,6 +158,42 @@ TEST(Draw2DText, HaloAndMeasure) {
     EXPECT_TRUE(Ink(blank).IsEmpty());
 }
 
+// A halo reaches its width beyond the glyphs, however wide. Narrow halos
+// are stamped and wide ones stroked. Found by fuzzing: wide halos were
+// stamped too, about 13,000 stamps of the label at a width of 64, a tenth of
+// a second for one label.
+TEST(Draw2DText, HaloReachesItsWidth) {
+    for (int halo : {2, 12, 40}) {
+        CZQFont font("DejaVu Sans", 48, 0x000000);
+        font.HaloWidth(halo);
+        font.HaloColour(0xFF0000);
+        CGraphics g;
+        ASSERT_TRUE(g.Initialize(240, 160, kWhite));
+        CZQRect r = g.GetRect();
+        g.TextOut(&font, &r, L"I", ALIGN_CENTER_MIDDLE);
+        // Glyph: dark pixels; halo: mostly red ones.
+        CZQRect glyph(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN), red = glyph;
+        for (int y = 0; y < g.Height(); ++y)
+            for (int x = 0; x < g.Width(); ++x) {
+                const unsigned long p = g.GetPixel(x, y);
+                const int cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
+                const bool dark = cr < 64 && cg < 64 && cb < 64, reddish = cr > 192 && cg < 64 && cb < 64;
+                CZQRect* box = dark ? &glyph : reddish ? &red : nullptr;
+                if (!box) continue;
+                box->left = std::min(box->left, x);
+                box->top = std::min(box->top, y);
+                box->right = std::max(box->right, x);
+                box->bottom = std::max(box->bottom, y);
+            }
+        ASSERT_FALSE(glyph.IsEmpty()) << halo;
+        ASSERT_FALSE(red.IsEmpty()) << halo;
+        EXPECT_NEAR(glyph.left - red.left, halo, 2) << halo;
+        EXPECT_NEAR(red.right - glyph.right, halo, 2) << halo;
+        EXPECT_NEAR(glyph.top - red.top, halo, 2) << halo;
+        EXPECT_NEAR(red.bottom - glyph.bottom, halo, 2) << halo;
+    }
+}
+
 TEST(Draw2DText, CjkAndFallbackFonts) {
     CZQFont cjk("Noto Sans CJK SC", 20, 0x000000);
     CZQFont latin("DejaVu Sans", 20, 0x000000);

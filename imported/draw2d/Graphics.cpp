@@ -42,6 +42,10 @@ constexpr int kMaxHalo = 64;
 /// pixels: stroking glyph curves finely costs many times the label's own
 /// drawing, and a halo's rim needs no such precision.
 constexpr double kHaloTolerance = 0.5;
+/// TextOut stamps halos up to this radius and strokes wider ones: the stamps
+/// grow with the square of the radius (about 13,000 at 64, a tenth of a
+/// second for one label), one stroke costs about as much at any width.
+constexpr int kMaxStampedHalo = 4;
 
 /// One glyph of a label laid along a path: where the middle of its
 /// advance lies from the label's start, and where its origin lies from that
@@ -587,7 +591,15 @@ void CGraphics::TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, Align
                     static_cast<double>(cb - ct + 1));
     cairo_clip(cr);
     const double ox = static_cast<double>(x + halo - logical.x), oy = static_cast<double>(y + halo - logical.y);
-    if (halo > 0) {
+    if (halo > kMaxStampedHalo) {
+        cairo_move_to(cr, ox, oy);
+        pango_cairo_layout_path(cr, layout);
+        cairo_set_line_width(cr, 2.0 * halo);
+        cairo_set_tolerance(cr, kHaloTolerance);
+        SetSource(cr, font->HaloColour());
+        cairo_stroke(cr);
+        SetSource(cr, font->Colour());
+    } else if (halo > 0) {
         // The halo is the text stamped at every offset within the halo's
         // radius: cairo's glyph cache makes each stamp about as cheap as the
         // label itself, where stroking the outlines costs twenty labels. A
