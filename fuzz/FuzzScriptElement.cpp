@@ -45,7 +45,15 @@ double Phase(FuzzInput& in) { return in.Byte() % 2 ? in.Double() : in.Below(50);
 
 }  // namespace
 
-FuzzScriptElement::FuzzScriptElement(std::string script) : m_script(std::move(script)) {}
+FuzzScriptElement::FuzzScriptElement(std::string script, size_t* budget)
+    : m_script(std::move(script)), m_budget(budget) {}
+
+bool FuzzScriptElement::Spend(size_t points) {
+    const size_t cost = points > 0 ? points : 1;
+    if (*m_budget < cost) return false;
+    *m_budget -= cost;
+    return true;
+}
 
 CZQPointDouble FuzzScriptElement::Point(FuzzInput& in) {
     switch (in.Byte() % 8) {
@@ -91,19 +99,22 @@ void FuzzScriptElement::RunOne(FuzzInput& in, CZQMapRender& r) {
         case 0: {
             std::vector<CZQPointDouble> p = Path(in, kMaxPoints, point, this);
             const unsigned int width = Width(in);
-            r.Polyline(p.data(), static_cast<unsigned int>(p.size()), width, MakeColour(in));
+            const unsigned long colour = MakeColour(in);
+            if (Spend(p.size())) r.Polyline(p.data(), static_cast<unsigned int>(p.size()), width, colour);
             break;
         }
         case 1: {
             std::vector<CZQPointDouble> p = Path(in, kMaxPoints, point, this);
             const unsigned int width = Width(in);
-            r.PolylineBound(p.data(), static_cast<unsigned int>(p.size()), width, MakeColour(in));
+            const unsigned long colour = MakeColour(in);
+            if (Spend(p.size())) r.PolylineBound(p.data(), static_cast<unsigned int>(p.size()), width, colour);
             break;
         }
         case 2: {
             const CZQPointDouble a = Point(in), b = Point(in);
             const unsigned int width = Width(in);
-            r.Line(a, b, width, MakeColour(in));
+            const unsigned long colour = MakeColour(in);
+            if (Spend(2)) r.Line(a, b, width, colour);
             break;
         }
         case 3: {
@@ -111,12 +122,13 @@ void FuzzScriptElement::RunOne(FuzzInput& in, CZQMapRender& r) {
             const unsigned int width = Width(in);
             const unsigned long colour = MakeColour(in);
             CZQRect clip = MakeRect(in, m_extent);
-            r.Line(a, b, width, colour, &clip);
+            if (Spend(2)) r.Line(a, b, width, colour, &clip);
             break;
         }
         case 4: {
             std::vector<CZQPointDouble> p = Path(in, kMaxPoints, point, this);
-            r.Polygon(p.data(), static_cast<unsigned int>(p.size()), MakeColour(in));
+            const unsigned long colour = MakeColour(in);
+            if (Spend(p.size())) r.Polygon(p.data(), static_cast<unsigned int>(p.size()), colour);
             break;
         }
         case 5: {
@@ -129,8 +141,9 @@ void FuzzScriptElement::RunOne(FuzzInput& in, CZQMapRender& r) {
             const int gapCount = SignedCount(in, gaps.size());
             const unsigned long colour = MakeColour(in);
             const double phase = Phase(in);
-            r.DrawDashedline(p.data(), count, width, dashes.empty() ? nullptr : dashes.data(), dashCount,
-                             gaps.empty() ? nullptr : gaps.data(), gapCount, colour, phase);
+            if (Spend(p.size()))
+                r.DrawDashedline(p.data(), count, width, dashes.empty() ? nullptr : dashes.data(), dashCount,
+                                 gaps.empty() ? nullptr : gaps.data(), gapCount, colour, phase);
             break;
         }
         case 6: {
@@ -143,8 +156,9 @@ void FuzzScriptElement::RunOne(FuzzInput& in, CZQMapRender& r) {
             const unsigned long colour = MakeColour(in);
             const double phase = Phase(in);
             CZQRect clip = MakeRect(in, m_extent);
-            r.DrawDashedline(a, b, width, dashes.empty() ? nullptr : dashes.data(), dashCount,
-                             gaps.empty() ? nullptr : gaps.data(), gapCount, colour, phase, &clip);
+            if (Spend(2))
+                r.DrawDashedline(a, b, width, dashes.empty() ? nullptr : dashes.data(), dashCount,
+                                 gaps.empty() ? nullptr : gaps.data(), gapCount, colour, phase, &clip);
             break;
         }
         case 7:
@@ -157,6 +171,7 @@ void FuzzScriptElement::RunOne(FuzzInput& in, CZQMapRender& r) {
             CZQRect source = MakeRect(in, 24), clip = MakeRect(in, m_extent);
             const uint8_t nulls = in.Byte();
             CZQRect* src = nulls & 1 ? nullptr : &source;
+            if (!Spend(1)) break;
             if (which == 0) r.DrawImageBottomCenter(at, &image, src);
             if (which == 1) r.DrawImageRightCenter(at, &image, src);
             if (which == 2) r.DrawImageCenter(at, &image, src, nulls & 2 ? nullptr : &clip);
@@ -170,7 +185,7 @@ void FuzzScriptElement::RunOne(FuzzInput& in, CZQMapRender& r) {
             const unsigned int count = in.Below(static_cast<uint32_t>(p.size()) + 1);
             const unsigned int spacing = in.Byte() % 4 == 0 ? in.UInt() : in.Below(60);
             const unsigned int position = in.UInt();
-            r.DrawTextAlongLine(&font, text, p.data(), count, spacing, position);
+            if (Spend(count)) r.DrawTextAlongLine(&font, text, p.data(), count, spacing, position);
             break;
         }
         case 12: {
@@ -182,7 +197,8 @@ void FuzzScriptElement::RunOne(FuzzInput& in, CZQMapRender& r) {
             const unsigned int offset = in.Byte() % 4 == 0 ? in.UInt() : in.Below(20);
             const unsigned int transparency = in.Byte() % 2 ? in.UInt() : in.Below(256);
             const unsigned int position = in.UInt();
-            r.DrawImageAlongLine(p.data(), count, &image, spacing, turn, offset, transparency, 0, position);
+            if (Spend(count))
+                r.DrawImageAlongLine(p.data(), count, &image, spacing, turn, offset, transparency, 0, position);
             break;
         }
         case 13:
@@ -194,27 +210,27 @@ void FuzzScriptElement::RunOne(FuzzInput& in, CZQMapRender& r) {
             CZQRect rect = MakeRect(in, m_extent);
             const AlignType align = static_cast<AlignType>(in.Below(16));
             std::wstring wide = in.Text(16);
+            // Any bytes for the narrow forms, invalid UTF-8 included.
+            std::string narrow;
+            if (form == 1 || form == 2) narrow = in.Bytes(in.Below(24));
+            const bool again = in.Bool();
+            if (!Spend(2)) break;
             if (form == 0) r.DrawTextW(rect, wide, &font, align);
-            if (form == 1) {
-                // Any bytes, invalid UTF-8 included.
-                const std::string narrow = in.Bytes(in.Below(24));
-                r.DrawTextW(rect, narrow, &font, align);
-            }
+            if (form == 1) r.DrawTextW(rect, narrow, &font, align);
             if (form == 2) {
-                std::string narrow = in.Bytes(in.Below(24));
                 narrow.push_back('\0');
                 r.DrawTextW(rect, &narrow[0], &font, align);
             }
             if (form == 3) r.DrawTextW(rect, &wide[0], &font, align);
             // The rectangle stays moved: drawing it again moves it again.
-            if (in.Bool()) r.DrawTextW(rect, wide, &font, align);
+            if (again) r.DrawTextW(rect, wide, &font, align);
             break;
         }
         case 17: {
             CPixelBuffer image = MakeImage(in);
             CZQRect dest = MakeRect(in, m_extent), source = MakeRect(in, 24);
             const uint8_t nulls = in.Byte();
-            r.DrawImage(nulls & 1 ? nullptr : &dest, &image, nulls & 2 ? nullptr : &source);
+            if (Spend(1)) r.DrawImage(nulls & 1 ? nullptr : &dest, &image, nulls & 2 ? nullptr : &source);
             break;
         }
         case 18: {

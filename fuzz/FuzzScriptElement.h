@@ -20,12 +20,15 @@ namespace zqfuzz {
 /// those are the caller's contract, not input.
 class FuzzScriptElement : public ZQ_Common::CZQDisplayElementBase {
 public:
-    /// Bounds that keep one input's work to a few hundred drawing calls,
-    /// whatever it holds, so a slow input points at a slow primitive.
+    /// Bounds on one operation and on a script; the budget bounds the whole
+    /// input, so that a slow input points at a slow primitive.
     static constexpr uint32_t kMaxPoints = 32;
     static constexpr int kMaxOps = 12;
 
-    explicit FuzzScriptElement(std::string script);
+    /// budget: points the drawing calls may still use, shared by every
+    /// element of one input and spent across all frames; an operation that
+    /// finds it exhausted is read but not drawn.
+    FuzzScriptElement(std::string script, size_t* budget);
 
     void Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect* rect) override;
 
@@ -34,9 +37,12 @@ public:
 
 private:
     void RunOne(FuzzInput& in, ZQ_Common::CZQMapRender& r);
+    /// Takes points (at least 1) from the budget; false when too few remain.
+    bool Spend(size_t points);
     ZQ_Common::CZQPointDouble Point(FuzzInput& in);
 
     std::string m_script;
+    size_t* m_budget;
     size_t m_frames = 0;
     // Where "near" is, read from the view at the start of every frame.
     double m_centreX = 0.0;

@@ -5,6 +5,7 @@
 // argument may be any int32 (or any double for the phase); point lists,
 // dash lists and gap colour lists hold up to a bound and the counts passed
 // never exceed the lists (a larger count is the caller's error, not input).
+// The paths of one input share a budget of points.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,9 +30,28 @@ constexpr uint32_t kMaxPoints = 64;
 constexpr uint32_t kMaxDashes = 16;
 constexpr uint32_t kMaxGapColours = 8;
 
-std::vector<tagPOINT> MakePath(FuzzInput& in, int32_t extent) {
+/// Points that the paths of one input may hold together. The slowest calls
+/// cost up to about 12 ms per point in the sanitized build (tiny CJK labels
+/// with halos, repeated densely along a path), so this keeps any input well
+/// inside the fuzzer's timeout: a slow input points at one slow call.
+constexpr size_t kPointBudget = 300;
+
+/// What is left of kPointBudget.
+struct Budget {
+    size_t left = kPointBudget;
+    bool Take(size_t n) {
+        if (n > left) return false;
+        left -= n;
+        return true;
+    }
+};
+
+/// A path of up to kMaxPoints points; empty (its points read all the same)
+/// once the budget is spent.
+std::vector<tagPOINT> MakePath(FuzzInput& in, int32_t extent, Budget& budget) {
     std::vector<tagPOINT> points(in.Below(kMaxPoints + 1));
     for (tagPOINT& p : points) p = MakePoint(in, extent);
+    if (!budget.Take(points.size())) points.clear();
     return points;
 }
 
@@ -60,6 +80,7 @@ std::vector<int> MakeGapColours(FuzzInput& in) {
 int* DataOrNull(std::vector<int>& v, FuzzInput& in) { return v.empty() && in.Bool() ? nullptr : v.data(); }
 
 void RunOps(FuzzInput& in, CGraphics& g, CGraphics& other) {
+    Budget budget;
     const int32_t extent = g.Width() > g.Height() ? g.Width() : g.Height();
     for (int op = 0; op < kMaxOps && !in.Done(); ++op) {
         switch (in.Byte() % 16) {
@@ -79,13 +100,13 @@ void RunOps(FuzzInput& in, CGraphics& g, CGraphics& other) {
                 break;
             }
             case 2: {
-                std::vector<tagPOINT> ring = MakePath(in, extent);
+                std::vector<tagPOINT> ring = MakePath(in, extent, budget);
                 const bool null = ring.empty() && in.Bool();
                 g.Polygon(null ? nullptr : ring.data(), ring.size(), MakeColour(in));
                 break;
             }
             case 3: {
-                std::vector<tagPOINT> path = MakePath(in, extent);
+                std::vector<tagPOINT> path = MakePath(in, extent, budget);
                 const int count = CountUpTo(in, path.size());
                 const int width = in.Byte() % 4 == 0 ? in.Int() : static_cast<int>(in.Below(12));
                 std::vector<int> dashes = MakeDashes(in);
@@ -100,7 +121,7 @@ void RunOps(FuzzInput& in, CGraphics& g, CGraphics& other) {
                 const double reached =
                     g.DrawDashedline(points, count, width, dashList, dashCount, gapList, gapCount, colour, phase);
                 // Continuing from the phase reached is what a caller does next.
-                if (in.Bool() && !path.empty())
+                if (in.Bool() && !path.empty() && budget.Take(path.size()))
                     g.DrawDashedline(path.data(), count, width, dashes.data(), dashCount, gaps.data(), gapCount,
                                      colour, reached);
                 break;
@@ -108,18 +129,19 @@ void RunOps(FuzzInput& in, CGraphics& g, CGraphics& other) {
             case 4: {
                 CZQFont font = MakeFont(in);
                 const std::wstring text = in.Text(24);
-                std::vector<tagPOINT> path = MakePath(in, extent);
+                std::vector<tagPOINT> path = MakePath(in, extent, budget);
                 const unsigned int count = in.Below(static_cast<uint32_t>(path.size()) + 1);
                 const unsigned int spacing = in.Byte() % 4 == 0 ? in.UInt() : in.Below(60);
                 const unsigned int position = in.Byte() % 2 ? in.UInt() : in.Below(60);
                 const unsigned int next = g.DrawTextAlongLine(&font, text, path.empty() ? nullptr : path.data(),
                                                               count, spacing, position);
-                if (in.Bool() && !path.empty()) g.DrawTextAlongLine(&font, text, path.data(), count, spacing, next);
+                if (in.Bool() && !path.empty() && budget.Take(path.size()))
+                    g.DrawTextAlongLine(&font, text, path.data(), count, spacing, next);
                 break;
             }
             case 5: {
                 CPixelBuffer image = MakeImage(in);
-                std::vector<tagPOINT> path = MakePath(in, extent);
+                std::vector<tagPOINT> path = MakePath(in, extent, budget);
                 const unsigned int count = in.Below(static_cast<uint32_t>(path.size()) + 1);
                 const unsigned int spacing = in.Byte() % 4 == 0 ? in.UInt() : in.Below(60);
                 const unsigned int turn = in.Byte() % 2 ? in.UInt() : 0;
@@ -128,7 +150,7 @@ void RunOps(FuzzInput& in, CGraphics& g, CGraphics& other) {
                 const unsigned int position = in.Byte() % 2 ? in.UInt() : in.Below(60);
                 const unsigned int next = g.DrawImageAlongLine(path.empty() ? nullptr : path.data(), count, &image,
                                                                spacing, turn, offset, transparency, 0, position);
-                if (in.Bool() && !path.empty())
+                if (in.Bool() && !path.empty() && budget.Take(path.size()))
                     g.DrawImageAlongLine(path.data(), count, &image, spacing, turn, offset, transparency, 0, next);
                 break;
             }
@@ -215,7 +237,7 @@ void RunOps(FuzzInput& in, CGraphics& g, CGraphics& other) {
             }
             default: {
                 // A polyline drawn segment by segment, as the renderers do.
-                std::vector<tagPOINT> path = MakePath(in, extent);
+                std::vector<tagPOINT> path = MakePath(in, extent, budget);
                 const unsigned int width = in.Byte() % 4 == 0 ? in.UInt() : in.Below(12);
                 const unsigned long colour = MakeColour(in);
                 for (size_t i = 1; i < path.size(); ++i)

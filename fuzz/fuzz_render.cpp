@@ -5,8 +5,8 @@
 // and view operations: frames with any scroll, mode switches, every view
 // setter with any double (NaN, infinities, ±1e308, scale 0, any rotation
 // and tilt), conversions, buffer release and re-creation, element order
-// changes and copies of the map. A final pair of frames, one top-down
-// scroll and one in the current mode, always runs.
+// changes and copies of the map. A full frame and a scrolled one end every
+// input.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +29,12 @@ constexpr int kMaxOps = 24;
 /// Frames drawn by the operations (copies' frames included); two more end
 /// every input. Each frame renders every element's script again.
 constexpr int kMaxFrames = 6;
+/// Points that all drawing calls of one input may use together (an image
+/// or a text rectangle counts 1 or 2). The slowest calls cost up to about
+/// 12 ms per point in the sanitized build (tiny CJK labels with halos,
+/// repeated densely along a path), so this keeps any input well inside the
+/// fuzzer's timeout: a slow input points at one slow call, not at a sum.
+constexpr size_t kPointBudget = 300;
 constexpr uint32_t kMaxElements = 3;
 constexpr uint32_t kMaxScript = 1024;
 
@@ -201,11 +207,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned int width = Side(in, 96);
     const unsigned int height = Side(in, 64);
     // Elements first: the map only points at them, so they must outlive it.
+    size_t budget = kPointBudget;
     std::vector<std::unique_ptr<FuzzScriptElement>> elements;
     const uint32_t count = 1 + in.Below(kMaxElements);
     for (uint32_t i = 0; i < count; ++i) {
         const size_t length = in.Below(kMaxScript + 1);
-        elements.emplace_back(new FuzzScriptElement(in.Bytes(length)));
+        elements.emplace_back(new FuzzScriptElement(in.Bytes(length), &budget));
     }
     CZQMapObject map(width, height);
     for (auto& e : elements) map.AddMapDisplayElement(e.get());

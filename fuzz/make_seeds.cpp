@@ -622,7 +622,8 @@ public:
         m_values.push_back(encoded);
         return static_cast<uint32_t>(m_values.size() - 1);
     }
-    void FeatureWithValues(uint32_t type, const Geometry& g, const std::vector<std::pair<std::string, uint32_t>>& tags) {
+    void FeatureWithValues(uint32_t type, const Geometry& g,
+                           const std::vector<std::pair<std::string, uint32_t>>& tags) {
         Pbf f;
         std::vector<uint32_t> t;
         for (const auto& kv : tags) {
