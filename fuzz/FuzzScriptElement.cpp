@@ -75,7 +75,6 @@ CZQPointDouble FuzzScriptElement::Point(FuzzInput& in) {
 }
 
 void FuzzScriptElement::Render(CZQMapRender* render, CZQRect*) {
-    ++m_frames;
     CZQMapView* view = render->MapView();
     const CZQPointDouble c = view->Center();
     m_centreX = c.x;

@@ -14,10 +14,10 @@ namespace zqfuzz {
 /// to render: every virtual operation of the renderer, Polyline, the four
 /// DrawTextW forms, DrawImage, ClearColor, SetOffset and SetCutType, with
 /// points near the view's centre or anywhere (NaN, infinities, ±1e308),
-/// any widths, counts up to kMaxPoints, dash lists, source, clip and text
-/// rectangles of any int32 edges, and continuation values fed from one call
-/// into the next as a host would. Pointers and counts are always valid:
-/// those are the caller's contract, not input.
+/// any widths, counts up to kMaxPoints, dash lists and phases, source, clip
+/// and text rectangles of any int32 edges, and any continuation values (the
+/// renderers carry them on from segment to segment). Pointers and counts
+/// are always valid: those are the caller's contract, not input.
 class FuzzScriptElement : public ZQ_Common::CZQDisplayElementBase {
 public:
     /// Bounds on one operation and on a script; the budget bounds the whole
@@ -32,9 +32,6 @@ public:
 
     void Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect* rect) override;
 
-    /// How many frames this element has rendered.
-    size_t Frames() const { return m_frames; }
-
 private:
     void RunOne(FuzzInput& in, ZQ_Common::CZQMapRender& r);
     /// Takes points (at least 1) from the budget; false when too few remain.
@@ -43,7 +40,6 @@ private:
 
     std::string m_script;
     size_t* m_budget;
-    size_t m_frames = 0;
     // Where "near" is, read from the view at the start of every frame.
     double m_centreX = 0.0;
     double m_centreY = 0.0;
