@@ -3,13 +3,14 @@
 # UndefinedBehaviorSanitizer, generates the seed corpora, runs each fuzzer
 # for a bounded time, then replays every corpus with the plain replay build
 # (the same targets with a main that runs a folder of inputs, built without
-# libFuzzer at -O0 with assertions on), and finally replays the seeds and the
+# libFuzzer, at -O0 with assertions on, still sanitized), and finally replays the seeds and the
 # newest inputs under valgrind, which sees stray writes inside the
 # uninstrumented system libraries. Any crash, hang (an input slower than the
 # timeout), sanitizer report or valgrind error fails the run.
 #
 # Where clang with libFuzzer is missing and cannot be installed, it says so
-# and only replays the seed corpora with the compiler there is.
+# and only replays the seeds (and any corpus kept from earlier runs) with the
+# compiler there is.
 #
 #   scripts/fuzz.sh                 all three targets
 #   scripts/fuzz.sh draw2d tile     some of them
