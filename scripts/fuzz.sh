@@ -137,7 +137,9 @@ if [ $libfuzzer -eq 1 ]; then
     mkdir -p "$out/corpus/$t"
     # -timeout: an input slower than this is a hang; the outer timeout only
     # guards against the fuzzer itself not stopping.
-    timeout $((seconds + 300)) "$out/libfuzzer/fuzz/zq_fuzz_$t" \
+    local dict=()
+    [ -f "$root/fuzz/$t.dict" ] && dict=(-dict="$root/fuzz/$t.dict")
+    timeout $((seconds + 300)) "$out/libfuzzer/fuzz/zq_fuzz_$t" "${dict[@]}" \
       -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len="$(max_len "$t")" \
       -print_final_stats=1 -artifact_prefix="$out/artifacts/$t-" \
       "$out/corpus/$t" "$out/seeds/$t" >"$out/logs/fuzz-$t.log" 2>&1
