@@ -63,9 +63,9 @@ public:
     virtual void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) = 0;
     /// Image with the middle of its right column at `at`; null source = whole image.
     virtual void DrawImageRightCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) = 0;
-    /// Image centred on `at`, limited to clip when clip is not null. The
-    /// top-down renderer requires a source here; the perspective one also
-    /// takes null (whole image).
+    /// Image centred on `at`, limited to clip when clip is not null; the
+    /// visible part lands on the pixels the unclipped image would cover, and
+    /// the caller's source rectangle is only read. Null source = whole image.
     virtual void DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source, CZQRect* clip) = 0;
     /// Image centred on `at`; null source = whole image.
     virtual void DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) = 0;
