@@ -1,7 +1,8 @@
 // Draws one frame through the installed package and checks a pixel.
 #include <cstdio>
 
-#include "ZQMap.h"
+#include <ZQ_Common/ZQMap.h>
+#include "MapView.h"  // the folder-less form keeps working
 
 namespace {
 class Block : public ZQ_Common::CZQDisplayElementBase {
