@@ -1,0 +1,149 @@
+#include "CommandSupport.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "CommandLine.h"
+#include "ContactSheet.h"
+#include "FrameCompare.h"
+#include "FrameWriter.h"
+#include "MapScene.h"
+#include "ProgressBar.h"
+#include "RouteFinder.h"
+#include "TileSet.h"
+#include "TileSource.h"
+#include "ViewSettings.h"
+#include "WebMercator.h"
+#include "ZqmapError.h"
+
+#include "Commands.h"
+
+namespace zqmap {
+
+using ZQ_Common::CZQPointDouble;
+
+namespace {
+const char* const kLanguages[] = {"en", "de", "es", "fr", "pt", "ru", "zh", "zh-Hans", "ar", "local"};
+}  // namespace
+
+const Option kTiles{"tiles", "PATH",
+                    "a folder of {z}-{x}-{y}.mvt[.gz] tiles, one tile, or an MBTiles file (default: the sample)"};
+const Option kCenter{"center", "LON,LAT", "centre in degrees (default: the sample's river, else the data's middle)"};
+const Option kZoom{"zoom", "Z", "zoom level, 0 to 22"};
+const Option kScale{"scale", "DEG", "degrees of longitude per pixel, instead of --zoom"};
+const Option kSize{"size", "WxH", "picture size in pixels (default 800x480)"};
+const Option kRotate{"rotate", "DEG", "turn the map clockwise by DEG degrees (default 0: north up)"};
+const Option kLang{"lang", "CODE", "label language: en, de, es, fr, pt, ru, zh, zh-Hans, ar or local (default en)"};
+const Option kTilt{"tilt", "DEG", "tilt of the perspective view, 20 to 90 degrees (default 30; 90 is flat)"};
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
+}
+
+/// Opens and decodes --tiles, printing a warning line per skipped tile.
+void LoadTiles(const CommandLine& cl, TileSet& tiles, std::ostream& err) {
+    const std::string fallback = Commands::DefaultTiles();
+    const std::string path = cl.Text("tiles", fallback);
+    if (!cl.Has("tiles") && !Exists(path))
+        throw ZqmapError::AboutFile(path, "no such file or folder; run scripts/fetch-sample-data.sh to fetch the "
+                                          "sample tiles, or pass --tiles");
+    std::unique_ptr<TileSource> source = TileSource::Open(path);
+    tiles.Load(*source);
+    for (const std::string& w : tiles.Warnings()) err << "zqmap: warning: " << w << "\n";
+}
+
+std::string Language(const CommandLine& cl) {
+    const std::string lang = cl.Text("lang", "en");
+    for (const char* l : kLanguages)
+        if (lang == l) return lang;
+    cl.Fail("unknown --lang '" + lang + "' (one of en, de, es, fr, pt, ru, zh, zh-Hans, ar, local)");
+}
+
+void PictureSize(const CommandLine& cl, int& w, int& h) {
+    w = 800;
+    h = 480;
+    cl.Size("size", w, h, 64, 4096);
+}
+
+CZQPointDouble DefaultCenter(const TileSet& tiles) {
+    const ZQ_Common::CZQRectDouble b = tiles.Bounds();
+    if (Commands::kSampleLon > b.minX && Commands::kSampleLon < b.maxX && Commands::kSampleLat > b.minY &&
+        Commands::kSampleLat < b.maxY)
+        return CZQPointDouble(Commands::kSampleLon, Commands::kSampleLat);
+    return CZQPointDouble((b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2);
+}
+
+/// Centre, scale, rotation and perspective from the options, checked
+/// before any tile is read. Without --center, `hasCenter` is false and the
+/// caller takes the data's default centre (then calls CheckScale).
+ViewSettings ReadView(const CommandLine& cl, double defaultZoom, bool& hasCenter) {
+    ViewSettings v;
+    double lon, lat;
+    hasCenter = cl.Pair("center", lon, lat);
+    if (hasCenter) {
+        if (lon < -180 || lon > 180) cl.Fail("--center longitude " + cl.Text("center", "") + " is outside -180 to 180");
+        if (std::fabs(lat) > WebMercator::MaxLatitude())
+            cl.Fail("--center latitude is outside -85.05 to 85.05");
+        v.center = CZQPointDouble(lon, lat);
+    }
+    if (cl.Has("zoom") && cl.Has("scale")) cl.Fail("give --zoom or --scale, not both");
+    v.scale = WebMercator::ScaleForZoom(cl.Number("zoom", defaultZoom, 0, 22));
+    if (cl.Has("scale")) {
+        v.scale = cl.Number("scale", 0, 0, 10);
+        if (!(v.scale > 0)) cl.Fail("--scale must be above 0");
+    }
+    v.rotation = cl.Number("rotate", 0, -360, 360);
+    v.perspective = cl.Has("3d");
+    if (cl.Has("tilt") && !v.perspective) cl.Fail("--tilt needs --3d");
+    v.tilt = cl.Number("tilt", 30, 20, 90);
+    return v;
+}
+
+/// The view's pixel coordinates of the centre must stay far inside the
+/// int32 range the view converts into.
+void CheckScale(const CommandLine& cl, const ViewSettings& v) {
+    const double far = std::max(std::fabs(v.center.x), std::fabs(v.center.y)) + 1.0;
+    if (far / WebMercator::LatitudeScale(v.scale, v.center.y) > 1.0e9)
+        cl.Fail("--scale " + cl.Text("scale", "") + " is too small: pixel coordinates would overflow");
+}
+
+/// The centre when --center is not given, and the scale check.
+void Complete(const CommandLine& cl, const TileSet& tiles, bool hasCenter, ViewSettings& v) {
+    if (!hasCenter) v.center = DefaultCenter(tiles);
+    CheckScale(cl, v);
+}
+
+std::string Describe(const ViewSettings& v) {
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(5) << v.center.x << "," << v.center.y << std::setprecision(2)
+      << ", zoom " << v.Zoom();
+    if (v.rotation != 0) s << ", rotated " << v.rotation << " deg";
+    if (v.perspective) s << ", perspective tilt " << v.tilt << " deg";
+    return s.str();
+}
+
+std::string FramePath(const std::string& dir, size_t k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%03zu.png", k);
+    return dir + "/" + name;
+}
+
+
+}  // namespace zqmap

@@ -1,0 +1,46 @@
+// What the commands share: their common options and how they read them.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "MapScene.h"
+#include "TileSet.h"
+#include "ViewSettings.h"
+
+namespace zqmap {
+
+typedef CommandLine::Option Option;
+
+/// Options several commands take, with one wording each.
+extern const Option kTiles, kCenter, kZoom, kScale, kSize, kRotate, kLang, kTilt;
+
+double Milliseconds(std::chrono::steady_clock::duration d);
+bool Exists(const std::string& path);
+/// True when the arguments ask for the command's help.
+bool WantsHelp(const std::vector<std::string>& args);
+/// Opens and decodes --tiles, printing a warning line per skipped tile.
+void LoadTiles(const CommandLine& cl, TileSet& tiles, std::ostream& err);
+/// --lang, checked against the languages the tiles carry.
+std::string Language(const CommandLine& cl);
+/// --size, 800 x 480 by default.
+void PictureSize(const CommandLine& cl, int& w, int& h);
+/// The sample's river when it lies inside the data, else the data's middle.
+ZQ_Common::CZQPointDouble DefaultCenter(const TileSet& tiles);
+/// Centre, scale, rotation and perspective from the options, checked
+/// before any tile is read. Without --center, `hasCenter` is false and the
+/// caller takes the data's default centre (then calls CheckScale).
+ViewSettings ReadView(const CommandLine& cl, double defaultZoom, bool& hasCenter);
+/// The view's pixel coordinates of the centre must stay far inside the
+/// int32 range the view converts into.
+void CheckScale(const CommandLine& cl, const ViewSettings& v);
+/// The centre when --center is not given, and the scale check.
+void Complete(const CommandLine& cl, const TileSet& tiles, bool hasCenter, ViewSettings& v);
+/// The view in words, for the line each command prints.
+std::string Describe(const ViewSettings& v);
+/// dir/frame-NNN.png
+std::string FramePath(const std::string& dir, size_t k);
+
+}  // namespace zqmap

@@ -1,0 +1,74 @@
+#include "DemoCommand.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "CommandLine.h"
+#include "ContactSheet.h"
+#include "FrameCompare.h"
+#include "FrameWriter.h"
+#include "MapScene.h"
+#include "ProgressBar.h"
+#include "RouteFinder.h"
+#include "TileSet.h"
+#include "TileSource.h"
+#include "ViewSettings.h"
+#include "WebMercator.h"
+#include "ZqmapError.h"
+#include "CommandSupport.h"
+#include "Commands.h"
+#include "RenderCommand.h"
+#include "PanCommand.h"
+#include "DriveCommand.h"
+
+namespace zqmap {
+
+using ZQ_Common::CGraphics;
+using ZQ_Common::CZQMapObject;
+using ZQ_Common::CZQPointDouble;
+
+
+const std::vector<Option>& DemoOptions() {
+    static const std::vector<Option> o = {kTiles, kSize, kLang,
+                                          {"out", "DIR", "folder for all the pictures (default out)"}};
+    return o;
+}
+
+int Demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (WantsHelp(args)) {
+        out << CommandLine::Help("demo",
+                                 "Renders the main pictures: a top-down frame, a rotated frame, a checked scroll "
+                                 "sequence and a perspective drive.",
+                                 DemoOptions());
+        return 0;
+    }
+    CommandLine cl("demo", DemoOptions(), args);
+    int w, h;
+    PictureSize(cl, w, h);
+    const std::string lang = Language(cl);
+    const std::string dir = cl.Text("out", "out");
+    TileSet tiles;
+    LoadTiles(cl, tiles, err);
+    ViewSettings v;
+    v.center = DefaultCenter(tiles);
+    v.scale = WebMercator::ScaleForZoom(15);
+    RenderFrame(tiles, lang, v, w, h, dir + "/topdown.png");
+    out << "top-down frame: " << dir << "/topdown.png (" << Describe(v) << ")\n";
+    ViewSettings rotated = v;
+    rotated.rotation = 30;
+    RenderFrame(tiles, lang, rotated, w, h, dir + "/rotated.png");
+    out << "rotated frame:  " << dir << "/rotated.png (" << Describe(rotated) << ")\n";
+    const PanResult pan = Pan(tiles, lang, v, w, h, 30, -6, 2, dir + "/pan", true, out, err);
+    Drive(tiles, lang, 16, 30, w, h, 48, dir + "/drive", out, err);
+    out << "pictures are in " << dir << "/\n";
+    return pan.failed == 0 ? 0 : 1;
+}
+
+
+}  // namespace zqmap

@@ -1,0 +1,114 @@
+#include "DriveCommand.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "CommandLine.h"
+#include "ContactSheet.h"
+#include "FrameCompare.h"
+#include "FrameWriter.h"
+#include "MapScene.h"
+#include "ProgressBar.h"
+#include "RouteFinder.h"
+#include "TileSet.h"
+#include "TileSource.h"
+#include "ViewSettings.h"
+#include "WebMercator.h"
+#include "ZqmapError.h"
+#include "CommandSupport.h"
+#include "Commands.h"
+#include "RenderCommand.h"
+#include "PanCommand.h"
+#include "DriveCommand.h"
+
+namespace zqmap {
+
+using ZQ_Common::CGraphics;
+using ZQ_Common::CZQMapObject;
+using ZQ_Common::CZQPointDouble;
+
+
+const std::vector<Option>& DriveOptions() {
+    static const std::vector<Option> o = {kTiles, {"zoom", "Z", "zoom level of the flat map, 0 to 22 (default 16)"},
+                                          kSize,  kTilt,
+                                          kLang,  {"frames", "N", "frames along the road (default 48)"},
+                                          {"out", "DIR", "folder for the frames and contact-sheet.png (default out/drive)"}};
+    return o;
+}
+
+int Drive(const TileSet& tiles, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
+          const std::string& dir, std::ostream& out, std::ostream& err) {
+    std::string roadClass;
+    const std::vector<CZQPointDouble> route =
+        RouteFinder::MajorRoadNear(tiles, DefaultCenter(tiles), frames * 25.0 / 0.9, roadClass);
+    if (route.size() < 2) throw ZqmapError(ZqmapError::Data, "zqmap drive: the tiles hold no major road to drive along");
+    const double length = RouteFinder::LengthMetres(route);
+    const double distance = std::min(0.9 * length, frames * 25.0);
+    const double start = (length - distance) / 2;
+
+    MapScene scene(tiles, lang);
+    CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
+    scene.Install(map);
+    ViewSettings v;
+    v.perspective = true;
+    v.tilt = tilt;
+    v.scale = WebMercator::ScaleForZoom(zoom);
+    const int columns = 6;
+    ContactSheet sheet(w, h, static_cast<size_t>(frames), columns, 4);
+    ProgressBar bar(err, "drive", static_cast<size_t>(frames));
+    for (int k = 0; k < frames; ++k) {
+        const double at = start + (frames > 1 ? distance * k / (frames - 1) : 0.0);
+        double bearing;
+        RouteFinder::At(route, at, 60.0, v.center, bearing);
+        // Heading up: turn the map against the direction of travel.
+        v.rotation = -bearing;
+        if (v.rotation == 0.0) v.rotation = 1e-9;  // keep the view out of north-up mode
+        v.Apply(map);
+        map.Draw(0, 0, scene.Style().Background());
+        CGraphics picture = FrameWriter::Compose(map);
+        FrameWriter::Save(picture, FramePath(dir, static_cast<size_t>(k)));
+        sheet.Add(picture);
+        bar.Step();
+    }
+    bar.Finish();
+    FrameWriter::Attribute(sheet.Picture());
+    FrameWriter::Save(sheet.Picture(), dir + "/contact-sheet.png");
+    scene.Remove(map);
+    out << std::fixed << std::setprecision(2) << "drive: " << frames << " perspective frames of " << w << "x" << h
+        << " along " << distance / 1000 << " km of a " << length / 1000 << " km " << roadClass
+        << " road, heading up, zoom " << zoom << ", tilt " << tilt << " deg\n"
+        << "  frames: " << FramePath(dir, 0) << " .. " << FramePath(dir, static_cast<size_t>(frames - 1)) << "\n"
+        << "  contact sheet: " << dir << "/contact-sheet.png\n";
+    return 0;
+}
+
+int DriveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (WantsHelp(args)) {
+        out << CommandLine::Help("drive",
+                                 "Drives along a major road of the data in the perspective view, heading up, writing "
+                                 "the frames and a contact sheet. The road is the one nearest the sample's river (or "
+                                 "the data's middle) that is long enough for the frames, else the longest.",
+                                 DriveOptions());
+        return 0;
+    }
+    CommandLine cl("drive", DriveOptions(), args);
+    int w, h;
+    PictureSize(cl, w, h);
+    const std::string lang = Language(cl);
+    const double zoom = cl.Number("zoom", 16, 0, 22);
+    const double tilt = cl.Number("tilt", 30, 20, 90);
+    const int frames = cl.Integer("frames", 48, 1, 2000);
+    const std::string dir = cl.Text("out", "out/drive");
+    TileSet tiles;
+    LoadTiles(cl, tiles, err);
+    return Drive(tiles, lang, zoom, tilt, w, h, frames, dir, out, err);
+}
+
+
+}  // namespace zqmap

@@ -1,0 +1,165 @@
+#include "PanCommand.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "CommandLine.h"
+#include "ContactSheet.h"
+#include "FrameCompare.h"
+#include "FrameWriter.h"
+#include "MapScene.h"
+#include "ProgressBar.h"
+#include "RouteFinder.h"
+#include "TileSet.h"
+#include "TileSource.h"
+#include "ViewSettings.h"
+#include "WebMercator.h"
+#include "ZqmapError.h"
+#include "CommandSupport.h"
+#include "Commands.h"
+#include "RenderCommand.h"
+#include "PanCommand.h"
+#include "DriveCommand.h"
+
+namespace zqmap {
+
+using ZQ_Common::CGraphics;
+using ZQ_Common::CZQMapObject;
+using ZQ_Common::CZQPointDouble;
+
+
+const std::vector<Option>& PanOptions() {
+    static const std::vector<Option> o = {
+        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale, kSize, kRotate, kLang,
+        {"frames", "N", "scrolled frames after the first full one (default 40)"},
+        {"step", "DX,DY", "scroll per frame in pixels: the map moves DX right, DY down (default -6,2)"},
+        {"out", "DIR", "folder for the frames (default out/pan)"},
+        {"check", "", "compare every scrolled frame with a full redraw of the same view"}};
+    return o;
+}
+
+
+
+/// A scroll sequence through the library's partial redraw.
+///
+/// With `check`, a second map checks every step: it holds a full redraw of
+/// the previous view, scrolls it by the same step, and the result is
+/// compared with a full redraw of the new view (the same centre, anchored
+/// where the scrolls have carried it, so both transforms agree to the
+/// pixel). Outside the overlap band no pixel may differ by more than the
+/// tolerance. The written frames themselves carry every earlier step's
+/// band, so they are only measured: how many pixels differ visibly.
+PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
+              int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err) {
+    PanResult r;
+    MapScene scene(tiles, lang);
+    const unsigned long background = scene.Style().Background();
+    CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
+    CZQMapObject reference(static_cast<unsigned>(w), static_cast<unsigned>(h));
+    scene.Install(map);
+    v.Apply(map);
+    // A first full frame places the labels; then time full redraws alone.
+    map.Draw(0, 0, background);
+    const int repeats = 3;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < repeats; ++k) map.Draw(0, 0, background);
+    r.fullMs = Milliseconds(std::chrono::steady_clock::now() - t0) / repeats;
+    FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, 0));
+    if (check) {
+        scene.Install(reference);
+        v.Apply(reference);
+        reference.Draw(0, 0, background);
+    }
+
+    const tagPOINT anchor = v.Anchor(static_cast<unsigned>(w), static_cast<unsigned>(h));
+    const int tolerance = 16;
+    size_t visible = 0;
+    std::chrono::steady_clock::duration scrolling{};
+    ProgressBar bar(err, "pan", static_cast<size_t>(frames));
+    for (int k = 1; k <= frames; ++k) {
+        auto s = std::chrono::steady_clock::now();
+        map.Draw(dx, dy, background);
+        scrolling += std::chrono::steady_clock::now() - s;
+        FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, static_cast<size_t>(k)));
+        if (check) {
+            reference.Draw(dx, dy, background);
+            const CGraphics scrolled = *reference.GetGraphics();
+            reference.MapView()->CenterOnScreen(tagPOINT{anchor.x + k * dx, anchor.y + k * dy});
+            reference.Draw(0, 0, background);
+            const CGraphics& full = *reference.GetGraphics();
+            const FrameCompare::Result c = FrameCompare::Compare(scrolled, full, dx, dy, tolerance);
+            r.largestOutside = std::max(r.largestOutside, c.largestOutside);
+            r.largestInside = std::max(r.largestInside, c.largestInside);
+            if (c.outside > 0) {
+                ++r.failed;
+                err << "\nzqmap pan: step " << k << ": the scrolled frame differs from a full redraw at " << c.outside
+                    << " pixels outside the overlap band (first at " << c.firstX << "," << c.firstY
+                    << ", largest difference " << c.largestOutside << ")\n";
+            }
+            const FrameCompare::Result seq = FrameCompare::Compare(*map.GetGraphics(), full, 0, 0, tolerance);
+            visible += seq.outside;
+        }
+        bar.Step();
+    }
+    bar.Finish();
+    r.frames = static_cast<size_t>(frames);
+    r.scrollMs = frames > 0 ? Milliseconds(scrolling) / frames : 0;
+    r.sequenceShare = frames > 0 ? 100.0 * visible / (static_cast<double>(frames) * w * h) : 0;
+    scene.Remove(map);
+    if (check) scene.Remove(reference);
+    out << std::fixed << std::setprecision(2) << "pan: " << frames << " scrolled frames of " << w << "x" << h
+        << " by (" << dx << "," << dy << ") px, " << Describe(v) << "\n"
+        << "  full frame:     " << r.fullMs << " ms (mean of " << repeats << ")\n"
+        << "  scrolled frame: " << r.scrollMs << " ms (mean of " << frames << ")\n"
+        << "  frames: " << FramePath(dir, 0) << " .. " << FramePath(dir, r.frames) << "\n";
+    if (check) {
+        if (r.failed == 0)
+            out << "  check: every step matches a full redraw outside the overlap band (largest difference "
+                << r.largestOutside << " of 255, tolerance " << tolerance << "; inside the band "
+                << r.largestInside << ")\n";
+        else
+            out << "  check: " << r.failed << " of " << frames << " steps differ from a full redraw\n";
+        out << "  written frames: " << std::setprecision(3) << r.sequenceShare
+            << "% of pixels differ visibly from a full redraw (edges of lines cut in earlier bands)\n";
+    }
+    return r;
+}
+
+int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (WantsHelp(args)) {
+        out << CommandLine::Help("pan",
+                                 "Scrolls the map frame by frame with the library's partial redraw, writing every "
+                                 "frame and the time of full and of scrolled frames.",
+                                 PanOptions());
+        return 0;
+    }
+    CommandLine cl("pan", PanOptions(), args);
+    int w, h;
+    PictureSize(cl, w, h);
+    const std::string lang = Language(cl);
+    const int frames = cl.Integer("frames", 40, 1, 2000);
+    double sdx = -6, sdy = 2;
+    cl.Pair("step", sdx, sdy);
+    if (sdx != std::floor(sdx) || sdy != std::floor(sdy)) cl.Fail("--step needs whole pixels");
+    if (std::fabs(sdx) > w / 2 || std::fabs(sdy) > h / 2)
+        cl.Fail("--step " + cl.Text("step", "") + " is larger than half the picture");
+    if (sdx == 0 && sdy == 0) cl.Fail("--step 0,0 does not scroll");
+    const std::string dir = cl.Text("out", "out/pan");
+    bool hasCenter;
+    ViewSettings v = ReadView(cl, 15, hasCenter);
+    TileSet tiles;
+    LoadTiles(cl, tiles, err);
+    Complete(cl, tiles, hasCenter, v);
+    const PanResult r = Pan(tiles, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
+                            cl.Has("check"), out, err);
+    return r.failed == 0 ? 0 : 1;
+}
+
+
+}  // namespace zqmap

@@ -1,0 +1,77 @@
+#include "RenderCommand.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "CommandLine.h"
+#include "ContactSheet.h"
+#include "FrameCompare.h"
+#include "FrameWriter.h"
+#include "MapScene.h"
+#include "ProgressBar.h"
+#include "RouteFinder.h"
+#include "TileSet.h"
+#include "TileSource.h"
+#include "ViewSettings.h"
+#include "WebMercator.h"
+#include "ZqmapError.h"
+#include "CommandSupport.h"
+#include "Commands.h"
+#include "RenderCommand.h"
+#include "PanCommand.h"
+#include "DriveCommand.h"
+
+namespace zqmap {
+
+using ZQ_Common::CGraphics;
+using ZQ_Common::CZQMapObject;
+using ZQ_Common::CZQPointDouble;
+
+
+const std::vector<Option>& RenderOptions() {
+    static const std::vector<Option> o = {kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"},
+                                          kScale, kSize,   kRotate,
+                                          {"3d", "", "perspective view, the centre near the bottom"},
+                                          kTilt,  kLang,   {"out", "FILE", "the PNG to write (default out/zqmap.png)"}};
+    return o;
+}
+
+void RenderFrame(const TileSet& tiles, const std::string& lang, const ViewSettings& v, int w, int h,
+                 const std::string& path) {
+    MapScene scene(tiles, lang);
+    CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
+    scene.Install(map);
+    v.Apply(map);
+    map.Draw(0, 0, scene.Style().Background());
+    FrameWriter::Save(FrameWriter::Compose(map), path);
+    scene.Remove(map);
+}
+
+int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (WantsHelp(args)) {
+        out << CommandLine::Help("render", "Renders one frame of the map to a PNG file.", RenderOptions());
+        return 0;
+    }
+    CommandLine cl("render", RenderOptions(), args);
+    int w, h;
+    PictureSize(cl, w, h);
+    const std::string lang = Language(cl);
+    const std::string path = cl.Text("out", "out/zqmap.png");
+    bool hasCenter;
+    ViewSettings v = ReadView(cl, 15, hasCenter);
+    TileSet tiles;
+    LoadTiles(cl, tiles, err);
+    Complete(cl, tiles, hasCenter, v);
+    RenderFrame(tiles, lang, v, w, h, path);
+    out << "wrote " << path << " (" << w << "x" << h << ", " << Describe(v) << ")\n";
+    return 0;
+}
+
+
+}  // namespace zqmap
