@@ -21,6 +21,7 @@
 #include "ViewSettings.h"
 #include "WebMercator.h"
 #include "ZqmapError.h"
+#include "InstallPaths.h"
 
 #include "Commands.h"
 
@@ -40,6 +41,9 @@ const Option kScale{"scale", "DEG", "degrees of longitude per pixel, instead of 
 const Option kSize{"size", "WxH", "picture size in pixels (default 800x480)"};
 const Option kRotate{"rotate", "DEG", "turn the map clockwise by DEG degrees (default 0: north up)"};
 const Option kLang{"lang", "CODE", "label language: en, de, es, fr, pt, ru, zh, zh-Hans, ar or local (default en)"};
+const Option kStyle{"style", "FILE",
+                    "a style document (JSON, version 8), or the name of an installed one: day, night, osm-qa, "
+                    "bright-v9, basic-v9 (default: day)"};
 const Option kTilt{"tilt", "DEG", "tilt of the perspective view, 20 to 90 degrees (default 30; 90 is flat)"};
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
@@ -57,9 +61,50 @@ bool WantsHelp(const std::vector<std::string>& args) {
     return false;
 }
 
+namespace {
+
+/// The local tiles a style's vector source names, or "".
+std::string StyleSourcePath(const zqstyle::StyleDocument& style) {
+    for (const zqstyle::StyleDocument::Source& s : style.Sources()) {
+        if (s.type != "vector") continue;
+        std::string url = s.url;
+        if (url.empty() && !s.tiles.empty()) {
+            url = s.tiles.front();
+            const size_t brace = url.find('{');
+            if (brace != std::string::npos) url = url.substr(0, url.rfind('/', brace) == std::string::npos ? 0 : url.rfind('/', brace));
+        }
+        if (url.compare(0, 10, "mbtiles://") == 0) url = url.substr(10);
+        else if (url.compare(0, 7, "file://") == 0) url = url.substr(7);
+        else if (url.find("://") != std::string::npos) continue;
+        if (url.empty()) continue;
+        return url[0] == '/' ? url : style.Directory() + "/" + url;
+    }
+    return "";
+}
+
+}  // namespace
+
+zqstyle::StyleDocument LoadStyle(const CommandLine& cl, std::ostream& err) {
+    const std::string path = cl.Has("style") ? InstallPaths::Style(cl.Text("style", "")) : InstallPaths::DefaultStyle();
+    if (!cl.Has("style") && !Exists(path))
+        throw ZqmapError::AboutFile(path, "no default style here; set $ZQMAP_DATA to zqmap's data folder or pass --style");
+    try {
+        zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path);
+        for (const std::string& w : style.Warnings()) err << "zqmap: warning: " << path << ": " << w << "\n";
+        return style;
+    } catch (const zqstyle::StyleError& e) {
+        throw ZqmapError(ZqmapError::Data, e.what());
+    }
+}
+
+void PrintWarnings(const MapScene& scene, std::ostream& err) {
+    for (const std::string& w : scene.Warnings()) err << "zqmap: warning: " << scene.Style().File() << ": " << w << "\n";
+}
+
 /// Opens and decodes --tiles, printing a warning line per skipped tile.
-void LoadTiles(const CommandLine& cl, TileSet& tiles, std::ostream& err) {
-    const std::string fallback = Commands::DefaultTiles();
+void LoadTiles(const CommandLine& cl, TileSet& tiles, std::ostream& err, const zqstyle::StyleDocument* style) {
+    const std::string own = style ? StyleSourcePath(*style) : "";
+    const std::string fallback = own.empty() ? Commands::DefaultTiles() : own;
     const std::string path = cl.Text("tiles", fallback);
     if (!cl.Has("tiles") && !Exists(path))
         throw ZqmapError::AboutFile(path, "no such file or folder; run scripts/fetch-sample-data.sh to fetch the "

@@ -22,15 +22,14 @@
 #include "WebMercator.h"
 #include "ZqmapError.h"
 #include "CommandSupport.h"
+#include "InstallPaths.h"
+#include "StyleCommand.h"
 #include "DemoCommand.h"
 #include "DriveCommand.h"
 #include "InfoCommand.h"
 #include "PanCommand.h"
 #include "RenderCommand.h"
 
-#ifndef ZQMAP_DEFAULT_TILES
-#define ZQMAP_DEFAULT_TILES ".cache/sample/bangkok"
-#endif
 
 namespace zqmap {
 
@@ -49,6 +48,7 @@ std::string Usage() {
            "  pan      a scroll sequence through the partial redraw, timed, optionally checked\n"
            "  drive    a perspective drive along a real road, frames and a contact sheet\n"
            "  info     layers, feature counts and bounds of a tile set\n"
+           "  style    a style's layers, the features each matches, and what it uses that zqmap lacks\n"
            "  demo     the main pictures of the sample: render, rotated, pan and drive into out/\n\n"
            "zqmap <command> --help describes each command's options.\n"
            "Map data of the sample: (c) OpenStreetMap contributors, ODbL.\n";
@@ -56,11 +56,7 @@ std::string Usage() {
 
 }  // namespace
 
-std::string Commands::DefaultTiles() {
-    const char* env = std::getenv("ZQMAP_TILES");
-    if (env && *env) return env;
-    return ZQMAP_DEFAULT_TILES;
-}
+std::string Commands::DefaultTiles() { return InstallPaths::DefaultTiles(); }
 
 int Commands::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
@@ -79,6 +75,7 @@ int Commands::Run(const std::vector<std::string>& args, std::ostream& out, std::
         if (command == "drive") return DriveCommand(rest, out, err);
         if (command == "info") return Info(rest, out, err);
         if (command == "demo") return Demo(rest, out, err);
+        if (command == "style") return StyleCommand(rest, out, err);
         throw ZqmapError(ZqmapError::Usage, "zqmap: unknown command '" + command + "' (see zqmap --help)");
     } catch (const ZqmapError& e) {
         err << (std::string(e.what()).compare(0, 6, "zqmap ") == 0 || std::string(e.what()).compare(0, 6, "zqmap:") == 0

@@ -37,12 +37,12 @@ using ZQ_Common::CZQPointDouble;
 const std::vector<Option>& DriveOptions() {
     static const std::vector<Option> o = {kTiles, {"zoom", "Z", "zoom level of the flat map, 0 to 22 (default 16)"},
                                           kSize,  kTilt,
-                                          kLang,  {"frames", "N", "frames along the road (default 48)"},
+                                          kLang,  kStyle, {"frames", "N", "frames along the road (default 48)"},
                                           {"out", "DIR", "folder for the frames and contact-sheet.png (default out/drive)"}};
     return o;
 }
 
-int Drive(const TileSet& tiles, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
+int Drive(const TileSet& tiles, const zqstyle::StyleDocument& style, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
           const std::string& dir, std::ostream& out, std::ostream& err) {
     std::string roadClass;
     const std::vector<CZQPointDouble> route =
@@ -52,7 +52,8 @@ int Drive(const TileSet& tiles, const std::string& lang, double zoom, double til
     const double distance = std::min(0.9 * length, frames * 25.0);
     const double start = (length - distance) / 2;
 
-    MapScene scene(tiles, lang);
+    MapScene scene(tiles, style, lang);
+    PrintWarnings(scene, err);
     scene.KeepClear(FrameWriter::AttributionBox(w, h));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
@@ -71,7 +72,7 @@ int Drive(const TileSet& tiles, const std::string& lang, double zoom, double til
         v.rotation = -bearing;
         if (v.rotation == 0.0) v.rotation = 1e-9;  // keep the view out of north-up mode
         v.Apply(map);
-        map.Draw(0, 0, scene.Style().Background());
+        map.Draw(0, 0, scene.Background(map));
         CGraphics picture = FrameWriter::Compose(map);
         FrameWriter::Save(picture, FramePath(dir, static_cast<size_t>(k)));
         sheet.Add(picture);
@@ -106,9 +107,10 @@ int DriveCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     const double tilt = cl.Number("tilt", 30, 20, 90);
     const int frames = cl.Integer("frames", 48, 1, 2000);
     const std::string dir = cl.Text("out", "out/drive");
+    const zqstyle::StyleDocument style = LoadStyle(cl, err);
     TileSet tiles;
-    LoadTiles(cl, tiles, err);
-    return Drive(tiles, lang, zoom, tilt, w, h, frames, dir, out, err);
+    LoadTiles(cl, tiles, err, &style);
+    return Drive(tiles, style, lang, zoom, tilt, w, h, frames, dir, out, err);
 }
 
 

@@ -36,7 +36,7 @@ using ZQ_Common::CZQPointDouble;
 
 const std::vector<Option>& PanOptions() {
     static const std::vector<Option> o = {
-        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale, kSize, kRotate, kLang,
+        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale, kSize, kRotate, kLang, kStyle,
         {"frames", "N", "scrolled frames after the first full one (default 40)"},
         {"step", "DX,DY", "scroll per frame in pixels: the map moves DX right, DY down (default -6,2)"},
         {"out", "DIR", "folder for the frames (default out/pan)"},
@@ -55,20 +55,21 @@ const std::vector<Option>& PanOptions() {
 /// pixel). Outside the overlap band no pixel may differ by more than the
 /// tolerance. The written frames themselves carry every earlier step's
 /// band, so they are only measured: how many pixels differ visibly.
-PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
+PanResult Pan(const TileSet& tiles, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
               int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err) {
     PanResult r;
-    MapScene scene(tiles, lang);
+    MapScene scene(tiles, style, lang);
+    PrintWarnings(scene, err);
     // The written frames keep labels clear of the attribution where they
     // can (the first, full frame); the check's frames compare the library's
     // scroll with full redraws and so keep nothing clear.
     const ZQ_Common::CZQRect attribution = FrameWriter::AttributionBox(w, h);
     scene.KeepClear(attribution);
-    const unsigned long background = scene.Style().Background();
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     CZQMapObject reference(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
     v.Apply(map);
+    const unsigned long background = scene.Background(map);
     // A first full frame places the labels; then time full redraws alone.
     map.Draw(0, 0, background);
     const int repeats = 3;
@@ -162,10 +163,11 @@ int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string dir = cl.Text("out", "out/pan");
     bool hasCenter;
     ViewSettings v = ReadView(cl, 15, hasCenter);
+    const zqstyle::StyleDocument style = LoadStyle(cl, err);
     TileSet tiles;
-    LoadTiles(cl, tiles, err);
+    LoadTiles(cl, tiles, err, &style);
     Complete(cl, tiles, hasCenter, v);
-    const PanResult r = Pan(tiles, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
+    const PanResult r = Pan(tiles, style, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
                             cl.Has("check"), out, err);
     return r.failed == 0 ? 0 : 1;
 }

@@ -38,18 +38,19 @@ const std::vector<Option>& RenderOptions() {
     static const std::vector<Option> o = {kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"},
                                           kScale, kSize,   kRotate,
                                           {"3d", "", "perspective view, the centre near the bottom"},
-                                          kTilt,  kLang,   {"out", "FILE", "the PNG to write (default out/zqmap.png)"}};
+                                          kTilt,  kLang,   kStyle, {"out", "FILE", "the PNG to write (default out/zqmap.png)"}};
     return o;
 }
 
-void RenderFrame(const TileSet& tiles, const std::string& lang, const ViewSettings& v, int w, int h,
-                 const std::string& path) {
-    MapScene scene(tiles, lang);
+void RenderFrame(const TileSet& tiles, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h,
+                 const std::string& path, std::ostream* err) {
+    MapScene scene(tiles, style, lang);
+    if (err) PrintWarnings(scene, *err);
     scene.KeepClear(FrameWriter::AttributionBox(w, h));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
     v.Apply(map);
-    map.Draw(0, 0, scene.Style().Background());
+    map.Draw(0, 0, scene.Background(map));
     FrameWriter::Save(FrameWriter::Compose(map), path);
     scene.Remove(map);
 }
@@ -66,10 +67,11 @@ int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const std::string path = cl.Text("out", "out/zqmap.png");
     bool hasCenter;
     ViewSettings v = ReadView(cl, 15, hasCenter);
+    const zqstyle::StyleDocument style = LoadStyle(cl, err);
     TileSet tiles;
-    LoadTiles(cl, tiles, err);
+    LoadTiles(cl, tiles, err, &style);
     Complete(cl, tiles, hasCenter, v);
-    RenderFrame(tiles, lang, v, w, h, path);
+    RenderFrame(tiles, style, lang, v, w, h, path, &err);
     out << "wrote " << path << " (" << w << "x" << h << ", " << Describe(v) << ")\n";
     return 0;
 }

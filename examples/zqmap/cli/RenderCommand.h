@@ -12,8 +12,8 @@ namespace zqmap {
 /// The options of `render`.
 const std::vector<Option>& RenderOptions();
 /// Draws one full frame of the view and writes it, with attribution, as PNG.
-void RenderFrame(const TileSet& tiles, const std::string& lang, const ViewSettings& v, int w, int h,
-                 const std::string& path);
+void RenderFrame(const TileSet& tiles, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h,
+                 const std::string& path, std::ostream* err = nullptr);
 /// `zqmap render`: returns the exit status.
 int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
