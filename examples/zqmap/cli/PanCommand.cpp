@@ -26,6 +26,8 @@
 #include "RenderCommand.h"
 #include "PanCommand.h"
 #include "DriveCommand.h"
+#include "RouteElement.h"
+#include "RouteSupport.h"
 
 namespace zqmap {
 
@@ -40,7 +42,7 @@ const std::vector<Option>& PanOptions() {
         {"frames", "N", "scrolled frames after the first full one (default 40)"},
         {"step", "DX,DY", "scroll per frame in pixels: the map moves DX right, DY down (default -6,2)"},
         {"out", "DIR", "folder for the frames (default out/pan)"},
-        {"check", "", "compare every scrolled frame with a full redraw of the same view"}};
+        {"check", "", "compare every scrolled frame with a full redraw of the same view"}, kRoute};
     return o;
 }
 
@@ -56,13 +58,16 @@ const std::vector<Option>& PanOptions() {
 /// tolerance. The written frames themselves carry every earlier step's
 /// band, so they are only measured: how many pixels differ visibly.
 PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
-              int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err) {
+              int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err,
+              const std::vector<CZQPointDouble>& route) {
     PanResult r;
     MapScene scene(tiles, lang);
     const unsigned long background = scene.Style().Background();
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     CZQMapObject reference(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
+    RouteElement routeElement(route);
+    if (!route.empty()) RouteElement::Install(map, scene, routeElement);
     v.Apply(map);
     // A first full frame places the labels; then time full redraws alone.
     map.Draw(0, 0, background);
@@ -73,6 +78,7 @@ PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings&
     FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, 0));
     if (check) {
         scene.Install(reference);
+        if (!route.empty()) RouteElement::Install(reference, scene, routeElement);
         v.Apply(reference);
         reference.Draw(0, 0, background);
     }
@@ -111,6 +117,8 @@ PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings&
     r.frames = static_cast<size_t>(frames);
     r.scrollMs = frames > 0 ? Milliseconds(scrolling) / frames : 0;
     r.sequenceShare = frames > 0 ? 100.0 * visible / (static_cast<double>(frames) * w * h) : 0;
+    map.RemoveMapDisplayElement(&routeElement);
+    reference.RemoveMapDisplayElement(&routeElement);
     scene.Remove(map);
     if (check) scene.Remove(reference);
     out << std::fixed << std::setprecision(2) << "pan: " << frames << " scrolled frames of " << w << "x" << h
@@ -157,7 +165,7 @@ int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     LoadTiles(cl, tiles, err);
     Complete(cl, tiles, hasCenter, v);
     const PanResult r = Pan(tiles, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
-                            cl.Has("check"), out, err);
+                            cl.Has("check"), out, err, LoadRoute(cl, tiles, err));
     return r.failed == 0 ? 0 : 1;
 }
 

@@ -26,6 +26,8 @@
 #include "RenderCommand.h"
 #include "PanCommand.h"
 #include "DriveCommand.h"
+#include "RouteElement.h"
+#include "RouteSupport.h"
 
 namespace zqmap {
 
@@ -38,18 +40,21 @@ const std::vector<Option>& RenderOptions() {
     static const std::vector<Option> o = {kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"},
                                           kScale, kSize,   kRotate,
                                           {"3d", "", "perspective view, the centre near the bottom"},
-                                          kTilt,  kLang,   {"out", "FILE", "the PNG to write (default out/zqmap.png)"}};
+                                          kTilt,  kLang,   {"out", "FILE", "the PNG to write (default out/zqmap.png)"}, kRoute};
     return o;
 }
 
 void RenderFrame(const TileSet& tiles, const std::string& lang, const ViewSettings& v, int w, int h,
-                 const std::string& path) {
+                 const std::string& path, const std::vector<CZQPointDouble>& route) {
     MapScene scene(tiles, lang);
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
+    RouteElement routeElement(route);
+    if (!route.empty()) RouteElement::Install(map, scene, routeElement);
     v.Apply(map);
     map.Draw(0, 0, scene.Style().Background());
     FrameWriter::Save(FrameWriter::Compose(map), path);
+    map.RemoveMapDisplayElement(&routeElement);
     scene.Remove(map);
 }
 
@@ -68,7 +73,7 @@ int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream
     TileSet tiles;
     LoadTiles(cl, tiles, err);
     Complete(cl, tiles, hasCenter, v);
-    RenderFrame(tiles, lang, v, w, h, path);
+    RenderFrame(tiles, lang, v, w, h, path, LoadRoute(cl, tiles, err));
     out << "wrote " << path << " (" << w << "x" << h << ", " << Describe(v) << ")\n";
     return 0;
 }
