@@ -47,6 +47,7 @@ const std::vector<Option>& RenderOptions() {
 void RenderFrame(const TileSet& tiles, const std::string& lang, const ViewSettings& v, int w, int h,
                  const std::string& path, const std::vector<CZQPointDouble>& route) {
     MapScene scene(tiles, lang);
+    scene.KeepClear(FrameWriter::AttributionBox(w, h));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
     RouteElement routeElement(route);
