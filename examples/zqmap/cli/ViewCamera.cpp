@@ -9,16 +9,6 @@ namespace zqmap {
 
 using ZQ_Common::CZQPointDouble;
 
-namespace {
-
-// The perspective projection's constants as the map view uses them: the
-// magnification, the eye distance and its degrees-to-radians factor.
-const double kEnlarged = 3.0;
-const double kEyeDistance = 400.0;
-const double kDegree = 0.017453292222222222;
-
-}  // namespace
-
 ViewCamera::ViewCamera(ZQ_Common::CZQMapObject& map, const ViewSettings& start) : m_map(map), m_v(start) {}
 
 void ViewCamera::Prepare(int& dx, int& dy) {
@@ -112,22 +102,9 @@ void ViewCamera::Follow(const CZQPointDouble& at, double bearing) {
 
 bool ViewCamera::ScreenToGeo(double x, double y, CZQPointDouble& geo) const {
     ZQ_Common::CZQMapView* view = m_map.MapView();
-    double fx = x + 0.5, fy = y + 0.5;
-    if (m_v.perspective) {
-        // The perspective projection solved for the flat-screen point: the
-        // picture row gives the distance T above the lower edge, T the depth,
-        // the depth the column.
-        const double w2 = static_cast<double>(view->Width() >> 1), h2 = static_cast<double>(view->Height() >> 1);
-        const double hd = static_cast<double>(view->Height());
-        const double a = m_v.tilt * kDegree, s = std::sin(a), c = std::cos(a);
-        const double below = kEyeDistance * s - (h2 - fy) * c;
-        if (!(below > 1e-9)) return false;
-        const double t = kEyeDistance * (2 * h2 - fy) / below;
-        const double depth = c * t + kEyeDistance;
-        fx = (fx - w2) * depth / kEyeDistance / kEnlarged + w2;
-        fy = hd - t / kEnlarged;
-    }
-    geo = view->VpToGp(CZQPointDouble(fx, fy));
+    CZQPointDouble flat(x + 0.5, y + 0.5);
+    if (m_v.perspective && !view->View3DTo2D(CZQPointDouble(x + 0.5, y + 0.5), flat)) return false;
+    geo = view->VpToGp(flat);
     return true;
 }
 
