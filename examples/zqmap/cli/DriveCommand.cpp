@@ -69,6 +69,7 @@ int Drive(TileStore& store, const std::string& lang, double zoom, double tilt, i
     const double start = (length - distance) / 2;
 
     MapScene scene(store, lang);
+    scene.KeepClear(FrameWriter::AttributionBox(w, h));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
     ViewSettings v;

@@ -200,7 +200,7 @@ bool TileStore::BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scroll
     return changed;
 }
 
-std::shared_ptr<const DecodedTile> TileStore::Load(const TileId& id, std::string& warning, int& kind) {
+std::shared_ptr<const DecodedTile> TileStore::Load(const TileId& id, std::vector<std::string>& warnings, int& kind) {
     RawTile raw;
     std::string error;
     const TileSource::ReadStatus status = m_source->ReadTile(TileCover::Wrap(id), raw, error);
@@ -210,17 +210,19 @@ std::shared_ptr<const DecodedTile> TileStore::Load(const TileId& id, std::string
     }
     if (status == TileSource::Broken) {
         kind = kBroken;
-        warning = raw.origin + ": " + error + "; skipped";
+        warnings.push_back(raw.origin + ": " + error + "; skipped");
         return nullptr;
     }
     auto tile = std::make_shared<DecodedTile>();
     // Decoded at the unwrapped address: a world copy east or west of the
     // antimeridian gets its longitudes shifted by 360 degrees.
-    if (!MvtDecoder::Decode(raw.bytes, id, *tile, error)) {
+    std::vector<std::string> lost;
+    if (!MvtDecoder::Decode(raw.bytes, id, *tile, error, &lost)) {
         kind = kBroken;
-        warning = raw.origin + ": " + error + "; skipped";
+        warnings.push_back(raw.origin + ": " + error + "; skipped");
         return nullptr;
     }
+    for (const std::string& w : lost) warnings.push_back(raw.origin + ": " + w);
     tile->origin = raw.origin;
     kind = kLoaded;
     return tile;
@@ -234,11 +236,12 @@ bool TileStore::LoadOne(std::unique_lock<std::mutex>& lock) {
     m_busy = true;
     m_inFlight = id;
     lock.unlock();
-    std::string warning, failure;
+    std::string failure;
+    std::vector<std::string> warnings;
     int kind = kAbsent;
     std::shared_ptr<const DecodedTile> tile;
     try {
-        tile = Load(id, warning, kind);
+        tile = Load(id, warnings, kind);
     } catch (const ZqmapError& e) {
         failure = e.what();
         kind = kBroken;
@@ -258,7 +261,7 @@ bool TileStore::LoadOne(std::unique_lock<std::mutex>& lock) {
     if (kind == kLoaded) ++m_stats.loaded;
     else if (kind == kAbsent) ++m_stats.absent;
     else ++m_stats.broken;
-    if (!warning.empty()) m_warnings.push_back(warning);
+    m_warnings.insert(m_warnings.end(), warnings.begin(), warnings.end());
     return true;
 }
 

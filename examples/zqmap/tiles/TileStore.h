@@ -131,7 +131,7 @@ private:
     bool Lookup(const TileId& id, std::shared_ptr<const DecodedTile>& tile);
     void LoaderLoop();
     /// Reads and decodes one tile (no lock held).
-    std::shared_ptr<const DecodedTile> Load(const TileId& id, std::string& warning, int& kind);
+    std::shared_ptr<const DecodedTile> Load(const TileId& id, std::vector<std::string>& warnings, int& kind);
     /// Loads one queued tile and stores it; false when the queue is empty.
     bool LoadOne(std::unique_lock<std::mutex>& lock);
 
