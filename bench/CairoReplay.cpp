@@ -86,7 +86,7 @@ struct Dashes {
 
 }  // namespace
 
-CairoReplay::CairoReplay(int width, int height, const std::vector<RecordedCall>& calls, bool visibleOnly)
+CairoReplay::CairoReplay(int width, int height, const std::vector<Call>& calls, bool visibleOnly)
     : m_width(width),
       m_height(height),
       m_visibleOnly(visibleOnly),
@@ -103,7 +103,7 @@ CairoReplay::CairoReplay(int width, int height, const std::vector<RecordedCall>&
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     pango_cairo_context_set_font_options(m_pango, options);
     cairo_font_options_destroy(options);
-    for (const RecordedCall& c : calls) Add(c);
+    for (const Call& c : calls) Add(c);
 }
 
 CairoReplay::~CairoReplay() {
@@ -147,34 +147,34 @@ bool CairoReplay::BoxNearSurface(const double* xy, size_t count, double extra) c
     return x1 >= -extra && y1 >= -extra && x0 <= m_width + extra && y0 <= m_height + extra;
 }
 
-void CairoReplay::Add(const RecordedCall& c) {
-    switch (c.op) {
-        case RecordedCall::Clear:
+void CairoReplay::Add(const Call& c) {
+    switch (c.kind) {
+        case Call::Clear:
             m_steps.emplace_back(kClear, m_clears.size());
             m_clears.push_back(Colour(c.colour));
             break;
-        case RecordedCall::Line:
+        case Call::Line:
             AddLine(c.points[0], c.points[1], c.width, CAIRO_ANTIALIAS_DEFAULT, c.colour);
             break;
-        case RecordedCall::Trapezium:
+        case Call::Trapezium:
             AddTrapezium(c);
             break;
-        case RecordedCall::Polygon:
+        case Call::Polygon:
             AddPolygon(c);
             break;
-        case RecordedCall::Image:
+        case Call::Image:
             AddImage(c);
             break;
-        case RecordedCall::Text:
+        case Call::Text:
             AddText(c);
             break;
-        case RecordedCall::Dashed:
+        case Call::Dashed:
             AddDashed(c);
             break;
-        case RecordedCall::TextAlongLine:
+        case Call::TextAlongLine:
             AddTextAlongLine(c);
             break;
-        case RecordedCall::ImageAlongLine:
+        case Call::ImageAlongLine:
             AddImageAlongLine(c);
             break;
         default:
@@ -193,7 +193,7 @@ void CairoReplay::AddLine(tagPOINT a, tagPOINT b, double width, cairo_antialias_
     m_strokes.push_back(s);
 }
 
-void CairoReplay::AddTrapezium(const RecordedCall& c) {
+void CairoReplay::AddTrapezium(const Call& c) {
     const cairo_antialias_t aa = c.bound ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT;
     const double w0 = ClampWidth(c.width), w1 = ClampWidth(c.toWidth);
     if (w0 == w1) {
@@ -208,7 +208,7 @@ void CairoReplay::AddTrapezium(const RecordedCall& c) {
     m_hulls.push_back(h);
 }
 
-void CairoReplay::AddPolygon(const RecordedCall& c) {
+void CairoReplay::AddPolygon(const Call& c) {
     const std::vector<tagPOINT>& p = c.points;
     if (p.empty()) return;
     if (p.size() == 2) {
@@ -243,8 +243,8 @@ cairo_surface_t* CairoReplay::ImageSurface(CPixelBuffer* image) {
     return s;
 }
 
-void CairoReplay::AddImage(const RecordedCall& c) {
-    CPixelBuffer* image = c.image;
+void CairoReplay::AddImage(const Call& c) {
+    CPixelBuffer* image = c.buffer;
     if (!image || image->Width() <= 0 || image->Height() <= 0) return;
     // The drawing library's placement: with an origin the source block is
     // put there and cut to dest; without, a block of dest's size is read
@@ -291,20 +291,20 @@ PangoLayout* CairoReplay::NewLayout(const CZQFont& font, const std::wstring& tex
     return layout;
 }
 
-void CairoReplay::AddText(const RecordedCall& c) {
-    if (!c.hasDest || c.text.empty() || c.dest.IsEmpty()) return;
+void CairoReplay::AddText(const Call& c) {
+    if (!c.hasDest || c.wideText.empty() || c.dest.IsEmpty()) return;
     const CZQRect& r = c.dest;
     const int64_t cl = std::max<int64_t>(r.left, 0), ct = std::max<int64_t>(r.top, 0);
     const int64_t cr = std::min<int64_t>(r.right, m_width - 1), cb = std::min<int64_t>(r.bottom, m_height - 1);
     if (cr < cl || cb < ct) return;
-    PangoLayout* layout = NewLayout(c.font, c.text, false);
+    PangoLayout* layout = NewLayout(c.fontAtCall, c.wideText, false);
     const int a = c.align >= ALIGN_LEFT_TOP && c.align <= ALIGN_RIGHT_BOTTOM ? static_cast<int>(c.align) : 0;
     const int hStep = a % 3, vStep = a / 3;
     pango_layout_set_alignment(layout,
                                hStep == 0 ? PANGO_ALIGN_LEFT : hStep == 1 ? PANGO_ALIGN_CENTER : PANGO_ALIGN_RIGHT);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
-    const int halo = Halo(c.font);
+    const int halo = Halo(c.fontAtCall);
     const int64_t bw = int64_t(logical.width) + 2 * halo, bh = int64_t(logical.height) + 2 * halo;
     const int64_t x = AlignStart(r.left, r.right, bw, hStep), y = AlignStart(r.top, r.bottom, bh, vStep);
     if (x > cr || y > cb || x + bw <= cl || y + bh <= ct) {
@@ -322,15 +322,15 @@ void CairoReplay::AddText(const RecordedCall& c) {
     for (int dy = -halo; dy <= halo; ++dy)
         for (int dx = -halo; dx <= halo; ++dx)
             if (dx * dx + dy * dy <= halo * halo + halo && (dx != 0 || dy != 0)) l.stamps.emplace_back(dx, dy);
-    l.translucentHalo = Alpha(c.font.HaloColour()) < 255;
-    l.haloAlpha = static_cast<double>(Alpha(c.font.HaloColour())) / 255.0;
-    l.halo = Colour(l.translucentHalo ? (c.font.HaloColour() & 0xFFFFFFul) : c.font.HaloColour());
-    l.colour = Colour(c.font.Colour());
+    l.translucentHalo = Alpha(c.fontAtCall.HaloColour()) < 255;
+    l.haloAlpha = static_cast<double>(Alpha(c.fontAtCall.HaloColour())) / 255.0;
+    l.halo = Colour(l.translucentHalo ? (c.fontAtCall.HaloColour() & 0xFFFFFFul) : c.fontAtCall.HaloColour());
+    l.colour = Colour(c.fontAtCall.Colour());
     m_steps.emplace_back(kLabel, m_labels.size());
     m_labels.push_back(std::move(l));
 }
 
-void CairoReplay::AddDashed(const RecordedCall& c) {
+void CairoReplay::AddDashed(const Call& c) {
     if (c.points.size() < 2) return;
     const Dashes dash(c.dashes);
     DashRun d;
@@ -389,11 +389,11 @@ const cairo_path_t* CairoReplay::Outline(PangoFont* font, PangoGlyph glyph) {
     return path;
 }
 
-void CairoReplay::AddTextAlongLine(const RecordedCall& c) {
-    if (c.points.size() < 2 || c.text.empty()) return;
+void CairoReplay::AddTextAlongLine(const Call& c) {
+    if (c.points.size() < 2 || c.wideText.empty()) return;
     // The label laid out on one line, its glyphs listed by the middle of
     // their advance, the line box's vertical middle on the path.
-    PangoLayout* layout = NewLayout(c.font, c.text, true);
+    PangoLayout* layout = NewLayout(c.fontAtCall, c.wideText, true);
     pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
@@ -423,12 +423,12 @@ void CairoReplay::AddTextAlongLine(const RecordedCall& c) {
     g_object_unref(layout);
     const int64_t period = int64_t(c.spacing) + advance;
     if (period <= 0) return;
-    const int halo = Halo(c.font);
-    const double reach = 2.0 * PixelSize(c.font) + 2.0 * halo + 4.0;
+    const int halo = Halo(c.fontAtCall);
+    const double reach = 2.0 * PixelSize(c.fontAtCall) + 2.0 * halo + 4.0;
     GlyphRun g;
     g.halo = halo;
-    g.haloColour = Colour(c.font.HaloColour());
-    g.colour = Colour(c.font.Colour());
+    g.haloColour = Colour(c.fontAtCall.HaloColour());
+    g.colour = Colour(c.fontAtCall.Colour());
     // The path walked with each segment counted as its length rounded to
     // whole pixels; a glyph stands where the middle of its advance falls.
     const int64_t start = int64_t(c.position) % period;
@@ -461,8 +461,8 @@ void CairoReplay::AddTextAlongLine(const RecordedCall& c) {
     m_glyphRuns.push_back(std::move(g));
 }
 
-void CairoReplay::AddImageAlongLine(const RecordedCall& c) {
-    CPixelBuffer* image = c.image;
+void CairoReplay::AddImageAlongLine(const Call& c) {
+    CPixelBuffer* image = c.buffer;
     if (c.points.size() < 2 || !image || image->Width() <= 0 || image->Height() <= 0) return;
     SymbolRun s;
     s.image = ImageSurface(image);

@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "CallRecorder.h"
+#include "RecordingGraphics.h"
 
 namespace zqbench {
+
+using zqtest::Call;
 
 /// The drawing calls of one frame, turned once into plain cairo and pango
 /// work and then drawn straight onto a cairo image surface as often as
@@ -37,7 +39,7 @@ namespace zqbench {
 /// near the surface in both cases, as the drawing library places them.)
 class CairoReplay {
 public:
-    CairoReplay(int width, int height, const std::vector<RecordedCall>& calls, bool visibleOnly);
+    CairoReplay(int width, int height, const std::vector<Call>& calls, bool visibleOnly);
     ~CairoReplay();
     CairoReplay(const CairoReplay&) = delete;
     CairoReplay& operator=(const CairoReplay&) = delete;
@@ -121,15 +123,15 @@ private:
     };
     enum Kind { kClear, kStroke, kHull, kFill, kBlock, kLabel, kDashRun, kGlyphRun, kSymbolRun };
 
-    void Add(const RecordedCall& c);
+    void Add(const Call& c);
     void AddLine(tagPOINT a, tagPOINT b, double width, cairo_antialias_t aa, unsigned long colour);
-    void AddTrapezium(const RecordedCall& c);
-    void AddPolygon(const RecordedCall& c);
-    void AddImage(const RecordedCall& c);
-    void AddText(const RecordedCall& c);
-    void AddDashed(const RecordedCall& c);
-    void AddTextAlongLine(const RecordedCall& c);
-    void AddImageAlongLine(const RecordedCall& c);
+    void AddTrapezium(const Call& c);
+    void AddPolygon(const Call& c);
+    void AddImage(const Call& c);
+    void AddText(const Call& c);
+    void AddDashed(const Call& c);
+    void AddTextAlongLine(const Call& c);
+    void AddImageAlongLine(const Call& c);
     cairo_surface_t* ImageSurface(ZQ_Common::CPixelBuffer* image);
     PangoLayout* NewLayout(const ZQ_Common::CZQFont& font, const std::wstring& text, bool oneLine);
     const cairo_path_t* Outline(PangoFont* font, PangoGlyph glyph);

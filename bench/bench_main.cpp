@@ -25,11 +25,11 @@
 #include "AllocationCounter.h"
 #include "BenchScene.h"
 #include "CairoReplay.h"
-#include "CallRecorder.h"
 #include "FigureTable.h"
 #include "MapLayerElement.h"
 #include "NullRender.h"
 #include "NullSurface.h"
+#include "RecordingGraphics.h"
 #include "TableReporter.h"
 #include "VertexLoops.h"
 #include "ZQMap.h"
@@ -37,6 +37,10 @@
 namespace {
 
 using namespace zqbench;
+using zqtest::Call;
+using zqtest::NullRender;
+using zqtest::NullSurface;
+using zqtest::RecordingGraphics;
 using ZQ_Common::CGraphics;
 using ZQ_Common::CPixelBuffer;
 using ZQ_Common::CZQMapObject;
@@ -70,7 +74,7 @@ BenchScene& Scene(Size s, BenchScene::Mode mode) {
 /// The drawing calls of one full frame of a scene, and their replays:
 /// every call, and only those that reach the surface.
 struct RecordedFrame {
-    std::unique_ptr<CallRecorder> recorder;
+    std::unique_ptr<RecordingGraphics> recorder;
     std::unique_ptr<CairoReplay> replay, visible;
     size_t differing = 0;
 };
@@ -83,10 +87,10 @@ RecordedFrame& Recorded(Size s, BenchScene::Mode mode) {
         p.reset(new RecordedFrame);
         BenchScene& scene = Scene(s, mode);
         scene.Reset();
-        p->recorder.reset(new CallRecorder(s.w, s.h));
+        p->recorder.reset(new RecordingGraphics(s.w, s.h, true));
         scene.DrawFrameOnto(*p->recorder);
-        p->replay.reset(new CairoReplay(s.w, s.h, p->recorder->Calls(), false));
-        p->visible.reset(new CairoReplay(s.w, s.h, p->recorder->Calls(), true));
+        p->replay.reset(new CairoReplay(s.w, s.h, p->recorder->calls, false));
+        p->visible.reset(new CairoReplay(s.w, s.h, p->recorder->calls, true));
         p->replay->Draw();
         // Antialiased edges may differ by a level or two; count what differs more.
         p->differing = p->replay->DifferingPixels(p->recorder->Data(), p->recorder->Stride(), 8);
@@ -168,18 +172,18 @@ void VertexRenderer(benchmark::State& state) {
 
 // -------------------------------------------------------------- 2 to 4: frames
 
-void SetPrimitiveCounters(benchmark::State& state, const CallRecorder& rec) {
+void SetPrimitiveCounters(benchmark::State& state, const RecordingGraphics& rec) {
     state.counters["primitives"] = static_cast<double>(rec.Primitives());
     state.counters["points"] = static_cast<double>(rec.Points());
-    for (int op = RecordedCall::Image; op < RecordedCall::OpCount; ++op) {
-        const size_t n = rec.Count(static_cast<RecordedCall::Op>(op));
-        if (n) state.counters[RecordedCall::Name(static_cast<RecordedCall::Op>(op))] = static_cast<double>(n);
+    for (int kind = Call::Image; kind < Call::KindCount; ++kind) {
+        const size_t n = rec.Count(static_cast<Call::Kind>(kind));
+        if (n) state.counters[Call::KindName(static_cast<Call::Kind>(kind))] = static_cast<double>(n);
     }
 }
 
 void FullFrame(benchmark::State& state, Size s, BenchScene::Mode mode) {
     BenchScene& scene = Scene(s, mode);
-    const CallRecorder& rec = *Recorded(s, mode).recorder;
+    const RecordingGraphics& rec = *Recorded(s, mode).recorder;
     scene.Reset();
     for (auto _ : state) scene.FullFrame();
     SetPrimitiveCounters(state, rec);

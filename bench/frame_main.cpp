@@ -18,7 +18,7 @@
 
 #include "BenchScene.h"
 #include "CairoReplay.h"
-#include "CallRecorder.h"
+#include "RecordingGraphics.h"
 
 int main(int argc, char** argv) {
     using zqbench::BenchScene;
@@ -34,13 +34,13 @@ int main(int argc, char** argv) {
     }
     try {
         BenchScene scene(w, h, kind == "perspective" ? BenchScene::Perspective : BenchScene::TopDown);
-        std::unique_ptr<zqbench::CallRecorder> recorder;
+        std::unique_ptr<zqtest::RecordingGraphics> recorder;
         std::unique_ptr<zqbench::CairoReplay> replay;
         // Warm-up: every cache filled, every lazy binding resolved.
         if (cairo) {
-            recorder.reset(new zqbench::CallRecorder(w, h));
+            recorder.reset(new zqtest::RecordingGraphics(w, h, true));
             scene.DrawFrameOnto(*recorder);
-            replay.reset(new zqbench::CairoReplay(w, h, recorder->Calls(), false));
+            replay.reset(new zqbench::CairoReplay(w, h, recorder->calls, false));
             replay->Draw();
         } else {
             scene.FullFrame();

@@ -9,6 +9,7 @@
 
 #include "Graphics.h"
 #include "PixelBuffer.h"
+#include "TestSurface.h"
 
 using namespace ZQ_Common;
 
@@ -16,33 +17,8 @@ namespace {
 
 constexpr unsigned long kWhite = 0xFFFFFF;
 
-struct Surface {
-    CGraphics g;
-    Surface(int w = 160, int h = 100) { EXPECT_TRUE(g.Initialize(w, h, kWhite)); }
-    CZQRect Ink() const {
-        CZQRect box(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
-        for (int y = 0; y < g.Height(); ++y)
-            for (int x = 0; x < g.Width(); ++x)
-                if (g.GetPixel(x, y) != kWhite) {
-                    box.left = std::min(box.left, x);
-                    box.top = std::min(box.top, y);
-                    box.right = std::max(box.right, x);
-                    box.bottom = std::max(box.bottom, y);
-                }
-        return box;
-    }
-    /// Largest difference of any channel of any pixel.
-    int MaxDifference(const Surface& o) const {
-        int d = 0;
-        for (int y = 0; y < g.Height(); ++y)
-            for (int x = 0; x < g.Width(); ++x) {
-                const unsigned long a = g.GetPixel(x, y), b = o.g.GetPixel(x, y);
-                for (int s = 0; s < 32; s += 8)
-                    d = std::max(d, std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)));
-            }
-        return d;
-    }
-    bool Same(const Surface& o) const { return MaxDifference(o) == 0; }
+struct Surface : zqtest::TestSurface {
+    Surface(int w = 160, int h = 100) : TestSurface(w, h) {}
 };
 
 const std::vector<tagPOINT> kCurve = {{5, 80}, {30, 40}, {61, 27}, {90, 33}, {118, 60}, {150, 70}};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Graphics.h"
+#include "TestSurface.h"
 
 using namespace ZQ_Common;
 
@@ -15,22 +16,9 @@ namespace {
 constexpr unsigned long kWhite = 0xFFFFFF;
 constexpr unsigned long kBlack = 0x000000;
 
-struct Surface {
-    CGraphics g;
-    Surface() { EXPECT_TRUE(g.Initialize(40, 12, kWhite)); }
-    std::string Row(int y) const {
-        std::string s;
-        for (int x = 0; x < g.Width(); ++x) {
-            const unsigned long p = g.GetPixel(x, y);
-            s += p == kBlack ? '#' : p == kWhite ? '.' : p == 0xFF0000 ? 'r' : p == 0x00FF00 ? 'g' : '+';
-        }
-        return s;
-    }
-    std::string Picture() const {
-        std::string s;
-        for (int y = 0; y < g.Height(); ++y) s += Row(y) + "\n";
-        return s;
-    }
+/// The dashed lines' canvas: 40 × 12.
+struct Surface : zqtest::TestSurface {
+    Surface() : TestSurface(40, 12) {}
 };
 
 double Dashed(Surface& s, std::vector<tagPOINT> pts, std::vector<int> dashes, double phase, int width = 1,

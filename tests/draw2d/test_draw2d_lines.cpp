@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Graphics.h"
+#include "TestSurface.h"
 
 using namespace ZQ_Common;
 
@@ -15,26 +16,8 @@ namespace {
 constexpr unsigned long kWhite = 0xFFFFFF;
 constexpr unsigned long kBlack = 0x000000;
 
-struct Surface {
-    CGraphics g;
-    explicit Surface(int w = 20, int h = 16) { EXPECT_TRUE(g.Initialize(w, h, kWhite)); }
-    bool White(int x, int y) const { return g.GetPixel(x, y) == kWhite; }
-    bool Black(int x, int y) const { return g.GetPixel(x, y) == kBlack; }
-    /// Rows of '#' (black), '.' (white) and '+' (anything between).
-    std::string Picture() const {
-        std::string s;
-        for (int y = 0; y < g.Height(); ++y) {
-            for (int x = 0; x < g.Width(); ++x) s += Black(x, y) ? '#' : White(x, y) ? '.' : '+';
-            s += '\n';
-        }
-        return s;
-    }
-    int Touched() const {
-        int n = 0;
-        for (int y = 0; y < g.Height(); ++y)
-            for (int x = 0; x < g.Width(); ++x) n += !White(x, y);
-        return n;
-    }
+struct Surface : zqtest::TestSurface {
+    explicit Surface(int w = 20, int h = 16) : TestSurface(w, h) {}
 };
 
 }  // namespace

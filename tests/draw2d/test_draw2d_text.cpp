@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Graphics.h"
+#include "TestSurface.h"
 
 using namespace ZQ_Common;
 
@@ -13,26 +14,9 @@ namespace {
 
 constexpr unsigned long kWhite = 0xFFFFFF;
 
-/// The bounding box of every pixel that is not `background`, empty when none.
-CZQRect Ink(const CGraphics& g, unsigned long background = kWhite) {
-    CZQRect box(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
-    for (int y = 0; y < g.Height(); ++y)
-        for (int x = 0; x < g.Width(); ++x)
-            if (g.GetPixel(x, y) != background) {
-                box.left = std::min(box.left, x);
-                box.top = std::min(box.top, y);
-                box.right = std::max(box.right, x);
-                box.bottom = std::max(box.bottom, y);
-            }
-    return box;
-}
+using zqtest::Ink;
 
-int Count(const CGraphics& g, unsigned long colour) {
-    int n = 0;
-    for (int y = 0; y < g.Height(); ++y)
-        for (int x = 0; x < g.Width(); ++x) n += g.GetPixel(x, y) == colour;
-    return n;
-}
+int Count(const CGraphics& g, unsigned long colour) { return zqtest::CountPixels(g, colour); }
 
 bool Inside(const CZQRect& inner, const CZQRect& outer) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&

@@ -57,6 +57,13 @@ std::string Call::ToString() const {
     return o.str();
 }
 
+const char* Call::KindName(Kind kind) {
+    static const char* const names[KindCount] = {"clear",     "image",   "surface image", "line",
+                                                 "trapezium", "polygon", "text",          "dashed line",
+                                                 "text along line", "image along line"};
+    return kind < KindCount ? names[kind] : "?";
+}
+
 RecordingGraphics::RecordingGraphics(int width, int height, bool fwd) : forward(fwd) {
     Initialize(width, height, 0xFFFFFF);
 }
@@ -74,102 +81,136 @@ std::string RecordingGraphics::Dump() const {
     return s;
 }
 
+size_t RecordingGraphics::Count(Call::Kind kind) const {
+    size_t n = 0;
+    for (const Call& c : calls) n += c.kind == kind;
+    return n;
+}
+
+size_t RecordingGraphics::Primitives() const { return calls.size() - Count(Call::Clear); }
+
+size_t RecordingGraphics::Points() const {
+    size_t n = 0;
+    for (const Call& c : calls) n += c.points.size();
+    return n;
+}
+
+Call& RecordingGraphics::Add(Call::Kind kind, const char* op) {
+    calls.emplace_back();
+    Call& c = calls.back();
+    c.kind = kind;
+    c.op = op;
+    return c;
+}
+
 void RecordingGraphics::ClearColor(unsigned long colour) {
-    Call c;
-    c.op = "ClearColor";
+    Call& c = Add(Call::Clear, "ClearColor");
     c.nums = {static_cast<double>(colour)};
-    calls.push_back(c);
-    // Always cleared for real: map object tests look at the pixels.
+    c.colour = colour;
     CGraphics::ClearColor(colour);
 }
 
-void RecordingGraphics::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source, CZQPoint* origin) {
-    Call c;
-    c.op = "DrawImage";
+namespace {
+
+/// The placement arguments of both DrawImage forms.
+void AddPlacement(Call& c, const CZQRect* dest, const CZQRect* source, const CZQPoint* origin) {
     AddRect(c, dest);
     AddRect(c, source);
     if (origin) c.points.push_back(tagPOINT{origin->x, origin->y});
     c.nums = {origin ? 1.0 : 0.0};
+    if ((c.hasDest = dest != nullptr)) c.dest = *dest;
+    if ((c.hasSource = source != nullptr)) c.source = *source;
+    if ((c.hasOrigin = origin != nullptr)) c.origin = *origin;
+}
+
+}  // namespace
+
+void RecordingGraphics::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source, CZQPoint* origin) {
+    Call& c = Add(Call::Image, "DrawImage");
+    AddPlacement(c, dest, source, origin);
     c.image = image;
-    calls.push_back(c);
+    c.buffer = image;
     if (forward) CGraphics::DrawImage(dest, image, source, origin);
 }
 
 void RecordingGraphics::DrawImage(CZQRect* dest, CGraphics* source, CZQRect* sourceRect, CZQPoint* origin) {
-    Call c;
-    c.op = "DrawSurface";
-    AddRect(c, dest);
-    AddRect(c, sourceRect);
-    if (origin) c.points.push_back(tagPOINT{origin->x, origin->y});
-    c.nums = {origin ? 1.0 : 0.0};
+    Call& c = Add(Call::SurfaceImage, "DrawSurface");
+    AddPlacement(c, dest, sourceRect, origin);
     c.image = source;
-    calls.push_back(c);
-    // Always copied for real: the scroll copy is what map object tests check.
     CGraphics::DrawImage(dest, source, sourceRect, origin);
 }
 
 void RecordingGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigned long colour) {
-    Call c;
-    c.op = "DrawLine";
+    Call& c = Add(Call::Line, "DrawLine");
     c.points = {tagPOINT{from.x, from.y}, tagPOINT{to.x, to.y}};
     c.nums = {static_cast<double>(width), static_cast<double>(colour)};
-    calls.push_back(c);
+    c.width = width;
+    c.colour = colour;
     if (forward) CGraphics::DrawLine(from, to, width, colour);
 }
 
 void RecordingGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
                                           unsigned long colour, bool bound) {
-    Call c;
-    c.op = "DrawTrapeziumLine";
+    Call& c = Add(Call::Trapezium, "DrawTrapeziumLine");
     c.points = {from, to};
     c.nums = {static_cast<double>(fromWidth), static_cast<double>(toWidth), static_cast<double>(colour),
               bound ? 1.0 : 0.0};
-    calls.push_back(c);
+    c.width = fromWidth;
+    c.toWidth = toWidth;
+    c.colour = colour;
+    c.bound = bound;
     if (forward) CGraphics::DrawTrapeziumLine(from, fromWidth, to, toWidth, colour, bound);
 }
 
 void RecordingGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned long colour) {
-    Call c;
-    c.op = "Polygon";
-    c.points.assign(points, points + count);
+    Call& c = Add(Call::Polygon, "Polygon");
+    if (points) c.points.assign(points, points + count);
     c.nums = {static_cast<double>(count), static_cast<double>(colour)};
-    calls.push_back(c);
+    c.colour = colour;
     if (forward) CGraphics::Polygon(points, count, colour);
 }
 
 void RecordingGraphics::TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, AlignType align) {
-    Call c;
-    c.op = "TextOut";
+    Call& c = Add(Call::Text, "TextOut");
     AddRect(c, rect);
     c.nums = {static_cast<double>(align)};
-    c.text = Utf8(text ? std::wstring(text) : std::wstring());
+    if (text) c.wideText = text;
+    c.text = Utf8(c.wideText);
     c.font = font;
-    calls.push_back(c);
+    if (font) c.fontAtCall = *font;
+    if ((c.hasDest = rect != nullptr)) c.dest = *rect;
+    c.align = align;
     if (forward) CGraphics::TextOut(font, rect, text, align);
 }
 
 double RecordingGraphics::DrawDashedline(tagPOINT* points, int count, int width, int* dashes, int dashCount,
                                          int* gapColours, int gapColourCount, unsigned long colour, double phase) {
-    Call c;
-    c.op = "DrawDashedline";
-    c.points.assign(points, points + (count > 0 ? count : 0));
+    Call& c = Add(Call::Dashed, "DrawDashedline");
+    if (points && count > 0) c.points.assign(points, points + count);
     c.nums = {static_cast<double>(count), static_cast<double>(width), static_cast<double>(dashCount),
               static_cast<double>(gapColourCount), static_cast<double>(colour), phase};
-    calls.push_back(c);
-    if (forward) return CGraphics::DrawDashedline(points, count, width, dashes, dashCount, gapColours, gapColourCount,
-                                                  colour, phase);
+    c.width = width > 0 ? static_cast<unsigned>(width) : 0;
+    if (dashes && dashCount > 0) c.dashes.assign(dashes, dashes + dashCount);
+    if (gapColours && gapColourCount > 0) c.gapColours.assign(gapColours, gapColours + gapColourCount);
+    c.colour = colour;
+    c.phase = phase;
+    if (forward)
+        return CGraphics::DrawDashedline(points, count, width, dashes, dashCount, gapColours, gapColourCount, colour,
+                                         phase);
     return phase + 1000.0;
 }
 
 unsigned int RecordingGraphics::DrawTextAlongLine(CZQFont* font, const std::wstring& text, tagPOINT* points,
                                                   unsigned int count, unsigned int spacing, unsigned int position) {
-    Call c;
-    c.op = "DrawTextAlongLine";
-    c.points.assign(points, points + count);
+    Call& c = Add(Call::TextAlongLine, "DrawTextAlongLine");
+    if (points) c.points.assign(points, points + count);
     c.nums = {static_cast<double>(count), static_cast<double>(spacing), static_cast<double>(position)};
     c.text = Utf8(text);
+    c.wideText = text;
     c.font = font;
-    calls.push_back(c);
+    if (font) c.fontAtCall = *font;
+    c.spacing = spacing;
+    c.position = position;
     if (forward) return CGraphics::DrawTextAlongLine(font, text, points, count, spacing, position);
     return position + 1000;
 }
@@ -178,14 +219,18 @@ unsigned int RecordingGraphics::DrawImageAlongLine(tagPOINT* points, unsigned in
                                                    unsigned int spacing, unsigned int turn, unsigned int offset,
                                                    unsigned int transparency, unsigned int reserved,
                                                    unsigned int position) {
-    Call c;
-    c.op = "DrawImageAlongLine";
-    c.points.assign(points, points + count);
+    Call& c = Add(Call::ImageAlongLine, "DrawImageAlongLine");
+    if (points) c.points.assign(points, points + count);
     c.nums = {static_cast<double>(count), static_cast<double>(spacing), static_cast<double>(turn),
               static_cast<double>(offset), static_cast<double>(transparency), static_cast<double>(reserved),
               static_cast<double>(position)};
     c.image = image;
-    calls.push_back(c);
+    c.buffer = image;
+    c.spacing = spacing;
+    c.turn = turn;
+    c.offset = offset;
+    c.transparency = transparency;
+    c.position = position;
     if (forward)
         return CGraphics::DrawImageAlongLine(points, count, image, spacing, turn, offset, transparency, reserved,
                                              position);

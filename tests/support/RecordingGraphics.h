@@ -1,6 +1,7 @@
 // Test double: a surface that records every drawing call it receives.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,12 +9,33 @@
 
 namespace zqtest {
 
-/// One recorded call. `points` holds every point argument in order, `rects`
-/// every rectangle (dest, source, clip ...; a null pointer is recorded as
-/// the rectangle (0, 0, -1, -1) with `nullRect` set for that index), `nums`
-/// every scalar argument in order (widths, colours, counts, phases, flags),
-/// `text` the text, converted to UTF-8.
+/// One recorded call, kept in two forms.
+///
+/// For comparing call streams: `op` the operation's name, `points` every
+/// point argument in order, `rects` every rectangle (dest, source, clip ...;
+/// a null pointer is recorded as the rectangle (0, 0, -1, -1) with
+/// `nullRect` set for that index), `nums` every scalar argument in order
+/// (widths, colours, counts, phases, flags), `text` the text converted to
+/// UTF-8, `image` and `font` the objects passed.
+///
+/// For drawing the call again (the benchmarks replay a frame on cairo): the
+/// arguments by name and by value, the font as it was at the call, the wide
+/// text, the dash and gap colour lists.
 struct Call {
+    enum Kind {
+        Clear,
+        Image,          ///< DrawImage of a CPixelBuffer
+        SurfaceImage,   ///< DrawImage of another surface
+        Line,           ///< DrawLine
+        Trapezium,      ///< DrawTrapeziumLine
+        Polygon,
+        Text,           ///< TextOut
+        Dashed,         ///< DrawDashedline
+        TextAlongLine,
+        ImageAlongLine,
+        KindCount
+    };
+
     std::string op;
     std::vector<tagPOINT> points;
     std::vector<ZQ_Common::CZQRect> rects;
@@ -22,16 +44,40 @@ struct Call {
     std::string text;
     const void* image = nullptr;
     const void* font = nullptr;
+
+    Kind kind = Clear;
+    unsigned long colour = 0;
+    unsigned int width = 0;    ///< line width; the start width of a trapezium
+    unsigned int toWidth = 0;  ///< the end width of a trapezium
+    bool bound = false;
+    /// DrawImage: the rectangles and origin as passed; has* tell which were
+    /// given. TextOut: its rectangle in dest.
+    ZQ_Common::CZQRect dest, source;
+    ZQ_Common::CZQPoint origin;
+    bool hasDest = false, hasSource = false, hasOrigin = false;
+    ZQ_Common::CPixelBuffer* buffer = nullptr;
+    ZQ_Common::CZQFont fontAtCall;
+    std::wstring wideText;
+    AlignType align = ALIGN_LEFT_TOP;
+    std::vector<int> dashes, gapColours;
+    double phase = 0;
+    unsigned int spacing = 0, position = 0, turn = 0, offset = 0, transparency = 0;
+
     /// One line: op, then points, rects, numbers and text; stable across
     /// builds and platforms, used for digests.
     std::string ToString() const;
+    /// A short lower-case name of a kind ("line", "text along line").
+    static const char* KindName(Kind kind);
 };
 
 /// A real surface of the given size that records each drawing operation.
 /// With `forward` set, each call is also drawn by the real surface, so tests
-/// can look at both the calls and the pixels. The along-line operations
-/// return what `continuation` computes: by default the value passed plus
-/// 1000 (so tests see values chain), or the real result when forwarding.
+/// can look at both the calls and the pixels, and the along-line results
+/// are the real ones. Without it, the along-line operations return the
+/// value passed plus 1000 (so tests see values chain). Clears and surface
+/// copies are always carried out: map object tests look at their pixels.
+/// Recording copies every argument; it is meant for tests and for frames
+/// taken outside timed loops.
 class RecordingGraphics : public ZQ_Common::CGraphics {
 public:
     RecordingGraphics(int width, int height, bool forward = false);
@@ -44,6 +90,12 @@ public:
     std::vector<Call> Of(const std::string& name) const;
     /// Every call's ToString(), one per line.
     std::string Dump() const;
+    /// How many calls of a kind were recorded.
+    size_t Count(Call::Kind kind) const;
+    /// Every call but the clears: what one frame draws.
+    size_t Primitives() const;
+    /// Points handed over by every call.
+    size_t Points() const;
 
     void ClearColor(unsigned long colour) override;
     void DrawImage(ZQ_Common::CZQRect* dest, ZQ_Common::CPixelBuffer* image, ZQ_Common::CZQRect* source,
@@ -65,6 +117,9 @@ public:
                                     unsigned int spacing, unsigned int turn, unsigned int offset,
                                     unsigned int transparency, unsigned int reserved,
                                     unsigned int position) override;
+
+private:
+    Call& Add(Call::Kind kind, const char* op);
 };
 
 std::string Utf8(const std::wstring& w);

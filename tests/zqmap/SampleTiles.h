@@ -10,8 +10,8 @@ namespace zqmaptest {
 class SampleTiles {
 public:
     static std::string Path();
-    /// The path, or a test failure telling how to fetch the tiles; true
-    /// when the tiles are there.
+    /// The path; true when the tiles are there, else the test is marked
+    /// skipped with the reason and how to fetch them (the caller returns).
     static bool Require(std::string& path);
 };
 

@@ -167,6 +167,42 @@ TEST(ZqmapCli, ACorruptTileIsSkippedWithAWarningAndTheRestRender) {
     EXPECT_EQ(picture.Height(), 200);
 }
 
+// A defect inside one feature loses only that feature: one warning naming
+// the tile, the layer and the feature, and the tile's other features draw.
+// A run of more than four frames whose standard error is no terminal (here
+// a string) gets no progress bar: no carriage returns in a log.
+TEST(ZqmapCli, AFeatureDefectLosesOnlyThatFeatureAndALogGetsNoProgressBar) {
+    const fs::path dir = Scratch("feature-defect");
+    MvtTestTile::Layer l;
+    l.name = "road";
+    l.keys = {"class"};
+    l.values = {"primary"};
+    MvtTestTile::Feature f;
+    f.tags = {0, 0};
+    f.geometry = MvtTestTile::LineGeometry({0, 2048, 4096, 2048});
+    MvtTestTile::Feature odd = f;
+    odd.tags = {0};
+    l.features = {f, odd};
+    const fs::path tile = dir / "14-13080-7700.mvt";
+    std::ofstream(tile, std::ios::binary) << MvtTestTile::Encode({l});
+    const std::string png = (dir / "one.png").string();
+    const Outcome o = Zqmap({"render", "--tiles", dir.string(), "--size", "320x200", "--zoom", "14", "--out", png});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "zqmap: warning: " + tile.string() +
+                         ": layer 'road': feature 1: odd number of tag indexes; feature left out\n");
+    ZQ_Common::CPixelBuffer picture;
+    ASSERT_TRUE(picture.LoadPng(png));
+    // The good road crosses the middle of the picture.
+    const uint32_t* middle = picture.Data() + 100 * picture.Width() + 160;
+    const uint32_t corner = *picture.Data();
+    EXPECT_NE(*middle, corner) << "the road's good feature is drawn";
+
+    const Outcome pan = Zqmap({"pan", "--tiles", dir.string(), "--size", "320x200", "--zoom", "14", "--frames", "8",
+                               "--out", (dir / "pan").string()});
+    EXPECT_EQ(pan.status, 0) << pan.err;
+    EXPECT_EQ(pan.err.find('\r'), std::string::npos) << pan.err;
+}
+
 TEST(ZqmapCli, InfoListsTheSampleLayersAndBounds) {
     std::string sample;
     if (!zqmaptest::SampleTiles::Require(sample)) return;

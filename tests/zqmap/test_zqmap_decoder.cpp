@@ -135,18 +135,12 @@ TEST(ZqmapDecoder, PolygonHolesJoinTheirOuterRingForOneEvenOddFill) {
     EXPECT_EQ(p.fills[0][10].y, p.fills[0][0].y);
 }
 
-// Each tile has exactly one defect; the decoder must refuse it with a
-// message naming that defect (and never crash: these also run under the
-// sanitizers).
-TEST(ZqmapDecoder, MalformedTilesGiveTheirError) {
-    auto layerWith = [](MvtTestTile::Feature f) {
-        MvtTestTile::Layer l;
-        l.name = "road";
-        l.keys = {"class"};
-        l.values = {"primary"};
-        l.features.push_back(f);
-        return MvtTestTile::Encode({l});
-    };
+// Each tile has exactly one defect. A defect that leaves the tile unreadable
+// refuses it with a message naming that defect; a defect inside one feature
+// (or a second layer of a name) loses only that feature (or layer), with a
+// warning naming layer and feature, and the good feature beside it is kept.
+// Never a crash: these also run under the sanitizers.
+TEST(ZqmapDecoder, MalformedTilesGiveTheirErrorOrLoseOnlyTheBadFeature) {
     auto line = [](std::vector<uint32_t> g) {
         MvtTestTile::Feature f;
         f.type = 2;
@@ -155,7 +149,18 @@ TEST(ZqmapDecoder, MalformedTilesGiveTheirError) {
         return f;
     };
     using T = MvtTestTile;
-    const std::string good = layerWith(line(T::LineGeometry({0, 0, 10, 10, 20, 5})));
+    const MvtTestTile::Feature goodLine = line(T::LineGeometry({0, 0, 10, 10, 20, 5}));
+    // The bad feature second, between two good ones: what is lost is the
+    // bad one, by its index.
+    auto layerWith = [&](MvtTestTile::Feature f) {
+        MvtTestTile::Layer l;
+        l.name = "road";
+        l.keys = {"class"};
+        l.values = {"primary"};
+        l.features = {goodLine, f, goodLine};
+        return MvtTestTile::Encode({l});
+    };
+    const std::string good = layerWith(goodLine);
 
     MvtTestTile::Feature badTag = line(T::LineGeometry({0, 0, 10, 10}));
     badTag.tags = {0, 5};
@@ -181,61 +186,123 @@ TEST(ZqmapDecoder, MalformedTilesGiveTheirError) {
     MvtTestTile::Layer extent0;
     extent0.name = "water";
     extent0.extent = 0;
-    MvtTestTile::Layer twin;
-    twin.name = "water";
+    MvtTestTile::Layer water;
+    water.name = "water";
+    water.features = {goodLine};
+    water.keys = {"class"};
+    water.values = {"river"};
+    MvtTestTile::Layer road;
+    road.name = "road";
 
     // A tile whose first field claims to be a layer but is a varint.
     std::string wrongWire;
     protozero::pbf_writer(wrongWire).add_uint32(3, 7);
+    // A feature whose type field is a string: the feature's bytes are
+    // framed by the layer, so only it is lost.
+    std::string featureWrongWire;
+    {
+        std::string feature;
+        protozero::pbf_writer(feature).add_string(3, "line");
+        std::string layer;
+        protozero::pbf_writer lw(layer);
+        lw.add_string(1, "road");
+        lw.add_message(2, feature);
+        lw.add_uint32(15, 2);
+        protozero::pbf_writer(featureWrongWire).add_message(3, layer);
+    }
 
+    enum Outcome { Refused, LosesFeature, LosesLayer };
     struct Case {
         const char* what;
         std::string bytes;
-        const char* error;
+        Outcome outcome;
+        const char* message;
     } cases[] = {
-        {"truncated tile", good.substr(0, good.size() - 3), "truncated data"},
-        {"varint of eleven bytes", std::string("\x1a") + std::string(11, '\xff'), "malformed varint"},
-        {"varint cut off", std::string("\x1a\x80"), "truncated data"},
-        {"MoveTo beyond the geometry", layerWith(line({T::Command(1, 3), 2, 2})), "overruns the geometry"},
-        {"LineTo beyond the geometry",
-         layerWith(line({T::Command(1, 1), 0, 0, T::Command(2, 4), 2, 2, 4})), "overruns the geometry"},
-        {"line of one point", layerWith(line({T::Command(1, 1), 4, 4})), "line with fewer than 2 points"},
-        {"ring of two points", layerWith(shortRing), "ring with fewer than 3 points"},
-        {"ring without ClosePath", layerWith(openRing), "without ClosePath"},
-        {"unknown command", layerWith(line({T::Command(5, 1), 0, 0})), "unknown geometry command 5"},
-        {"LineTo first", layerWith(line({T::Command(2, 1), 0, 0})), "LineTo before MoveTo"},
-        {"ClosePath in a line", layerWith(line({T::Command(1, 1), 0, 0, T::Command(7, 1)})), "ClosePath outside"},
-        {"MoveTo count 0", layerWith(line({T::Command(1, 0)})), "count of 0"},
-        {"tag value index", layerWith(badTag), "tag value index 5"},
-        {"tag key index", layerWith(badKey), "tag key index 3"},
-        {"odd tags", layerWith(oddTags), "odd number of tag"},
-        {"geometry type 9", layerWith(badType), "unknown geometry type 9"},
-        {"layer without name", MvtTestTile::Encode({noName}), "layer without a name"},
-        {"layer version 3", MvtTestTile::Encode({version3}), "unsupported layer version 3"},
-        {"extent 0", MvtTestTile::Encode({extent0}), "extent 0"},
-        {"two layers of one name", MvtTestTile::Encode({twin, twin}), "second layer of the same name"},
-        {"layer field as varint", wrongWire, "wrong wire type"},
-        {"plain text", std::string("this is not a vector tile\n"), "not a vector tile: unknown protobuf wire type"},
-        {"a PNG header", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a vector tile"},
+        {"truncated tile", good.substr(0, good.size() - 3), Refused, "truncated data"},
+        {"varint of eleven bytes", std::string("\x1a") + std::string(11, '\xff'), Refused, "malformed varint"},
+        {"varint cut off", std::string("\x1a\x80"), Refused, "truncated data"},
+        {"layer without name", MvtTestTile::Encode({noName}), Refused, "layer without a name"},
+        {"layer version 3", MvtTestTile::Encode({version3}), Refused, "unsupported layer version 3"},
+        {"extent 0", MvtTestTile::Encode({extent0}), Refused, "extent 0"},
+        {"layer field as varint", wrongWire, Refused, "wrong wire type"},
+        {"plain text", std::string("this is not a vector tile\n"), Refused,
+         "not a vector tile: unknown protobuf wire type"},
+        {"a PNG header", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), Refused, "not a vector tile"},
+        {"MoveTo beyond the geometry", layerWith(line({T::Command(1, 3), 2, 2})), LosesFeature,
+         "overruns the geometry"},
+        {"LineTo beyond the geometry", layerWith(line({T::Command(1, 1), 0, 0, T::Command(2, 4), 2, 2, 4})),
+         LosesFeature, "overruns the geometry"},
+        {"line of one point", layerWith(line({T::Command(1, 1), 4, 4})), LosesFeature,
+         "layer 'road': feature 1: line with fewer than 2 points; feature left out"},
+        {"ring of two points", layerWith(shortRing), LosesFeature, "ring with fewer than 3 points"},
+        {"ring without ClosePath", layerWith(openRing), LosesFeature, "without ClosePath"},
+        {"unknown command", layerWith(line({T::Command(5, 1), 0, 0})), LosesFeature, "unknown geometry command 5"},
+        {"LineTo first", layerWith(line({T::Command(2, 1), 0, 0})), LosesFeature, "LineTo before MoveTo"},
+        {"ClosePath in a line", layerWith(line({T::Command(1, 1), 0, 0, T::Command(7, 1)})), LosesFeature,
+         "ClosePath outside"},
+        {"MoveTo count 0", layerWith(line({T::Command(1, 0)})), LosesFeature, "count of 0"},
+        {"tag value index", layerWith(badTag), LosesFeature, "layer 'road': feature 1: tag value index 5"},
+        {"tag key index", layerWith(badKey), LosesFeature, "tag key index 3"},
+        {"odd tags", layerWith(oddTags), LosesFeature,
+         "layer 'road': feature 1: odd number of tag indexes; feature left out"},
+        {"geometry type 9", layerWith(badType), LosesFeature,
+         "layer 'road': feature 1: unknown geometry type 9; feature left out"},
+        {"feature field of the wrong wire type", featureWrongWire, LosesFeature,
+         "layer 'road': feature 0: feature field 3 has the wrong wire type"},
+        {"two layers of one name", MvtTestTile::Encode({water, road, water}), LosesLayer,
+         "layer 'water': second layer of the same name; layer left out"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DecodedTile tile;
         std::string error;
-        EXPECT_FALSE(MvtDecoder::Decode(c.bytes, TileId{14, 100, 200}, tile, error));
-        EXPECT_NE(error, "");
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
-        EXPECT_TRUE(tile.layers.empty());
+        std::vector<std::string> warnings;
+        const bool decoded = MvtDecoder::Decode(c.bytes, TileId{14, 100, 200}, tile, error, &warnings);
+        if (c.outcome == Refused) {
+            EXPECT_FALSE(decoded);
+            EXPECT_NE(error.find(c.message), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+            EXPECT_TRUE(tile.layers.empty());
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        ASSERT_TRUE(decoded) << error;
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.message), std::string::npos) << warnings[0];
+        EXPECT_EQ(warnings[0].find('\n'), std::string::npos) << "one line: " << warnings[0];
+        if (c.outcome == LosesFeature) {
+            if (c.bytes == featureWrongWire) {
+                ASSERT_EQ(tile.layers.size(), 1u);
+                EXPECT_TRUE(tile.layers[0].features.empty());
+                continue;
+            }
+            ASSERT_EQ(tile.layers.size(), 1u);
+            ASSERT_EQ(tile.layers[0].features.size(), 2u);
+            for (const TileFeature& f : tile.layers[0].features) {
+                EXPECT_EQ(f.PropertyOr("class", ""), "primary");
+                EXPECT_EQ(f.parts[0].size(), 3u);
+            }
+        } else {
+            ASSERT_EQ(tile.layers.size(), 2u);
+            EXPECT_EQ(tile.layers[0].name, "water");
+            EXPECT_EQ(tile.layers[0].features.size(), 1u);
+            EXPECT_EQ(tile.layers[1].name, "road");
+        }
     }
-    // The defect is located: layer and feature.
+    // A tile refused after a feature was lost reports only its fatal defect.
+    MvtTestTile::Layer lossy;
+    lossy.name = "road";
+    lossy.features = {badType};
+    std::vector<std::string> warnings;
     DecodedTile tile;
     std::string error;
-    ASSERT_FALSE(MvtDecoder::Decode(layerWith(line({T::Command(1, 1), 4, 4})), TileId{14, 1, 1}, tile, error));
-    EXPECT_EQ(error, "layer 'road': feature 0: line with fewer than 2 points");
-    // And the good tile decodes.
-    ASSERT_TRUE(MvtDecoder::Decode(good, TileId{14, 1, 1}, tile, error)) << error;
-    EXPECT_EQ(tile.layers[0].features[0].PropertyOr("class", ""), "primary");
+    EXPECT_FALSE(MvtDecoder::Decode(MvtTestTile::Encode({lossy, noName}), TileId{14, 1, 1}, tile, error, &warnings));
+    EXPECT_NE(error.find("layer without a name"), std::string::npos) << error;
+    EXPECT_TRUE(warnings.empty());
+    // And the good tile decodes without a warning.
+    ASSERT_TRUE(MvtDecoder::Decode(good, TileId{14, 1, 1}, tile, error, &warnings)) << error;
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(tile.layers[0].features.size(), 3u);
 }
 
 TEST(ZqmapDecoder, EmptyDataIsAnEmptyTileAndUnknownFeaturesAreSkipped) {

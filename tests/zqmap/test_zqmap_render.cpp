@@ -255,6 +255,69 @@ TEST(ZqmapRender, LabelsDoNotOverlapAndAScrollSkipsOnlyWhatTheCopyCovers) {
     scene.Remove(map);
 }
 
+// The pictures zqmap writes carry the attribution in the bottom-right
+// corner: no label or symbol of a full frame may lie under it, at any of a
+// few views of the sample, while without KeepClear some do (a river name
+// and a temple name at the README's views).
+TEST(ZqmapRender, LabelsKeepClearOfTheAttributionBox) {
+    const TileSet* tiles = Sample();
+    if (!tiles) return;
+    MapScene scene(*tiles, "en");
+    CZQMapObject map(800, 480);  // only to build the elements in order
+    scene.Install(map);
+    const CZQRect box = zqmap::FrameWriter::AttributionBox(800, 480);
+    ASSERT_FALSE(box.IsEmpty());
+    ASSERT_EQ(box.right, 799);
+    ASSERT_EQ(box.bottom, 479);
+
+    // The labels' calls of one frame that reach into the box.
+    auto under = [&](const ViewSettings& v, int dx, int dy) {
+        CZQMapView view(800, 480);
+        view.SetCenter(v.center);
+        view.ScaleX(v.scale);
+        view.ScaleY(WebMercator::LatitudeScale(v.scale, v.center.y));
+        if (v.rotation != 0) {
+            view.AlwaysNorth(false);
+            view.Rotate(v.rotation * 3.14159265358979323846 / 180);
+        }
+        view.UpdateMatrix(0, 0);
+        if (dx || dy) view.UpdateMatrix(dx, dy);
+        zqtest::RecordingGraphics surface(800, 480, false);
+        CZQMapRender2D renderer(800, 480, &view);
+        CZQMapRender* render = &renderer;
+        render->Graphics(&surface);
+        render->SetCutType(dx, dy);
+        for (zqmap::MapLayerElement* e : scene.Elements()) e->Render(render, nullptr);
+        std::vector<std::string> found;
+        for (const zqtest::Call& c : surface.calls) {
+            if (!(c.op == "TextOut" || c.op == "DrawTextAlongLine" || (c.op == "DrawImage" && c.image))) continue;
+            for (CZQRect r : Extents(c))
+                if (CZQRect::Intersect(&r, &r, const_cast<CZQRect*>(&box))) {
+                    found.push_back(c.op + " " + c.text);
+                    break;
+                }
+        }
+        return found;
+    };
+    std::vector<ViewSettings> views;
+    for (double zoom : {15.0, 15.5, 16.0})
+        for (double rotation : {0.0, 30.0}) {
+            ViewSettings v = RiverView(zoom);
+            v.rotation = rotation;
+            views.push_back(v);
+        }
+    size_t withoutKeepClear = 0;
+    for (const ViewSettings& v : views) {
+        SCOPED_TRACE("zoom " + std::to_string(v.Zoom()) + ", rotated " + std::to_string(v.rotation));
+        scene.KeepClear(CZQRect(0, 0, -1, -1));
+        withoutKeepClear += under(v, 0, 0).size();
+        scene.KeepClear(box);
+        for (const std::string& c : under(v, 0, 0)) ADD_FAILURE() << "under the attribution: " << c;
+    }
+    EXPECT_GT(withoutKeepClear, 0u) << "no view puts a label there: the test shows nothing";
+    scene.Remove(map);
+}
+
 // Culling: a frame at street level issues drawing calls only for the
 // little of the data it shows.
 TEST(ZqmapRender, FrameCostFollowsWhatIsVisible) {

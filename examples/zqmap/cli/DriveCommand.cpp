@@ -53,6 +53,7 @@ int Drive(const TileSet& tiles, const std::string& lang, double zoom, double til
     const double start = (length - distance) / 2;
 
     MapScene scene(tiles, lang);
+    scene.KeepClear(FrameWriter::AttributionBox(w, h));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
     ViewSettings v;

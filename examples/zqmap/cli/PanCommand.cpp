@@ -59,6 +59,11 @@ PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings&
               int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err) {
     PanResult r;
     MapScene scene(tiles, lang);
+    // The written frames keep labels clear of the attribution where they
+    // can (the first, full frame); the check's frames compare the library's
+    // scroll with full redraws and so keep nothing clear.
+    const ZQ_Common::CZQRect attribution = FrameWriter::AttributionBox(w, h);
+    scene.KeepClear(attribution);
     const unsigned long background = scene.Style().Background();
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     CZQMapObject reference(static_cast<unsigned>(w), static_cast<unsigned>(h));
@@ -72,9 +77,11 @@ PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings&
     r.fullMs = Milliseconds(std::chrono::steady_clock::now() - t0) / repeats;
     FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, 0));
     if (check) {
+        scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
         scene.Install(reference);
         v.Apply(reference);
         reference.Draw(0, 0, background);
+        scene.KeepClear(attribution);
     }
 
     const tagPOINT anchor = v.Anchor(static_cast<unsigned>(w), static_cast<unsigned>(h));
@@ -88,6 +95,7 @@ PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings&
         scrolling += std::chrono::steady_clock::now() - s;
         FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, static_cast<size_t>(k)));
         if (check) {
+            scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
             reference.Draw(dx, dy, background);
             const CGraphics scrolled = *reference.GetGraphics();
             reference.MapView()->CenterOnScreen(tagPOINT{anchor.x + k * dx, anchor.y + k * dy});
@@ -104,6 +112,7 @@ PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings&
             }
             const FrameCompare::Result seq = FrameCompare::Compare(*map.GetGraphics(), full, 0, 0, tolerance);
             visible += seq.outside;
+            scene.KeepClear(attribution);
         }
         bar.Step();
     }

@@ -45,6 +45,7 @@ const std::vector<Option>& RenderOptions() {
 void RenderFrame(const TileSet& tiles, const std::string& lang, const ViewSettings& v, int w, int h,
                  const std::string& path) {
     MapScene scene(tiles, lang);
+    scene.KeepClear(FrameWriter::AttributionBox(w, h));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
     v.Apply(map);

@@ -18,16 +18,33 @@ CGraphics FrameWriter::Compose(ZQ_Common::CZQMapObject& map) {
     return picture;
 }
 
-void FrameWriter::Attribute(CGraphics& picture) {
-    if (picture.Width() <= 0) return;
-    ZQ_Common::CZQFont font("DejaVu Sans", 11, 0x333333);
+namespace {
+
+ZQ_Common::CZQFont AttributionFont() { return ZQ_Common::CZQFont("DejaVu Sans", 11, 0x333333); }
+
+ZQ_Common::CZQRect BoxFor(CGraphics& measure, int width, int height) {
+    ZQ_Common::CZQFont font = AttributionFont();
     int w = 0, h = 0;
-    if (!picture.MeasureText(&font, Attribution(), w, h)) {
+    if (!measure.MeasureText(&font, FrameWriter::Attribution(), w, h)) {
         w = 170;
         h = 14;
     }
-    const int right = picture.Width() - 1, bottom = picture.Height() - 1;
-    ZQ_Common::CZQRect box(right - w - 8, bottom - h - 3, right, bottom);
+    const int right = width - 1, bottom = height - 1;
+    return ZQ_Common::CZQRect(right - w - 8, bottom - h - 3, right, bottom);
+}
+
+}  // namespace
+
+ZQ_Common::CZQRect FrameWriter::AttributionBox(int width, int height) {
+    CGraphics measure;
+    measure.Initialize(1, 1, 0xFFFFFF);
+    return BoxFor(measure, width, height);
+}
+
+void FrameWriter::Attribute(CGraphics& picture) {
+    if (picture.Width() <= 0) return;
+    ZQ_Common::CZQFont font = AttributionFont();
+    ZQ_Common::CZQRect box = BoxFor(picture, picture.Width(), picture.Height());
     tagPOINT corners[4] = {{box.left, box.top}, {box.right + 1, box.top}, {box.right + 1, box.bottom + 1},
                            {box.left, box.bottom + 1}};
     // White at three quarters opacity: the map shows through a little.

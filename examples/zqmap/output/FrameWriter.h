@@ -17,6 +17,9 @@ public:
     static ZQ_Common::CGraphics Compose(ZQ_Common::CZQMapObject& map);
     /// Draws the attribution into `picture`.
     static void Attribute(ZQ_Common::CGraphics& picture);
+    /// The pixels the attribution covers in a picture of that size, for the
+    /// scene to keep labels clear of (MapScene::KeepClear).
+    static ZQ_Common::CZQRect AttributionBox(int width, int height);
     /// Writes a PNG, creating missing folders; throws ZqmapError (data) naming
     /// the file when it cannot be written.
     static void Save(const ZQ_Common::CGraphics& picture, const std::string& path);

@@ -1,10 +1,20 @@
 #include "ProgressBar.h"
 
+#include <unistd.h>
+
+#include <iostream>
+
 namespace zqmap {
 
 ProgressBar::ProgressBar(std::ostream& out, const std::string& label, size_t total)
-    : m_out(out), m_label(label), m_total(total), m_shown(total > 4) {
+    : m_out(out), m_label(label), m_total(total), m_shown(total > 4 && IsTerminal(out)) {
     if (m_shown) Draw();
+}
+
+bool ProgressBar::IsTerminal(const std::ostream& out) {
+    if (&out == &std::cerr || &out == &std::clog) return ::isatty(STDERR_FILENO) == 1;
+    if (&out == &std::cout) return ::isatty(STDOUT_FILENO) == 1;
+    return false;
 }
 
 ProgressBar::~ProgressBar() { Finish(); }

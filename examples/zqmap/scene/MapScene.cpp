@@ -146,7 +146,18 @@ void MapScene::BeginFrame(ZQ_Common::CZQMapRender* render) {
         for (LabelElement* e : m_labelPriority) e->PlaceLabels(m_worldLabels, m_window.Zoom());
         ++m_placements;
     }
-    if (m_window.Mode3D()) m_screenLabels.SetScreen();
+    if (m_window.Mode3D()) {
+        m_screenLabels.SetScreen();
+        if (!m_keepClear.IsEmpty())
+            m_screenLabels.Occupy({double(m_keepClear.left), double(m_keepClear.top), double(m_keepClear.right),
+                                   double(m_keepClear.bottom)});
+    }
+}
+
+bool MapScene::KeptClear(const ZQ_Common::CZQRect& pixels) const {
+    if (m_keepClear.IsEmpty() || m_window.Mode3D() || m_window.Scrolled()) return false;
+    return pixels.right >= m_keepClear.left && pixels.left <= m_keepClear.right && pixels.bottom >= m_keepClear.top &&
+           pixels.top <= m_keepClear.bottom;
 }
 
 bool MapScene::MeasureText(ZQ_Common::CZQFont& font, const std::wstring& text, int& width, int& height) {

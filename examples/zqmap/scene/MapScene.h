@@ -67,6 +67,18 @@ public:
     const ViewWindow& Window() const { return m_window; }
     LabelPlacer& ScreenLabels() { return m_screenLabels; }
     SymbolSet& Symbols() { return m_symbols; }
+    /// A screen rectangle that labels and symbols keep clear of: the
+    /// attribution box of the pictures zqmap writes. Honoured in every
+    /// perspective frame (placed first in the per-frame screen placer) and
+    /// in every top-down frame drawn in full. A top-down scroll cannot honour
+    /// it: its copy carries the previous frame's labels, which move with the
+    /// map, so it draws what a frame without the rectangle would; the next
+    /// full frame clears it again. An empty rectangle (the default) turns it
+    /// off, as a checker comparing scrolled frames with full ones needs.
+    void KeepClear(const ZQ_Common::CZQRect& screen) { m_keepClear = screen; }
+    /// True when a label or symbol covering `pixels` (screen) must not be
+    /// drawn in this top-down frame because it meets the KeepClear rectangle.
+    bool KeptClear(const ZQ_Common::CZQRect& pixels) const;
     /// How many label placements have been computed (for tests: a scroll
     /// must not trigger one).
     size_t Placements() const { return m_placements; }
@@ -92,6 +104,7 @@ private:
     SymbolSet m_symbols;
     ZQ_Common::CGraphics m_measure;
     size_t m_placements = 0;
+    ZQ_Common::CZQRect m_keepClear{0, 0, -1, -1};
 };
 
 }  // namespace zqmap

@@ -58,7 +58,7 @@ void PlaceLabelElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
         CZQRect rect(p.x - c->width / 2, p.y - c->height / 2, p.x - c->width / 2 + c->width + 1,
                      p.y - c->height / 2 + c->height + 1);
         if (rect.right < 0 || rect.bottom < 0 || rect.left >= width || rect.top >= height) continue;
-        if (w.Covered(rect)) continue;
+        if (w.Covered(rect) || m_scene->KeptClear(rect)) continue;
         if (w.Mode3D() &&
             !m_scene->ScreenLabels().TryPlace({{double(rect.left), double(rect.top), double(rect.right),
                                                 double(rect.bottom)}}))

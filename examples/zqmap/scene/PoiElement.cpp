@@ -85,7 +85,7 @@ void PoiElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
         const CZQRect extent(p.x - std::max(kHalf, c->width / 2) - 2, p.y - kHalf - 2,
                              p.x + std::max(kHalf, c->width / 2) + 2, ZQ_Common::ZQTrunc(all.y1) + 1);
         if (extent.right < 0 || extent.bottom < 0 || extent.left >= width || extent.top >= height) continue;
-        if (w.Covered(extent)) continue;
+        if (w.Covered(extent) || m_scene->KeptClear(extent)) continue;
         if (w.Mode3D() && !m_scene->ScreenLabels().TryPlace(boxes)) continue;
         CZQPointDouble at = c->at;
         render->DrawImageCenter(at, c->symbol, nullptr);

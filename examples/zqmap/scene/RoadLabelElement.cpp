@@ -131,10 +131,30 @@ void RoadLabelElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
             continue;
         }
         if (w.Covered(p.bounds, p.candidate->height) || w.PathCovered(p.path, p.candidate->height)) continue;
+        if (KeptClear(p)) continue;
         ZQ_Common::CZQFont font = p.candidate->font;
         render->DrawTextAlongLine(&font, p.candidate->text, const_cast<CZQPointDouble*>(p.path.data()),
                                   static_cast<unsigned int>(p.path.size()), kSpacing, kSpacing - kPad);
     }
+}
+
+bool RoadLabelElement::KeptClear(const Placed& p) const {
+    // Segment by segment, as the text follows them: the box of a whole
+    // diagonal stretch would keep far more than the text clear.
+    ZQ_Common::CZQMapView* view = m_scene->Window().View();
+    const int64_t half = p.candidate->height / 2 + 1;
+    if (p.path.empty()) return false;
+    tagPOINT a = view->GpToVp(p.path.front());
+    for (size_t i = (p.path.size() > 1 ? 1 : 0); i < p.path.size(); ++i) {
+        const tagPOINT b = view->GpToVp(p.path[i]);
+        const CZQRect box(ZQ_Common::ZQClamp32(std::min<int64_t>(a.x, b.x) - half),
+                          ZQ_Common::ZQClamp32(std::min<int64_t>(a.y, b.y) - half),
+                          ZQ_Common::ZQClamp32(std::max<int64_t>(a.x, b.x) + half),
+                          ZQ_Common::ZQClamp32(std::max<int64_t>(a.y, b.y) + half));
+        if (m_scene->KeptClear(box)) return true;
+        a = b;
+    }
+    return false;
 }
 
 void RoadLabelElement::Draw3D(ZQ_Common::CZQMapRender* render, const Placed& p) {

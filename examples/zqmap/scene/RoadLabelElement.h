@@ -50,6 +50,8 @@ private:
         ZQ_Common::CZQRectDouble bounds;
     };
     void Draw3D(ZQ_Common::CZQMapRender* render, const Placed& p);
+    /// True when the label's stretch meets the scene's KeepClear rectangle.
+    bool KeptClear(const Placed& p) const;
 
     std::vector<Candidate> m_candidates;
     std::vector<Placed> m_placed;

@@ -239,7 +239,7 @@ void DecodeFeature(protozero::data_view data, const LayerParts& layer, const Pro
 }
 
 void DecodeLayer(protozero::data_view data, const TileId& id, size_t index, DecodedTile& tile,
-                 std::set<std::string>& names) {
+                 std::set<std::string>& names, std::vector<std::string>* warnings) {
     std::string where = "layer " + std::to_string(index);
     try {
         protozero::pbf_reader r(data);
@@ -266,7 +266,12 @@ void DecodeLayer(protozero::data_view data, const TileId& id, size_t index, Deco
         if (!parts.hasName || parts.name.empty()) Fail("layer without a name");
         if (parts.version < 1 || parts.version > 2) Fail("unsupported layer version " + std::to_string(parts.version));
         if (parts.extent == 0) Fail("layer extent 0");
-        if (!names.insert(parts.name).second) Fail("second layer of the same name");
+        if (!names.insert(parts.name).second) {
+            // The first layer of the name is the one a reader finds; the
+            // second cannot be told apart from it, so only it is lost.
+            if (warnings) warnings->push_back(where + ": second layer of the same name; layer left out");
+            return;
+        }
 
         TileLayer layer;
         layer.name = parts.name;
@@ -274,14 +279,20 @@ void DecodeLayer(protozero::data_view data, const TileId& id, size_t index, Deco
         layer.extent = parts.extent;
         layer.features.reserve(parts.features.size());
         const Projector project{id, static_cast<double>(parts.extent)};
+        // A feature is a message of known length inside its layer: whatever
+        // is wrong within it (its fields, tags, type or geometry) cannot
+        // reach the features around it, so only that feature is lost.
         for (size_t k = 0; k < parts.features.size(); ++k) {
+            std::string problem;
             try {
                 DecodeFeature(parts.features[k], parts, project, layer);
             } catch (const std::runtime_error& e) {
-                Fail("feature " + std::to_string(k) + ": " + e.what());
+                problem = e.what();
             } catch (const protozero::exception& e) {
-                Fail("feature " + std::to_string(k) + ": " + DescribeProtobufError(e));
+                problem = DescribeProtobufError(e);
             }
+            if (!problem.empty() && warnings)
+                warnings->push_back(where + ": feature " + std::to_string(k) + ": " + problem + "; feature left out");
         }
         tile.layers.push_back(std::move(layer));
     } catch (const std::runtime_error& e) {
@@ -293,20 +304,24 @@ void DecodeLayer(protozero::data_view data, const TileId& id, size_t index, Deco
 
 }  // namespace
 
-bool MvtDecoder::Decode(const std::string& bytes, const TileId& id, DecodedTile& tile, std::string& error) {
+bool MvtDecoder::Decode(const std::string& bytes, const TileId& id, DecodedTile& tile, std::string& error,
+                        std::vector<std::string>* warnings) {
     tile.id = id;
     tile.bounds = WebMercator::TileBounds(id);
     tile.layers.clear();
     std::set<std::string> names;
     size_t index = 0;
     std::string where;
+    // Kept apart until the tile is known to decode: a refused tile reports
+    // its one fatal defect, not the features lost before it.
+    std::vector<std::string> lost;
     try {
         protozero::pbf_reader r(bytes);
         while (r.next()) {
             if (r.tag_and_type() == tag_and_type(3, pbf_wire_type::length_delimited)) {
                 where = "layer " + std::to_string(index);
                 const protozero::data_view data = r.get_view();
-                DecodeLayer(data, id, index++, tile, names);
+                DecodeLayer(data, id, index++, tile, names, &lost);
                 where.clear();
             } else {
                 CheckKnownTag(r, {3}, "tile");
@@ -327,6 +342,7 @@ bool MvtDecoder::Decode(const std::string& bytes, const TileId& id, DecodedTile&
         error = "no vector tile layers found: not a vector tile";
         return false;
     }
+    if (warnings) warnings->insert(warnings->end(), lost.begin(), lost.end());
     return true;
 }
 

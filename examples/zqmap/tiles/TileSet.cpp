@@ -22,11 +22,13 @@ void TileSet::Load(TileSource& source, int zoom) {
     for (RawTile& r : raw) {
         DecodedTile tile;
         std::string error;
-        if (!MvtDecoder::Decode(r.bytes, r.id, tile, error)) {
+        std::vector<std::string> lost;
+        if (!MvtDecoder::Decode(r.bytes, r.id, tile, error, &lost)) {
             lastError = r.origin + ": " + error;
             m_warnings.push_back(lastError + "; skipped");
             continue;
         }
+        for (const std::string& w : lost) m_warnings.push_back(r.origin + ": " + w);
         r.bytes.clear();
         r.bytes.shrink_to_fit();
         tile.origin = r.origin;

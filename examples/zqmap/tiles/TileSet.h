@@ -14,7 +14,8 @@ namespace zqmap {
 /// The map data a host draws: every tile of one zoom level of a source,
 /// decoded once at load and kept in address order (column, then row), so
 /// that what is drawn does not depend on how the source lists its tiles.
-/// A tile that fails to decode is left out with a warning naming its file;
+/// A tile that fails to decode is left out with a warning naming its file (a
+/// defect inside one feature loses only that feature, see MvtDecoder);
 /// when no tile at all is usable, Load throws.
 class TileSet {
 public:
@@ -34,7 +35,9 @@ public:
     void Add(DecodedTile tile);
 
     const std::vector<DecodedTile>& Tiles() const { return m_tiles; }
-    /// "path: problem; skipped" lines for the tiles left out.
+    /// "path: problem; skipped" lines for the tiles left out, and
+    /// "path: layer 'l': feature n: problem; feature left out" lines for the
+    /// features and layers a tile lost while the rest of it was kept.
     const std::vector<std::string>& Warnings() const { return m_warnings; }
     int Zoom() const { return m_zoom; }
     /// Union of the tiles' rectangles; all zero when empty.

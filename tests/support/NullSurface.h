@@ -3,7 +3,7 @@
 
 #include "Graphics.h"
 
-namespace zqbench {
+namespace zqtest {
 
 /// A surface of a real size whose drawing operations do nothing: the
 /// renderers' own work (conversion, cutting, projection) can be timed
@@ -33,4 +33,4 @@ public:
     }
 };
 
-}  // namespace zqbench
+}  // namespace zqtest

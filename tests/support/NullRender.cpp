@@ -1,6 +1,6 @@
 #include "NullRender.h"
 
-namespace zqbench {
+namespace zqtest {
 
 using ZQ_Common::CPixelBuffer;
 using ZQ_Common::CZQFont;
@@ -79,4 +79,4 @@ void NullRender::DrawImageAlongLine(CZQPointDouble*, unsigned int count, CPixelB
 
 void NullRender::SetCutType(int dx, int dy) { m_moveDirection = tagPOINT{dx, dy}; }
 
-}  // namespace zqbench
+}  // namespace zqtest

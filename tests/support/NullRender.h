@@ -5,7 +5,7 @@
 
 #include "MapRender.h"
 
-namespace zqbench {
+namespace zqtest {
 
 /// Takes the place of the library's renderers so that the display elements'
 /// own cost (finding the features in view, styling, label placement) can be
@@ -50,4 +50,4 @@ public:
     void SetCutType(int dx, int dy) override;
 };
 
-}  // namespace zqbench
+}  // namespace zqtest

@@ -1,7 +1,7 @@
 #include "NullSurface.h"
 
-namespace zqbench {
+namespace zqtest {
 
 NullSurface::NullSurface(int width, int height) { Initialize(width, height, 0xFFFFFF); }
 
-}  // namespace zqbench
+}  // namespace zqtest
