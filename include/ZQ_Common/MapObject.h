@@ -38,8 +38,9 @@ class CZQMapView;
 /// A scroll reuses the previous frame only when that frame was drawn
 /// top-down into a surface that still holds it: the first frame after a
 /// perspective frame and the first after CreateBuffer are drawn in full
-/// whatever the scroll, so the perspective picture or a blank surface never
-/// shows through the kept part.
+/// (no cut, no scroll copy), so the perspective picture or a blank surface
+/// never shows through the kept part. The view still moves by that frame's
+/// scroll, so the picture goes on from where the host's scrolls left it.
 ///
 /// An element's Render must not change the sequence of the map that is
 /// drawing it (Add, Remove, Above): Draw is walking that sequence, and the
@@ -50,7 +51,7 @@ class CZQMapView;
 /// assignment fails keeps its former parts. A surface of a size the drawing
 /// library refuses (0, or too large) stays empty: frames then show nothing.
 /// ReleaseBuffer also unbinds both renderers (null), so drawing through
-/// MapRender() before CreateBuffer fails at once instead of writing into a
+/// MapRender() before CreateBuffer does nothing instead of writing into a
 /// destroyed surface.
 class ZQ_MAP_API CZQMapObject {
 public:
@@ -74,9 +75,10 @@ public:
     /// Render3D(true).
     CZQMapRender* MapRender() const;
     /// Sets the view's perspective mode and makes the matching renderer
-    /// current. Perspective frames are always drawn in full; the view records
-    /// no change for a switch, so the first top-down frame after one reuses
-    /// the perspective picture if it is given a scroll: draw it with (0, 0).
+    /// current. Perspective frames are always drawn in full. The first
+    /// top-down frame after a perspective frame is drawn in full too, never
+    /// reusing the perspective picture; a scroll given to it still moves the
+    /// view (see Draw).
     void Render3D(bool on);
     /// Whether the view is in perspective mode.
     bool Render3D();
@@ -91,12 +93,17 @@ public:
     void Update(int dx, int dy);
     /// One frame; (dx, dy) is the scroll since the previous frame: the
     /// previous pixel (x, y) belongs at (x + dx, y + dy). Taken as (0, 0) in
-    /// perspective mode and after a change the view records. After a scroll
-    /// the previous frame is copied over all but the uncovered strips widened
-    /// by 10 pixels; colour is the background.
+    /// perspective mode and after a change the view records (the view is then
+    /// rebuilt). Otherwise the view moves by the scroll, and the previous
+    /// frame, when it is a top-down frame still held, is copied over all but
+    /// the uncovered strips widened by 10 pixels while the renderer draws
+    /// only into those strips; without such a frame (the first after
+    /// CreateBuffer or after a perspective frame) everything is drawn, with
+    /// no cut and no copy. colour is the background.
     void Draw(int dx, int dy, unsigned long colour);
 
     /// Appends the element on top; an element added twice renders twice.
+    /// A null element is ignored (as in RemoveMapDisplayElement and Above).
     void AddMapDisplayElement(CZQDisplayElementBase* element);
     /// Takes out the first occurrence of the element; the element lives on.
     void RemoveMapDisplayElement(CZQDisplayElementBase* element);

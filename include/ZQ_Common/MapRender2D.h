@@ -9,7 +9,8 @@ namespace ZQ_Common {
 /// scroll) lines, polygons and text are drawn only into the exposed strips,
 /// each widened by 20 pixels into the kept part; images, dashes and
 /// along-line drawing are drawn in full. The drawing operations are private:
-/// reach them through CZQMapRender.
+/// reach them through CZQMapRender; while no surface is bound they do
+/// nothing.
 ///
 /// Every geographic point becomes a device point: the view's pixel
 /// (GpToVp) plus the offset. The renderer never clips to the surface; the
@@ -22,6 +23,8 @@ namespace ZQ_Common {
 ///   product of two differences is formed without overflow and the quotient
 ///   truncates toward zero. Wherever plain 32-bit arithmetic would not
 ///   overflow, the results are the same; where it would, they are defined.
+///   An image rectangle saturates edge by edge: it is the true rectangle cut
+///   to the int32 range, as in the perspective renderer.
 /// - The clipped DrawImageCenter accepts a null source (the whole image) and
 ///   never writes to the caller's source rectangle (see there).
 /// - The polyline DrawDashedline takes a negative count as 0.
@@ -73,31 +76,15 @@ private:
                             unsigned int transparency, unsigned int reserved, unsigned int position) override;
     /// Records the scroll and sets the cut lines 20 pixels into the kept
     /// part: m_cutX = dx + 20 or, for dx < 0, dx − 20 + surface width (likewise
-    /// m_cutY); the surface size is read only for a negative scroll. A scroll
+    /// m_cutY); the surface size is read only for a negative scroll, and
+    /// while no surface is bound the screen size stands in for it. A scroll
     /// of (0, 0) clears the cut type.
     void SetCutType(int dx, int dy) override;
 
-    /// Picks the cutter from the cut bits: 8, 4, 1, 2, first set wins.
-    /// Points on a cut line count as inside the exposed strip.
+    /// Cuts a segment to the exposed strips: the part in the horizontal strip
+    /// is drawn whole, and of the rest only the part in the vertical strip,
+    /// that piece first. Points on a cut line count as inside the strip.
     void DrawLine(tagPOINT a, tagPOINT b, unsigned int width, unsigned long colour);
-    /// The part with x ≥ m_cutX (strip on the right, bit 1).
-    void CutLeft(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
-    /// The part with x ≤ m_cutX (strip on the left, bit 2).
-    void CutRight(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
-    /// The part with y ≥ m_cutY whole (bit 8), after the part above has gone
-    /// to the vertical cutter.
-    void CutTop(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
-    /// The part with y ≤ m_cutY whole (bit 4), after the part below has gone
-    /// to the vertical cutter.
-    void CutBottom(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour);
-    /// Splits a closed ring along y = m_cutY into the side with y ≤ m_cutY
-    /// (upper) and the rest (lower), keeping vertex order; a vertex on the line
-    /// goes to upper only. Each output must hold 2 × count points.
-    void CutPolygonHorizontal(tagPOINT* points, int count, tagPOINT* upper, int& upperCount, tagPOINT* lower,
-                              int& lowerCount);
-    /// The same along x = m_cutX: left gets x ≤ m_cutX, right the rest.
-    void CutPolygonVertical(tagPOINT* points, int count, tagPOINT* left, int& leftCount, tagPOINT* right,
-                            int& rightCount);
 };
 
 }  // namespace ZQ_Common

@@ -10,7 +10,7 @@ namespace ZQ_Common {
 /// and offset. Lines are trapezia whose width follows each end's depth;
 /// labels, along-line images and dashes are also cut at perspective row 80.
 /// Every frame is drawn in full. The drawing operations are private: reach
-/// them through CZQMapRender.
+/// them through CZQMapRender; while no surface is bound they do nothing.
 ///
 /// Points: a geographic point becomes a top-down point (GpToVp), a
 /// perspective point (View2DTo3D of the top-down point) and a device point
@@ -65,6 +65,16 @@ private:
                             unsigned int spacing, unsigned int turn, unsigned int offset,
                             unsigned int transparency, unsigned int reserved, unsigned int position) override;
 
+    /// The one body of both Line forms and LineBound: cut at the bottom row,
+    /// end widths from the cut ends (two pixels wider and flagged when
+    /// bound), projected, offset, then shortened to clip when clip is not
+    /// null.
+    void DrawSegment(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
+                     unsigned long colour, bool bound, CZQRect* clip);
+    /// The device anchor of an image at `at`, or false when the image is not
+    /// drawn: no surface bound, or the top-down anchor off the surface or
+    /// below the bottom row.
+    bool ImageAnchor(const CZQPointDouble& at, tagPOINT& device);
     /// One segment drawn as a road casing: each end two pixels wider than
     /// the plain Line's, with the bound flag set.
     void LineBound(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,

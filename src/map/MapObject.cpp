@@ -6,6 +6,7 @@
 #include "MapRender3D.h"
 #include "MapView.h"
 #include "ZQTrunc.h"
+#include "../render/RenderCommon.h"
 
 #include <memory>
 #include <utility>
@@ -158,17 +159,25 @@ void CZQMapObject::Draw(int dx, int dy, unsigned long colour) {
     // The mode test is made under the lock: Render3D(bool) changes the
     // view's mode under it from another thread. The frame is the same.
     CZQMapView* view = m_render->MapView();
+    if (view->IsDiffrentMode()) dx = dy = 0;
+    if (m_backGraphics == nullptr) return;
     // A scroll reuses the previous frame, so that frame must be a top-down
     // one: after a perspective frame, or after CreateBuffer made new white
     // surfaces, copying it would paste the wrong picture into the kept part.
-    if (view->IsDiffrentMode() || !m_frontReusable) dx = dy = 0;
-    if (m_backGraphics == nullptr) return;
+    // Such a frame is drawn in full, with no cut and no copy, but the view
+    // still follows the scroll: the picture moves on by (dx, dy) as it would
+    // have with the copy, instead of jumping back to where the view's
+    // transform was last rebuilt.
+    const bool reuse = m_frontReusable && (dx != 0 || dy != 0);
     m_backGraphics->ClearColor(colour);
     m_render->Graphics(m_backGraphics);
     view->UpdateMatrix(dx, dy);
-    m_render->SetCutType(dx, dy);
+    if (reuse)
+        m_render->SetCutType(dx, dy);
+    else
+        m_render->SetCutType(0, 0);
     for (CZQDisplayElementBase* element : m_elements) element->Render(m_render, nullptr);
-    if (dx != 0 || dy != 0) ScrollCopy(dx, dy);
+    if (reuse) ScrollCopy(dx, dy);
     std::swap(m_backGraphics, m_frontGraphics);
     m_frontReusable = !view->GetMode();
 }
@@ -177,8 +186,9 @@ void CZQMapObject::ScrollCopy(int dx, int dy) {
     CZQRect surface = m_backGraphics->GetRect();
     CZQRect d = surface;
     CZQRect s = d;
-    const int sx = dx > 0 ? 10 : (dx < 0 ? -10 : 0);
-    const int sy = dy > 0 ? 10 : (dy < 0 ? -10 : 0);
+    const int margin = render::kScrollCopyMargin;
+    const int sx = dx > 0 ? margin : (dx < 0 ? -margin : 0);
+    const int sy = dy > 0 ? margin : (dy < 0 ? -margin : 0);
     // Saturated in 64 bits: long is 32 bits on some targets.
     d.Move(ZQClamp32(static_cast<int64_t>(dx) + sx), ZQClamp32(static_cast<int64_t>(dy) + sy));
     // The source's left (top) edge in 64 bits: −dx overflows for INT32_MIN.
@@ -200,11 +210,14 @@ void CZQMapObject::ScrollCopy(int dx, int dy) {
 }
 
 void CZQMapObject::AddMapDisplayElement(CZQDisplayElementBase* element) {
+    // A null element would only fail at the next Draw, far from the mistake.
+    if (element == nullptr) return;
     LockHold hold = Hold(&m_lock);
     m_elements.push_back(element);
 }
 
 void CZQMapObject::RemoveMapDisplayElement(CZQDisplayElementBase* element) {
+    if (element == nullptr) return;
     LockHold hold = Hold(&m_lock);
     for (auto it = m_elements.begin(); it != m_elements.end(); ++it) {
         if (*it == element) {
@@ -215,6 +228,7 @@ void CZQMapObject::RemoveMapDisplayElement(CZQDisplayElementBase* element) {
 }
 
 void CZQMapObject::Above(CZQDisplayElementBase* element, int position) {
+    if (element == nullptr) return;
     LockHold hold = Hold(&m_lock);
     auto found = m_elements.begin();
     while (found != m_elements.end() && *found != element) ++found;

@@ -1,6 +1,7 @@
 #include "MapRender.h"
 
 #include "MapView.h"
+#include "RenderCommon.h"
 #include "ZQCommonFun.h"
 
 namespace ZQ_Common {
@@ -24,7 +25,9 @@ CZQMapRender::~CZQMapRender() {}
 void CZQMapRender::SetCutType(int, int) { m_moveDirection = tagPOINT{0, 0}; }
 
 void CZQMapRender::Graphics(CGraphics* graphics) { m_graphics = graphics; }
-void CZQMapRender::ClearColor(unsigned long colour) { m_graphics->ClearColor(colour); }
+void CZQMapRender::ClearColor(unsigned long colour) {
+    if (m_graphics != nullptr) m_graphics->ClearColor(colour);
+}
 void CZQMapRender::Mode3D(bool on) { m_mapView->SetMode(on); }
 bool CZQMapRender::Mode3D() { return m_mapView->GetMode(); }
 CZQMapView* CZQMapRender::MapView() { return m_mapView; }
@@ -35,7 +38,7 @@ void CZQMapRender::SetOffset(int x, int y) {
 tagPOINT CZQMapRender::MoveDirection() { return m_moveDirection; }
 
 void CZQMapRender::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source) {
-    m_graphics->DrawImage(dest, image, source, nullptr);
+    if (m_graphics != nullptr) m_graphics->DrawImage(dest, image, source, nullptr);
 }
 
 void CZQMapRender::Polyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) {
@@ -44,16 +47,17 @@ void CZQMapRender::Polyline(CZQPointDouble* points, unsigned int count, unsigned
 }
 
 void CZQMapRender::DrawTextW(CZQRect& rect, const std::wstring& text, CZQFont* font, AlignType align) {
+    if (m_graphics == nullptr) return;
     rect.Move(m_offsetX, m_offsetY);
     bool outsideX = false;
-    if (m_cutType & 1)
+    if (m_cutType & render::kCutRightStrip)
         outsideX = rect.right <= m_cutX;
-    else if (m_cutType & 2)
+    else if (m_cutType & render::kCutLeftStrip)
         outsideX = rect.left >= m_cutX;
     bool outsideY = false;
-    if (m_cutType & 8)
+    if (m_cutType & render::kCutBottomStrip)
         outsideY = rect.bottom <= m_cutY;
-    else if (m_cutType & 4)
+    else if (m_cutType & render::kCutTopStrip)
         outsideY = rect.top >= m_cutY;
     if (outsideX && outsideY) return;
     m_graphics->TextOut(font, &rect, text.c_str(), align);

@@ -1,70 +1,81 @@
 #include "MapRender2D.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "CutArithmetic.h"
 #include "MapView.h"
+#include "RenderCommon.h"
 #include "ZQTrunc.h"
 
 namespace ZQ_Common {
 
+using render::Anchor;
+using render::Axis;
+using render::CutLine;
+using render::Keep;
+
 namespace {
 
-using cut::AddClamp;
-using cut::MulDiv;
-
-// Crossing of the segment a–b with the vertical line x = c, measured from b.
-tagPOINT CrossVertical(const tagPOINT& a, const tagPOINT& b, int32_t c) {
-    const int64_t q = MulDiv(static_cast<int64_t>(a.y) - b.y, static_cast<int64_t>(b.x) - c,
-                             static_cast<int64_t>(b.x) - a.x);
-    return tagPOINT{c, AddClamp(b.y, q)};
-}
-
-// Crossing of the segment a–b with the horizontal line y = r, measured from b.
-tagPOINT CrossHorizontal(const tagPOINT& a, const tagPOINT& b, int32_t r) {
-    const int64_t q = MulDiv(static_cast<int64_t>(b.y) - r, static_cast<int64_t>(a.x) - b.x,
-                             static_cast<int64_t>(b.y) - a.y);
-    return tagPOINT{AddClamp(b.x, q), r};
-}
-
-// A geographic point to a device point: the view's pixel plus the offset,
-// saturated so that a saturated pixel plus an offset stays defined.
+// A geographic point to a device point: the view's pixel plus the offset.
 tagPOINT ToDevice(CZQMapView* view, const CZQPointDouble& gp, int32_t offsetX, int32_t offsetY) {
-    const tagPOINT p = view->GpToVp(gp);
-    return tagPOINT{ZQClamp32(static_cast<int64_t>(p.x) + offsetX), ZQClamp32(static_cast<int64_t>(p.y) + offsetY)};
+    return render::Offset(view->GpToVp(gp), offsetX, offsetY);
 }
 
-enum class Anchor { BottomCenter, RightCenter, Center };
+std::vector<tagPOINT> ToDevice(CZQMapView* view, const CZQPointDouble* points, size_t count, int32_t offsetX,
+                               int32_t offsetY) {
+    std::vector<tagPOINT> out(count);
+    for (size_t i = 0; i < count; ++i) out[i] = ToDevice(view, points[i], offsetX, offsetY);
+    return out;
+}
 
-// The destination of an image of source s's size anchored at p. w / 2 and
-// h / 2 truncate toward zero, so an even-sized image reaches one pixel
-// further left (up) of the anchor than right (down) of it.
-CZQRect ImageRect(const tagPOINT& p, const CZQRect& s, Anchor anchor) {
-    // In 64 bits: a saturated anchor or a huge source stays defined.
-    const int64_t spanX = static_cast<int64_t>(s.right) - s.left;
-    const int64_t spanY = static_cast<int64_t>(s.bottom) - s.top;
-    const int64_t halfW = (spanX + 1) / 2;
-    const int64_t halfH = (spanY + 1) / 2;
-    int64_t left = 0;
-    int64_t top = 0;
-    switch (anchor) {
-        case Anchor::BottomCenter:
-            left = p.x - halfW;
-            top = p.y - spanY;
-            break;
-        case Anchor::RightCenter:
-            left = p.x - spanX;
-            top = p.y - halfH;
-            break;
-        case Anchor::Center:
-            left = p.x - halfW;
-            top = p.y - halfH;
-            break;
-    }
-    const int32_t l = ZQClamp32(left);
-    const int32_t t = ZQClamp32(top);
-    return CZQRect(l, t, ZQClamp32(l + spanX), ZQClamp32(t + spanY));
+// The cut lines of a scroll, the horizontal one first: a shape's part in
+// the horizontal strip is drawn whole, and of the rest only the part in the
+// vertical strip. Beyond the last line nothing is drawn.
+int CutLinesOf(int cutType, int32_t cutX, int32_t cutY, CutLine* lines) {
+    int n = 0;
+    if (cutType & render::kCutBottomStrip)
+        lines[n++] = CutLine{Axis::Y, Keep::High, cutY};
+    else if (cutType & render::kCutTopStrip)
+        lines[n++] = CutLine{Axis::Y, Keep::Low, cutY};
+    if (cutType & render::kCutRightStrip)
+        lines[n++] = CutLine{Axis::X, Keep::High, cutX};
+    else if (cutType & render::kCutLeftStrip)
+        lines[n++] = CutLine{Axis::X, Keep::Low, cutX};
+    return n;
+}
+
+// The segment's part beyond the first line goes on to the next line first,
+// then the kept part is drawn; the two pieces share the crossing.
+void DrawCut(CGraphics* graphics, const tagPOINT& a, const tagPOINT& b, const CutLine* lines, int n,
+             unsigned int width, unsigned long colour) {
+    if (n == 0) return;
+    const render::SegmentCut cut = render::CutSegment(a, b, lines[0]);
+    if (cut.hasBeyond) DrawCut(graphics, cut.beyond.from, cut.beyond.to, lines + 1, n - 1, width, colour);
+    if (cut.hasKept) graphics->DrawLine(CZQPoint(cut.kept.from), CZQPoint(cut.kept.to), width, colour);
+}
+
+// The ring's part on the kept side of the first line is filled first, then
+// the rest goes on to the next line. Of a High line a ring keeps only the
+// part with coordinates > at: a vertex on the line goes to the low side. The
+// drawing library fills with vertices on pixel corners, so the two pieces,
+// which meet on the line, tile without a seam. Degenerate pieces (one or two
+// points) are filled all the same.
+void FillCut(CGraphics* graphics, tagPOINT* ring, int count, const CutLine* lines, int n,
+             unsigned long colour) {
+    if (n == 0) return;
+    std::vector<tagPOINT> low(2 * static_cast<size_t>(count));
+    std::vector<tagPOINT> high(2 * static_cast<size_t>(count));
+    int nLow = 0;
+    int nHigh = 0;
+    render::SplitRing(ring, count, lines[0].axis, lines[0].at, low.data(), nLow, high.data(), nHigh);
+    const bool keepHigh = lines[0].keep == Keep::High;
+    tagPOINT* kept = keepHigh ? high.data() : low.data();
+    tagPOINT* rest = keepHigh ? low.data() : high.data();
+    const int nKept = keepHigh ? nHigh : nLow;
+    const int nRest = keepHigh ? nLow : nHigh;
+    if (nKept > 0) graphics->Polygon(kept, static_cast<unsigned long>(nKept), colour);
+    if (nRest > 0) FillCut(graphics, rest, nRest, lines + 1, n - 1, colour);
 }
 
 }  // namespace
@@ -80,25 +91,29 @@ CZQMapRender2D::~CZQMapRender2D() {}
 void CZQMapRender2D::SetCutType(int dx, int dy) {
     m_cutType = 0;
     m_moveDirection = tagPOINT{dx, dy};
+    // Unbound, the renderer's own screen size stands in for the surface's.
+    const int64_t width = m_graphics ? m_graphics->Width() : static_cast<int64_t>(m_maxX) + 1;
+    const int64_t height = m_graphics ? m_graphics->Height() : static_cast<int64_t>(m_maxY) + 1;
     if (dx < 0) {
-        m_cutType = 1;
-        m_cutX = ZQClamp32(static_cast<int64_t>(dx) - 20 + m_graphics->Width());
+        m_cutType = render::kCutRightStrip;
+        m_cutX = ZQClamp32(static_cast<int64_t>(dx) - render::kCutMargin + width);
     } else {
-        m_cutType = 2;
-        m_cutX = ZQClamp32(static_cast<int64_t>(dx) + 20);
+        m_cutType = render::kCutLeftStrip;
+        m_cutX = ZQClamp32(static_cast<int64_t>(dx) + render::kCutMargin);
     }
     if (dy < 0) {
-        m_cutType |= 8;
-        m_cutY = ZQClamp32(static_cast<int64_t>(dy) - 20 + m_graphics->Height());
+        m_cutType |= render::kCutBottomStrip;
+        m_cutY = ZQClamp32(static_cast<int64_t>(dy) - render::kCutMargin + height);
     } else {
-        m_cutType |= 4;
-        m_cutY = ZQClamp32(static_cast<int64_t>(dy) + 20);
+        m_cutType |= render::kCutTopStrip;
+        m_cutY = ZQClamp32(static_cast<int64_t>(dy) + render::kCutMargin);
     }
     if (dx == 0 && dy == 0) m_cutType = 0;
 }
 
 void CZQMapRender2D::Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
                           unsigned long colour, CZQRect* clip) {
+    if (m_graphics == nullptr) return;
     tagPOINT a = ToDevice(m_mapView, from, m_offsetX, m_offsetY);
     tagPOINT b = ToDevice(m_mapView, to, m_offsetX, m_offsetY);
     if (!clip->Intersect(a, b)) return;
@@ -110,6 +125,7 @@ void CZQMapRender2D::Line(const CZQPointDouble& from, const CZQPointDouble& to, 
 
 void CZQMapRender2D::Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
                           unsigned long colour) {
+    if (m_graphics == nullptr) return;
     const tagPOINT a = ToDevice(m_mapView, from, m_offsetX, m_offsetY);
     const tagPOINT b = ToDevice(m_mapView, to, m_offsetX, m_offsetY);
     if (m_cutType != 0)
@@ -119,243 +135,63 @@ void CZQMapRender2D::Line(const CZQPointDouble& from, const CZQPointDouble& to, 
 }
 
 void CZQMapRender2D::DrawLine(tagPOINT a, tagPOINT b, unsigned int width, unsigned long colour) {
-    if (m_cutType & 8)
-        CutTop(a, b, width, colour);
-    else if (m_cutType & 4)
-        CutBottom(a, b, width, colour);
-    else if (m_cutType & 1)
-        CutLeft(a, b, width, colour);
-    else if (m_cutType & 2)
-        CutRight(a, b, width, colour);
-}
-
-void CZQMapRender2D::CutLeft(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour) {
-    const int32_t c = m_cutX;
-    if (a.x < c && b.x < c) return;
-    if (a.x < c) {
-        m_graphics->DrawLine(CZQPoint(b), CZQPoint(CrossVertical(a, b, c)), width, colour);
-    } else if (b.x < c) {
-        m_graphics->DrawLine(CZQPoint(a), CZQPoint(CrossVertical(a, b, c)), width, colour);
-    } else {
-        m_graphics->DrawLine(CZQPoint(a), CZQPoint(b), width, colour);
-    }
-}
-
-void CZQMapRender2D::CutRight(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour) {
-    const int32_t c = m_cutX;
-    if (a.x > c && b.x > c) return;
-    if (a.x > c) {
-        m_graphics->DrawLine(CZQPoint(b), CZQPoint(CrossVertical(a, b, c)), width, colour);
-    } else if (b.x > c) {
-        m_graphics->DrawLine(CZQPoint(a), CZQPoint(CrossVertical(a, b, c)), width, colour);
-    } else {
-        m_graphics->DrawLine(CZQPoint(a), CZQPoint(b), width, colour);
-    }
-}
-
-// The part of a segment outside the horizontal strip goes to the vertical
-// cutter first, then the part inside is drawn whole; the two pieces share the
-// crossing J.
-
-void CZQMapRender2D::CutTop(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour) {
-    auto vertical = [&](const tagPOINT& p, const tagPOINT& q) {
-        if (m_cutType & 1)
-            CutLeft(p, q, width, colour);
-        else if (m_cutType & 2)
-            CutRight(p, q, width, colour);
-    };
-    const int32_t r = m_cutY;
-    if (a.y < r && b.y < r) {
-        vertical(a, b);
-    } else if (a.y < r) {
-        const tagPOINT j = CrossHorizontal(a, b, r);
-        vertical(a, j);
-        m_graphics->DrawLine(CZQPoint(j), CZQPoint(b), width, colour);
-    } else if (b.y < r) {
-        const tagPOINT j = CrossHorizontal(a, b, r);
-        vertical(b, j);
-        m_graphics->DrawLine(CZQPoint(a), CZQPoint(j), width, colour);
-    } else {
-        m_graphics->DrawLine(CZQPoint(a), CZQPoint(b), width, colour);
-    }
-}
-
-void CZQMapRender2D::CutBottom(const tagPOINT& a, const tagPOINT& b, unsigned int width, unsigned long colour) {
-    auto vertical = [&](const tagPOINT& p, const tagPOINT& q) {
-        if (m_cutType & 1)
-            CutLeft(p, q, width, colour);
-        else if (m_cutType & 2)
-            CutRight(p, q, width, colour);
-    };
-    const int32_t r = m_cutY;
-    if (a.y > r && b.y > r) {
-        vertical(a, b);
-    } else if (a.y > r) {
-        const tagPOINT j = CrossHorizontal(a, b, r);
-        vertical(a, j);
-        m_graphics->DrawLine(CZQPoint(b), CZQPoint(j), width, colour);
-    } else if (b.y > r) {
-        const tagPOINT j = CrossHorizontal(a, b, r);
-        vertical(b, j);
-        m_graphics->DrawLine(CZQPoint(a), CZQPoint(j), width, colour);
-    } else {
-        m_graphics->DrawLine(CZQPoint(a), CZQPoint(b), width, colour);
-    }
+    CutLine lines[2];
+    const int n = CutLinesOf(m_cutType, m_cutX, m_cutY, lines);
+    DrawCut(m_graphics, a, b, lines, n, width, colour);
 }
 
 // ----------------------------------------------------------------- polygons
 
-// One Sutherland–Hodgman pass that keeps both sides. prev is always an
-// input vertex; a crossing is measured from cur, the next input vertex.
-void CZQMapRender2D::CutPolygonVertical(tagPOINT* points, int count, tagPOINT* left, int& leftCount,
-                                        tagPOINT* right, int& rightCount) {
-    leftCount = 0;
-    rightCount = 0;
-    if (count <= 0) return;
-    const int32_t c = m_cutX;
-    tagPOINT prev = points[0];
-    bool prevOut = prev.x > c;
-    for (int i = 1; i <= count; ++i) {
-        const tagPOINT cur = i == count ? points[0] : points[i];
-        const bool curOut = cur.x > c;
-        if (prevOut && curOut) {
-            right[rightCount++] = prev;
-        } else if (prevOut) {
-            const tagPOINT k = CrossVertical(prev, cur, c);
-            right[rightCount++] = prev;
-            right[rightCount++] = k;
-            left[leftCount++] = k;
-        } else if (curOut) {
-            const tagPOINT k = CrossVertical(prev, cur, c);
-            left[leftCount++] = prev;
-            left[leftCount++] = k;
-            right[rightCount++] = k;
-        } else {
-            left[leftCount++] = prev;
-        }
-        prev = cur;
-        prevOut = curOut;
-    }
-}
-
-void CZQMapRender2D::CutPolygonHorizontal(tagPOINT* points, int count, tagPOINT* upper, int& upperCount,
-                                          tagPOINT* lower, int& lowerCount) {
-    upperCount = 0;
-    lowerCount = 0;
-    if (count <= 0) return;
-    const int32_t r = m_cutY;
-    tagPOINT prev = points[0];
-    bool prevOut = prev.y > r;
-    for (int i = 1; i <= count; ++i) {
-        const tagPOINT cur = i == count ? points[0] : points[i];
-        const bool curOut = cur.y > r;
-        if (prevOut && curOut) {
-            lower[lowerCount++] = prev;
-        } else if (prevOut) {
-            const tagPOINT k = CrossHorizontal(prev, cur, r);
-            lower[lowerCount++] = prev;
-            lower[lowerCount++] = k;
-            upper[upperCount++] = k;
-        } else if (curOut) {
-            const tagPOINT k = CrossHorizontal(prev, cur, r);
-            upper[upperCount++] = prev;
-            upper[upperCount++] = k;
-            lower[lowerCount++] = k;
-        } else {
-            upper[upperCount++] = prev;
-        }
-        prev = cur;
-        prevOut = curOut;
-    }
-}
-
 void CZQMapRender2D::Polygon(CZQPointDouble* points, unsigned int count, unsigned long colour) {
-    if (count == 0) return;
-    std::vector<tagPOINT> screen(count);
-    for (unsigned int i = 0; i < count; ++i) screen[i] = ToDevice(m_mapView, points[i], m_offsetX, m_offsetY);
+    if (m_graphics == nullptr || count == 0) return;
+    std::vector<tagPOINT> ring = ToDevice(m_mapView, points, count, m_offsetX, m_offsetY);
     if (m_cutType == 0) {
-        m_graphics->Polygon(screen.data(), count, colour);
+        m_graphics->Polygon(ring.data(), count, colour);
         return;
     }
-    const bool bottomStrip = (m_cutType & 8) != 0;
-    if (!bottomStrip && (m_cutType & 4) == 0) return;
-
-    std::vector<tagPOINT> upper(2 * static_cast<size_t>(count));
-    std::vector<tagPOINT> lower(2 * static_cast<size_t>(count));
-    int nUpper = 0;
-    int nLower = 0;
-    CutPolygonHorizontal(screen.data(), static_cast<int>(count), upper.data(), nUpper, lower.data(), nLower);
-
-    // The piece inside the horizontal strip is filled whatever its x, then of
-    // the rest only the part inside the vertical strip. The two pieces meet
-    // on the horizontal cut line, a pixel boundary for the drawing library's
-    // fills, so they tile without a seam.
-    tagPOINT* inside = bottomStrip ? lower.data() : upper.data();
-    tagPOINT* rest = bottomStrip ? upper.data() : lower.data();
-    const int nInside = bottomStrip ? nLower : nUpper;
-    const int nRest = bottomStrip ? nUpper : nLower;
-    if (nInside > 0) m_graphics->Polygon(inside, static_cast<unsigned long>(nInside), colour);
-    if (nRest > 0) {
-        std::vector<tagPOINT> left(2 * static_cast<size_t>(nRest));
-        std::vector<tagPOINT> right(2 * static_cast<size_t>(nRest));
-        int nLeft = 0;
-        int nRight = 0;
-        CutPolygonVertical(rest, nRest, left.data(), nLeft, right.data(), nRight);
-        // Degenerate pieces (one or two points) are filled all the same.
-        if ((m_cutType & 1) && nRight > 0)
-            m_graphics->Polygon(right.data(), static_cast<unsigned long>(nRight), colour);
-        else if ((m_cutType & 2) && nLeft > 0)
-            m_graphics->Polygon(left.data(), static_cast<unsigned long>(nLeft), colour);
-    }
+    CutLine lines[2];
+    const int n = CutLinesOf(m_cutType, m_cutX, m_cutY, lines);
+    // Without a horizontal strip nothing is filled.
+    if (n == 0 || lines[0].axis != Axis::Y) return;
+    FillCut(m_graphics, ring.data(), static_cast<int>(count), lines, n, colour);
 }
 
 // ------------------------------------------------------------------- images
 
 void CZQMapRender2D::DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) {
-    CZQRect s = source ? *source : image->GetRect();
-    CZQRect d = ImageRect(ToDevice(m_mapView, at, m_offsetX, m_offsetY), s, Anchor::BottomCenter);
-    m_graphics->DrawImage(&d, image, &s, nullptr);
+    if (m_graphics == nullptr) return;
+    render::DrawImageAt(m_graphics, ToDevice(m_mapView, at, m_offsetX, m_offsetY), image, source,
+                        Anchor::BottomCenter);
 }
 
 void CZQMapRender2D::DrawImageRightCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) {
-    CZQRect s = source ? *source : image->GetRect();
-    CZQRect d = ImageRect(ToDevice(m_mapView, at, m_offsetX, m_offsetY), s, Anchor::RightCenter);
-    m_graphics->DrawImage(&d, image, &s, nullptr);
+    if (m_graphics == nullptr) return;
+    render::DrawImageAt(m_graphics, ToDevice(m_mapView, at, m_offsetX, m_offsetY), image, source,
+                        Anchor::RightCenter);
 }
 
 void CZQMapRender2D::DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) {
-    CZQRect s = source ? *source : image->GetRect();
-    CZQRect d = ImageRect(ToDevice(m_mapView, at, m_offsetX, m_offsetY), s, Anchor::Center);
-    m_graphics->DrawImage(&d, image, &s, nullptr);
+    if (m_graphics == nullptr) return;
+    render::DrawImageAt(m_graphics, ToDevice(m_mapView, at, m_offsetX, m_offsetY), image, source, Anchor::Center);
 }
 
 void CZQMapRender2D::DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source, CZQRect* clip) {
-    // The cut-off part is skipped by placing the image's source corner at
-    // the unclipped destination corner and drawing only inside R. Advancing
-    // the source instead would have to move it by exactly the columns and
-    // rows cut off, and writing that into the caller's rectangle would make
-    // a symbol drawn every frame creep and shrink; the caller's source is
-    // therefore only read.
-    CZQRect s = source ? *source : image->GetRect();
-    CZQRect d = ImageRect(ToDevice(m_mapView, at, m_offsetX, m_offsetY), s, Anchor::Center);
-    if (clip == nullptr) {
-        m_graphics->DrawImage(&d, image, &s, nullptr);
-        return;
-    }
-    CZQRect r;
-    if (!CZQRect::Intersect(&r, clip, &d)) return;
-    CZQPoint origin(static_cast<long>(d.left), static_cast<long>(d.top));
-    m_graphics->DrawImage(&r, image, &s, &origin);
+    if (m_graphics == nullptr) return;
+    const tagPOINT p = ToDevice(m_mapView, at, m_offsetX, m_offsetY);
+    // Without a clip the top-down form is the plain one, without an origin.
+    if (clip == nullptr)
+        render::DrawImageAt(m_graphics, p, image, source, Anchor::Center);
+    else
+        render::DrawImageCenterPinned(m_graphics, p, image, source, clip);
 }
 
 // ------------------------------------------------------ dashes and paths
 
 void CZQMapRender2D::DrawDashedline(CZQPointDouble* points, int count, int width, int* dashes, int dashCount,
                                     int* gapColours, int gapColourCount, unsigned long colour, double phase) {
+    if (m_graphics == nullptr) return;
     const int n = count < 0 ? 0 : count;
-    std::vector<tagPOINT> screen(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        screen[static_cast<size_t>(i)] = ToDevice(m_mapView, points[i], m_offsetX, m_offsetY);
+    std::vector<tagPOINT> screen = ToDevice(m_mapView, points, static_cast<size_t>(n), m_offsetX, m_offsetY);
     m_graphics->DrawDashedline(screen.data(), n, width, dashes, dashCount, gapColours, gapColourCount, colour,
                                phase);
 }
@@ -363,6 +199,7 @@ void CZQMapRender2D::DrawDashedline(CZQPointDouble* points, int count, int width
 void CZQMapRender2D::DrawDashedline(CZQPointDouble from, CZQPointDouble to, int width, int* dashes,
                                     int dashCount, int* gapColours, int gapColourCount, unsigned long colour,
                                     double phase, CZQRect* clip) {
+    if (m_graphics == nullptr) return;
     tagPOINT segment[2] = {ToDevice(m_mapView, from, m_offsetX, m_offsetY),
                            ToDevice(m_mapView, to, m_offsetX, m_offsetY)};
     if (!clip->Intersect(segment[0], segment[1])) return;
@@ -376,8 +213,8 @@ void CZQMapRender2D::PolylineBound(CZQPointDouble* points, unsigned int count, u
 
 void CZQMapRender2D::DrawTextAlongLine(CZQFont* font, const std::wstring& text, CZQPointDouble* points,
                                        unsigned int count, unsigned int spacing, unsigned int position) {
-    std::vector<tagPOINT> screen(count);
-    for (unsigned int i = 0; i < count; ++i) screen[i] = ToDevice(m_mapView, points[i], m_offsetX, m_offsetY);
+    if (m_graphics == nullptr) return;
+    std::vector<tagPOINT> screen = ToDevice(m_mapView, points, count, m_offsetX, m_offsetY);
     m_graphics->DrawTextAlongLine(font, text, screen.data(), count, spacing, position);
 }
 
@@ -385,8 +222,8 @@ void CZQMapRender2D::DrawImageAlongLine(CZQPointDouble* points, unsigned int cou
                                         unsigned int spacing, unsigned int turn, unsigned int offset,
                                         unsigned int transparency, unsigned int reserved,
                                         unsigned int position) {
-    std::vector<tagPOINT> screen(count);
-    for (unsigned int i = 0; i < count; ++i) screen[i] = ToDevice(m_mapView, points[i], m_offsetX, m_offsetY);
+    if (m_graphics == nullptr) return;
+    std::vector<tagPOINT> screen = ToDevice(m_mapView, points, count, m_offsetX, m_offsetY);
     m_graphics->DrawImageAlongLine(screen.data(), count, image, spacing, turn, offset, transparency, reserved,
                                    position);
 }

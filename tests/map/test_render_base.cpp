@@ -2,6 +2,8 @@
 // test of the partial redraw, Polyline's segments, and copies.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -277,6 +279,123 @@ TEST(ConcreteRenderers, PerspectiveRendererKeepsTheBaseCutAndDrawsEveryText) {
     CZQRect rect(50, 35, 90, 50);
     r.DrawTextW(rect, std::wstring(L"x"), &font, ALIGN_LEFT_TOP);
     EXPECT_EQ(g.Of("TextOut").size(), 1u);
+}
+
+// Both renderers place an image whose rectangle runs past the int32 range
+// the same way: each edge is the true edge saturated on its own, so the
+// edges that can be represented stay where the image's edges are.
+TEST(ConcreteRenderers, ImageRectanglesPastTheIntegerRangeAreCutToItEdgeByEdge) {
+    enum Op { Bottom, Right, Center, CenterPinned };
+    CPixelBuffer image(8, 8, 0x00FF00);
+    for (bool perspective : {false, true}) {
+        CZQMapView view(480, 272);
+        view.SetScaleXY(1, 1);
+        view.Center(CZQPointDouble(240, -136));
+        view.UpdateMatrix(0, 0);
+        RecordingGraphics g(480, 272);
+        CZQMapRender2D top(480, 272, &view);
+        CZQMapRender3D tilted(480, 272, &view);
+        CZQMapRender& r = perspective ? static_cast<CZQMapRender&>(tilted) : top;
+        r.Graphics(&g);
+        // The pixel the renderer puts the anchor on before the offset.
+        const tagPOINT q = perspective ? view.View2DTo3D(tagPOINT{240, 200}) : tagPOINT{240, 200};
+        ASSERT_TRUE(q.x >= 0 && q.x < 480 && q.y >= 0 && q.y < 272);
+        const int32_t lo = INT32_MIN, hi = INT32_MAX;
+        // A 1000 × 1000 source: the half reaches past the anchor's distance
+        // from the range's lower end.
+        const struct {
+            Op op;
+            int32_t offset;
+            CZQRect dest;
+        } cases[] = {
+            {Center, lo, CZQRect(lo, lo, lo + q.x + 499, lo + q.y + 499)},
+            {CenterPinned, lo, CZQRect(lo, lo, lo + q.x + 499, lo + q.y + 499)},
+            {Bottom, lo, CZQRect(lo, lo, lo + q.x + 499, lo + q.y)},
+            {Right, lo, CZQRect(lo, lo, lo + q.x, lo + q.y + 499)},
+            // The anchor itself saturates at the upper end.
+            {Center, hi, CZQRect(hi - 500, hi - 500, hi, hi)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(perspective ? "perspective " : "top-down ") + std::to_string(int(c.op)));
+            g.Clear();
+            r.SetOffset(c.offset, c.offset);
+            CZQPointDouble at(240, -200);
+            CZQRect source(0, 0, 999, 999);
+            CZQRect clip(lo, lo, hi, hi);
+            switch (c.op) {
+                case Bottom: r.DrawImageBottomCenter(at, &image, &source); break;
+                case Right: r.DrawImageRightCenter(at, &image, &source); break;
+                case Center: r.DrawImageCenter(at, &image, &source); break;
+                case CenterPinned: r.DrawImageCenter(at, &image, &source, &clip); break;
+            }
+            const auto calls = g.Of("DrawImage");
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].rects[0], c.dest);
+            if (c.op == CenterPinned) {
+                EXPECT_EQ(calls[0].points, (std::vector<tagPOINT>{{lo, lo}}));
+            }
+        }
+    }
+}
+
+// After ReleaseBuffer both renderers are unbound: every drawing operation,
+// reached as a host would reach it, returns without touching anything.
+TEST(ConcreteRenderers, EveryDrawingOperationDoesNothingWithoutASurface) {
+    CPixelBuffer image(8, 8, 0x00FF00);
+    CZQFont font;
+    CZQPointDouble path[3] = {CZQPointDouble(0, 0), CZQPointDouble(0.001, 0.001), CZQPointDouble(0.002, 0)};
+    CZQRect clip(0, 0, 479, 271);
+    CZQRect source(0, 0, 7, 7);
+    int dashes[2] = {4, 2};
+    int gaps[1] = {0xFFFFFF};
+    char narrow[] = "label";
+    wchar_t wide[] = L"label";
+    // Calls every operation; returns the text rectangle as the calls left it.
+    auto ops = [&](CZQMapRender& r) {
+        r.SetCutType(-30, -5);  // reads the surface's size for a negative scroll
+        r.ClearColor(0x102030);
+        r.DrawImage(&clip, &image, &source);
+        r.Polyline(path, 3, 4, 0xFF0000);
+        r.PolylineBound(path, 3, 4, 0xFF0000);
+        r.Line(path[0], path[1], 4, 0xFF0000);
+        r.Line(path[0], path[1], 4, 0xFF0000, &clip);
+        r.Polygon(path, 3, 0x00FF00);
+        r.DrawDashedline(path, 3, 2, dashes, 2, gaps, 1, 0x0000FF, 0.0);
+        r.DrawDashedline(path[0], path[1], 2, dashes, 2, gaps, 1, 0x0000FF, 0.0, &clip);
+        r.DrawImageBottomCenter(path[0], &image, nullptr);
+        r.DrawImageRightCenter(path[0], &image, nullptr);
+        r.DrawImageCenter(path[0], &image, nullptr);
+        r.DrawImageCenter(path[0], &image, &source, &clip);
+        r.DrawImageCenter(path[0], &image, &source, nullptr);
+        r.DrawTextAlongLine(&font, L"road", path, 3, 10, 0);
+        r.DrawImageAlongLine(path, 3, &image, 10, 0, 0, 0, 0, 0);
+        CZQRect rect(10, 10, 60, 30);
+        r.SetOffset(5, 5);
+        r.DrawTextW(rect, std::wstring(L"label"), &font, ALIGN_LEFT_TOP);
+        r.DrawTextW(rect, std::string("label"), &font, ALIGN_LEFT_TOP);
+        r.DrawTextW(rect, narrow, &font, ALIGN_LEFT_TOP);
+        r.DrawTextW(rect, wide, &font, ALIGN_LEFT_TOP);
+        r.SetOffset(0, 0);
+        return rect;
+    };
+    CZQMapObject map(480, 272);
+    map.MapView()->SetCenter(CZQPointDouble(0.001, 0.0005));
+    map.MapView()->ScaleX(0.00001);
+    map.MapView()->ScaleY(0.00001);
+    map.ReleaseBuffer();
+    for (bool perspective : {false, true}) {
+        SCOPED_TRACE(perspective ? "perspective" : "top-down");
+        map.Render3D(perspective);
+        EXPECT_EQ(ops(*map.MapRender()), CZQRect(10, 10, 60, 30));  // not even moved by the offset
+    }
+    // Bound again, the same calls draw.
+    map.CreateBuffer();
+    map.Render3D(false);
+    map.Draw(0, 0, 0xFFFFFF);
+    RecordingGraphics g(480, 272);
+    map.MapRender()->Graphics(&g);
+    EXPECT_EQ(ops(*map.MapRender()), CZQRect(30, 30, 80, 50));
+    EXPECT_GT(g.calls.size(), 10u);
 }
 
 }  // namespace

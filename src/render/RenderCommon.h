@@ -1,0 +1,123 @@
+// What the two renderers share: the partial redraw's bits and margins, the
+// offset step, image anchors, and straight cut lines with their cutters of
+// segments and rings.
+#pragma once
+
+#include <cstdint>
+
+#include "Graphics.h"
+#include "PixelBuffer.h"
+#include "ZQPlatform.h"
+#include "ZQRect.h"
+
+namespace ZQ_Common {
+namespace render {
+
+// ------------------------------------------------------ partial redraw
+
+/// The bits of CZQMapRender::m_cutType: the strips a scroll uncovered.
+/// After a scroll exactly one vertical and one horizontal bit are set.
+constexpr int kCutRightStrip = 1;   ///< dx < 0: from m_cutX to the right edge
+constexpr int kCutLeftStrip = 2;    ///< dx ≥ 0: from the left edge to m_cutX
+constexpr int kCutTopStrip = 4;     ///< dy ≥ 0: from the top edge to m_cutY
+constexpr int kCutBottomStrip = 8;  ///< dy < 0: from m_cutY to the bottom edge
+constexpr int kCutVerticalStrips = kCutRightStrip | kCutLeftStrip;
+constexpr int kCutHorizontalStrips = kCutTopStrip | kCutBottomStrip;
+
+/// How far the top-down renderer's fresh drawing reaches past an uncovered
+/// strip into the part the scroll copy keeps.
+constexpr int kCutMargin = 20;
+/// How far past the uncovered strip the map object's scroll copy leaves the
+/// fresh drawing alone. Smaller than kCutMargin, so the copy lies over the
+/// last pixels of the fresh drawing, where the cut pieces end (their round
+/// ends and antialiased rims), and the seam never shows a cut end.
+constexpr int kScrollCopyMargin = 10;
+static_assert(kScrollCopyMargin < kCutMargin, "the scroll copy must cover the ends of the cut pieces");
+
+// ------------------------------------------------------------- points
+
+/// p plus the renderer's offset, in 64 bits and saturated to int32, so that
+/// a saturated pixel plus an offset stays defined.
+tagPOINT Offset(const tagPOINT& p, int32_t offsetX, int32_t offsetY);
+
+// ------------------------------------------------------------- images
+
+/// Which point of an image lies on its anchor.
+enum class Anchor { BottomCenter, RightCenter, Center };
+
+/// The destination of an image of source s's size anchored at device point
+/// p. w / 2 and h / 2 truncate toward zero, so an even-sized image reaches
+/// one pixel further left (up) of the anchor than right (down) of it.
+/// Every edge is computed in 64 bits from the anchor and saturated on its
+/// own: the result is the true rectangle cut to the int32 range.
+CZQRect ImageRect(const tagPOINT& p, const CZQRect& s, Anchor anchor);
+
+/// The caller's source rectangle, or the image's whole rectangle for null.
+CZQRect SourceRect(CPixelBuffer* image, const CZQRect* source);
+
+/// The image at device anchor p into ImageRect, no origin. Null source =
+/// the whole image; the caller's source is only read.
+void DrawImageAt(CGraphics* graphics, const tagPOINT& p, CPixelBuffer* image, const CZQRect* source,
+                 Anchor anchor);
+
+/// The image centred on device point p, drawn only inside clip (the whole
+/// rectangle for a null clip) and always with the origin at the unclipped
+/// corner, so the visible part lands on the pixels the unclipped image
+/// would cover. Nothing when clip misses the rectangle.
+void DrawImageCenterPinned(CGraphics* graphics, const tagPOINT& p, CPixelBuffer* image, const CZQRect* source,
+                           const CZQRect* clip);
+
+// --------------------------------------------------------- cut lines
+
+/// Which coordinate a cut line fixes: x = at (a vertical line) or y = at
+/// (a horizontal line).
+enum class Axis { X, Y };
+/// Which side of a cut line a segment cut keeps: coordinates ≤ at (Low) or
+/// ≥ at (High); points on the line are kept either way.
+enum class Keep { Low, High };
+
+struct CutLine {
+    Axis axis;
+    Keep keep;
+    int32_t at;
+};
+
+/// The crossing of the segment a–b with the line of axis at `at`, measured
+/// from b and exact for any int32 ends (the correction truncates toward
+/// zero, the sum saturates). a and b must lie on opposite sides.
+tagPOINT Crossing(const tagPOINT& a, const tagPOINT& b, Axis axis, int32_t at);
+
+/// A piece of a segment, drawn from `from` to `to`.
+struct Piece {
+    tagPOINT from;
+    tagPOINT to;
+};
+
+/// A segment cut at a line: the piece on the kept side and the piece
+/// beyond, each present or not; the two share only the crossing.
+struct SegmentCut {
+    bool hasKept = false;
+    Piece kept{};
+    bool hasBeyond = false;
+    Piece beyond{};
+};
+
+/// Cuts a–b at line. The piece beyond starts at the end that lies beyond;
+/// the kept piece starts at the kept end and runs to the crossing, except
+/// that a segment entering the kept side y ≥ at from above (a beyond, b
+/// kept) keeps the piece from the crossing to b. That order is the one the
+/// top-down frames have always been drawn in, and their recorded call
+/// streams are compared between builds, so it stays.
+SegmentCut CutSegment(const tagPOINT& a, const tagPOINT& b, const CutLine& line);
+
+/// One Sutherland–Hodgman pass along the line of axis at `at` that keeps
+/// both sides: low receives the ring's part with coordinates ≤ at, high the
+/// part > at, each in the input's vertex order; a vertex on the line goes
+/// to low only. Crossings are measured from the later vertex of their edge.
+/// Each output must hold 2 × count points; high may be null when only the
+/// low side is wanted.
+void SplitRing(const tagPOINT* in, int count, Axis axis, int32_t at, tagPOINT* low, int& lowCount, tagPOINT* high,
+               int& highCount);
+
+}  // namespace render
+}  // namespace ZQ_Common
