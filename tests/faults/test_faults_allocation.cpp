@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "AllocationFaults.h"
 #include "FaultScene.h"
@@ -44,6 +45,10 @@ struct Map {
     void Draw(int dx = 0, int dy = 0) { map->Draw(dx, dy, kBackground); }
     CGraphics Frame() const { return map->GetGraphics() ? *map->GetGraphics() : CGraphics(); }
 };
+
+// Kept where the optimiser must assume they are read, so that no allocation
+// of the injection's own test is elided.
+std::vector<int>* volatile sink[2];
 
 bool Same(const CGraphics& a, const CGraphics& b) {
     return a.Width() == b.Width() && a.Height() == b.Height() && zqtest::MaxDifference(a, b) == 0;
@@ -88,10 +93,15 @@ void FrameKept(Map& m, const CGraphics& before) {
 TEST(AllocationFaults, TheInjectionReachesTheCallerAndCountsBlocks) {
     const long live = AllocationFaults::Live();
     EXPECT_TRUE(AllocationFaults::Arm(2, [] {
-        std::unique_ptr<int> a(new int(1));
-        std::unique_ptr<int> b(new int(2));
+        std::unique_ptr<std::vector<int>> a(new std::vector<int>(4));
+        sink[0] = a.get();
+        std::unique_ptr<std::vector<int>> b(new std::vector<int>(4));
+        sink[1] = b.get();
     }));
-    EXPECT_FALSE(AllocationFaults::Arm(3, [] { std::unique_ptr<int> a(new int(1)); }));
+    EXPECT_FALSE(AllocationFaults::Arm(3, [] {
+        std::unique_ptr<std::vector<int>> a(new std::vector<int>(4));
+        sink[0] = a.get();
+    }));
     EXPECT_EQ(AllocationFaults::Live(), live);
     void* p = nullptr;
     AllocationFaults::Arm(1, [&] { p = ::operator new(16, std::nothrow); });
