@@ -113,6 +113,45 @@ public:
     /// width in the tilted view (never negative).
     double Lenth2Dto3D(double length, CZQPointDouble point);
 
+    /// The inverse of View2DTo3D: the flat-screen point whose projection is
+    /// the perspective point p, in doubles and without truncation. A device
+    /// point is a perspective point plus the renderer's offset, which the
+    /// map object leaves at 0; so a tap in a perspective frame goes through
+    /// this and then VpToGp to a geographic point.
+    ///
+    /// Defined for every row below the horizon (Horizon3D), also for rows
+    /// below the picture's lower edge, whose ground lies between the flat
+    /// screen's lower edge and the eye line. (That is for tilts up to 90,
+    /// whose cosine is positive; past 90 the ground is seen above the
+    /// horizon row instead, and the same depth test decides.) Returns false,
+    /// and leaves `flat` alone, for a point on or above the horizon, where
+    /// no ground is seen, and for any input or view that gives no finite
+    /// answer: NaN or infinite coordinates, a view before its first
+    /// UpdateMatrix, a magnification of 0. Like View2DTo3D it uses the
+    /// sine and cosine of the last UpdateMatrix.
+    bool View3DTo2D(CZQPointDouble p, CZQPointDouble& flat);
+    /// The perspective row of the horizon, height / 2 − eye distance · tan
+    /// tilt (with the tilt of the last UpdateMatrix): ground points approach
+    /// it from below without reaching it. −infinity when the tilt's cosine
+    /// is 0, NaN before the first UpdateMatrix.
+    double Horizon3D();
+    /// The geographic footprint of a perspective frame, for culling: the
+    /// ground seen between the perspective rows `topRow` and the picture's
+    /// lower edge (row 2 · (height >> 1), the image of the flat screen's
+    /// lower edge, where the renderer cuts), across the columns 0 to width.
+    /// Four corners, in the order of GetViewRect's corners: far left, near
+    /// left, near right, far right. The projection maps straight lines to
+    /// straight lines, so the quadrilateral is exact; its sides are not
+    /// limited to 0..180.
+    ///
+    /// `topRow` defaults to 80, the perspective renderer's top cut row, above
+    /// which labels and symbols along lines are not drawn. When the horizon
+    /// lies below it (a large screen at a low tilt), the far edge is taken one
+    /// whole row below the horizon instead, the farthest row whose ground is
+    /// at a finite, bounded distance. Returns false, leaving `corners` alone,
+    /// when no row is left or the view gives no finite answer.
+    bool GetViewFootprint3D(CZQPointDouble corners[4], int topRow = 80);
+
     /// The geographic bounding rectangle of the flat screen's corner pixels,
     /// each component limited to 0..180; the same in perspective mode.
     CZQRectDouble GetViewRect();

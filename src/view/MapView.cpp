@@ -1,5 +1,6 @@
 #include "MapView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ZQSinCos.h"
@@ -172,6 +173,56 @@ double CZQMapView::Lenth2Dto3D(double length, CZQPointDouble point) {
     const double numerator = le * m_cos3D + 1.0;
     const double denominator = ((hd - point.y) * e) * m_cos3D + d;
     return std::fabs(((numerator / denominator) * d) * length);
+}
+
+bool CZQMapView::View3DTo2D(CZQPointDouble p, CZQPointDouble& flat) {
+    const double e = static_cast<double>(m_enlarged);
+    const double d = static_cast<double>(m_viewDistance);
+    const double w2 = static_cast<double>(m_width >> 1);
+    const double h2 = static_cast<double>(m_height >> 1);
+    const double hd = static_cast<double>(m_height);
+    // View2DTo3D's row is y = H2 − D·(s·T − H2) / (c·T + D); solved for the
+    // magnified distance T above the lower edge with k = H2 − y:
+    // T = D·(H2 + k) / (D·s − k·c). The denominator falls to 0 at the
+    // horizon, and the depth c·T + D turns negative above it.
+    const double k = h2 - p.y;
+    const double t = (d * (h2 + k)) / (d * m_sin3D - k * m_cos3D);
+    const double z = m_cos3D * t + d;
+    // Written so that NaN fails the test as well.
+    if (!(z > 0.0) || !std::isfinite(z)) return false;
+    const double x = ((p.x - w2) * z) / d;
+    const CZQPointDouble r(x / e + w2, hd - t / e);
+    if (!std::isfinite(r.x) || !std::isfinite(r.y)) return false;
+    flat = r;
+    return true;
+}
+
+double CZQMapView::Horizon3D() {
+    const double d = static_cast<double>(m_viewDistance);
+    const double h2 = static_cast<double>(m_height >> 1);
+    return h2 - (d * m_sin3D) / m_cos3D;
+}
+
+bool CZQMapView::GetViewFootprint3D(CZQPointDouble corners[4], int topRow) {
+    const double horizon = Horizon3D();
+    if (std::isnan(horizon)) return false;
+    // One whole row below the horizon at least: the rows just under it
+    // reach out to any distance.
+    const double top = std::max(static_cast<double>(topRow), std::ceil(horizon) + 1.0);
+    const double bottom = static_cast<double>(2 * (m_height >> 1));
+    const double right = static_cast<double>(m_width);
+    if (!(top < bottom)) return false;
+    const CZQPointDouble screen[4] = {CZQPointDouble(0.0, top), CZQPointDouble(0.0, bottom),
+                                      CZQPointDouble(right, bottom), CZQPointDouble(right, top)};
+    CZQPointDouble ground[4];
+    for (int i = 0; i < 4; ++i) {
+        CZQPointDouble flat;
+        if (!View3DTo2D(screen[i], flat)) return false;
+        ground[i] = VpToGp(flat);
+        if (!std::isfinite(ground[i].x) || !std::isfinite(ground[i].y)) return false;
+    }
+    for (int i = 0; i < 4; ++i) corners[i] = ground[i];
+    return true;
 }
 
 CZQRectDouble CZQMapView::GetViewRect() {
