@@ -5,86 +5,33 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "internal/BlockPlan.h"
+#include "internal/DashPattern.h"
+#include "internal/GuardBand.h"
+#include "internal/HaloStamps.h"
+#include "internal/PathLabel.h"
+#include "internal/PixelColour.h"
+#include "internal/TaperedHull.h"
+#include "internal/TextAlignment.h"
+#include "internal/TextLimits.h"
+#include "internal/WideText.h"
+
 namespace zqbench {
 
 using ZQ_Common::CPixelBuffer;
 using ZQ_Common::CZQFont;
 using ZQ_Common::CZQRect;
-
-namespace {
-
-/// Halos wider than this (or than the font's size) are drawn this wide,
-/// and fonts are at most this large, as in the drawing library.
-constexpr int kMaxHalo = 64;
-constexpr int kMaxPixelSize = 2048;
-
-int PixelSize(const CZQFont& font) { return std::min(std::max(font.PixelSize(), 1), kMaxPixelSize); }
-/// At most kMaxHalo, and at most the font's pixel size.
-int Halo(const CZQFont& font) { return std::min({std::max(font.HaloWidth(), 0), kMaxHalo, PixelSize(font)}); }
-uint32_t Alpha(unsigned long colour) { return 255u - ((colour >> 24) & 0xFFu); }
-
-std::string Utf8(const std::wstring& text, bool oneLine) {
-    std::string out;
-    for (wchar_t w : text) {
-        int64_t c = static_cast<int64_t>(w);
-        if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0) c = 0xFFFD;
-        if (oneLine && (c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029)) c = ' ';
-        const uint32_t u = static_cast<uint32_t>(c);
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (u >> 18));
-            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
-}
-
-/// The start of a block `block` wide inside [first, last] by alignment step
-/// 0 (start), 1 (centre) or 2 (end).
-int64_t AlignStart(int64_t first, int64_t last, int64_t block, int step) {
-    const int64_t room = last - first + 1 - block;
-    if (step == 0) return first;
-    if (step == 1) return first + room / 2;
-    return first + room;
-}
-
-/// A repeating dash list as the drawing library reads it: an odd count
-/// is taken twice, negative lengths count as 0.
-struct Dashes {
-    std::vector<double> lengths;
-    std::vector<double> gapStarts;
-    double total = 0;
-
-    explicit Dashes(const std::vector<int>& list) {
-        const int repeats = list.size() % 2 ? 2 : 1;
-        for (int r = 0; r < repeats; ++r)
-            for (int d : list) lengths.push_back(d > 0 ? d : 0.0);
-        for (size_t i = 0; i < lengths.size(); ++i) {
-            if (i % 2) gapStarts.push_back(total);
-            total += lengths[i];
-        }
-    }
-    bool Solid() const { return total <= 0; }
-    double Wrap(double v) const {
-        if (total <= 0 || !std::isfinite(v)) return 0;
-        double r = std::fmod(v, total);
-        if (r < 0) r += total;
-        if (r >= total) r = 0;
-        return r;
-    }
-};
-
-}  // namespace
+using ZQ_Common::Draw2DInternal::BlockPlan;
+using ZQ_Common::Draw2DInternal::DashPattern;
+using ZQ_Common::Draw2DInternal::FontLayoutCache;
+using ZQ_Common::Draw2DInternal::GuardBand;
+using ZQ_Common::Draw2DInternal::HaloStamps;
+using ZQ_Common::Draw2DInternal::PathLabel;
+using ZQ_Common::Draw2DInternal::PixelColour;
+using ZQ_Common::Draw2DInternal::TaperedHull;
+using ZQ_Common::Draw2DInternal::TextAlignment;
+using ZQ_Common::Draw2DInternal::TextLimits;
+using ZQ_Common::Draw2DInternal::WideText;
 
 CairoReplay::CairoReplay(int width, int height, const std::vector<Call>& calls, bool visibleOnly)
     : m_width(width),
@@ -92,43 +39,25 @@ CairoReplay::CairoReplay(int width, int height, const std::vector<Call>& calls, 
       m_visibleOnly(visibleOnly),
       m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       m_cr(cairo_create(m_surface)),
-      m_pango(pango_font_map_create_context(pango_cairo_font_map_get_default())),
-      m_scratchSurface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)),
-      m_scratch(cairo_create(m_scratchSurface)) {
-    // The drawing library's text settings: unhinted metrics and outlines,
-    // greyscale antialiasing.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(m_pango, options);
-    cairo_font_options_destroy(options);
+      // The steps point at the outlines until the end: none is ever let go.
+      m_outlines(SIZE_MAX) {
     for (const Call& c : calls) Add(c);
 }
 
 CairoReplay::~CairoReplay() {
     for (Label& l : m_labels) g_object_unref(l.layout);
-    for (auto& o : m_outlines)
-        if (o.second) cairo_path_destroy(o.second);
-    for (PangoFont* f : m_fonts) g_object_unref(f);
     for (auto& i : m_images) cairo_surface_destroy(i.second);
-    g_object_unref(m_pango);
-    cairo_destroy(m_scratch);
-    cairo_surface_destroy(m_scratchSurface);
     cairo_destroy(m_cr);
     cairo_surface_destroy(m_surface);
 }
 
 CairoReplay::Rgba CairoReplay::Colour(unsigned long colour) {
-    return Rgba{static_cast<double>((colour >> 16) & 0xFFu) / 255.0, static_cast<double>((colour >> 8) & 0xFFu) / 255.0,
-                static_cast<double>(colour & 0xFFu) / 255.0, static_cast<double>(Alpha(colour)) / 255.0};
+    Rgba c;
+    PixelColour::ToRgba(colour, c.r, c.g, c.b, c.a);
+    return c;
 }
 
-double CairoReplay::ClampWidth(double w) const {
-    const double limit =
-        4.0 * std::sqrt(static_cast<double>(m_width) * m_width + static_cast<double>(m_height) * m_height) + 16.0;
-    return std::min(std::max(w, 1.0), limit);
-}
+double CairoReplay::ClampWidth(double w) const { return GuardBand::ClampWidth(w, m_width, m_height); }
 
 bool CairoReplay::NearSurface(double x, double y, double extra) const {
     return x >= -extra && y >= -extra && x <= m_width + extra && y <= m_height + extra;
@@ -246,48 +175,23 @@ cairo_surface_t* CairoReplay::ImageSurface(CPixelBuffer* image) {
 void CairoReplay::AddImage(const Call& c) {
     CPixelBuffer* image = c.buffer;
     if (!image || image->Width() <= 0 || image->Height() <= 0) return;
-    // The drawing library's placement: with an origin the source block is
-    // put there and cut to dest; without, a block of dest's size is read
-    // from the source's corner. Then everything is cut to surface and image.
-    const CZQRect whole(0, 0, image->Width() - 1, image->Height() - 1);
-    const CZQRect& src = c.hasSource ? c.source : whole;
-    const CZQRect surf(0, 0, m_width - 1, m_height - 1);
-    const CZQRect& dst = c.hasDest ? c.dest : surf;
-    if (dst.IsEmpty()) return;
-    int64_t x0 = dst.left, y0 = dst.top, x1 = int64_t(dst.right) + 1, y1 = int64_t(dst.bottom) + 1;
-    int64_t offX, offY;
-    if (c.hasOrigin) {
-        if (src.IsEmpty()) return;
-        offX = int64_t(c.origin.x) - src.left;
-        offY = int64_t(c.origin.y) - src.top;
-        x0 = std::max<int64_t>(x0, src.left + offX);
-        y0 = std::max<int64_t>(y0, src.top + offY);
-        x1 = std::min<int64_t>(x1, int64_t(src.right) + 1 + offX);
-        y1 = std::min<int64_t>(y1, int64_t(src.bottom) + 1 + offY);
-    } else {
-        offX = int64_t(dst.left) - src.left;
-        offY = int64_t(dst.top) - src.top;
-    }
-    x0 = std::max<int64_t>({x0, 0, offX});
-    y0 = std::max<int64_t>({y0, 0, offY});
-    x1 = std::min<int64_t>({x1, m_width, image->Width() + offX});
-    y1 = std::min<int64_t>({y1, m_height, image->Height() + offY});
-    if (x1 <= x0 || y1 <= y0) return;
+    // The drawing library's placement.
+    const BlockPlan p = BlockPlan::Make(c.hasDest ? &c.dest : nullptr, m_width, m_height,
+                                        c.hasSource ? &c.source : nullptr, image->Width(), image->Height(),
+                                        c.hasOrigin ? &c.origin : nullptr);
+    if (p.Empty()) return;
     m_steps.emplace_back(kBlock, m_blocks.size());
-    m_blocks.push_back(Block{ImageSurface(image), double(offX), double(offY), double(x0), double(y0),
-                             double(x1 - x0), double(y1 - y0)});
+    m_blocks.push_back(Block{ImageSurface(image), double(p.offX), double(p.offY), double(p.x0), double(p.y0),
+                             double(p.x1 - p.x0), double(p.y1 - p.y0)});
 }
 
-PangoLayout* CairoReplay::NewLayout(const CZQFont& font, const std::wstring& text, bool oneLine) {
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, font.Family().c_str());
-    pango_font_description_set_absolute_size(d, static_cast<double>(PixelSize(font)) * PANGO_SCALE);
-    pango_font_description_set_weight(d, font.Bold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    PangoLayout* layout = pango_layout_new(m_pango);
+PangoLayout* CairoReplay::NewLayout(const CZQFont& font, const std::wstring& text) {
+    PangoFontDescription* d = FontLayoutCache::Describe(font);
+    PangoLayout* layout = pango_layout_new(m_text.Context());
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
-    const std::string utf8 = Utf8(text, oneLine);
-    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    WideText::ToUtf8(text.c_str(), text.size(), m_utf8);
+    pango_layout_set_text(layout, m_utf8.data(), static_cast<int>(m_utf8.size()));
     return layout;
 }
 
@@ -297,16 +201,15 @@ void CairoReplay::AddText(const Call& c) {
     const int64_t cl = std::max<int64_t>(r.left, 0), ct = std::max<int64_t>(r.top, 0);
     const int64_t cr = std::min<int64_t>(r.right, m_width - 1), cb = std::min<int64_t>(r.bottom, m_height - 1);
     if (cr < cl || cb < ct) return;
-    PangoLayout* layout = NewLayout(c.fontAtCall, c.wideText, false);
-    const int a = c.align >= ALIGN_LEFT_TOP && c.align <= ALIGN_RIGHT_BOTTOM ? static_cast<int>(c.align) : 0;
-    const int hStep = a % 3, vStep = a / 3;
-    pango_layout_set_alignment(layout,
-                               hStep == 0 ? PANGO_ALIGN_LEFT : hStep == 1 ? PANGO_ALIGN_CENTER : PANGO_ALIGN_RIGHT);
+    PangoLayout* layout = NewLayout(c.fontAtCall, c.wideText);
+    const TextAlignment placement(c.align);
+    pango_layout_set_alignment(layout, placement.LineAlignment());
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
-    const int halo = Halo(c.fontAtCall);
+    const int halo = TextLimits::HaloWidth(c.fontAtCall);
     const int64_t bw = int64_t(logical.width) + 2 * halo, bh = int64_t(logical.height) + 2 * halo;
-    const int64_t x = AlignStart(r.left, r.right, bw, hStep), y = AlignStart(r.top, r.bottom, bh, vStep);
+    const int64_t x = TextAlignment::Start(r.left, r.right, bw, placement.Horizontal());
+    const int64_t y = TextAlignment::Start(r.top, r.bottom, bh, placement.Vertical());
     if (x > cr || y > cb || x + bw <= cl || y + bh <= ct) {
         g_object_unref(layout);
         return;
@@ -319,11 +222,12 @@ void CairoReplay::AddText(const Call& c) {
     l.clipH = double(cb - ct + 1);
     l.ox = double(x + halo - logical.x);
     l.oy = double(y + halo - logical.y);
-    for (int dy = -halo; dy <= halo; ++dy)
-        for (int dx = -halo; dx <= halo; ++dx)
-            if (dx * dx + dy * dy <= halo * halo + halo && (dx != 0 || dy != 0)) l.stamps.emplace_back(dx, dy);
-    l.translucentHalo = Alpha(c.fontAtCall.HaloColour()) < 255;
-    l.haloAlpha = static_cast<double>(Alpha(c.fontAtCall.HaloColour())) / 255.0;
+    // Stamped at every size: the drawing library strokes halos wider than
+    // a few pixels instead, which the sample's styles never ask for.
+    HaloStamps::ForEach(halo, [&l](int dx, int dy) { l.stamps.emplace_back(dx, dy); });
+    const uint32_t haloAlpha = PixelColour::Alpha(c.fontAtCall.HaloColour());
+    l.translucentHalo = haloAlpha < 255;
+    l.haloAlpha = static_cast<double>(haloAlpha) / 255.0;
     l.halo = Colour(l.translucentHalo ? (c.fontAtCall.HaloColour() & 0xFFFFFFul) : c.fontAtCall.HaloColour());
     l.colour = Colour(c.fontAtCall.Colour());
     m_steps.emplace_back(kLabel, m_labels.size());
@@ -332,7 +236,8 @@ void CairoReplay::AddText(const Call& c) {
 
 void CairoReplay::AddDashed(const Call& c) {
     if (c.points.size() < 2) return;
-    const Dashes dash(c.dashes);
+    DashPattern dash;
+    dash.Assign(c.dashes.data(), static_cast<int>(c.dashes.size()));
     DashRun d;
     for (const tagPOINT& p : c.points) {
         d.xy.push_back(p.x + 0.5);
@@ -343,16 +248,16 @@ void CairoReplay::AddDashed(const Call& c) {
     d.colour = Colour(c.colour);
     d.offset = dash.Wrap(c.phase);
     if (!dash.Solid()) {
-        d.lengths = dash.lengths;
+        d.lengths = dash.Lengths();
         if (!c.gapColours.empty()) {
-            for (size_t i = 0; i < dash.gapStarts.size(); ++i) {
-                const double len = dash.lengths[2 * i + 1];
+            for (int i = 0; i < dash.GapCount(); ++i) {
+                const double len = dash.GapLength(i);
                 if (len <= 0) continue;
                 DashRun::Gap g;
                 g.on[0] = len;
-                g.on[1] = dash.total - len;
+                g.on[1] = dash.Length() - len;
                 g.count = g.on[1] > 0 ? 2 : 1;
-                g.offset = dash.Wrap(d.offset - dash.gapStarts[i]);
+                g.offset = dash.Wrap(d.offset - dash.GapStart(i));
                 g.colour = Colour(static_cast<uint32_t>(c.gapColours[i % c.gapColours.size()]));
                 d.gaps.push_back(g);
             }
@@ -362,69 +267,23 @@ void CairoReplay::AddDashed(const Call& c) {
     m_dashRuns.push_back(std::move(d));
 }
 
-const cairo_path_t* CairoReplay::Outline(PangoFont* font, PangoGlyph glyph) {
-    if (!font || (glyph & PANGO_GLYPH_UNKNOWN_FLAG) || glyph == PANGO_GLYPH_EMPTY) return nullptr;
-    const auto key = std::make_pair(font, glyph);
-    auto it = m_outlines.find(key);
-    if (it != m_outlines.end()) return it->second;
-    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
-    cairo_path_t* path = nullptr;
-    if (scaled && cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
-        cairo_new_path(m_scratch);
-        cairo_set_scaled_font(m_scratch, scaled);
-        cairo_glyph_t g{glyph, 0.0, 0.0};
-        cairo_glyph_path(m_scratch, &g, 1);
-        path = cairo_copy_path(m_scratch);
-        cairo_new_path(m_scratch);
-        if (path->status != CAIRO_STATUS_SUCCESS || path->num_data == 0) {
-            cairo_path_destroy(path);
-            path = nullptr;
-        }
-    }
-    if (std::find(m_fonts.begin(), m_fonts.end(), font) == m_fonts.end()) {
-        g_object_ref(font);
-        m_fonts.push_back(font);
-    }
-    m_outlines.emplace(key, path);
-    return path;
-}
-
 void CairoReplay::AddTextAlongLine(const Call& c) {
     if (c.points.size() < 2 || c.wideText.empty()) return;
-    // The label laid out on one line, its glyphs listed by the middle of
-    // their advance, the line box's vertical middle on the path.
-    PangoLayout* layout = NewLayout(c.fontAtCall, c.wideText, true);
-    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    const int64_t advance = (int64_t(logical.width) + PANGO_SCALE / 2) / PANGO_SCALE;
-    const double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-    const double shift = baseline - (static_cast<double>(logical.y) + logical.height / 2.0) / PANGO_SCALE;
+    // The label laid out on one line as the drawing library lays it, its
+    // glyphs listed by the middle of their advance.
+    const int64_t advance = PathLabel::Lay(m_text, c.fontAtCall, c.wideText, m_utf8, &m_glyphs);
     struct Laid {
         const cairo_path_t* outline;
         double mid, dx, dy;
     };
     std::vector<Laid> laid;
-    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
-    double x = static_cast<double>(logical.x) / -PANGO_SCALE;
-    for (GSList* run = line ? line->runs : nullptr; run; run = run->next) {
-        const PangoGlyphItem* item = static_cast<const PangoGlyphItem*>(run->data);
-        const PangoGlyphString* gs = item->glyphs;
-        for (int i = 0; i < gs->num_glyphs; ++i) {
-            const PangoGlyphInfo& gi = gs->glyphs[i];
-            const double w = static_cast<double>(gi.geometry.width) / PANGO_SCALE;
-            const cairo_path_t* outline = Outline(item->item->analysis.font, gi.glyph);
-            if (outline)
-                laid.push_back(Laid{outline, x + w / 2.0, static_cast<double>(gi.geometry.x_offset) / PANGO_SCALE - w / 2.0,
-                                    static_cast<double>(gi.geometry.y_offset) / PANGO_SCALE + shift});
-            x += w;
-        }
-    }
-    g_object_unref(layout);
+    for (const PathLabel::Glyph& g : m_glyphs)
+        if (const cairo_path_t* outline = m_outlines.Outline(g.font, g.glyph))
+            laid.push_back(Laid{outline, g.mid, g.dx, g.dy});
     const int64_t period = int64_t(c.spacing) + advance;
     if (period <= 0) return;
-    const int halo = Halo(c.fontAtCall);
-    const double reach = 2.0 * PixelSize(c.fontAtCall) + 2.0 * halo + 4.0;
+    const int halo = TextLimits::HaloWidth(c.fontAtCall);
+    const double reach = 2.0 * TextLimits::PixelSize(c.fontAtCall) + 2.0 * halo + 4.0;
     GlyphRun g;
     g.halo = halo;
     g.haloColour = Colour(c.fontAtCall.HaloColour());
@@ -531,18 +390,7 @@ void CairoReplay::Draw() {
                 const Hull& h = m_hulls[i];
                 cairo_set_antialias(cr, h.antialias);
                 cairo_set_source_rgba(cr, h.colour.r, h.colour.g, h.colour.b, h.colour.a);
-                const double dx = h.bx - h.ax, dy = h.by - h.ay, d = std::sqrt(dx * dx + dy * dy);
-                if (d <= std::fabs(h.r0 - h.r1)) {
-                    if (h.r0 >= h.r1)
-                        cairo_arc(cr, h.ax, h.ay, h.r0, 0.0, 2.0 * M_PI);
-                    else
-                        cairo_arc(cr, h.bx, h.by, h.r1, 0.0, 2.0 * M_PI);
-                } else {
-                    const double phi = std::atan2(dy, dx), alpha = std::acos((h.r0 - h.r1) / d);
-                    cairo_arc(cr, h.ax, h.ay, h.r0, phi + alpha, phi + 2.0 * M_PI - alpha);
-                    cairo_arc(cr, h.bx, h.by, h.r1, phi - alpha, phi + alpha);
-                    cairo_close_path(cr);
-                }
+                TaperedHull::Append(cr, h.ax, h.ay, h.r0, h.bx, h.by, h.r1);
                 cairo_fill(cr);
                 break;
             }

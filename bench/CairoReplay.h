@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "RecordingGraphics.h"
+#include "internal/FontLayoutCache.h"
+#include "internal/GlyphOutlineCache.h"
+#include "internal/PathLabel.h"
 
 namespace zqbench {
 
@@ -133,8 +136,7 @@ private:
     void AddTextAlongLine(const Call& c);
     void AddImageAlongLine(const Call& c);
     cairo_surface_t* ImageSurface(ZQ_Common::CPixelBuffer* image);
-    PangoLayout* NewLayout(const ZQ_Common::CZQFont& font, const std::wstring& text, bool oneLine);
-    const cairo_path_t* Outline(PangoFont* font, PangoGlyph glyph);
+    PangoLayout* NewLayout(const ZQ_Common::CZQFont& font, const std::wstring& text);
     double ClampWidth(double w) const;
     bool NearSurface(double x, double y, double extra) const;
     /// Whether the box of the points, grown by extra, meets the surface
@@ -152,9 +154,13 @@ private:
     bool m_visibleOnly;
     cairo_surface_t* m_surface;
     cairo_t* m_cr;
-    PangoContext* m_pango;
-    cairo_surface_t* m_scratchSurface;
-    cairo_t* m_scratch;
+    /// The drawing library's own text machinery: its pango context and
+    /// layouts, and its glyph outlines (declared after the layouts, so the
+    /// outlines, which hold the context's fonts, go first).
+    ZQ_Common::Draw2DInternal::FontLayoutCache m_text;
+    ZQ_Common::Draw2DInternal::GlyphOutlineCache m_outlines;
+    std::string m_utf8;
+    std::vector<ZQ_Common::Draw2DInternal::PathLabel::Glyph> m_glyphs;
     std::vector<std::pair<Kind, size_t>> m_steps;
     std::vector<Rgba> m_clears;
     std::vector<Stroke> m_strokes;
@@ -166,8 +172,6 @@ private:
     std::vector<GlyphRun> m_glyphRuns;
     std::vector<SymbolRun> m_symbolRuns;
     std::map<ZQ_Common::CPixelBuffer*, cairo_surface_t*> m_images;
-    std::map<std::pair<PangoFont*, PangoGlyph>, cairo_path_t*> m_outlines;
-    std::vector<PangoFont*> m_fonts;
 };
 
 }  // namespace zqbench

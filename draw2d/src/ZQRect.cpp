@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ZQTrunc.h"
+#include "internal/SegmentClip.h"
 
 namespace ZQ_Common {
 
@@ -37,33 +38,18 @@ bool CZQRect::Contains(long x, long y) const {
 
 bool CZQRect::Intersect(tagPOINT& a, tagPOINT& b) const {
     if (IsEmpty()) return false;
-    // Liang–Barsky on the closed rectangle, in doubles: every int32 and every
-    // difference of two int32 values is exact in a double.
+    // The part inside the closed rectangle, its cut ends rounded to the
+    // nearest pixel and kept inside.
     const double x0 = a.x, y0 = a.y;
     const double dx = static_cast<double>(b.x) - x0, dy = static_cast<double>(b.y) - y0;
-    double t0 = 0.0, t1 = 1.0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - left, static_cast<double>(right) - x0, y0 - top, static_cast<double>(bottom) - y0};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) return false;
-            continue;
-        }
-        const double r = q[i] / p[i];
-        if (p[i] < 0.0) {
-            if (r > t1) return false;
-            if (r > t0) t0 = r;
-        } else {
-            if (r < t0) return false;
-            if (r < t1) t1 = r;
-        }
-    }
+    double t0, t1;
+    if (!Draw2DInternal::SegmentClip::Parameters(x0, y0, dx, dy, left, top, right, bottom, t0, t1)) return false;
     auto place = [&](double t) {
         double x = std::nearbyint(x0 + t * dx);
         double y = std::nearbyint(y0 + t * dy);
         x = std::min(std::max(x, static_cast<double>(left)), static_cast<double>(right));
         y = std::min(std::max(y, static_cast<double>(top)), static_cast<double>(bottom));
-        return tagPOINT{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+        return tagPOINT{ZQTrunc(x), ZQTrunc(y)};
     };
     const tagPOINT na = t0 > 0.0 ? place(t0) : a;
     const tagPOINT nb = t1 < 1.0 ? place(t1) : b;

@@ -25,7 +25,8 @@
 #include "FrameWriter.h"
 #include "MapScene.h"
 #include "SampleTiles.h"
-#include "TileSet.h"
+#include "CommandSupport.h"
+#include "TileStore.h"
 #include "TileSource.h"
 #include "ViewSettings.h"
 #include "WindowCloser.h"
@@ -234,16 +235,19 @@ void WriteEvent(std::ofstream& out, int type, int code, int value) {
 
 /// A full frame of the default view of the sample, as the view command draws it first.
 CGraphics DefaultFrame(const std::string& sample, int w, int h) {
-    std::unique_ptr<zqmap::TileSource> source = zqmap::TileSource::Open(sample);
-    zqmap::TileSet tiles;
-    tiles.Load(*source);
-    zqmap::MapScene scene(tiles, "en");
+    zqmap::TileStore::Settings settings;
+    settings.loaderThread = false;
+    zqmap::TileStore store(zqmap::TileSource::Open(sample), settings);
+    zqmap::MapScene scene(store, "en");
+    scene.KeepClear(zqmap::FrameWriter::AttributionBox(w, h));
     ZQ_Common::CZQMapObject map(w, h);
     scene.Install(map);
     zqmap::ViewSettings v;
     v.center = CZQPointDouble(zqmap::Commands::kSampleLon, zqmap::Commands::kSampleLat);
     v.scale = zqmap::WebMercator::ScaleForZoom(15);
     v.Apply(map);
+    std::ostringstream warnings;
+    zqmap::LoadView(map, store, warnings);
     map.Draw(0, 0, scene.Style().Background());
     CGraphics picture = zqmap::FrameWriter::Compose(map);
     scene.Remove(map);

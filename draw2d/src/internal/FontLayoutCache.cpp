@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "TextLimits.h"
+
 namespace ZQ_Common {
 namespace Draw2DInternal {
 
@@ -32,12 +34,16 @@ FontLayoutCache::~FontLayoutCache() {
     g_object_unref(m_context);
 }
 
-int FontLayoutCache::PixelSize(const CZQFont& font) {
-    return std::min(std::max(font.PixelSize(), 1), kMaxPixelSize);
+PangoFontDescription* FontLayoutCache::Describe(const CZQFont& font) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, font.Family().c_str());
+    pango_font_description_set_absolute_size(d, static_cast<double>(TextLimits::PixelSize(font)) * PANGO_SCALE);
+    pango_font_description_set_weight(d, font.Bold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    return d;
 }
 
 PangoLayout* FontLayoutCache::Layout(const CZQFont& font, const std::string& utf8) {
-    const int size = PixelSize(font);
+    const int size = TextLimits::PixelSize(font);
     m_key.assign(font.Family());
     m_key += '\0';
     m_key += std::to_string(size);
@@ -52,10 +58,7 @@ PangoLayout* FontLayoutCache::Layout(const CZQFont& font, const std::string& utf
             m_entries.clear();
         }
         Entry e;
-        e.description = pango_font_description_new();
-        pango_font_description_set_family(e.description, font.Family().c_str());
-        pango_font_description_set_absolute_size(e.description, static_cast<double>(size) * PANGO_SCALE);
-        pango_font_description_set_weight(e.description, font.Bold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        e.description = Describe(font);
         e.layout = pango_layout_new(m_context);
         pango_layout_set_font_description(e.layout, e.description);
         it = m_entries.emplace(m_key, e).first;

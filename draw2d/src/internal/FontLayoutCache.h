@@ -13,11 +13,9 @@ namespace Draw2DInternal {
 
 /// One pango context for a surface and one layout per (family, pixel
 /// size, bold), reused for every text drawn in that font. Sizes are
-/// clamped to [1, kMaxPixelSize] so no font request can blow up.
+/// clamped as TextLimits says.
 class FontLayoutCache {
 public:
-    static constexpr int kMaxPixelSize = 2048;
-
     FontLayoutCache();
     ~FontLayoutCache();
     FontLayoutCache(const FontLayoutCache&) = delete;
@@ -25,8 +23,12 @@ public:
 
     /// The layout for font with utf8 as its text. Valid until the next call.
     PangoLayout* Layout(const CZQFont& font, const std::string& utf8);
-    /// The pixel size actually used for font.
-    static int PixelSize(const CZQFont& font);
+    /// The context the layouts are made in: unhinted metrics and outlines,
+    /// greyscale antialiasing.
+    PangoContext* Context() const { return m_context; }
+    /// A new description of font (family, clamped pixel size, weight); the
+    /// caller frees it.
+    static PangoFontDescription* Describe(const CZQFont& font);
 
 private:
     struct Entry {

@@ -1,17 +1,13 @@
 #include "GlyphOutlineCache.h"
 
+#include <memory>
+
 namespace ZQ_Common {
 namespace Draw2DInternal {
 
-namespace {
-
-/// Outlines of a few scripts' worth of glyphs; beyond it the cache starts afresh.
-constexpr size_t kMaxOutlines = 20000;
-
-}  // namespace
-
-GlyphOutlineCache::GlyphOutlineCache()
-    : m_scratchSurface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)), m_scratch(cairo_create(m_scratchSurface)) {}
+GlyphOutlineCache::GlyphOutlineCache(size_t capacity)
+    : m_capacity(capacity),
+      m_scratchSurface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)), m_scratch(cairo_create(m_scratchSurface)) {}
 
 GlyphOutlineCache::~GlyphOutlineCache() {
     Clear();
@@ -33,7 +29,7 @@ const cairo_path_t* GlyphOutlineCache::Outline(PangoFont* font, PangoGlyph glyph
     const auto key = std::make_pair(font, glyph);
     auto it = m_outlines.find(key);
     if (it != m_outlines.end()) return it->second;
-    if (m_outlines.size() >= kMaxOutlines) Clear();
+    if (m_outlines.size() >= m_capacity) Clear();
     cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
     cairo_path_t* path = nullptr;
     if (scaled && cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
@@ -48,12 +44,16 @@ const cairo_path_t* GlyphOutlineCache::Outline(PangoFont* font, PangoGlyph glyph
             path = nullptr;
         }
     }
+    // The path is ours until the map holds it, and the font is referenced
+    // only once it is in its map: an allocation failure of either map
+    // (std::bad_alloc to the caller) leaves nothing behind.
+    std::unique_ptr<cairo_path_t, void (*)(cairo_path_t*)> hold(path, &cairo_path_destroy);
     if (m_fonts.find(font) == m_fonts.end()) {
-        g_object_ref(font);
         m_fonts.emplace(font, 0);
+        g_object_ref(font);
     }
     m_outlines.emplace(key, path);
-    return path;
+    return hold.release();
 }
 
 }  // namespace Draw2DInternal

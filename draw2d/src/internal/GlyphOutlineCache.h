@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -17,7 +18,12 @@ namespace Draw2DInternal {
 /// several times dearer than transforming a cached outline.
 class GlyphOutlineCache {
 public:
-    GlyphOutlineCache();
+    /// Outlines of a few scripts' worth of glyphs; beyond it the cache starts afresh.
+    static constexpr size_t kDefaultCapacity = 20000;
+
+    /// Keeps up to capacity outlines; when one more is asked for, every
+    /// outline handed out so far is released and the count starts again.
+    explicit GlyphOutlineCache(size_t capacity = kDefaultCapacity);
     ~GlyphOutlineCache();
     GlyphOutlineCache(const GlyphOutlineCache&) = delete;
     GlyphOutlineCache& operator=(const GlyphOutlineCache&) = delete;
@@ -36,6 +42,7 @@ private:
     };
     void Clear();
 
+    size_t m_capacity;
     unsigned m_generation = 0;
     cairo_surface_t* m_scratchSurface;
     cairo_t* m_scratch;

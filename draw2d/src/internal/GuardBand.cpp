@@ -1,33 +1,27 @@
 #include "GuardBand.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "SegmentClip.h"
+
 namespace ZQ_Common {
 namespace Draw2DInternal {
 
 GuardBand::GuardBand(int width, int height, double margin)
     : m_left(-margin), m_top(-margin), m_right(width + margin), m_bottom(height + margin) {}
 
+double GuardBand::ClampWidth(double w, int width, int height) {
+    const double limit =
+        4.0 * std::sqrt(static_cast<double>(width) * width + static_cast<double>(height) * height) + 16.0;
+    return std::min(std::max(w, 1.0), limit);
+}
+
 bool GuardBand::ClipSegment(BandPoint& a, BandPoint& b, double extra, double& t0, double& t1) const {
-    // Liang–Barsky.
     const double dx = b.x - a.x, dy = b.y - a.y;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x - (m_left - extra), (m_right + extra) - a.x, a.y - (m_top - extra),
-                         (m_bottom + extra) - a.y};
-    t0 = 0.0;
-    t1 = 1.0;
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) return false;
-            continue;
-        }
-        const double r = q[i] / p[i];
-        if (p[i] < 0.0) {
-            if (r > t1) return false;
-            if (r > t0) t0 = r;
-        } else {
-            if (r < t0) return false;
-            if (r < t1) t1 = r;
-        }
-    }
+    if (!SegmentClip::Parameters(a.x, a.y, dx, dy, m_left - extra, m_top - extra, m_right + extra, m_bottom + extra,
+                                 t0, t1))
+        return false;
     const BandPoint from = a;
     if (t0 > 0.0) a = BandPoint{from.x + t0 * dx, from.y + t0 * dy};
     if (t1 < 1.0) b = BandPoint{from.x + t1 * dx, from.y + t1 * dy};

@@ -33,6 +33,12 @@ public:
     double Right() const { return m_right; }
     double Bottom() const { return m_bottom; }
 
+    /// A line width as drawn on a width × height surface: at least 1, and at
+    /// most a few surface diagonals. Wider lines look the same as the limit
+    /// (they cover the whole surface near the line) and would push the
+    /// geometry out of cairo's range.
+    static double ClampWidth(double w, int width, int height);
+
     /// Cuts the segment a–b to the band grown by extra on every side.
     /// Returns false when nothing is left; otherwise t0 ≤ t1 are the
     /// parameters (0 at a, 1 at b) of the part inside, and a and b are moved

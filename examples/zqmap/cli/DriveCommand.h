@@ -11,10 +11,8 @@ namespace zqmap {
 
 /// The options of `drive`.
 const std::vector<Option>& DriveOptions();
-/// Drives `frames` frames along a major road, writing frames and a contact sheet;
-/// along `given` instead, from its start to its end, when it is not empty
-/// (the route then drawn, with the vehicle on it).
-int Drive(const TileSet& tiles, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
+/// Drives `frames` frames along a major road, writing frames and a contact sheet.
+int Drive(TileStore& store, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
           const std::string& dir, std::ostream& out, std::ostream& err,
           const std::vector<ZQ_Common::CZQPointDouble>& given = {});
 /// `zqmap drive`: returns the exit status.

@@ -16,7 +16,7 @@ const std::vector<Option>& ViewOptions() {
     static const std::vector<Option> o = {
         kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale,
         {"size", "WxH", "the screen in pixels (default 480x272; a framebuffer device gives its own)"},
-        kRotate, {"3d", "", "start in perspective"}, kTilt, kLang, kRoute,
+        kRotate, {"3d", "", "start in perspective"}, kTilt, kLang, kCacheMb, kRoute,
         {"zoom-pixels", "N", "show each pixel as N x N in the window (default 1, up to 8)"},
         {"rgb565", "", "show the frame as a 16-bit RGB565 panel gets it"},
         {"fbdev", "PATH", "draw on a Linux framebuffer (/dev/fbN), or into a regular file standing in for one"},
@@ -65,12 +65,13 @@ int ViewCommand(const std::vector<std::string>& args, std::ostream& out, std::os
 
     // The screen first: without a display nothing else is worth loading.
     std::unique_ptr<Screen> screen;
+    bool recorded = false;
     if (cl.Has("fbdev")) {
         std::unique_ptr<FramebufferScreen> fb(new FramebufferScreen(
             fbdev, w, h, format == "xrgb8888" ? FramebufferScreen::XRGB8888 : FramebufferScreen::RGB565, stride));
         w = fb->Width();
         h = fb->Height();
-        if (cl.Has("input")) fb->OpenInput(cl.Text("input", ""));
+        if (cl.Has("input")) recorded = fb->OpenInput(cl.Text("input", ""));
         screen = std::move(fb);
     } else {
 #ifdef ZQMAP_HAVE_SDL
@@ -81,14 +82,14 @@ int ViewCommand(const std::vector<std::string>& args, std::ostream& out, std::os
                          "zqmap view: no display: this zqmap was built without SDL2 (libsdl2-dev); use --fbdev");
 #endif
     }
-    TileSet tiles;
-    LoadTiles(cl, tiles, err);
-    Complete(cl, tiles, hasCenter, v);
+    std::unique_ptr<TileStore> store = OpenStore(cl);
+    Complete(cl, *store, hasCenter, v);
     ViewSession::Options options;
     options.rgb565 = cl.Has("rgb565");
     options.report = cl.Has("report");
-    options.route = LoadRoute(cl, tiles, err);
-    ViewSession session(tiles, lang, v, w, h, options, out);
+    options.route = LoadRoute(cl, *store, err);
+    options.waitForTiles = recorded;
+    ViewSession session(*store, lang, v, w, h, options, out, err);
     if (!cl.Has("fbdev") || !cl.Has("input")) out << kKeys << "\n" << std::flush;
     return session.Run(*screen);
 }

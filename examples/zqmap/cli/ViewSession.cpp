@@ -26,18 +26,22 @@ const int kBand = 10;
 
 }  // namespace
 
-ViewSession::ViewSession(const TileSet& tiles, const std::string& lang, const ViewSettings& start, int width,
-                         int height, const Options& options, std::ostream& out)
-    : m_scene(tiles, lang),
+ViewSession::ViewSession(TileStore& store, const std::string& lang, const ViewSettings& start, int width,
+                         int height, const Options& options, std::ostream& out, std::ostream& err)
+    : m_store(store),
+      m_scene(store, lang),
       m_map(static_cast<unsigned>(width), static_cast<unsigned>(height)),
       m_width(width),
       m_height(height),
       m_options(options),
       m_out(out),
+      m_err(err),
       m_route(options.route),
       m_camera(m_map, start),
       m_pointerX(width / 2),
       m_pointerY(height / 2) {
+    // Labels keep clear of the attribution in full frames, as in the pictures zqmap writes.
+    m_scene.KeepClear(FrameWriter::AttributionBox(width, height));
     m_scene.Install(m_map);
     if (!m_options.route.empty()) {
         RouteElement::Install(m_map, m_scene, m_route);
@@ -61,6 +65,11 @@ int ViewSession::Run(Screen& screen) {
         }
         if (m_quit) break;
         if (m_driving) Drive();
+        if (m_loading && !m_camera.Pending() && m_store.GetStats().queued == 0) {
+            // The loader caught up with the view: show what it brought.
+            m_loading = false;
+            m_camera.Redraw();
+        }
         if (m_camera.Pending()) DrawFrame();
         if (m_marked && Clock::now() >= m_markUntil) {
             m_marked = false;
@@ -73,7 +82,7 @@ int ViewSession::Run(Screen& screen) {
             m_present = false;
         }
         if (screen.Finished()) break;
-        if (!input && !m_driving && !m_camera.Pending()) screen.Wait(m_marked ? 20 : 200);
+        if (!input && !m_driving && !m_camera.Pending()) screen.Wait(m_marked || m_loading ? 20 : 200);
     }
     const ViewSettings v = m_camera.Current();
     std::ostringstream s;
@@ -199,12 +208,26 @@ void ViewSession::Drive() {
 
 void ViewSession::DrawFrame() {
     int dx = 0, dy = 0;
+    const bool first = m_frames == 0;
     m_camera.Prepare(dx, dy);
+    if (first || (m_options.waitForTiles && dx == 0 && dy == 0)) {
+        // A full frame: the view's transform may be rebuilt before drawing.
+        LoadView(m_map, m_store, m_err);
+    } else if (m_options.waitForTiles) {
+        // A scroll: the view must keep its offset, so load by the view as it stands.
+        m_store.Request(m_map.MapView(), m_map.Render3D());
+        m_store.WaitIdle();
+        PrintWarnings(m_store, m_err);
+    }
     DrawCallCounter::Reset();
     const Clock::time_point t0 = Clock::now();
     m_map.Draw(dx, dy, m_scene.Style().Background());
     const Clock::time_point t1 = Clock::now();
     m_frameCalls = DrawCallCounter::Count();
+    PrintWarnings(m_store, m_err);
+    // A tile that came late over ground already on screen needs a full frame.
+    if (m_store.NeedsFullFrame()) m_camera.Redraw();
+    m_loading = !m_options.waitForTiles && m_store.GetStats().queued > 0;
     m_frameMs = Milliseconds(t1 - t0);
     // The map draws in full in perspective and after a change, whatever the scroll.
     m_frameFull = (dx == 0 && dy == 0) || m_map.Render3D();

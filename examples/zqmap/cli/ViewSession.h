@@ -35,10 +35,17 @@ public:
         /// Print a line per frame: its kind, scroll, time and drawing calls.
         bool report = false;
         std::vector<ZQ_Common::CZQPointDouble> route;
+        /// Wait for the tiles of every frame's view before drawing it, as the
+        /// commands that write pictures do (for a recorded input, so that a
+        /// replay draws the same frames every time). Otherwise a frame draws
+        /// what is loaded, and the view is drawn again in full once the
+        /// loader has caught up.
+        bool waitForTiles = false;
     };
 
-    ViewSession(const TileSet& tiles, const std::string& lang, const ViewSettings& start, int width, int height,
-                const Options& options, std::ostream& out);
+    /// Messages go to `out`, tile warnings to `err`.
+    ViewSession(TileStore& store, const std::string& lang, const ViewSettings& start, int width, int height,
+                const Options& options, std::ostream& out, std::ostream& err);
     ~ViewSession();
 
     /// Runs until q, a closed window or the end of a recorded input; prints
@@ -58,11 +65,14 @@ private:
     void HeadsUp(ZQ_Common::CGraphics& picture);
     void Mark(ZQ_Common::CGraphics& picture);
 
+    TileStore& m_store;
     MapScene m_scene;
     ZQ_Common::CZQMapObject m_map;
     int m_width, m_height;
     Options m_options;
     std::ostream& m_out;
+    std::ostream& m_err;
+    bool m_loading = false;  // tiles were still loading after the last frame
     RouteElement m_route;
     ViewCamera m_camera;
     bool m_quit = false;

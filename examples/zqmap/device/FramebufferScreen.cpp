@@ -95,7 +95,10 @@ FramebufferScreen::~FramebufferScreen() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
-void FramebufferScreen::OpenInput(const std::string& path) { m_input.reset(new EvdevInput(path, m_width, m_height)); }
+bool FramebufferScreen::OpenInput(const std::string& path) {
+    m_input.reset(new EvdevInput(path, m_width, m_height));
+    return m_input->Recording();
+}
 
 void FramebufferScreen::Convert(const ZQ_Common::CGraphics& picture, Format format, int stride, unsigned char* out) {
     const int w = picture.Width(), h = picture.Height();

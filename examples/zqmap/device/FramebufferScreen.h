@@ -36,8 +36,9 @@ public:
     FramebufferScreen(const FramebufferScreen&) = delete;
     FramebufferScreen& operator=(const FramebufferScreen&) = delete;
 
-    /// Reads touch or mouse input from `path` as well (see EvdevInput).
-    void OpenInput(const std::string& path);
+    /// Reads touch or mouse input from `path` as well (see EvdevInput);
+    /// true when it is a recording.
+    bool OpenInput(const std::string& path);
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }

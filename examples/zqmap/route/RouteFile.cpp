@@ -57,8 +57,7 @@ std::vector<CZQPointDouble> RouteFile::Parse(const std::string& text, const std:
     return route;
 }
 
-bool RouteFile::Meets(const std::vector<CZQPointDouble>& route, const TileSet& tiles) {
-    const ZQ_Common::CZQRectDouble b = tiles.Bounds();
+bool RouteFile::Meets(const std::vector<CZQPointDouble>& route, const ZQ_Common::CZQRectDouble& b) {
     for (size_t i = 0; i < route.size(); ++i) {
         const CZQPointDouble& a = route[i];
         const CZQPointDouble& c = route[i + 1 < route.size() ? i + 1 : i];

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "TileSet.h"
 #include "ZQMap.h"
 
 namespace zqmap {
@@ -21,8 +20,8 @@ public:
     static std::vector<ZQ_Common::CZQPointDouble> Read(const std::string& path);
     /// The same from text already read; `name` is used in messages.
     static std::vector<ZQ_Common::CZQPointDouble> Parse(const std::string& text, const std::string& name);
-    /// True when some stretch of the route meets the tiles' rectangle.
-    static bool Meets(const std::vector<ZQ_Common::CZQPointDouble>& route, const TileSet& tiles);
+    /// True when some stretch of the route meets the rectangle (minX west, minY south).
+    static bool Meets(const std::vector<ZQ_Common::CZQPointDouble>& route, const ZQ_Common::CZQRectDouble& b);
 };
 
 }  // namespace zqmap

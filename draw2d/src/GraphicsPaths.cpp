@@ -1,0 +1,230 @@
+// CGraphics' lines, trapezium lines, polygons, dashed lines and symbols
+// along a path.
+#include "Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "GraphicsImpl.h"
+#include "internal/DashPattern.h"
+#include "internal/GuardBand.h"
+#include "internal/PathWalk.h"
+#include "internal/PixelColour.h"
+#include "internal/TaperedHull.h"
+
+namespace ZQ_Common {
+
+using Draw2DInternal::BandPoint;
+using Draw2DInternal::DashPattern;
+using Draw2DInternal::GuardBand;
+using Draw2DInternal::PathWalk;
+using Draw2DInternal::PixelColour;
+using Draw2DInternal::TaperedHull;
+
+void CGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigned long colour) {
+    m_impl->ForgetLabelTail();
+    if (!m_impl->surface) return;
+    m_impl->StrokeSegment(PixelCentre(from.x, from.y), PixelCentre(to.x, to.y), m_impl->ClampWidth(width),
+                          CAIRO_LINE_CAP_ROUND, colour);
+}
+
+void CGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
+                                  unsigned long colour, bool bound) {
+    m_impl->ForgetLabelTail();
+    if (!m_impl->surface) return;
+    cairo_t* cr = m_impl->cr;
+    const cairo_antialias_t aa = bound ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT;
+    const double w0 = m_impl->ClampWidth(fromWidth), w1 = m_impl->ClampWidth(toWidth);
+    BandPoint a = PixelCentre(from.x, from.y), b = PixelCentre(to.x, to.y);
+    if (w0 == w1) {
+        if (m_impl->StrokeSegment(a, b, w0, CAIRO_LINE_CAP_ROUND, colour, aa))
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+        return;
+    }
+    double t0, t1;
+    if (!m_impl->Band().ClipSegment(a, b, std::max(w0, w1) / 2.0 + 2.0, t0, t1)) return;
+    m_impl->Prepare(colour, aa);
+    // The widths where the cut segment now ends.
+    const double r0 = (w0 + (w1 - w0) * t0) / 2.0, r1 = (w0 + (w1 - w0) * t1) / 2.0;
+    // The hull of the two end discs.
+    TaperedHull::Append(cr, a.x, a.y, r0, b.x, b.y, r1);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+}
+
+void CGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned long colour) {
+    m_impl->ForgetLabelTail();
+    if (!m_impl->surface || !points || count == 0) return;
+    if (count == 1) {
+        // One crisp pixel: the one whose top-left corner is the point.
+        const tagPOINT p = points[0];
+        if (p.x < 0 || p.y < 0 || p.x >= m_impl->width || p.y >= m_impl->height) return;
+        m_impl->Prepare(colour);
+        cairo_rectangle(m_impl->cr, p.x, p.y, 1.0, 1.0);
+        cairo_fill(m_impl->cr);
+        return;
+    }
+    if (count == 2) {
+        // A ring of no area would fill nothing; a one-pixel line between the
+        // pixels of the two points keeps it visible, as the single point is.
+        // Qualified: a derived surface that records calls sees one Polygon.
+        CGraphics::DrawLine(CZQPoint(points[0]), CZQPoint(points[1]), 1, colour);
+        return;
+    }
+    Impl& im = *m_impl;
+    im.ring.resize(count);
+    // Vertices on pixel corners: point (x, y) is cairo's (x, y), and the
+    // guard band is in the same frame.
+    for (unsigned long i = 0; i < count; ++i)
+        im.ring[i] = BandPoint{static_cast<double>(points[i].x), static_cast<double>(points[i].y)};
+    im.Band().ClipRing(im.ring.data(), im.ring.size(), im.clipped, im.scratch);
+    if (im.clipped.size() < 3) return;
+    im.Prepare(colour);
+    cairo_t* cr = im.cr;
+    cairo_move_to(cr, im.clipped[0].x, im.clipped[0].y);
+    for (size_t i = 1; i < im.clipped.size(); ++i) cairo_line_to(cr, im.clipped[i].x, im.clipped[i].y);
+    cairo_close_path(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr);
+}
+
+namespace {
+
+/// Strokes the current path of cr with the dash pattern starting `offset`
+/// into it: first each gap in its gap colour, then the dashes in colour.
+/// The path is consumed.
+void StrokeDashedRun(cairo_t* cr, const DashPattern& dash, double offset, const int* gapColours,
+                     int gapColourCount, unsigned long colour) {
+    double r, g, b, a;
+    if (dash.Solid()) {
+        cairo_set_dash(cr, nullptr, 0, 0.0);
+    } else {
+        if (gapColours && gapColourCount > 0) {
+            for (int i = 0; i < dash.GapCount(); ++i) {
+                const double len = dash.GapLength(i);
+                if (len <= 0.0) continue;
+                // A pattern that is "on" only along gap i.
+                const double on[2] = {len, dash.Length() - len};
+                const unsigned long gc = static_cast<uint32_t>(gapColours[i % gapColourCount]);
+                PixelColour::ToRgba(gc, r, g, b, a);
+                cairo_set_source_rgba(cr, r, g, b, a);
+                cairo_set_dash(cr, on, on[1] > 0.0 ? 2 : 1, dash.Wrap(offset - dash.GapStart(i)));
+                cairo_stroke_preserve(cr);
+            }
+        }
+        cairo_set_dash(cr, dash.Lengths().data(), static_cast<int>(dash.Lengths().size()), offset);
+    }
+    PixelColour::ToRgba(colour, r, g, b, a);
+    cairo_set_source_rgba(cr, r, g, b, a);
+    cairo_stroke(cr);
+}
+
+}  // namespace
+
+double CGraphics::DrawDashedline(tagPOINT* points, int count, int width, int* dashes, int dashCount,
+                                 int* gapColours, int gapColourCount, unsigned long colour, double phase) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    DashPattern& dash = im.dash;
+    dash.Assign(dashes, dashCount);
+    const double start = dash.Wrap(phase);
+    if (!points || count < 2) return dash.Solid() ? phase : start;
+    const bool draw = im.surface != nullptr;
+    if (draw) {
+        im.Prepare(colour);
+        cairo_set_line_cap(im.cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_width(im.cr, im.ClampWidth(width));
+    }
+    const GuardBand band = im.Band();
+    const double extra = (draw ? im.ClampWidth(width) : 1.0) / 2.0 + 2.0;
+    // Distance along the path, from its start.
+    double along = 0.0;
+    // A run is a stretch of consecutive visible pieces, stroked as one path
+    // so that dashes bend round its corners.
+    bool runOpen = false;
+    double runOffset = 0.0;
+    for (int i = 1; i < count; ++i) {
+        BandPoint a = PixelCentre(points[i - 1].x, points[i - 1].y), b = PixelCentre(points[i].x, points[i].y);
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        double t0, t1;
+        if (draw && band.ClipSegment(a, b, extra, t0, t1)) {
+            if (!(runOpen && t0 == 0.0)) {
+                if (runOpen) StrokeDashedRun(im.cr, dash, runOffset, gapColours, gapColourCount, colour);
+                runOffset = dash.Wrap(start + along + t0 * len);
+                cairo_move_to(im.cr, a.x, a.y);
+                runOpen = true;
+            }
+            cairo_line_to(im.cr, b.x, b.y);
+            if (t1 < 1.0) {
+                StrokeDashedRun(im.cr, dash, runOffset, gapColours, gapColourCount, colour);
+                runOpen = false;
+            }
+        } else if (runOpen) {
+            StrokeDashedRun(im.cr, dash, runOffset, gapColours, gapColourCount, colour);
+            runOpen = false;
+        }
+        along += len;
+    }
+    if (runOpen) StrokeDashedRun(im.cr, dash, runOffset, gapColours, gapColourCount, colour);
+    if (draw) cairo_set_dash(im.cr, nullptr, 0, 0.0);
+    return dash.Solid() ? phase : dash.Wrap(start + along);
+}
+
+unsigned int CGraphics::DrawImageAlongLine(tagPOINT* points, unsigned int count, CPixelBuffer* image,
+                                           unsigned int spacing, unsigned int turn, unsigned int offset,
+                                           unsigned int transparency, unsigned int /*reserved*/,
+                                           unsigned int position) {
+    m_impl->ForgetLabelTail();
+    if (!image || image->Width() <= 0 || image->Height() <= 0) return position;
+    const int64_t period = spacing ? static_cast<int64_t>(spacing) : image->Width();
+    const int64_t start = static_cast<int64_t>(position) % period;
+    if (!points || count < 2) return static_cast<unsigned int>(start);
+    Impl& im = *m_impl;
+    cairo_t* cr = im.surface ? im.cr : nullptr;
+    const double alpha = static_cast<double>(255u - std::min(transparency, 255u)) / 255.0;
+    const double across = static_cast<double>(static_cast<int32_t>(offset));
+    const int w = image->Width(), h = image->Height();
+    cairo_surface_t* src = nullptr;
+    if (cr && alpha > 0.0) {
+        src = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image->Data()), CAIRO_FORMAT_ARGB32,
+                                                  w, h, image->Stride());
+        im.Prepare(0);
+    }
+    const GuardBand band = im.Band();
+    const double half = static_cast<double>(period) / 2.0;
+    const int64_t total = PathWalk::Walk(
+        src ? &band : nullptr, points, count, std::hypot(w, h) / 2.0 + 2.0, across,
+        [&](BandPoint a, BandPoint b, double len, int64_t rounded, double first, double last, int64_t along) {
+            const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+            const int64_t segStart = (start + along) % period;
+            for (int64_t n = PathWalk::FirstRepeat(first, segStart, half, period);; ++n) {
+                const double s = static_cast<double>(n * period - segStart) + half;
+                if (s > last) break;
+                if (s < 0.0 || s >= static_cast<double>(rounded) || s < first) continue;
+                const double t = s / static_cast<double>(rounded);
+                const double cx = a.x + t * (b.x - a.x) - uy * across, cy = a.y + t * (b.y - a.y) + ux * across;
+                cairo_identity_matrix(cr);
+                if (turn == 0) {
+                    // Upright images land on whole pixels and stay sharp.
+                    // The centre pixel, and an even size reaching one pixel further left
+                    // and up, as images anchored at a point do.
+                    cairo_set_source_surface(cr, src, std::floor(cx) - w / 2, std::floor(cy) - h / 2);
+                } else {
+                    cairo_translate(cr, cx, cy);
+                    cairo_rotate(cr, std::atan2(uy, ux));
+                    cairo_set_source_surface(cr, src, -w / 2.0, -h / 2.0);
+                    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+                }
+                cairo_paint_with_alpha(cr, alpha);
+            }
+        });
+    if (src) {
+        cairo_identity_matrix(cr);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        cairo_surface_destroy(src);
+    }
+    return static_cast<unsigned int>((start + total) % period);
+}
+
+}  // namespace ZQ_Common

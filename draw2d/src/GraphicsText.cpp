@@ -1,0 +1,251 @@
+// CGraphics' text: labels in a rectangle, measuring, and labels along a path.
+#include "Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+#include "GraphicsImpl.h"
+#include "internal/HaloStamps.h"
+#include "internal/PathLabel.h"
+#include "internal/PathWalk.h"
+#include "internal/PixelColour.h"
+#include "internal/TextAlignment.h"
+#include "internal/TextLimits.h"
+#include "internal/WideText.h"
+
+namespace ZQ_Common {
+
+using Draw2DInternal::BandPoint;
+using Draw2DInternal::GlyphOutlineCache;
+using Draw2DInternal::GuardBand;
+using Draw2DInternal::HaloStamps;
+using Draw2DInternal::PathLabel;
+using Draw2DInternal::PathWalk;
+using Draw2DInternal::PixelColour;
+using Draw2DInternal::TextAlignment;
+using Draw2DInternal::TextLimits;
+using Draw2DInternal::WideText;
+
+namespace {
+
+/// Curve flattening tolerance for the halos of labels along paths, in
+/// pixels: stroking glyph curves finely costs many times the label's own
+/// drawing, and a halo's rim needs no such precision.
+constexpr double kHaloTolerance = 0.5;
+/// TextOut stamps halos up to this radius and strokes wider ones: the stamps
+/// grow with the square of the radius (about 13,000 at 64, a tenth of a
+/// second for one label), one stroke costs about as much at any width.
+constexpr int kMaxStampedHalo = 4;
+
+}  // namespace
+
+void CGraphics::TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, AlignType align) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    if (!im.surface || !font || !rect || !text || !*text || rect->IsEmpty()) return;
+    // What may be touched: the rectangle's part on the surface.
+    const int64_t cl = std::max<int64_t>(rect->left, 0), ct = std::max<int64_t>(rect->top, 0);
+    const int64_t cr_ = std::min<int64_t>(rect->right, im.width - 1), cb = std::min<int64_t>(rect->bottom, im.height - 1);
+    if (cr_ < cl || cb < ct) return;
+    WideText::ToUtf8(text, std::wcslen(text), im.utf8);
+    PangoLayout* layout = im.Fonts().Layout(*font, im.utf8);
+    const TextAlignment placement(align);
+    pango_layout_set_alignment(layout, placement.LineAlignment());
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    const int halo = TextLimits::HaloWidth(*font);
+    const int64_t bw = static_cast<int64_t>(logical.width) + 2 * halo, bh = static_cast<int64_t>(logical.height) + 2 * halo;
+    const int64_t x = TextAlignment::Start(rect->left, rect->right, bw, placement.Horizontal());
+    const int64_t y = TextAlignment::Start(rect->top, rect->bottom, bh, placement.Vertical());
+    if (x > cr_ || y > cb || x + bw <= cl || y + bh <= ct) return;
+    cairo_t* cr = im.cr;
+    im.Prepare(font->Colour());
+    cairo_save(cr);
+    cairo_rectangle(cr, static_cast<double>(cl), static_cast<double>(ct), static_cast<double>(cr_ - cl + 1),
+                    static_cast<double>(cb - ct + 1));
+    cairo_clip(cr);
+    const double ox = static_cast<double>(x + halo - logical.x), oy = static_cast<double>(y + halo - logical.y);
+    if (halo > kMaxStampedHalo) {
+        cairo_move_to(cr, ox, oy);
+        pango_cairo_layout_path(cr, layout);
+        cairo_set_line_width(cr, 2.0 * halo);
+        cairo_set_tolerance(cr, kHaloTolerance);
+        im.SetSource(font->HaloColour());
+        cairo_stroke(cr);
+        im.SetSource(font->Colour());
+    } else if (halo > 0) {
+        // A translucent halo is stamped opaque into a group first so that
+        // the stamps do not pile up their opacity.
+        const bool translucent = PixelColour::Alpha(font->HaloColour()) < 255;
+        if (translucent) cairo_push_group(cr);
+        im.SetSource(translucent ? (font->HaloColour() & 0xFFFFFFul) : font->HaloColour());
+        HaloStamps::ForEach(halo, [&](int dx, int dy) {
+            cairo_move_to(cr, ox + dx, oy + dy);
+            pango_cairo_show_layout(cr, layout);
+        });
+        if (translucent) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, PixelColour::Alpha(font->HaloColour()) / 255.0);
+        }
+        im.SetSource(font->Colour());
+    }
+    cairo_move_to(cr, ox, oy);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+}
+
+bool CGraphics::MeasureText(CZQFont* font, const wchar_t* text, int& width, int& height) {
+    width = height = 0;
+    if (!font || !text || !*text) return false;
+    Impl& im = *m_impl;
+    WideText::ToUtf8(text, std::wcslen(text), im.utf8);
+    PangoLayout* layout = im.Fonts().Layout(*font, im.utf8);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    const int halo = TextLimits::HaloWidth(*font);
+    width = logical.width + 2 * halo;
+    height = logical.height + 2 * halo;
+    return true;
+}
+
+int CGraphics::TextAdvance(CZQFont* font, const std::wstring& text) {
+    if (!font) return 0;
+    Impl& im = *m_impl;
+    return static_cast<int>(std::min<int64_t>(PathLabel::Lay(im.Fonts(), *font, text, im.utf8, nullptr), INT32_MAX));
+}
+
+unsigned int CGraphics::DrawTextAlongLine(CZQFont* font, const std::wstring& text, tagPOINT* points,
+                                          unsigned int count, unsigned int spacing, unsigned int position) {
+    if (!font) return position;
+    Impl& im = *m_impl;
+    const int64_t advance = PathLabel::Lay(im.Fonts(), *font, text, im.utf8, &im.glyphs);
+    const int64_t period = static_cast<int64_t>(spacing) + advance;
+    if (period <= 0) return position;
+    const int64_t start = static_cast<int64_t>(position) % period;
+    if (!points || count < 2) return static_cast<unsigned int>(start);
+    const int halo = TextLimits::HaloWidth(*font);
+    const double size = TextLimits::PixelSize(*font);
+    std::string& key = im.labelKey;
+    key.assign(font->Family());
+    key += '\0';
+    key += std::to_string(size);
+    key += font->Bold() ? 'b' : 'r';
+    key += std::to_string(halo);
+    const bool draw = im.surface != nullptr;
+    if (draw) im.Prepare(font->Colour());
+    const int64_t total =
+        im.PlaceLabelGlyphs(points, count, start, period, spacing, 2.0 * size + 2.0 * halo + 4.0, draw);
+    if (draw && !im.placed.empty()) {
+        // All halos under all glyphs, including the glyphs that the call
+        // this one continues drew near the joint.
+        if (halo > 0) im.StrokeLabelHalos(*font, halo, im.ContinuesLabel(text, points[0], position));
+        im.FillLabelGlyphs();
+    }
+    const unsigned int result = static_cast<unsigned int>((start + total) % period);
+    if (draw) {
+        cairo_identity_matrix(im.cr);
+        im.RememberLabelTail(text, points[count - 1], result, halo, size);
+    }
+    return result;
+}
+
+int64_t CGraphics::Impl::PlaceLabelGlyphs(const tagPOINT* points, unsigned int count, int64_t start, int64_t period,
+                                          unsigned int spacing, double reach, bool draw) {
+    const GuardBand band = Band();
+    GlyphOutlineCache& cache = Outlines();
+    placed.clear();
+    return PathWalk::Walk(
+        draw ? &band : nullptr, points, count, reach, 0.0,
+        [&](BandPoint a, BandPoint b, double len, int64_t rounded, double first, double last, int64_t along) {
+            const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+            const double angle = std::atan2(uy, ux);
+            // The segment starts `segStart` into the pattern.
+            const int64_t segStart = (start + along) % period;
+            for (int64_t n = PathWalk::FirstRepeat(first, segStart, static_cast<double>(period), period);; ++n) {
+                // Where this repeat's label starts, from the segment's start.
+                const int64_t labelAt = n * period + static_cast<int64_t>(spacing) - segStart;
+                if (static_cast<double>(labelAt) > last) break;
+                for (const PathLabel::Glyph& g : glyphs) {
+                    const double s = static_cast<double>(labelAt) + g.mid;
+                    if (s < 0.0 || s >= static_cast<double>(rounded) || s < first || s > last) continue;
+                    const cairo_path_t* outline = cache.Outline(g.font, g.glyph);
+                    if (!outline) continue;
+                    const double t = s / static_cast<double>(rounded);
+                    const double px = a.x + t * (b.x - a.x), py = a.y + t * (b.y - a.y);
+                    placed.push_back(
+                        PlacedOutline{outline, px + g.dx * ux - g.dy * uy, py + g.dx * uy + g.dy * ux, angle});
+                }
+            }
+        });
+}
+
+bool CGraphics::Impl::ContinuesLabel(const std::wstring& text, const tagPOINT& first, unsigned int position) const {
+    return tail.valid && tail.result == position && tail.end == first && outlines &&
+           tail.generation == outlines->Generation() && tail.text == text && tail.fontKey == labelKey &&
+           !tail.glyphs.empty();
+}
+
+void CGraphics::Impl::AppendOutline(const PlacedOutline& p) const {
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, p.x, p.y);
+    cairo_rotate(cr, p.angle);
+    cairo_append_path(cr, p.outline);
+}
+
+void CGraphics::Impl::StrokeLabelHalos(const CZQFont& font, int halo, bool continues) {
+    cairo_save(cr);
+    if (continues) {
+        // The previous call's glyphs are cut out of the clip, so the new
+        // halos pass under them and not over them.
+        const GuardBand band = Band();
+        cairo_rectangle(cr, band.Left(), band.Top(), band.Right() - band.Left(), band.Bottom() - band.Top());
+        for (const PlacedOutline& p : tail.glyphs) AppendOutline(p);
+        cairo_identity_matrix(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_clip(cr);
+    }
+    for (const PlacedOutline& p : placed) AppendOutline(p);
+    cairo_identity_matrix(cr);
+    cairo_set_line_width(cr, 2.0 * halo);
+    cairo_set_tolerance(cr, kHaloTolerance);
+    // Default antialiasing, never CAIRO_ANTIALIAS_FAST: cairo's fast
+    // rasteriser (1.16) writes past its row buffer for halos of small
+    // glyphs near the surface's side edges, corrupting the heap.
+    SetSource(font.HaloColour());
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    SetSource(font.Colour());
+}
+
+void CGraphics::Impl::FillLabelGlyphs() {
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    // Each glyph composited by itself, in path order, so that where
+    // neighbours share a pixel the result does not depend on whether they
+    // were drawn in one call or in two.
+    for (const PlacedOutline& p : placed) {
+        AppendOutline(p);
+        cairo_identity_matrix(cr);
+        cairo_fill(cr);
+    }
+}
+
+void CGraphics::Impl::RememberLabelTail(const std::wstring& text, const tagPOINT& end, unsigned int result, int halo,
+                                        double size) {
+    // The glyphs near the end, where a continuing call's halos could reach
+    // them. Without a halo there is nothing to continue.
+    tail.valid = halo > 0;
+    tail.glyphs.clear();
+    if (!tail.valid) return;
+    tail.fontKey = labelKey;
+    tail.text = text;
+    tail.result = result;
+    tail.end = end;
+    tail.generation = Outlines().Generation();
+    const double reach = 3.0 * size + 4.0 * halo;
+    const double ex = end.x + 0.5, ey = end.y + 0.5;
+    for (const PlacedOutline& p : placed)
+        if (std::hypot(p.x - ex, p.y - ey) <= reach) tail.glyphs.push_back(p);
+}
+
+}  // namespace ZQ_Common

@@ -1,0 +1,21 @@
+// Cutting a segment to an axis-parallel rectangle.
+#pragma once
+
+namespace ZQ_Common {
+namespace Draw2DInternal {
+
+/// Liang–Barsky clipping, the one line clipper of the drawing library: the
+/// rectangle's own Intersect and the guard band both cut segments with it.
+class SegmentClip {
+public:
+    /// The part of the segment from (x0, y0) to (x0 + dx, y0 + dy) that lies
+    /// in the closed rectangle [left, right] × [top, bottom]: false when
+    /// there is none; otherwise t0 ≤ t1 are its parameters (0 at the start,
+    /// 1 at the end). In doubles, so any int32 input and any difference of
+    /// two is exact.
+    static bool Parameters(double x0, double y0, double dx, double dy, double left, double top, double right,
+                           double bottom, double& t0, double& t1);
+};
+
+}  // namespace Draw2DInternal
+}  // namespace ZQ_Common
