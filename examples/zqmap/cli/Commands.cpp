@@ -28,6 +28,7 @@
 #include "InfoCommand.h"
 #include "PanCommand.h"
 #include "RenderCommand.h"
+#include "ViewCommand.h"
 
 #ifndef ZQMAP_DEFAULT_TILES
 #define ZQMAP_DEFAULT_TILES ".cache/sample/bangkok"
@@ -51,6 +52,7 @@ std::string Usage() {
            "  drive    a perspective drive along a real road, frames and a contact sheet\n"
            "  info     layers, feature counts and bounds of a tile set\n"
            "  demo     the main pictures of the sample: render, rotated, pan and drive into out/\n"
+           "  view     the map in a window (or on a framebuffer), dragged, zoomed, turned and tilted by hand\n"
            "  convert  writes an archive (.mbtiles or .pmtiles) from any tile source\n\n"
            "zqmap <command> --help describes each command's options.\n"
            "Map data of the sample: (c) OpenStreetMap contributors, ODbL.\n";
@@ -81,6 +83,7 @@ int Commands::Run(const std::vector<std::string>& args, std::ostream& out, std::
         if (command == "drive") return DriveCommand(rest, out, err);
         if (command == "info") return Info(rest, out, err);
         if (command == "demo") return Demo(rest, out, err);
+        if (command == "view") return ViewCommand(rest, out, err);
         if (command == "convert") return Convert(rest, out, err);
         throw ZqmapError(ZqmapError::Usage, "zqmap: unknown command '" + command + "' (see zqmap --help)");
     } catch (const ZqmapError& e) {
