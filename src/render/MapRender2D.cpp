@@ -91,19 +91,20 @@ CZQMapRender2D::~CZQMapRender2D() {}
 void CZQMapRender2D::SetCutType(int dx, int dy) {
     m_cutType = 0;
     m_moveDirection = tagPOINT{dx, dy};
-    // Unbound, the renderer's own screen size stands in for the surface's.
-    const int64_t width = m_graphics ? m_graphics->Width() : static_cast<int64_t>(m_maxX) + 1;
-    const int64_t height = m_graphics ? m_graphics->Height() : static_cast<int64_t>(m_maxY) + 1;
+    // Read only for a negative scroll; unbound, the renderer's own screen
+    // size stands in for the surface's.
+    auto width = [this]() -> int64_t { return m_graphics ? m_graphics->Width() : int64_t{m_maxX} + 1; };
+    auto height = [this]() -> int64_t { return m_graphics ? m_graphics->Height() : int64_t{m_maxY} + 1; };
     if (dx < 0) {
         m_cutType = render::kCutRightStrip;
-        m_cutX = ZQClamp32(static_cast<int64_t>(dx) - render::kCutMargin + width);
+        m_cutX = ZQClamp32(static_cast<int64_t>(dx) - render::kCutMargin + width());
     } else {
         m_cutType = render::kCutLeftStrip;
         m_cutX = ZQClamp32(static_cast<int64_t>(dx) + render::kCutMargin);
     }
     if (dy < 0) {
         m_cutType |= render::kCutBottomStrip;
-        m_cutY = ZQClamp32(static_cast<int64_t>(dy) - render::kCutMargin + height);
+        m_cutY = ZQClamp32(static_cast<int64_t>(dy) - render::kCutMargin + height());
     } else {
         m_cutType |= render::kCutTopStrip;
         m_cutY = ZQClamp32(static_cast<int64_t>(dy) + render::kCutMargin);
@@ -149,10 +150,10 @@ void CZQMapRender2D::Polygon(CZQPointDouble* points, unsigned int count, unsigne
         m_graphics->Polygon(ring.data(), count, colour);
         return;
     }
+    // Without a horizontal strip nothing is filled.
+    if ((m_cutType & render::kCutHorizontalStrips) == 0) return;
     CutLine lines[2];
     const int n = CutLinesOf(m_cutType, m_cutX, m_cutY, lines);
-    // Without a horizontal strip nothing is filled.
-    if (n == 0 || lines[0].axis != Axis::Y) return;
     FillCut(m_graphics, ring.data(), static_cast<int>(count), lines, n, colour);
 }
 

@@ -21,7 +21,6 @@ constexpr int kCutRightStrip = 1;   ///< dx < 0: from m_cutX to the right edge
 constexpr int kCutLeftStrip = 2;    ///< dx ≥ 0: from the left edge to m_cutX
 constexpr int kCutTopStrip = 4;     ///< dy ≥ 0: from the top edge to m_cutY
 constexpr int kCutBottomStrip = 8;  ///< dy < 0: from m_cutY to the bottom edge
-constexpr int kCutVerticalStrips = kCutRightStrip | kCutLeftStrip;
 constexpr int kCutHorizontalStrips = kCutTopStrip | kCutBottomStrip;
 
 /// How far the top-down renderer's fresh drawing reaches past an uncovered
