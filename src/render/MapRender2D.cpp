@@ -45,16 +45,6 @@ int CutLinesOf(int cutType, int32_t cutX, int32_t cutY, CutLine* lines) {
     return n;
 }
 
-// The segment's part beyond the first line goes on to the next line first,
-// then the kept part is drawn; the two pieces share the crossing.
-void DrawCut(CGraphics* graphics, const tagPOINT& a, const tagPOINT& b, const CutLine* lines, int n,
-             unsigned int width, unsigned long colour) {
-    if (n == 0) return;
-    const render::SegmentCut cut = render::CutSegment(a, b, lines[0]);
-    if (cut.hasBeyond) DrawCut(graphics, cut.beyond.from, cut.beyond.to, lines + 1, n - 1, width, colour);
-    if (cut.hasKept) graphics->DrawLine(CZQPoint(cut.kept.from), CZQPoint(cut.kept.to), width, colour);
-}
-
 // The ring's part on the kept side of the first line is filled first, then
 // the rest goes on to the next line. Of a High line a ring keeps only the
 // part with coordinates > at: a vertex on the line goes to the low side. The
@@ -136,9 +126,22 @@ void CZQMapRender2D::Line(const CZQPointDouble& from, const CZQPointDouble& to, 
 }
 
 void CZQMapRender2D::DrawLine(tagPOINT a, tagPOINT b, unsigned int width, unsigned long colour) {
+    // The part beyond the horizontal line goes on to the vertical line
+    // first, then the part in the horizontal strip is drawn; the two pieces
+    // share the crossing. Beyond the last line nothing is drawn. Written out
+    // for the two lines rather than as a loop over them: this runs for every
+    // segment of a scrolled frame, and so it inlines whole.
     CutLine lines[2];
     const int n = CutLinesOf(m_cutType, m_cutX, m_cutY, lines);
-    DrawCut(m_graphics, a, b, lines, n, width, colour);
+    CGraphics* graphics = m_graphics;
+    const auto draw = [graphics, width, colour](const tagPOINT& p, const tagPOINT& q) {
+        graphics->DrawLine(CZQPoint(p), CZQPoint(q), width, colour);
+    };
+    const auto drop = [](const tagPOINT&, const tagPOINT&) {};
+    const auto second = [&](const tagPOINT& p, const tagPOINT& q) {
+        if (n == 2) render::CutSegment(p, q, lines[1], drop, draw);
+    };
+    if (n > 0) render::CutSegment(a, b, lines[0], second, draw);
 }
 
 // ----------------------------------------------------------------- polygons
