@@ -27,6 +27,8 @@
 #include "RenderCommand.h"
 #include "PanCommand.h"
 #include "DriveCommand.h"
+#include "RouteElement.h"
+#include "RouteSupport.h"
 
 namespace zqmap {
 
@@ -41,7 +43,7 @@ const std::vector<Option>& PanOptions() {
         {"frames", "N", "scrolled frames after the first full one (default 40)"},
         {"step", "DX,DY", "scroll per frame in pixels: the map moves DX right, DY down (default -6,2)"},
         {"out", "DIR", "folder for the frames (default out/pan)"},
-        {"check", "", "compare every scrolled frame with a full redraw of the same view"}};
+        {"check", "", "compare every scrolled frame with a full redraw of the same view"}, kRoute};
     return o;
 }
 
@@ -64,7 +66,8 @@ const std::vector<Option>& PanOptions() {
 /// With `check` the store must load only between steps (no loader thread),
 /// so that both maps see the same tiles.
 PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
-              int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err) {
+              int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err,
+              const std::vector<CZQPointDouble>& route) {
     PanResult r;
     MapScene scene(store, lang);
     // The written frames keep labels clear of the attribution where they
@@ -76,6 +79,8 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     CZQMapObject reference(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
+    RouteElement routeElement(route);
+    if (!route.empty()) RouteElement::Install(map, scene, routeElement);
     v.Apply(map);
     LoadView(map, store, err);
     // A first full frame places the labels; then time full redraws alone.
@@ -88,6 +93,7 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
     if (check) {
         scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
         scene.Install(reference);
+        if (!route.empty()) RouteElement::Install(reference, scene, routeElement);
         v.Apply(reference);
         reference.Draw(0, 0, background);
         scene.KeepClear(attribution);
@@ -150,6 +156,8 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
     std::sort(steps.begin(), steps.end());
     if (!steps.empty()) r.p95Ms = steps[std::min(steps.size() - 1, steps.size() * 95 / 100)];
     r.sequenceShare = frames > 0 ? 100.0 * visible / (static_cast<double>(frames) * w * h) : 0;
+    map.RemoveMapDisplayElement(&routeElement);
+    reference.RemoveMapDisplayElement(&routeElement);
     scene.Remove(map);
     if (check) scene.Remove(reference);
     out << std::fixed << std::setprecision(2) << "pan: " << frames << " scrolled frames of " << w << "x" << h
@@ -196,7 +204,7 @@ int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     std::unique_ptr<TileStore> store = OpenStore(cl, !cl.Has("check"));
     Complete(cl, *store, hasCenter, v);
     const PanResult r = Pan(*store, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
-                            cl.Has("check"), out, err);
+                            cl.Has("check"), out, err, LoadRoute(cl, *store, err));
     return r.failed == 0 ? 0 : 1;
 }
 
