@@ -22,6 +22,7 @@
 #include "WebMercator.h"
 #include "ZqmapError.h"
 #include "CommandSupport.h"
+#include "ConvertCommand.h"
 #include "DemoCommand.h"
 #include "DriveCommand.h"
 #include "InfoCommand.h"
@@ -51,7 +52,8 @@ std::string Usage() {
            "  drive    a perspective drive along a real road, frames and a contact sheet\n"
            "  info     layers, feature counts and bounds of a tile set\n"
            "  demo     the main pictures of the sample: render, rotated, pan and drive into out/\n"
-           "  view     the map in a window (or on a framebuffer), dragged, zoomed, turned and tilted by hand\n\n"
+           "  view     the map in a window (or on a framebuffer), dragged, zoomed, turned and tilted by hand\n"
+           "  convert  writes an archive (.mbtiles or .pmtiles) from any tile source\n\n"
            "zqmap <command> --help describes each command's options.\n"
            "Map data of the sample: (c) OpenStreetMap contributors, ODbL.\n";
 }
@@ -82,6 +84,7 @@ int Commands::Run(const std::vector<std::string>& args, std::ostream& out, std::
         if (command == "info") return Info(rest, out, err);
         if (command == "demo") return Demo(rest, out, err);
         if (command == "view") return ViewCommand(rest, out, err);
+        if (command == "convert") return Convert(rest, out, err);
         throw ZqmapError(ZqmapError::Usage, "zqmap: unknown command '" + command + "' (see zqmap --help)");
     } catch (const ZqmapError& e) {
         err << (std::string(e.what()).compare(0, 6, "zqmap ") == 0 || std::string(e.what()).compare(0, 6, "zqmap:") == 0
