@@ -41,6 +41,7 @@ const Option kScale{"scale", "DEG", "degrees of longitude per pixel, instead of 
 const Option kSize{"size", "WxH", "picture size in pixels (default 800x480)"};
 const Option kRotate{"rotate", "DEG", "turn the map clockwise by DEG degrees (default 0: north up)"};
 const Option kLang{"lang", "CODE", "label language: en, de, es, fr, pt, ru, zh, zh-Hans, ar or local (default en)"};
+const Option kCacheMb{"cache-mb", "MB", "memory for decoded tiles, in MiB (default 64)"};
 const Option kStyle{"style", "FILE",
                     "a style document (JSON, version 8), or the name of an installed one: day, night, osm-qa, "
                     "bright-v9, basic-v9 (default: day)"};
@@ -69,9 +70,11 @@ std::string StyleSourcePath(const zqstyle::StyleDocument& style) {
         if (s.type != "vector") continue;
         std::string url = s.url;
         if (url.empty() && !s.tiles.empty()) {
+            // A tile template "dir/{z}-{x}-{y}.mvt" names its folder.
             url = s.tiles.front();
             const size_t brace = url.find('{');
-            if (brace != std::string::npos) url = url.substr(0, url.rfind('/', brace) == std::string::npos ? 0 : url.rfind('/', brace));
+            const size_t slash = brace == std::string::npos ? std::string::npos : url.rfind('/', brace);
+            url = slash == std::string::npos ? "" : url.substr(0, slash);
         }
         if (url.compare(0, 10, "mbtiles://") == 0) url = url.substr(10);
         else if (url.compare(0, 7, "file://") == 0) url = url.substr(7);
@@ -83,6 +86,20 @@ std::string StyleSourcePath(const zqstyle::StyleDocument& style) {
 }
 
 }  // namespace
+
+/// Opens and decodes --tiles, printing a warning line per skipped tile.
+void LoadTiles(const CommandLine& cl, TileSet& tiles, std::ostream& err, const zqstyle::StyleDocument* style) {
+    const std::string own = style ? StyleSourcePath(*style) : "";
+    const std::string fallback = own.empty() ? Commands::DefaultTiles() : own;
+    const std::string path = cl.Text("tiles", fallback);
+    if (!cl.Has("tiles") && !Exists(path))
+        throw ZqmapError::AboutFile(path, "no such file or folder; run scripts/fetch-sample-data.sh to fetch the "
+                                          "sample tiles, or pass --tiles");
+    std::unique_ptr<TileSource> source = TileSource::Open(path);
+    tiles.Load(*source);
+    for (const std::string& w : tiles.Warnings()) err << "zqmap: warning: " << w << "\n";
+}
+
 
 zqstyle::StyleDocument LoadStyle(const CommandLine& cl, std::ostream& err) {
     const std::string path = cl.Has("style") ? InstallPaths::Style(cl.Text("style", "")) : InstallPaths::DefaultStyle();
@@ -101,17 +118,40 @@ void PrintWarnings(const MapScene& scene, std::ostream& err) {
     for (const std::string& w : scene.Warnings()) err << "zqmap: warning: " << scene.Style().File() << ": " << w << "\n";
 }
 
-/// Opens and decodes --tiles, printing a warning line per skipped tile.
-void LoadTiles(const CommandLine& cl, TileSet& tiles, std::ostream& err, const zqstyle::StyleDocument* style) {
+std::unique_ptr<TileStore> OpenStore(const CommandLine& cl, bool loaderThread, const zqstyle::StyleDocument* style) {
     const std::string own = style ? StyleSourcePath(*style) : "";
     const std::string fallback = own.empty() ? Commands::DefaultTiles() : own;
     const std::string path = cl.Text("tiles", fallback);
     if (!cl.Has("tiles") && !Exists(path))
         throw ZqmapError::AboutFile(path, "no such file or folder; run scripts/fetch-sample-data.sh to fetch the "
                                           "sample tiles, or pass --tiles");
-    std::unique_ptr<TileSource> source = TileSource::Open(path);
-    tiles.Load(*source);
-    for (const std::string& w : tiles.Warnings()) err << "zqmap: warning: " << w << "\n";
+    TileStore::Settings settings;
+    settings.cacheBytes = static_cast<size_t>(cl.Integer("cache-mb", 64, 1, 65536)) << 20;
+    settings.loaderThread = loaderThread;
+    return std::unique_ptr<TileStore>(new TileStore(TileSource::Open(path), settings));
+}
+
+void PrintWarnings(TileStore& store, std::ostream& err) {
+    for (const std::string& w : store.TakeWarnings()) err << "zqmap: warning: " << w << "\n";
+}
+
+void LoadView(ZQ_Common::CZQMapObject& map, TileStore& store, std::ostream& err) {
+    map.Update(0, 0);
+    store.Request(map.MapView(), map.Render3D());
+    store.WaitIdle();
+    const std::vector<std::string> warnings = store.TakeWarnings();
+    const std::string failure = store.Failure();
+    if (!failure.empty()) throw ZqmapError(ZqmapError::Data, failure);
+    const TileStore::Stats stats = store.GetStats();
+    if (stats.loaded == 0 && stats.broken > 0 && !warnings.empty()) {
+        // Nothing can be drawn: the first problem is the error, on its own line.
+        std::string first = warnings.front();
+        const std::string tail = "; skipped";
+        if (first.size() > tail.size() && first.compare(first.size() - tail.size(), tail.size(), tail) == 0)
+            first.erase(first.size() - tail.size());
+        throw ZqmapError(ZqmapError::Data, first);
+    }
+    for (const std::string& w : warnings) err << "zqmap: warning: " << w << "\n";
 }
 
 std::string Language(const CommandLine& cl) {
@@ -132,6 +172,15 @@ CZQPointDouble DefaultCenter(const TileSet& tiles) {
     if (Commands::kSampleLon > b.minX && Commands::kSampleLon < b.maxX && Commands::kSampleLat > b.minY &&
         Commands::kSampleLat < b.maxY)
         return CZQPointDouble(Commands::kSampleLon, Commands::kSampleLat);
+    return CZQPointDouble((b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2);
+}
+
+CZQPointDouble DefaultCenter(const SourceInfo& info) {
+    const ZQ_Common::CZQRectDouble& b = info.bounds;
+    if (info.hasBounds && Commands::kSampleLon > b.minX && Commands::kSampleLon < b.maxX &&
+        Commands::kSampleLat > b.minY && Commands::kSampleLat < b.maxY)
+        return CZQPointDouble(Commands::kSampleLon, Commands::kSampleLat);
+    if (info.hasCenter) return info.center;
     return CZQPointDouble((b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2);
 }
 
@@ -172,6 +221,13 @@ void CheckScale(const CommandLine& cl, const ViewSettings& v) {
 /// The centre when --center is not given, and the scale check.
 void Complete(const CommandLine& cl, const TileSet& tiles, bool hasCenter, ViewSettings& v) {
     if (!hasCenter) v.center = DefaultCenter(tiles);
+    CheckScale(cl, v);
+}
+
+void Complete(const CommandLine& cl, const TileStore& store, bool hasCenter, ViewSettings& v) {
+    if (!hasCenter) v.center = DefaultCenter(store.Info());
+    if (!cl.Has("zoom") && !cl.Has("scale") && store.Info().centerZoom >= 0)
+        v.scale = WebMercator::ScaleForZoom(store.Info().centerZoom);
     CheckScale(cl, v);
 }
 

@@ -1,5 +1,6 @@
 #include "PanCommand.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,8 @@
 #include "RenderCommand.h"
 #include "PanCommand.h"
 #include "DriveCommand.h"
+#include "RouteElement.h"
+#include "RouteSupport.h"
 
 namespace zqmap {
 
@@ -36,11 +39,11 @@ using ZQ_Common::CZQPointDouble;
 
 const std::vector<Option>& PanOptions() {
     static const std::vector<Option> o = {
-        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale, kSize, kRotate, kLang, kStyle,
+        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale, kSize, kRotate, kLang, kStyle, kCacheMb,
         {"frames", "N", "scrolled frames after the first full one (default 40)"},
         {"step", "DX,DY", "scroll per frame in pixels: the map moves DX right, DY down (default -6,2)"},
         {"out", "DIR", "folder for the frames (default out/pan)"},
-        {"check", "", "compare every scrolled frame with a full redraw of the same view"}};
+        {"check", "", "compare every scrolled frame with a full redraw of the same view"}, kRoute};
     return o;
 }
 
@@ -50,15 +53,22 @@ const std::vector<Option>& PanOptions() {
 ///
 /// With `check`, a second map checks every step: it holds a full redraw of
 /// the previous view, scrolls it by the same step, and the result is
-/// compared with a full redraw of the new view (the same centre, anchored
-/// where the scrolls have carried it, so both transforms agree to the
-/// pixel). Outside the overlap band no pixel may differ by more than the
+/// compared with a full redraw of the new view (the camera's Settle, which
+/// keeps the scrolled transform to the pixel). Outside the overlap band no pixel may differ by more than the
 /// tolerance. The written frames themselves carry every earlier step's
 /// band, so they are only measured: how many pixels differ visibly.
-PanResult Pan(const TileSet& tiles, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
-              int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err) {
+///
+/// Tiles stream in while the map moves: the first frame waits for its
+/// tiles, the others never do. When the store reports that a tile arrived
+/// over ground already on screen, the next step is drawn in full at the
+/// scrolled position (a settled frame) and counted.
+/// With `check` the store must load only between steps (no loader thread),
+/// so that both maps see the same tiles.
+PanResult Pan(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
+              int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err,
+              const std::vector<CZQPointDouble>& route) {
     PanResult r;
-    MapScene scene(tiles, style, lang);
+    MapScene scene(store, style, lang);
     PrintWarnings(scene, err);
     // The written frames keep labels clear of the attribution where they
     // can (the first, full frame); the check's frames compare the library's
@@ -68,39 +78,68 @@ PanResult Pan(const TileSet& tiles, const zqstyle::StyleDocument& style, const s
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     CZQMapObject reference(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
-    v.Apply(map);
+    RouteElement routeElement(route);
+    if (!route.empty()) RouteElement::Install(map, scene, routeElement);
+    ZQ_Common::CZQMapCamera camera(map);
+    ZQ_Common::CZQMapCamera referenceCamera(reference);
+    v.Apply(camera);
     const unsigned long background = scene.Background(map);
+    LoadView(map, store, err);
     // A first full frame places the labels; then time full redraws alone.
-    map.Draw(0, 0, background);
+    camera.Draw(background);
     const int repeats = 3;
     auto t0 = std::chrono::steady_clock::now();
-    for (int k = 0; k < repeats; ++k) map.Draw(0, 0, background);
+    for (int k = 0; k < repeats; ++k) {
+        camera.Settle();
+        camera.Draw(background);
+    }
     r.fullMs = Milliseconds(std::chrono::steady_clock::now() - t0) / repeats;
     FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, 0));
     if (check) {
         scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
         scene.Install(reference);
-        v.Apply(reference);
-        reference.Draw(0, 0, background);
+        if (!route.empty()) RouteElement::Install(reference, scene, routeElement);
+        v.Apply(referenceCamera);
+        referenceCamera.Draw(background);
         scene.KeepClear(attribution);
     }
 
-    const tagPOINT anchor = v.Anchor(static_cast<unsigned>(w), static_cast<unsigned>(h));
     const int tolerance = 16;
     size_t visible = 0;
     std::chrono::steady_clock::duration scrolling{};
+    std::vector<double> steps;
+    bool fullNext = false;
     ProgressBar bar(err, "pan", static_cast<size_t>(frames));
     for (int k = 1; k <= frames; ++k) {
+        // Without a loader thread the tiles the last frame asked for load here, between frames.
+        if (check) store.WaitIdle();
+        const bool late = fullNext;
         auto s = std::chrono::steady_clock::now();
-        map.Draw(dx, dy, background);
-        scrolling += std::chrono::steady_clock::now() - s;
+        camera.Pan(dx, dy);
+        if (late) {
+            // A full frame of the scrolled view.
+            camera.Settle();
+            ++r.lateFrames;
+        }
+        camera.Draw(background);
+        const auto took = std::chrono::steady_clock::now() - s;
+        scrolling += took;
+        steps.push_back(Milliseconds(took));
+        fullNext = store.NeedsFullFrame();
+        PrintWarnings(store, err);
         FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, static_cast<size_t>(k)));
-        if (check) {
-            scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
-            reference.Draw(dx, dy, background);
+        if (check) scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
+        if (check && (late || fullNext)) {
+            // The reference starts again from a full redraw of this view.
+            referenceCamera.Pan(dx, dy);
+            referenceCamera.Settle();
+            referenceCamera.Draw(background);
+        } else if (check) {
+            referenceCamera.Pan(dx, dy);
+            referenceCamera.Draw(background);
             const CGraphics scrolled = *reference.GetGraphics();
-            reference.MapView()->CenterOnScreen(tagPOINT{anchor.x + k * dx, anchor.y + k * dy});
-            reference.Draw(0, 0, background);
+            referenceCamera.Settle();
+            referenceCamera.Draw(background);
             const CGraphics& full = *reference.GetGraphics();
             const FrameCompare::Result c = FrameCompare::Compare(scrolled, full, dx, dy, tolerance);
             r.largestOutside = std::max(r.largestOutside, c.largestOutside);
@@ -120,13 +159,18 @@ PanResult Pan(const TileSet& tiles, const zqstyle::StyleDocument& style, const s
     bar.Finish();
     r.frames = static_cast<size_t>(frames);
     r.scrollMs = frames > 0 ? Milliseconds(scrolling) / frames : 0;
+    std::sort(steps.begin(), steps.end());
+    if (!steps.empty()) r.p95Ms = steps[std::min(steps.size() - 1, steps.size() * 95 / 100)];
     r.sequenceShare = frames > 0 ? 100.0 * visible / (static_cast<double>(frames) * w * h) : 0;
+    map.RemoveMapDisplayElement(&routeElement);
+    reference.RemoveMapDisplayElement(&routeElement);
     scene.Remove(map);
     if (check) scene.Remove(reference);
     out << std::fixed << std::setprecision(2) << "pan: " << frames << " scrolled frames of " << w << "x" << h
         << " by (" << dx << "," << dy << ") px, " << Describe(v) << "\n"
         << "  full frame:     " << r.fullMs << " ms (mean of " << repeats << ")\n"
-        << "  scrolled frame: " << r.scrollMs << " ms (mean of " << frames << ")\n"
+        << "  scrolled frame: " << r.scrollMs << " ms (mean of " << frames << "), p95 " << r.p95Ms << " ms\n"
+        << "  late tiles:     " << r.lateFrames << " steps drawn in full\n"
         << "  frames: " << FramePath(dir, 0) << " .. " << FramePath(dir, r.frames) << "\n";
     if (check) {
         if (r.failed == 0)
@@ -164,11 +208,10 @@ int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     bool hasCenter;
     ViewSettings v = ReadView(cl, 15, hasCenter);
     const zqstyle::StyleDocument style = LoadStyle(cl, err);
-    TileSet tiles;
-    LoadTiles(cl, tiles, err, &style);
-    Complete(cl, tiles, hasCenter, v);
-    const PanResult r = Pan(tiles, style, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
-                            cl.Has("check"), out, err);
+    std::unique_ptr<TileStore> store = OpenStore(cl, !cl.Has("check"), &style);
+    Complete(cl, *store, hasCenter, v);
+    const PanResult r = Pan(*store, style, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
+                            cl.Has("check"), out, err, LoadRoute(cl, *store, err));
     return r.failed == 0 ? 0 : 1;
 }
 

@@ -27,7 +27,18 @@ CZQDisplayElementBase* Create() {
 }  // namespace
 
 MapScene::MapScene(const TileSet& tiles, const zqstyle::StyleDocument& style, const std::string& lang)
-    : m_tiles(tiles), m_style(style), m_lang(lang), m_adapter(lang) {
+    : MapScene(style, lang) {
+    m_tiles = &tiles;
+    for (const DecodedTile& t : tiles.Tiles()) m_frameTiles.push_back(&t);
+}
+
+MapScene::MapScene(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang)
+    : MapScene(style, lang) {
+    m_store = &store;
+}
+
+MapScene::MapScene(const zqstyle::StyleDocument& style, const std::string& lang)
+    : m_style(style), m_lang(lang), m_adapter(lang) {
     m_measure.Initialize(1, 1, 0xFFFFFF);
     m_factory.Register("#frame", &Create<FrameSetupElement>);
     m_factory.Register("background", &Create<BackgroundLayerElement>);
@@ -57,8 +68,10 @@ void MapScene::Build() {
     // created in that order, the way a host meets the data, and Install
     // then stacks them in the document's order.
     std::map<std::string, size_t> firstSeen;
-    for (const DecodedTile& t : m_tiles.Tiles())
-        for (const TileLayer& l : t.layers) firstSeen.emplace(l.name, firstSeen.size());
+    // Read by view, the layers are not known before the tiles come: every
+    // element is created, and one whose layer no tile holds draws nothing.
+    for (const DecodedTile* t : m_frameTiles)
+        for (const TileLayer& l : t->layers) firstSeen.emplace(l.name, firstSeen.size());
     CZQDisplayElementBase* frame = m_factory.CreateElement("#frame");
     m_owned.emplace_back(frame);
     MapLayerElement* frameElement = static_cast<MapLayerElement*>(frame);
@@ -114,11 +127,23 @@ unsigned long MapScene::Background(ZQ_Common::CZQMapObject& map) const {
     return 0xFFFFFF;
 }
 
+void MapScene::Rebind() {
+    m_frameTiles.clear();
+    for (const auto& t : m_store->Tiles()) m_frameTiles.push_back(t.get());
+    m_order.front()->Attach(*this, "");
+    for (StyleLayerElement* e : m_layers) e->Bind(*this, *e->Layer());
+    m_labelsStale = true;
+}
+
 void MapScene::BeginFrame(ZQ_Common::CZQMapRender* render) {
     m_window.Update(render);
     ZQ_Common::CZQMapView* view = render->MapView();
+    // The elements keep pointers into the tiles: they are bound again
+    // whenever the frame's tiles change, before any of them draws.
+    if (m_store && m_store->BeginFrame(view, m_window.Mode3D(), m_window.Scrolled())) Rebind();
     const double sx = view->ScaleX(), sy = view->ScaleY(), rot = m_window.Rotation();
-    if (!m_worldLabels.Matches(sx, sy, rot)) {
+    if (m_labelsStale || !m_worldLabels.Matches(sx, sy, rot)) {
+        m_labelsStale = false;
         m_worldLabels.Reset(sx, sy, rot);
         for (StyleLayerElement* e : m_labelPriority) e->PlaceLabels(m_worldLabels, m_window.Zoom());
         ++m_placements;

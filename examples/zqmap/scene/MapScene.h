@@ -12,6 +12,7 @@
 #include "StyleDocument.h"
 #include "SymbolSet.h"
 #include "TileSet.h"
+#include "TileStore.h"
 #include "TileStyleFeature.h"
 #include "ViewWindow.h"
 #include "ZQMap.h"
@@ -43,6 +44,10 @@ public:
     /// `lang`: the label language, "en", "de", … (the name_xx tags), or
     /// "local" for the name in the local script (see TileStyleFeature).
     MapScene(const TileSet& tiles, const zqstyle::StyleDocument& style, const std::string& lang = "en");
+    /// A scene that reads its tiles by view from `store`: at the start of
+    /// every frame it asks the store for the view's tiles, and when they
+    /// changed it binds the elements to them again and re-places the labels.
+    MapScene(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang = "en");
     ~MapScene();
     MapScene(const MapScene&) = delete;
     MapScene& operator=(const MapScene&) = delete;
@@ -62,7 +67,11 @@ public:
     /// The element of each style layer, in document order.
     const std::vector<StyleLayerElement*>& LayerElements() const { return m_layers; }
 
-    const TileSet& Tiles() const { return m_tiles; }
+    /// The tiles the elements draw: all of a fixed tile set, or the store's
+    /// tiles of the current frame.
+    const std::vector<const DecodedTile*>& FrameTiles() const { return m_frameTiles; }
+    /// The store, or null for a fixed tile set.
+    TileStore* Store() const { return m_store; }
     const zqstyle::StyleDocument& Style() const { return m_style; }
     const std::string& Language() const { return m_lang; }
     zqstyle::SpriteSheet& Sprites() { return m_sprites; }
@@ -107,8 +116,14 @@ public:
     int TextAdvance(ZQ_Common::CZQFont& font, const std::wstring& text);
 
 private:
+    MapScene(const zqstyle::StyleDocument& style, const std::string& lang);
+    /// Takes the store's frame tiles and binds every element to them.
+    void Rebind();
 
-    const TileSet& m_tiles;
+    const TileSet* m_tiles = nullptr;
+    TileStore* m_store = nullptr;
+    std::vector<const DecodedTile*> m_frameTiles;
+    bool m_labelsStale = false;
     const zqstyle::StyleDocument& m_style;
     std::string m_lang;
     TileStyleFeature m_adapter;

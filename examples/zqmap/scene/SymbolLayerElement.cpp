@@ -95,7 +95,8 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
     m_points.clear();
     m_lines.clear();
     m_byRef.assign(m_refs.size(), {});
-    const StyleContext any(std::max(0, scene.Tiles().Zoom() - 1));
+    // Layout that does not read the zoom, read once: at the tiles' own zoom.
+    const StyleContext any(MapScene::StyleZoom(scene.FrameTiles().empty() ? 15 : scene.FrameTiles().front()->id.z));
     const std::string placement = layer.Get(StyleProperty::SymbolPlacement).Text(any, nullptr, "point");
     m_line = placement == "line" || placement == "line-center";
     const bool hasText = layer.Set(StyleProperty::TextField), hasIcon = layer.Set(StyleProperty::IconImage);
