@@ -17,13 +17,28 @@
 # Idempotent: a root built for the same package list is kept.
 # Prints the root's path on its last line.
 # Environment: ZQ_ARMEL_SYSROOT, where the root goes (default .cache/armel-sysroot).
+#
+#   scripts/armel-setup.sh             the root the libraries and tests need
+#   scripts/armel-setup.sh --examples  also what zqmap links (zlib, SQLite,
+#                                      protozero), for the armel frame counts
+#                                      of scripts/bench.sh --armel
+# The example packages are a second stage with a stamp of their own, so a
+# root built without them is extended, not rebuilt.
 set -euo pipefail
+with_examples=0
+case "${1:-}" in
+  --examples) with_examples=1 ;;
+  "") ;;
+  *) echo "armel-setup: unknown option $1 (--examples or nothing)" >&2; exit 2 ;;
+esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 sysroot=${ZQ_ARMEL_SYSROOT:-$root/.cache/armel-sysroot}
 
 HOST_PACKAGES=(crossbuild-essential-armel qemu-user)
 # Development packages of the armel root: what the libraries and tests link.
 ARMEL_PACKAGES=(libcairo2-dev libpango1.0-dev libgtest-dev)
+# What zqmap's elements link besides the libraries (the second stage).
+ARMEL_EXAMPLE_PACKAGES=(zlib1g-dev libsqlite3-dev libprotozero-dev)
 # Unpacked from the armel root only partly or not at all:
 #  - C library and compiler headers: the cross toolchain brings its own, and
 #    a second copy on the include path would shadow them;
@@ -53,16 +68,9 @@ fi
 
 stamp="$sysroot/.zq-armel-root"
 want="packages: ${ARMEL_PACKAGES[*]}; skipped: $(echo $SKIP_PACKAGES)"
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
-  echo "$sysroot"
-  exit 0
-fi
-
-echo "armel-setup: building the armel root in $sysroot" >&2
+example_stamp="$sysroot/.zq-armel-examples"
+example_want="packages: ${ARMEL_EXAMPLE_PACKAGES[*]}"
 apt_dir="$sysroot.apt"
-rm -rf "$sysroot" "$apt_dir"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/preferences.d"
-: >"$apt_dir/status"
 # The host's sources and keys, but an empty package state of its own and armel
 # as the only architecture: apt resolves the armel root like a fresh system.
 apt_opts=(
@@ -72,42 +80,61 @@ apt_opts=(
   -o APT::Architecture=armel -o "APT::Architectures=armel"
   -o APT::Install-Recommends=false -o Debug::NoLocking=1
 )
-apt-get "${apt_opts[@]}" update -qq
-apt-get "${apt_opts[@]}" install -y -qq --download-only "${ARMEL_PACKAGES[@]}" >/dev/null
 
-mkdir -p "$sysroot"
-for deb in "$apt_dir"/archives/*.deb; do
-  name=$(dpkg-deb -f "$deb" Package)
-  case "$SKIP_PACKAGES" in *" $name "*) continue ;; esac
-  dpkg-deb -x "$deb" "$sysroot"
-done
-# The C and C++ runtime the emulator loads must be there even though their
-# headers were skipped.
-for lib in ld-linux.so.3 libc.so.6 libm.so.6 libstdc++.so.6 libgcc_s.so.1; do
-  [ -e "$sysroot/lib/arm-linux-gnueabi/$lib" ] || [ -e "$sysroot/usr/lib/arm-linux-gnueabi/$lib" ] || {
-    echo "armel-setup: $lib is missing from the armel root" >&2
-    exit 1
-  }
-done
+# Downloads the named armel packages with everything they depend on and
+# unpacks them into the root, then makes the root self-contained.
+unpack_into_root() {
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/preferences.d"
+  [ -f "$apt_dir/status" ] || : >"$apt_dir/status"
+  apt-get "${apt_opts[@]}" update -qq
+  apt-get "${apt_opts[@]}" install -y -qq --download-only "$@" >/dev/null
 
-# Absolute symbolic links inside the root point into the host; make them
-# relative so the root is self-contained (the linker and the emulator follow them).
-while IFS= read -r -d '' link; do
-  target=$(readlink "$link")
-  case "$target" in
-    /*) ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$sysroot$target")" "$link" ;;
-  esac
-done < <(find "$sysroot" -type l -print0)
+  mkdir -p "$sysroot"
+  for deb in "$apt_dir"/archives/*.deb; do
+    name=$(dpkg-deb -f "$deb" Package)
+    case "$SKIP_PACKAGES" in *" $name "*) continue ;; esac
+    dpkg-deb -x "$deb" "$sysroot"
+  done
 
-# The .pc files name /usr prefixes; pkg-config adds the root in front of them
-# (PKG_CONFIG_SYSROOT_DIR, set by the toolchain file). Libraries named with a
-# full path in a linker script need the same treatment.
-while IFS= read -r -d '' script; do
-  if head -c 200 "$script" | grep -q 'GNU ld script'; then
-    sed -i "s#\\([ (]\\)/\\(usr/\\)\\{0,1\\}lib/arm-linux-gnueabi/#\\1$sysroot/\\2lib/arm-linux-gnueabi/#g" "$script"
-  fi
-done < <(find "$sysroot/usr/lib/arm-linux-gnueabi" -maxdepth 1 -name '*.so' -type f -print0)
+  # Absolute symbolic links inside the root point into the host; make them
+  # relative so the root is self-contained (the linker and the emulator follow them).
+  while IFS= read -r -d '' link; do
+    target=$(readlink "$link")
+    case "$target" in
+      /*) ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$sysroot$target")" "$link" ;;
+    esac
+  done < <(find "$sysroot" -type l -print0)
 
-rm -rf "$apt_dir/archives"
-echo "$want" >"$stamp"
+  # The .pc files name /usr prefixes; pkg-config adds the root in front of them
+  # (PKG_CONFIG_SYSROOT_DIR, set by the toolchain file). Libraries named with a
+  # full path in a linker script need the same treatment (already rewritten
+  # paths no longer match, so a second stage leaves them alone).
+  while IFS= read -r -d '' script; do
+    if head -c 200 "$script" | grep -q 'GNU ld script'; then
+      sed -i "s#\\([ (]\\)/\\(usr/\\)\\{0,1\\}lib/arm-linux-gnueabi/#\\1$sysroot/\\2lib/arm-linux-gnueabi/#g" "$script"
+    fi
+  done < <(find "$sysroot/usr/lib/arm-linux-gnueabi" -maxdepth 1 -name '*.so' -type f -print0)
+  rm -rf "$apt_dir/archives"
+}
+
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
+  echo "armel-setup: building the armel root in $sysroot" >&2
+  rm -rf "$sysroot" "$apt_dir"
+  unpack_into_root "${ARMEL_PACKAGES[@]}"
+  # The C and C++ runtime the emulator loads must be there even though their
+  # headers were skipped.
+  for lib in ld-linux.so.3 libc.so.6 libm.so.6 libstdc++.so.6 libgcc_s.so.1; do
+    [ -e "$sysroot/lib/arm-linux-gnueabi/$lib" ] || [ -e "$sysroot/usr/lib/arm-linux-gnueabi/$lib" ] || {
+      echo "armel-setup: $lib is missing from the armel root" >&2
+      exit 1
+    }
+  done
+  echo "$want" >"$stamp"
+fi
+
+if [ "$with_examples" -eq 1 ] && { [ ! -f "$example_stamp" ] || [ "$(cat "$example_stamp")" != "$example_want" ]; }; then
+  echo "armel-setup: adding zqmap's libraries to the armel root" >&2
+  unpack_into_root "${ARMEL_EXAMPLE_PACKAGES[@]}"
+  echo "$example_want" >"$example_stamp"
+fi
 echo "$sysroot"

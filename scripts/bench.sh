@@ -9,6 +9,8 @@
 #                                  valgrind: keeps the benchmarks from rotting (CI)
 #   scripts/bench.sh --callgrind   only the instruction counts
 #   scripts/bench.sh --no-callgrind  the benchmarks without instruction counts
+#   scripts/bench.sh --armel       instruction counts of the armel build under
+#                                  qemu (scripts/armel-bench.sh), only those
 #
 # Extra arguments after -- go to zq_bench (Google Benchmark options, such as
 # --benchmark_filter=frame/). ZQ_BENCH_REPETITIONS (default 5) sets the
@@ -24,6 +26,7 @@ while [ $# -gt 0 ]; do
     --smoke) mode=smoke ;;
     --callgrind) mode=callgrind ;;
     --no-callgrind) mode=nocallgrind ;;
+    --armel) exec "$root/scripts/armel-bench.sh" ;;
     --) shift; extra=("$@"); break ;;
     -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1 (see --help)" >&2; exit 2 ;;

@@ -10,6 +10,7 @@ PACKAGES=(
   libprotozero-dev zlib1g-dev libsqlite3-dev
   fonts-dejavu-core fonts-noto-cjk fonts-tlwg-loma-ttf
   nodejs npm
+  nlohmann-json3-dev
 )
 
 missing=()

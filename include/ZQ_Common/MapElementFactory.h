@@ -27,7 +27,7 @@ public:
     /// creator must be a callable function.
     void Register(const std::string& name, Creator creator);
     /// A new element from the creator registered under exactly this name, or
-    /// null when there is none.
+    /// null when there is none (a map's AddMapDisplayElement ignores null).
     CZQDisplayElementBase* CreateElement(const std::string& name);
 
 private:

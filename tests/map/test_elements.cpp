@@ -133,6 +133,21 @@ TEST_F(Sequence, AbovePlacesByPositionFromTheStart) {
     }
 }
 
+TEST_F(Sequence, NullElementIsIgnoredByAddRemoveAndAbove) {
+    // A factory's answer for an unregistered name is null: adding it must
+    // not plant a crash in the next frame.
+    Fill("P");
+    map.AddMapDisplayElement(nullptr);
+    Fill("Q");
+    EXPECT_EQ(Order(), "PQ");
+    for (int position : {0, 1, 5}) {
+        map.Above(nullptr, position);
+        EXPECT_EQ(Order(), "PQ") << position;
+    }
+    map.RemoveMapDisplayElement(nullptr);
+    EXPECT_EQ(Order(), "PQ");
+}
+
 TEST_F(Sequence, TheMapNeverDestroysAnElement) {
     {
         CZQMapObject local(8, 8);

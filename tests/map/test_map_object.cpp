@@ -2,9 +2,11 @@
 // renderer switch and copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZQMap.h"
@@ -367,6 +369,106 @@ TEST_F(MapObject, AssignmentTakesTheSourceAndSelfAssignmentChangesNothing) {
     element.gen = 3;
     fromReleased.Draw(0, 0, 0);
     EXPECT_TRUE(FrameIs(fromReleased.GetGraphics(), [](int x, int y) { return Traced(3, x, y); }));
+}
+
+// A frame drawn in full because there is no top-down frame to reuse (the
+// first after CreateBuffer, the first top-down one after a perspective
+// frame) still moves the view by its scroll.
+class Streets : public CZQDisplayElementBase {
+public:
+    static constexpr unsigned long kMarker = 0xE01010;
+
+    void Render(CZQMapRender* r, CZQRect*) override {
+        CZQPointDouble park[4] = {G(40, 30), G(200, 50), G(170, 220), G(60, 180)};
+        r->Polygon(park, 4, 0x80C080);
+        CZQPointDouble road[4] = {G(-200, 100), G(300, 90), G(420, 260), G(700, 250)};
+        r->Polyline(road, 4, 7, 0x3060C0);
+        CZQPointDouble lane[2] = {G(100, -50), G(350, 330)};
+        r->Polyline(lane, 2, 3, 0x404040);
+        // A marker on the geographic point the first frame centres.
+        CZQPointDouble marker[4] = {G(237, 133), G(243, 133), G(243, 139), G(237, 139)};
+        r->Polygon(marker, 4, kMarker);
+    }
+
+private:
+    // Geographic (x, −y) is screen (x, y) while the view is centred at (240, −136).
+    static CZQPointDouble G(double x, double y) { return CZQPointDouble(x, -y); }
+};
+
+struct FullFrameScroll : ::testing::Test {
+    static constexpr int kW = 480;
+    static constexpr int kH = 272;
+    Streets streets;
+
+    // A map of the streets centred kW / 2 − shiftX pixels from the left.
+    std::unique_ptr<CZQMapObject> Map(double shiftX) {
+        std::unique_ptr<CZQMapObject> map(new CZQMapObject(kW, kH));
+        map->MapView()->SetScaleXY(1, 1);
+        map->MapView()->SetCenter(CZQPointDouble(240 - shiftX, -136));
+        map->AddMapDisplayElement(&streets);
+        return map;
+    }
+    // The columns the marker covers in a frame, as (first, last).
+    static std::pair<int, int> MarkerColumns(const CGraphics* g) {
+        int first = INT_MAX, last = INT_MIN;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (g->GetPixel(x, y) == Streets::kMarker) first = std::min(first, x), last = std::max(last, x);
+        return {first, last};
+    }
+    // True when both frames have every pixel alike.
+    static ::testing::AssertionResult SameFrame(const CGraphics* a, const CGraphics* b) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (a->GetPixel(x, y) != b->GetPixel(x, y))
+                    return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is " << std::hex
+                                                         << a->GetPixel(x, y) << ", a full redraw has "
+                                                         << b->GetPixel(x, y);
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(FullFrameScroll, FollowsTheScrollAndMatchesAFullRedrawOfTheViewReached) {
+    const struct {
+        const char* name;
+        void (*between)(CZQMapObject&);  // after five scrolls of 10 pixels
+        int moved;                       // where the picture should stand
+    } cases[] = {
+        {"buffers created again",
+         [](CZQMapObject& m) {
+             m.ReleaseBuffer();
+             m.CreateBuffer();
+         },
+         60},
+        // A perspective frame rebuilds the view from its centre: the scrolls
+        // before it are gone, the one after it is not.
+        {"back from perspective",
+         [](CZQMapObject& m) {
+             m.Render3D(true);
+             m.Draw(0, 0, 0xFFFFFF);
+             m.Render3D(false);
+         },
+         10},
+    };
+    const std::unique_ptr<CZQMapObject> still = Map(0);
+    still->Draw(0, 0, 0xFFFFFF);
+    const std::pair<int, int> start = MarkerColumns(still->GetGraphics());
+    ASSERT_LE(start.first, 240);
+    ASSERT_GE(start.second, 240);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CZQMapObject> map = Map(0);
+        map->Draw(0, 0, 0xFFFFFF);
+        for (int i = 0; i < 5; ++i) map->Draw(10, 0, 0xFFFFFF);
+        EXPECT_EQ(MarkerColumns(map->GetGraphics()), std::make_pair(start.first + 50, start.second + 50));
+        c.between(*map);
+        map->Draw(10, 0, 0xFFFFFF);
+        EXPECT_EQ(MarkerColumns(map->GetGraphics()),
+                  std::make_pair(start.first + c.moved, start.second + c.moved));
+        const std::unique_ptr<CZQMapObject> full = Map(c.moved);
+        full->Draw(0, 0, 0xFFFFFF);
+        EXPECT_TRUE(SameFrame(map->GetGraphics(), full->GetGraphics()));
+    }
 }
 
 }  // namespace
