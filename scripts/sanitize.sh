@@ -17,8 +17,8 @@ fi
 
 if [[ $what == all || $what == tsan ]]; then
   echo "== ThreadSanitizer: concurrency tests"
-  "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=thread \
-    -DZQ_BUILD_EXAMPLES=OFF >/dev/null
+  # With zqmap: its tile store's loader thread has a concurrency test of its own.
+  "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=thread >/dev/null
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
     ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -R "^Concurrency\." --no-tests=error
 fi

@@ -47,8 +47,14 @@ class CZQMapView;
 /// lock being re-entrant does not make the change safe for the walk.
 ///
 /// Failures: an allocation failure of a part propagates from the
-/// constructor, a copy or CreateBuffer with nothing leaked, and a map whose
-/// assignment fails keeps its former parts. A surface of a size the drawing
+/// constructor, a copy or CreateBuffer with nothing leaked (after a failed
+/// CreateBuffer the map has no surfaces, as after ReleaseBuffer), and a map
+/// whose assignment fails keeps its former parts, elements and frame. A
+/// Draw that throws (std::bad_alloc from a renderer or an element, or an
+/// element's own exception) propagates it with the map as before the call:
+/// the last finished frame stays in GetGraphics() and the view's transform
+/// is put back, so calling the same Draw again draws the frame the failed
+/// one would have drawn. A surface of a size the drawing
 /// library refuses (0, or too large) stays empty: frames then show nothing.
 /// ReleaseBuffer also unbinds both renderers (null), so drawing through
 /// MapRender() before CreateBuffer does nothing instead of writing into a

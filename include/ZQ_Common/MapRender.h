@@ -30,7 +30,9 @@ class CZQMapView;
 /// 0 means draw everything.
 ///
 /// The renderer owns nothing and takes no lock; the map object calls it
-/// under its own lock during a frame.
+/// under its own lock during a frame. While no surface is bound (before
+/// Graphics, or after the map object's ReleaseBuffer unbound it) every
+/// drawing operation, ClearColor and DrawImage included, does nothing.
 class ZQ_MAP_API CZQMapRender {
 public:
     CZQMapRender(unsigned int width, unsigned int height, CZQMapView* view);
@@ -99,7 +101,8 @@ public:
     void Polyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour);
 
     /// Text in a screen rectangle. The caller's rect is moved in place by the
-    /// offset (so it stays moved after the call); after a scroll, text
+    /// offset (so it stays moved after the call; unbound, nothing happens,
+    /// the move included); after a scroll, text
     /// outside the exposed strips on both axes is skipped, a rectangle that
     /// only touches a cut line from the kept side counting as outside.
     void DrawTextW(CZQRect& rect, const std::wstring& text, CZQFont* font, AlignType align);

@@ -15,6 +15,7 @@
 #include "ZQTrunc.h"
 
 #include "DisplayElementBase.h"
+#include "MapCamera.h"
 #include "MapElementFactory.h"
 #include "MapObject.h"
 #include "MapRender.h"

@@ -75,19 +75,20 @@ CZQMapObject::CZQMapObject(const CZQMapObject& other) : CZQMapObject(other.m_wid
 CZQMapObject& CZQMapObject::operator=(const CZQMapObject& other) {
     if (this == &other) return *this;
     LockHold hold = Hold(&m_lock);
-    // Build the new parts first, so the map is whole even if an allocation
-    // fails; the old parts leave with `fresh`.
-    CZQMapObject fresh(other.m_width, other.m_height);
+    // Build the whole new map first, the element list included, so that an
+    // allocation failure leaves this map as it was; then exchange parts
+    // (nothing of that allocates) and the old parts leave with `fresh`.
+    CZQMapObject fresh(other);
     std::swap(m_view, fresh.m_view);
     std::swap(m_render2D, fresh.m_render2D);
     std::swap(m_render3D, fresh.m_render3D);
     std::swap(m_backGraphics, fresh.m_backGraphics);
     std::swap(m_frontGraphics, fresh.m_frontGraphics);
-    m_render = m_render2D;
+    m_elements.swap(fresh.m_elements);
+    m_render = other.m_render == other.m_render3D ? m_render3D : m_render2D;
     m_width = other.m_width;
     m_height = other.m_height;
-    m_elements.clear();
-    CopyStateFrom(other);
+    m_frontReusable = fresh.m_frontReusable;
     return *this;
 }
 
@@ -171,13 +172,24 @@ void CZQMapObject::Draw(int dx, int dy, unsigned long colour) {
     const bool reuse = m_frontReusable && (dx != 0 || dy != 0);
     m_backGraphics->ClearColor(colour);
     m_render->Graphics(m_backGraphics);
-    view->UpdateMatrix(dx, dy);
-    if (reuse)
-        m_render->SetCutType(dx, dy);
-    else
-        m_render->SetCutType(0, 0);
-    for (CZQDisplayElementBase* element : m_elements) element->Render(m_render, nullptr);
-    if (reuse) ScrollCopy(dx, dy);
+    // A frame that fails (an element or a renderer throws: std::bad_alloc
+    // among others) leaves the map as it was: the view's transform is put
+    // back and the last frame stays in front, so the same Draw again draws
+    // the frame this one would have, the scroll counted once. The view is
+    // a plain value; keeping a copy allocates nothing.
+    const CZQMapView before = *view;
+    try {
+        view->UpdateMatrix(dx, dy);
+        if (reuse)
+            m_render->SetCutType(dx, dy);
+        else
+            m_render->SetCutType(0, 0);
+        for (CZQDisplayElementBase* element : m_elements) element->Render(m_render, nullptr);
+        if (reuse) ScrollCopy(dx, dy);
+    } catch (...) {
+        *view = before;
+        throw;
+    }
     std::swap(m_backGraphics, m_frontGraphics);
     m_frontReusable = !view->GetMode();
 }

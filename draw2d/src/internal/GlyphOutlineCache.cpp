@@ -1,5 +1,7 @@
 #include "GlyphOutlineCache.h"
 
+#include <memory>
+
 namespace ZQ_Common {
 namespace Draw2DInternal {
 
@@ -42,12 +44,16 @@ const cairo_path_t* GlyphOutlineCache::Outline(PangoFont* font, PangoGlyph glyph
             path = nullptr;
         }
     }
+    // The path is ours until the map holds it, and the font is referenced
+    // only once it is in its map: an allocation failure of either map
+    // (std::bad_alloc to the caller) leaves nothing behind.
+    std::unique_ptr<cairo_path_t, void (*)(cairo_path_t*)> hold(path, &cairo_path_destroy);
     if (m_fonts.find(font) == m_fonts.end()) {
-        g_object_ref(font);
         m_fonts.emplace(font, 0);
+        g_object_ref(font);
     }
     m_outlines.emplace(key, path);
-    return path;
+    return hold.release();
 }
 
 }  // namespace Draw2DInternal

@@ -40,6 +40,7 @@ const Option kScale{"scale", "DEG", "degrees of longitude per pixel, instead of 
 const Option kSize{"size", "WxH", "picture size in pixels (default 800x480)"};
 const Option kRotate{"rotate", "DEG", "turn the map clockwise by DEG degrees (default 0: north up)"};
 const Option kLang{"lang", "CODE", "label language: en, de, es, fr, pt, ru, zh, zh-Hans, ar or local (default en)"};
+const Option kCacheMb{"cache-mb", "MB", "memory for decoded tiles, in MiB (default 64)"};
 const Option kTilt{"tilt", "DEG", "tilt of the perspective view, 20 to 90 degrees (default 30; 90 is flat)"};
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
@@ -69,6 +70,41 @@ void LoadTiles(const CommandLine& cl, TileSet& tiles, std::ostream& err) {
     for (const std::string& w : tiles.Warnings()) err << "zqmap: warning: " << w << "\n";
 }
 
+std::unique_ptr<TileStore> OpenStore(const CommandLine& cl, bool loaderThread) {
+    const std::string fallback = Commands::DefaultTiles();
+    const std::string path = cl.Text("tiles", fallback);
+    if (!cl.Has("tiles") && !Exists(path))
+        throw ZqmapError::AboutFile(path, "no such file or folder; run scripts/fetch-sample-data.sh to fetch the "
+                                          "sample tiles, or pass --tiles");
+    TileStore::Settings settings;
+    settings.cacheBytes = static_cast<size_t>(cl.Integer("cache-mb", 64, 1, 65536)) << 20;
+    settings.loaderThread = loaderThread;
+    return std::unique_ptr<TileStore>(new TileStore(TileSource::Open(path), settings));
+}
+
+void PrintWarnings(TileStore& store, std::ostream& err) {
+    for (const std::string& w : store.TakeWarnings()) err << "zqmap: warning: " << w << "\n";
+}
+
+void LoadView(ZQ_Common::CZQMapObject& map, TileStore& store, std::ostream& err) {
+    map.Update(0, 0);
+    store.Request(map.MapView(), map.Render3D());
+    store.WaitIdle();
+    const std::vector<std::string> warnings = store.TakeWarnings();
+    for (const std::string& w : warnings) err << "zqmap: warning: " << w << "\n";
+    const std::string failure = store.Failure();
+    if (!failure.empty()) throw ZqmapError(ZqmapError::Data, failure);
+    const TileStore::Stats stats = store.GetStats();
+    if (stats.loaded == 0 && stats.broken > 0 && !warnings.empty()) {
+        // Nothing can be drawn: the first problem is the error.
+        std::string first = warnings.front();
+        const std::string tail = "; skipped";
+        if (first.size() > tail.size() && first.compare(first.size() - tail.size(), tail.size(), tail) == 0)
+            first.erase(first.size() - tail.size());
+        throw ZqmapError(ZqmapError::Data, first);
+    }
+}
+
 std::string Language(const CommandLine& cl) {
     const std::string lang = cl.Text("lang", "en");
     for (const char* l : kLanguages)
@@ -87,6 +123,15 @@ CZQPointDouble DefaultCenter(const TileSet& tiles) {
     if (Commands::kSampleLon > b.minX && Commands::kSampleLon < b.maxX && Commands::kSampleLat > b.minY &&
         Commands::kSampleLat < b.maxY)
         return CZQPointDouble(Commands::kSampleLon, Commands::kSampleLat);
+    return CZQPointDouble((b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2);
+}
+
+CZQPointDouble DefaultCenter(const SourceInfo& info) {
+    const ZQ_Common::CZQRectDouble& b = info.bounds;
+    if (info.hasBounds && Commands::kSampleLon > b.minX && Commands::kSampleLon < b.maxX &&
+        Commands::kSampleLat > b.minY && Commands::kSampleLat < b.maxY)
+        return CZQPointDouble(Commands::kSampleLon, Commands::kSampleLat);
+    if (info.hasCenter) return info.center;
     return CZQPointDouble((b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2);
 }
 
@@ -127,6 +172,13 @@ void CheckScale(const CommandLine& cl, const ViewSettings& v) {
 /// The centre when --center is not given, and the scale check.
 void Complete(const CommandLine& cl, const TileSet& tiles, bool hasCenter, ViewSettings& v) {
     if (!hasCenter) v.center = DefaultCenter(tiles);
+    CheckScale(cl, v);
+}
+
+void Complete(const CommandLine& cl, const TileStore& store, bool hasCenter, ViewSettings& v) {
+    if (!hasCenter) v.center = DefaultCenter(store.Info());
+    if (!cl.Has("zoom") && !cl.Has("scale") && store.Info().centerZoom >= 0)
+        v.scale = WebMercator::ScaleForZoom(store.Info().centerZoom);
     CheckScale(cl, v);
 }
 

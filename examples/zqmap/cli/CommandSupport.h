@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "MapScene.h"
 #include "TileSet.h"
+#include "TileStore.h"
 #include "ViewSettings.h"
 
 namespace zqmap {
@@ -15,7 +16,7 @@ namespace zqmap {
 typedef CommandLine::Option Option;
 
 /// Options several commands take, with one wording each.
-extern const Option kTiles, kCenter, kZoom, kScale, kSize, kRotate, kLang, kTilt;
+extern const Option kTiles, kCenter, kZoom, kScale, kSize, kRotate, kLang, kTilt, kCacheMb;
 
 double Milliseconds(std::chrono::steady_clock::duration d);
 bool Exists(const std::string& path);
@@ -23,12 +24,26 @@ bool Exists(const std::string& path);
 bool WantsHelp(const std::vector<std::string>& args);
 /// Opens and decodes --tiles, printing a warning line per skipped tile.
 void LoadTiles(const CommandLine& cl, TileSet& tiles, std::ostream& err);
+/// Opens --tiles in a tile store with a cache of --cache-mb MiB (default 64).
+/// `loaderThread` false: tiles load only when the host waits for them.
+std::unique_ptr<TileStore> OpenStore(const CommandLine& cl, bool loaderThread = true);
+/// Loads the tiles of the map's view (its matrices brought up to date
+/// first) and waits for them, printing a warning line per skipped tile. A
+/// command that writes pictures draws each frame complete this way; an
+/// interactive host would not wait. Throws a data error when the view has
+/// tiles but none of them decodes.
+void LoadView(ZQ_Common::CZQMapObject& map, TileStore& store, std::ostream& err);
+/// Prints and forgets the store's warnings.
+void PrintWarnings(TileStore& store, std::ostream& err);
 /// --lang, checked against the languages the tiles carry.
 std::string Language(const CommandLine& cl);
 /// --size, 800 x 480 by default.
 void PictureSize(const CommandLine& cl, int& w, int& h);
 /// The sample's river when it lies inside the data, else the data's middle.
 ZQ_Common::CZQPointDouble DefaultCenter(const TileSet& tiles);
+/// The same from the source's description: the sample's river when the
+/// bounds hold it, else the centre the source names, else its middle.
+ZQ_Common::CZQPointDouble DefaultCenter(const SourceInfo& info);
 /// Centre, scale, rotation and perspective from the options, checked
 /// before any tile is read. Without --center, `hasCenter` is false and the
 /// caller takes the data's default centre (then calls CheckScale).
@@ -38,6 +53,9 @@ ViewSettings ReadView(const CommandLine& cl, double defaultZoom, bool& hasCenter
 void CheckScale(const CommandLine& cl, const ViewSettings& v);
 /// The centre when --center is not given, and the scale check.
 void Complete(const CommandLine& cl, const TileSet& tiles, bool hasCenter, ViewSettings& v);
+/// The same from a store; the zoom the source names is the default when
+/// neither --zoom nor --scale is given and the source names one.
+void Complete(const CommandLine& cl, const TileStore& store, bool hasCenter, ViewSettings& v);
 /// The view in words, for the line each command prints.
 std::string Describe(const ViewSettings& v);
 /// dir/frame-NNN.png

@@ -35,7 +35,7 @@ using ZQ_Common::CZQPointDouble;
 
 
 const std::vector<Option>& DemoOptions() {
-    static const std::vector<Option> o = {kTiles, kSize, kLang,
+    static const std::vector<Option> o = {kTiles, kSize, kLang, kCacheMb,
                                           {"out", "DIR", "folder for all the pictures (default out)"}};
     return o;
 }
@@ -53,16 +53,17 @@ int Demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     PictureSize(cl, w, h);
     const std::string lang = Language(cl);
     const std::string dir = cl.Text("out", "out");
-    TileSet tiles;
-    LoadTiles(cl, tiles, err);
+    // The checked pan needs tiles that load only between its steps.
+    std::unique_ptr<TileStore> store = OpenStore(cl, false);
+    TileStore& tiles = *store;
     ViewSettings v;
-    v.center = DefaultCenter(tiles);
+    v.center = DefaultCenter(tiles.Info());
     v.scale = WebMercator::ScaleForZoom(15);
-    RenderFrame(tiles, lang, v, w, h, dir + "/topdown.png");
+    RenderFrame(tiles, lang, v, w, h, dir + "/topdown.png", err);
     out << "top-down frame: " << dir << "/topdown.png (" << Describe(v) << ")\n";
     ViewSettings rotated = v;
     rotated.rotation = 30;
-    RenderFrame(tiles, lang, rotated, w, h, dir + "/rotated.png");
+    RenderFrame(tiles, lang, rotated, w, h, dir + "/rotated.png", err);
     out << "rotated frame:  " << dir << "/rotated.png (" << Describe(rotated) << ")\n";
     const PanResult pan = Pan(tiles, lang, v, w, h, 30, -6, 2, dir + "/pan", true, out, err);
     Drive(tiles, lang, 16, 30, w, h, 48, dir + "/drive", out, err);

@@ -37,22 +37,38 @@ using ZQ_Common::CZQPointDouble;
 const std::vector<Option>& DriveOptions() {
     static const std::vector<Option> o = {kTiles, {"zoom", "Z", "zoom level of the flat map, 0 to 22 (default 16)"},
                                           kSize,  kTilt,
-                                          kLang,  {"frames", "N", "frames along the road (default 48)"},
+                                          kLang,  kCacheMb, {"frames", "N", "frames along the road (default 48)"},
                                           {"out", "DIR", "folder for the frames and contact-sheet.png (default out/drive)"}};
     return o;
 }
 
-int Drive(const TileSet& tiles, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
+int Drive(TileStore& store, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
           const std::string& dir, std::ostream& out, std::ostream& err) {
     std::string roadClass;
+    const CZQPointDouble near = DefaultCenter(store.Info());
+    // The road is looked for in the tiles of a top-down view around the
+    // centre wide enough for the whole drive (frames of 25 m).
+    TileSet around;
+    {
+        CZQMapObject probe(1024, 1024);
+        ViewSettings wide;
+        wide.center = near;
+        wide.scale = std::max(WebMercator::ScaleForZoom(zoom), frames * 25.0 * 2.5 / 1024 /
+                                                                    (WebMercator::MetresPerDegree() *
+                                                                     std::cos(near.y * 3.14159265358979323846 / 180)));
+        wide.Apply(probe);
+        LoadView(probe, store, err);
+        store.BeginFrame(probe.MapView(), false, false);
+        for (const auto& t : store.Tiles()) around.Add(*t);
+    }
     const std::vector<CZQPointDouble> route =
-        RouteFinder::MajorRoadNear(tiles, DefaultCenter(tiles), frames * 25.0 / 0.9, roadClass);
+        RouteFinder::MajorRoadNear(around, near, frames * 25.0 / 0.9, roadClass);
     if (route.size() < 2) throw ZqmapError(ZqmapError::Data, "zqmap drive: the tiles hold no major road to drive along");
     const double length = RouteFinder::LengthMetres(route);
     const double distance = std::min(0.9 * length, frames * 25.0);
     const double start = (length - distance) / 2;
 
-    MapScene scene(tiles, lang);
+    MapScene scene(store, lang);
     scene.KeepClear(FrameWriter::AttributionBox(w, h));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
@@ -71,6 +87,7 @@ int Drive(const TileSet& tiles, const std::string& lang, double zoom, double til
         v.rotation = -bearing;
         if (v.rotation == 0.0) v.rotation = 1e-9;  // keep the view out of north-up mode
         v.Apply(map);
+        LoadView(map, store, err);
         map.Draw(0, 0, scene.Style().Background());
         CGraphics picture = FrameWriter::Compose(map);
         FrameWriter::Save(picture, FramePath(dir, static_cast<size_t>(k)));
@@ -106,9 +123,8 @@ int DriveCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     const double tilt = cl.Number("tilt", 30, 20, 90);
     const int frames = cl.Integer("frames", 48, 1, 2000);
     const std::string dir = cl.Text("out", "out/drive");
-    TileSet tiles;
-    LoadTiles(cl, tiles, err);
-    return Drive(tiles, lang, zoom, tilt, w, h, frames, dir, out, err);
+    std::unique_ptr<TileStore> store = OpenStore(cl);
+    return Drive(*store, lang, zoom, tilt, w, h, frames, dir, out, err);
 }
 
 

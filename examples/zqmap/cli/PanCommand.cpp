@@ -1,5 +1,6 @@
 #include "PanCommand.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -36,7 +37,7 @@ using ZQ_Common::CZQPointDouble;
 
 const std::vector<Option>& PanOptions() {
     static const std::vector<Option> o = {
-        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale, kSize, kRotate, kLang,
+        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale, kSize, kRotate, kLang, kCacheMb,
         {"frames", "N", "scrolled frames after the first full one (default 40)"},
         {"step", "DX,DY", "scroll per frame in pixels: the map moves DX right, DY down (default -6,2)"},
         {"out", "DIR", "folder for the frames (default out/pan)"},
@@ -55,10 +56,17 @@ const std::vector<Option>& PanOptions() {
 /// pixel). Outside the overlap band no pixel may differ by more than the
 /// tolerance. The written frames themselves carry every earlier step's
 /// band, so they are only measured: how many pixels differ visibly.
-PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
+///
+/// Tiles stream in while the map moves: the first frame waits for its
+/// tiles, the others never do. When the store reports that a tile arrived
+/// over ground already on screen, the next step is drawn in full at the
+/// scrolled position (the anchor moved by the scrolls so far) and counted.
+/// With `check` the store must load only between steps (no loader thread),
+/// so that both maps see the same tiles.
+PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
               int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err) {
     PanResult r;
-    MapScene scene(tiles, lang);
+    MapScene scene(store, lang);
     // The written frames keep labels clear of the attribution where they
     // can (the first, full frame); the check's frames compare the library's
     // scroll with full redraws and so keep nothing clear.
@@ -69,6 +77,7 @@ PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings&
     CZQMapObject reference(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
     v.Apply(map);
+    LoadView(map, store, err);
     // A first full frame places the labels; then time full redraws alone.
     map.Draw(0, 0, background);
     const int repeats = 3;
@@ -88,14 +97,33 @@ PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings&
     const int tolerance = 16;
     size_t visible = 0;
     std::chrono::steady_clock::duration scrolling{};
+    std::vector<double> steps;
+    bool fullNext = false;
     ProgressBar bar(err, "pan", static_cast<size_t>(frames));
     for (int k = 1; k <= frames; ++k) {
+        // Without a loader thread the tiles the last frame asked for load here, between frames.
+        if (check) store.WaitIdle();
+        const bool late = fullNext;
         auto s = std::chrono::steady_clock::now();
-        map.Draw(dx, dy, background);
-        scrolling += std::chrono::steady_clock::now() - s;
+        if (late) {
+            map.MapView()->CenterOnScreen(tagPOINT{anchor.x + k * dx, anchor.y + k * dy});
+            map.Draw(0, 0, background);
+            ++r.lateFrames;
+        } else {
+            map.Draw(dx, dy, background);
+        }
+        const auto took = std::chrono::steady_clock::now() - s;
+        scrolling += took;
+        steps.push_back(Milliseconds(took));
+        fullNext = store.NeedsFullFrame();
+        PrintWarnings(store, err);
         FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, static_cast<size_t>(k)));
-        if (check) {
-            scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
+        if (check) scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
+        if (check && (late || fullNext)) {
+            // The reference starts again from a full redraw of this view.
+            reference.MapView()->CenterOnScreen(tagPOINT{anchor.x + k * dx, anchor.y + k * dy});
+            reference.Draw(0, 0, background);
+        } else if (check) {
             reference.Draw(dx, dy, background);
             const CGraphics scrolled = *reference.GetGraphics();
             reference.MapView()->CenterOnScreen(tagPOINT{anchor.x + k * dx, anchor.y + k * dy});
@@ -119,13 +147,16 @@ PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings&
     bar.Finish();
     r.frames = static_cast<size_t>(frames);
     r.scrollMs = frames > 0 ? Milliseconds(scrolling) / frames : 0;
+    std::sort(steps.begin(), steps.end());
+    if (!steps.empty()) r.p95Ms = steps[std::min(steps.size() - 1, steps.size() * 95 / 100)];
     r.sequenceShare = frames > 0 ? 100.0 * visible / (static_cast<double>(frames) * w * h) : 0;
     scene.Remove(map);
     if (check) scene.Remove(reference);
     out << std::fixed << std::setprecision(2) << "pan: " << frames << " scrolled frames of " << w << "x" << h
         << " by (" << dx << "," << dy << ") px, " << Describe(v) << "\n"
         << "  full frame:     " << r.fullMs << " ms (mean of " << repeats << ")\n"
-        << "  scrolled frame: " << r.scrollMs << " ms (mean of " << frames << ")\n"
+        << "  scrolled frame: " << r.scrollMs << " ms (mean of " << frames << "), p95 " << r.p95Ms << " ms\n"
+        << "  late tiles:     " << r.lateFrames << " steps drawn in full\n"
         << "  frames: " << FramePath(dir, 0) << " .. " << FramePath(dir, r.frames) << "\n";
     if (check) {
         if (r.failed == 0)
@@ -162,10 +193,9 @@ int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string dir = cl.Text("out", "out/pan");
     bool hasCenter;
     ViewSettings v = ReadView(cl, 15, hasCenter);
-    TileSet tiles;
-    LoadTiles(cl, tiles, err);
-    Complete(cl, tiles, hasCenter, v);
-    const PanResult r = Pan(tiles, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
+    std::unique_ptr<TileStore> store = OpenStore(cl, !cl.Has("check"));
+    Complete(cl, *store, hasCenter, v);
+    const PanResult r = Pan(*store, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
                             cl.Has("check"), out, err);
     return r.failed == 0 ? 0 : 1;
 }

@@ -17,12 +17,14 @@ struct PanResult {
     int largestOutside = 0;
     int largestInside = 0;
     double sequenceShare = 0;  // share of pixels of the written frames that differ visibly
+    double p95Ms = 0;          // 95th percentile of the scrolled steps' times
+    size_t lateFrames = 0;     // steps drawn in full because a tile arrived late
 };
 
 /// The options of `pan`.
 const std::vector<Option>& PanOptions();
 /// A scroll sequence through the library's partial redraw, optionally checked step by step.
-PanResult Pan(const TileSet& tiles, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
+PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
               int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err);
 /// `zqmap pan`: returns the exit status.
 int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -38,17 +38,18 @@ const std::vector<Option>& RenderOptions() {
     static const std::vector<Option> o = {kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"},
                                           kScale, kSize,   kRotate,
                                           {"3d", "", "perspective view, the centre near the bottom"},
-                                          kTilt,  kLang,   {"out", "FILE", "the PNG to write (default out/zqmap.png)"}};
+                                          kTilt,  kLang,   kCacheMb, {"out", "FILE", "the PNG to write (default out/zqmap.png)"}};
     return o;
 }
 
-void RenderFrame(const TileSet& tiles, const std::string& lang, const ViewSettings& v, int w, int h,
-                 const std::string& path) {
-    MapScene scene(tiles, lang);
+void RenderFrame(TileStore& store, const std::string& lang, const ViewSettings& v, int w, int h,
+                 const std::string& path, std::ostream& err) {
+    MapScene scene(store, lang);
     scene.KeepClear(FrameWriter::AttributionBox(w, h));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
     v.Apply(map);
+    LoadView(map, store, err);
     map.Draw(0, 0, scene.Style().Background());
     FrameWriter::Save(FrameWriter::Compose(map), path);
     scene.Remove(map);
@@ -66,10 +67,9 @@ int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const std::string path = cl.Text("out", "out/zqmap.png");
     bool hasCenter;
     ViewSettings v = ReadView(cl, 15, hasCenter);
-    TileSet tiles;
-    LoadTiles(cl, tiles, err);
-    Complete(cl, tiles, hasCenter, v);
-    RenderFrame(tiles, lang, v, w, h, path);
+    std::unique_ptr<TileStore> store = OpenStore(cl);
+    Complete(cl, *store, hasCenter, v);
+    RenderFrame(*store, lang, v, w, h, path, err);
     out << "wrote " << path << " (" << w << "x" << h << ", " << Describe(v) << ")\n";
     return 0;
 }

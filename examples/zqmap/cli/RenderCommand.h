@@ -11,9 +11,9 @@ namespace zqmap {
 
 /// The options of `render`.
 const std::vector<Option>& RenderOptions();
-/// Draws one full frame of the view and writes it, with attribution, as PNG.
-void RenderFrame(const TileSet& tiles, const std::string& lang, const ViewSettings& v, int w, int h,
-                 const std::string& path);
+/// Loads the view's tiles, draws one full frame of it and writes it, with attribution, as PNG.
+void RenderFrame(TileStore& store, const std::string& lang, const ViewSettings& v, int w, int h,
+                 const std::string& path, std::ostream& err);
 /// `zqmap render`: returns the exit status.
 int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -10,10 +10,10 @@ void MapLayerElement::Attach(MapScene& scene, const std::string& layer) {
     m_scene = &scene;
     m_layer = layer;
     m_refs.clear();
-    for (const DecodedTile& t : scene.Tiles().Tiles()) {
-        const TileLayer* l = t.Layer(layer);
+    for (const DecodedTile* t : scene.FrameTiles()) {
+        const TileLayer* l = t->Layer(layer);
         if (!l || l->features.empty()) continue;
-        LayerRef ref{&t, l, l->features.front().bounds};
+        LayerRef ref{t, l, l->features.front().bounds};
         for (const TileFeature& f : l->features) {
             ref.bounds.minX = std::min(ref.bounds.minX, f.bounds.minX);
             ref.bounds.minY = std::min(ref.bounds.minY, f.bounds.minY);

@@ -33,7 +33,16 @@ const char* const kLabelPriority[] = {"place_label", "airport_label", "poi_label
 }  // namespace
 
 MapScene::MapScene(const TileSet& tiles, const std::string& lang, const MapStyle& style)
-    : m_tiles(tiles), m_style(style), m_lang(lang) {
+    : MapScene(lang, style) {
+    m_tiles = &tiles;
+    for (const DecodedTile& t : tiles.Tiles()) m_frameTiles.push_back(&t);
+}
+
+MapScene::MapScene(TileStore& store, const std::string& lang, const MapStyle& style) : MapScene(lang, style) {
+    m_store = &store;
+}
+
+MapScene::MapScene(const std::string& lang, const MapStyle& style) : m_style(style), m_lang(lang) {
     m_measure.Initialize(1, 1, 0xFFFFFF);
     m_factory.Register("#frame", &Create<FrameSetupElement>);
     for (const char* area : {"landcover", "landuse", "landuse_overlay", "water", "aeroway", "building"})
@@ -81,11 +90,16 @@ const std::vector<std::pair<std::string, std::string>>& MapScene::Stack() {
 void MapScene::CreateElements() {
     if (!m_owned.empty()) return;
     // The layers the tiles hold, in the order the first tiles list them.
+    // Read by view, the layers are not known before the tiles come: every
+    // element is created, and one whose layer no tile holds draws nothing.
     std::vector<std::string> layers;
     std::set<std::string> seen;
-    for (const DecodedTile& t : m_tiles.Tiles())
-        for (const TileLayer& l : t.layers)
+    for (const DecodedTile* t : m_frameTiles)
+        for (const TileLayer& l : t->layers)
             if (seen.insert(l.name).second) layers.push_back(l.name);
+    if (m_store)
+        for (const auto& entry : Stack())
+            if (!entry.second.empty() && seen.insert(entry.second).second) layers.push_back(entry.second);
 
     // Created in data order, the way a host meets the layers; Install then
     // sorts them into drawing order.
@@ -137,11 +151,22 @@ std::string MapScene::LabelText(const TileFeature& f) const {
     return f.PropertyOr("name", "");
 }
 
+void MapScene::Rebind() {
+    m_frameTiles.clear();
+    for (const auto& t : m_store->Tiles()) m_frameTiles.push_back(t.get());
+    for (MapLayerElement* e : m_order) e->Attach(*this, e->LayerName());
+    m_labelsStale = true;
+}
+
 void MapScene::BeginFrame(ZQ_Common::CZQMapRender* render) {
     m_window.Update(render);
     ZQ_Common::CZQMapView* view = render->MapView();
+    // The elements keep pointers into the tiles: they are bound again
+    // whenever the frame's tiles change, before any of them draws.
+    if (m_store && m_store->BeginFrame(view, m_window.Mode3D(), m_window.Scrolled())) Rebind();
     const double sx = view->ScaleX(), sy = view->ScaleY(), rot = m_window.Rotation();
-    if (!m_worldLabels.Matches(sx, sy, rot)) {
+    if (m_labelsStale || !m_worldLabels.Matches(sx, sy, rot)) {
+        m_labelsStale = false;
         m_worldLabels.Reset(sx, sy, rot);
         for (LabelElement* e : m_labelPriority) e->PlaceLabels(m_worldLabels, m_window.Zoom());
         ++m_placements;

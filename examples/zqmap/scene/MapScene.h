@@ -10,6 +10,7 @@
 #include "MapStyle.h"
 #include "SymbolSet.h"
 #include "TileSet.h"
+#include "TileStore.h"
 #include "ViewWindow.h"
 #include "ZQMap.h"
 
@@ -38,6 +39,10 @@ public:
     /// in that language shows its local name.
     explicit MapScene(const TileSet& tiles, const std::string& lang = "en",
                       const MapStyle& style = MapStyle::Default());
+    /// A scene that reads its tiles by view from `store`: at the start of
+    /// every frame it asks the store for the view's tiles, and when they
+    /// changed it binds the elements to them again and re-places the labels.
+    explicit MapScene(TileStore& store, const std::string& lang = "en", const MapStyle& style = MapStyle::Default());
     ~MapScene();
     MapScene(const MapScene&) = delete;
     MapScene& operator=(const MapScene&) = delete;
@@ -54,7 +59,11 @@ public:
     /// The elements created by Install, in drawing order.
     const std::vector<MapLayerElement*>& Elements() const { return m_order; }
 
-    const TileSet& Tiles() const { return m_tiles; }
+    /// The tiles the elements draw: all of a fixed tile set, or the store's
+    /// tiles of the current frame.
+    const std::vector<const DecodedTile*>& FrameTiles() const { return m_frameTiles; }
+    /// The store, or null for a fixed tile set.
+    TileStore* Store() const { return m_store; }
     const MapStyle& Style() const { return m_style; }
     const std::string& Language() const { return m_lang; }
     /// The label of a feature in the scene's language (UTF-8; empty when none).
@@ -88,9 +97,15 @@ public:
     int TextAdvance(ZQ_Common::CZQFont& font, const std::wstring& text);
 
 private:
+    MapScene(const std::string& lang, const MapStyle& style);
     void CreateElements();
+    /// Takes the store's frame tiles and binds every element to them.
+    void Rebind();
 
-    const TileSet& m_tiles;
+    const TileSet* m_tiles = nullptr;
+    TileStore* m_store = nullptr;
+    std::vector<const DecodedTile*> m_frameTiles;
+    bool m_labelsStale = false;
     const MapStyle& m_style;
     std::string m_lang;
     ZQ_Common::CZQMapElementFactory m_factory;

@@ -48,7 +48,8 @@ bool FolderTileSource::ParseName(const std::string& name, TileId& id, bool& gz) 
     return true;
 }
 
-std::vector<FolderTileSource::Entry> FolderTileSource::List() {
+const std::vector<FolderTileSource::Entry>& FolderTileSource::List() {
+    if (m_listed) return m_entries;
     std::vector<Entry> entries;
     if (m_single) {
         Entry e;
@@ -59,67 +60,64 @@ std::vector<FolderTileSource::Entry> FolderTileSource::List() {
         if (!e.id.Valid()) throw ZqmapError::AboutFile(m_path, "tile address outside the tile grid");
         e.path = m_path;
         entries.push_back(e);
-        return entries;
-    }
-    std::error_code ec;
-    fs::directory_iterator it(m_path, ec);
-    if (ec) throw ZqmapError::AboutFile(m_path, "cannot list the folder (" + ec.message() + ")");
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
+    } else {
+        std::error_code ec;
+        fs::directory_iterator it(m_path, ec);
         if (ec) throw ZqmapError::AboutFile(m_path, "cannot list the folder (" + ec.message() + ")");
-        Entry e;
-        if (!ParseName(it->path().filename().string(), e.id, e.gz)) continue;
-        e.path = it->path().string();
-        entries.push_back(e);
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (ec) throw ZqmapError::AboutFile(m_path, "cannot list the folder (" + ec.message() + ")");
+            Entry e;
+            if (!ParseName(it->path().filename().string(), e.id, e.gz)) continue;
+            if (!e.id.Valid()) continue;
+            e.path = it->path().string();
+            entries.push_back(e);
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return a.id < b.id || (a.id == b.id && a.path < b.path);
+        });
+        if (entries.empty())
+            throw ZqmapError::AboutFile(m_path, "no {z}-{x}-{y}.mvt or .mvt.gz tiles in the folder");
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.id < b.id || (a.id == b.id && a.path < b.path);
-    });
-    if (entries.empty())
-        throw ZqmapError::AboutFile(m_path, "no {z}-{x}-{y}.mvt or .mvt.gz tiles in the folder");
-    return entries;
+    m_entries.swap(entries);
+    m_listed = true;
+    return m_entries;
+}
+
+const FolderTileSource::Entry* FolderTileSource::Find(const TileId& id) {
+    const std::vector<Entry>& entries = List();
+    auto it = std::lower_bound(entries.begin(), entries.end(), id,
+                               [](const Entry& e, const TileId& k) { return e.id < k; });
+    return it != entries.end() && it->id == id ? &*it : nullptr;
 }
 
 std::vector<int> FolderTileSource::Zooms() {
     std::set<int> zooms;
-    for (const Entry& e : List())
-        if (e.id.Valid()) zooms.insert(e.id.z);
+    for (const Entry& e : List()) zooms.insert(e.id.z);
     return std::vector<int>(zooms.begin(), zooms.end());
 }
 
-std::vector<RawTile> FolderTileSource::ReadTiles(int zoom, std::vector<std::string>& warnings) {
-    std::vector<RawTile> tiles;
-    std::set<TileId> seen;
-    for (const Entry& e : List()) {
-        if (e.id.z != zoom) continue;
-        if (!e.id.Valid()) {
-            warnings.push_back(e.path + ": tile address outside the tile grid; skipped");
-            continue;
-        }
-        if (!seen.insert(e.id).second) {
-            warnings.push_back(e.path + ": a second file for tile " + e.id.ToString() + "; skipped");
-            continue;
-        }
-        RawTile t;
-        t.id = e.id;
-        t.origin = e.path;
-        std::ifstream in(e.path, std::ios::binary);
-        if (!in) {
-            if (m_single) throw ZqmapError::AboutFile(e.path, "cannot be read");
-            warnings.push_back(e.path + ": cannot be read; skipped");
-            continue;
-        }
-        std::ostringstream buf;
-        buf << in.rdbuf();
-        t.bytes = buf.str();
-        std::string error;
-        if (!Decompress(t, e.gz, error)) {
-            if (m_single) throw ZqmapError::AboutFile(e.path, error);
-            warnings.push_back(e.path + ": " + error + "; skipped");
-            continue;
-        }
-        tiles.push_back(std::move(t));
+std::vector<TileId> FolderTileSource::Addresses(int zoom) {
+    std::vector<TileId> ids;
+    for (const Entry& e : List())
+        if (e.id.z == zoom && (ids.empty() || !(ids.back() == e.id))) ids.push_back(e.id);
+    return ids;
+}
+
+TileSource::ReadStatus FolderTileSource::ReadTile(const TileId& id, RawTile& tile, std::string& error) {
+    const Entry* e = Find(id);
+    if (!e) return Absent;
+    tile.id = id;
+    tile.origin = e->path;
+    std::ifstream in(e->path, std::ios::binary);
+    if (!in) {
+        error = "cannot be read";
+        return Broken;
     }
-    return tiles;
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    tile.bytes = buf.str();
+    if (!Decompress(tile, e->gz, error)) return Broken;
+    return Found;
 }
 
 }  // namespace zqmap

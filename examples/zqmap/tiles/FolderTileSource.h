@@ -7,7 +7,8 @@ namespace zqmap {
 
 /// A folder of `{z}-{x}-{y}.mvt` or `{z}-{x}-{y}.mvt.gz` files (other files
 /// are ignored), or a single such file. A name whose column or row lies
-/// outside its zoom's grid is skipped with a warning.
+/// outside its zoom's grid is skipped. The folder is listed once, when
+/// the source is first asked for its zooms or a tile.
 class FolderTileSource : public TileSource {
 public:
     /// `single`: the path is one tile file rather than a folder.
@@ -15,7 +16,8 @@ public:
 
     std::string Kind() const override;
     std::vector<int> Zooms() override;
-    std::vector<RawTile> ReadTiles(int zoom, std::vector<std::string>& warnings) override;
+    std::vector<TileId> Addresses(int zoom) override;
+    ReadStatus ReadTile(const TileId& id, RawTile& tile, std::string& error) override;
 
     /// Parses a file name of the form {z}-{x}-{y}.mvt[.gz]; false when the
     /// name has another form. `gz` tells whether it ends in .gz.
@@ -28,9 +30,15 @@ private:
         std::string path;
         bool gz;
     };
-    std::vector<Entry> List();
+    /// Lists the folder once; later calls return the same list.
+    const std::vector<Entry>& List();
+    /// The first file for the address (a second one is skipped with a
+    /// warning by ReadTiles), or null.
+    const Entry* Find(const TileId& id);
 
     bool m_single;
+    bool m_listed = false;
+    std::vector<Entry> m_entries;
 };
 
 }  // namespace zqmap

@@ -337,12 +337,29 @@ bool MvtDecoder::Decode(const std::string& bytes, const TileId& id, DecodedTile&
         error = e.what();
         tile.layers.clear();
         return false;
+    } catch (...) {
+        // std::bad_alloc: no half-decoded tile is left for the caller.
+        tile.layers.clear();
+        throw;
     }
     if (tile.layers.empty() && !bytes.empty()) {
         error = "no vector tile layers found: not a vector tile";
         return false;
     }
-    if (warnings) warnings->insert(warnings->end(), lost.begin(), lost.end());
+    if (warnings && !lost.empty()) {
+        // Built apart and swapped in: a failure while copying leaves the
+        // caller's list as it was.
+        try {
+            std::vector<std::string> all;
+            all.reserve(warnings->size() + lost.size());
+            all = *warnings;
+            all.insert(all.end(), lost.begin(), lost.end());
+            warnings->swap(all);
+        } catch (...) {
+            tile.layers.clear();
+            throw;
+        }
+    }
     return true;
 }
 

@@ -34,7 +34,9 @@ public:
     /// layer left out to `warnings` when given ("layer 'road': feature 3:
     /// odd number of tag indexes; feature left out") and returns true. On
     /// failure returns false with a one-line description of the fatal defect
-    /// in `error`, naming the layer where it lies, and adds no warning.
+    /// in `error`, naming the layer where it lies, and adds no warning. An
+    /// allocation failure propagates as std::bad_alloc with `tile`'s layers
+    /// emptied and no warning added.
     static bool Decode(const std::string& bytes, const TileId& id, DecodedTile& tile, std::string& error,
                        std::vector<std::string>* warnings = nullptr);
 };

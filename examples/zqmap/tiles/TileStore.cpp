@@ -1,0 +1,309 @@
+#include "TileStore.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "MvtDecoder.h"
+#include "TileCover.h"
+#include "WebMercator.h"
+#include "ZqmapError.h"
+
+namespace zqmap {
+
+using ZQ_Common::CZQPointDouble;
+using ZQ_Common::CZQRectDouble;
+
+namespace {
+enum LoadKind { kLoaded, kAbsent, kBroken };
+
+bool Meets(const CZQRectDouble& a, const CZQRectDouble& b) {
+    return a.maxX >= b.minX && a.minX <= b.maxX && a.maxY >= b.minY && a.minY <= b.maxY;
+}
+}  // namespace
+
+TileStore::TileStore(std::unique_ptr<TileSource> source, const Settings& settings)
+    : m_source(std::move(source)), m_settings(settings), m_cache(settings.cacheBytes) {
+    m_path = m_source->Path();
+    m_kind = m_source->Kind();
+    m_info = m_source->Info();
+    for (int z : m_source->Zooms())
+        if (z >= m_settings.minZoom && z <= m_settings.maxZoom) m_zooms.push_back(z);
+    if (m_zooms.empty()) {
+        if (m_info.maxZoom < 0) throw ZqmapError::AboutFile(m_path, "holds no tiles");
+        throw ZqmapError::AboutFile(m_path, "holds no tiles between the style's zooms " +
+                                                std::to_string(m_settings.minZoom) + " and " +
+                                                std::to_string(m_settings.maxZoom));
+    }
+    if (m_settings.loaderThread) m_thread = std::thread(&TileStore::LoaderLoop, this);
+}
+
+TileStore::~TileStore() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+int TileStore::TileZoom(double viewZoom) const {
+    // A view zoom a hair below a whole number is that number: scales carry rounding.
+    const double want = std::isfinite(viewZoom) ? std::floor(viewZoom + 1e-6) : 0.0;
+    int z = m_zooms.front();
+    for (int held : m_zooms)
+        if (held <= want) z = held;
+    return z;
+}
+
+TileStore::Plan TileStore::MakePlan(ZQ_Common::CZQMapView* view, bool mode3D) {
+    Plan plan;
+    plan.zoom = TileZoom(WebMercator::ZoomForScale(std::fabs(view->ScaleX())));
+    CZQPointDouble focus;
+    const std::vector<CZQPointDouble> ground = TileCover::Footprint(view, mode3D, m_settings.margin, focus);
+    plan.visible = TileCover::Cover(ground, plan.zoom, focus, m_settings.maxTiles);
+    plan.screen = CZQRectDouble(ground[0].x, ground[0].y, ground[0].x, ground[0].y);
+    for (const CZQPointDouble& p : ground) {
+        plan.screen.minX = std::min(plan.screen.minX, p.x);
+        plan.screen.minY = std::min(plan.screen.minY, p.y);
+        plan.screen.maxX = std::max(plan.screen.maxX, p.x);
+        plan.screen.maxY = std::max(plan.screen.maxY, p.y);
+    }
+    // The pan's direction, in tile columns and rows, from the focus's move.
+    if (m_hasFocus && std::isfinite(focus.x) && std::isfinite(focus.y)) {
+        const double vx = WebMercator::LonToTileX(focus.x, plan.zoom) -
+                          WebMercator::LonToTileX(m_lastFocus.x, plan.zoom);
+        const double vy = WebMercator::LatToTileY(focus.y, plan.zoom) -
+                          WebMercator::LatToTileY(m_lastFocus.y, plan.zoom);
+        const double eps = 1e-9;
+        if (std::fabs(vx) > eps || std::fabs(vy) > eps) {
+            m_moved = true;
+            m_dirX = vx > eps ? 1 : vx < -eps ? -1 : 0;
+            m_dirY = vy > eps ? 1 : vy < -eps ? -1 : 0;
+        }
+    }
+    m_lastFocus = focus;
+    m_hasFocus = std::isfinite(focus.x) && std::isfinite(focus.y);
+
+    const std::set<TileId> visible(plan.visible.begin(), plan.visible.end());
+    std::set<TileId> ring;
+    const int64_t n = int64_t(1) << plan.zoom;
+    for (const TileId& t : plan.visible) {
+        for (int k = 1; k <= m_settings.prefetch; ++k) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (dx == 0 && dy == 0) continue;
+                    // Before the first move all round; then ahead of the pan only.
+                    if (m_moved && !((dx == 0 || dx == m_dirX) && (dy == 0 || dy == m_dirY))) continue;
+                    TileId r = t;
+                    r.x += dx * k;
+                    r.y += dy * k;
+                    if (r.y < 0 || r.y >= n || r.x < -n || r.x >= 2 * n) continue;
+                    if (!visible.count(r)) ring.insert(r);
+                }
+            }
+        }
+    }
+    plan.ring.assign(ring.begin(), ring.end());
+    if (plan.ring.size() > m_settings.maxTiles) plan.ring.resize(m_settings.maxTiles);
+    return plan;
+}
+
+bool TileStore::Lookup(const TileId& id, std::shared_ptr<const DecodedTile>& tile) {
+    if (m_cache.Find(id, tile)) return true;
+    auto it = m_held.find(id);
+    if (it == m_held.end()) return false;
+    tile = it->second;
+    return true;
+}
+
+void TileStore::Queue(const Plan& plan) {
+    // Each frame replaces the queue: addresses the view left are dropped
+    // before they cost a read.
+    m_queue.clear();
+    m_queued.clear();
+    for (const std::vector<TileId>* list : {&plan.visible, &plan.ring}) {
+        for (const TileId& id : *list) {
+            if (m_cache.Contains(id) || m_held.count(id) || (m_busy && m_inFlight == id)) continue;
+            if (m_queued.insert(id).second) m_queue.push_back(id);
+        }
+    }
+    m_stats.queued = m_queue.size();
+}
+
+void TileStore::Request(ZQ_Common::CZQMapView* view, bool mode3D) {
+    const Plan plan = MakePlan(view, mode3D);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Queue(plan);
+    }
+    m_wake.notify_one();
+}
+
+bool TileStore::BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scrolled) {
+    const Plan plan = MakePlan(view, mode3D);
+    std::vector<std::shared_ptr<const DecodedTile>> frame;
+    std::map<TileId, std::shared_ptr<const DecodedTile>> held;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const TileId& id : plan.visible) {
+            std::shared_ptr<const DecodedTile> tile;
+            if (Lookup(id, tile)) {
+                if (tile) held[id] = tile;
+                continue;
+            }
+            // Not loaded yet: the nearest cached ancestor stands in.
+            for (int z = id.z - 1; z >= m_zooms.front(); --z) {
+                const TileId p = TileCover::Parent(id, z);
+                if (held.count(p)) break;
+                std::shared_ptr<const DecodedTile> parent;
+                if (Lookup(p, parent) && parent) {
+                    held[p] = parent;
+                    break;
+                }
+            }
+        }
+        for (const TileId& id : plan.ring) {
+            std::shared_ptr<const DecodedTile> tile;
+            if (Lookup(id, tile) && tile) held[id] = tile;
+        }
+        m_held.swap(held);
+        Queue(plan);
+        m_stats.cacheBytes = m_cache.Bytes();
+        m_stats.peakCacheBytes = std::max(m_stats.peakCacheBytes, m_cache.Bytes());
+        m_stats.cacheTiles = m_cache.Count();
+        m_stats.evictions = m_cache.Evictions();
+        ++m_stats.frames;
+    }
+    m_wake.notify_one();
+    for (const auto& kv : m_held) frame.push_back(kv.second);
+    const bool changed = frame != m_frame;
+    m_needsFull = false;
+    if (changed) {
+        ++m_generation;
+        if (scrolled) {
+            // A tile new to this frame over ground already on screen shows
+            // only in the strips this frame draws.
+            const std::set<const DecodedTile*> before = [&] {
+                std::set<const DecodedTile*> s;
+                for (const auto& t : m_frame) s.insert(t.get());
+                return s;
+            }();
+            for (const auto& t : frame)
+                if (!before.count(t.get()) && Meets(t->bounds, plan.screen)) m_needsFull = true;
+        }
+        m_frame.swap(frame);
+    }
+    if (m_needsFull) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_stats.lateFrames;
+    }
+    return changed;
+}
+
+std::shared_ptr<const DecodedTile> TileStore::Load(const TileId& id, std::vector<std::string>& warnings, int& kind) {
+    RawTile raw;
+    std::string error;
+    const TileSource::ReadStatus status = m_source->ReadTile(TileCover::Wrap(id), raw, error);
+    if (status == TileSource::Absent) {
+        kind = kAbsent;
+        return nullptr;
+    }
+    if (status == TileSource::Broken) {
+        kind = kBroken;
+        warnings.push_back(raw.origin + ": " + error + "; skipped");
+        return nullptr;
+    }
+    auto tile = std::make_shared<DecodedTile>();
+    // Decoded at the unwrapped address: a world copy east or west of the
+    // antimeridian gets its longitudes shifted by 360 degrees.
+    std::vector<std::string> lost;
+    if (!MvtDecoder::Decode(raw.bytes, id, *tile, error, &lost)) {
+        kind = kBroken;
+        warnings.push_back(raw.origin + ": " + error + "; skipped");
+        return nullptr;
+    }
+    for (const std::string& w : lost) warnings.push_back(raw.origin + ": " + w);
+    tile->origin = raw.origin;
+    kind = kLoaded;
+    return tile;
+}
+
+bool TileStore::LoadOne(std::unique_lock<std::mutex>& lock) {
+    if (m_queue.empty()) return false;
+    const TileId id = m_queue.front();
+    m_queue.pop_front();
+    m_queued.erase(id);
+    m_busy = true;
+    m_inFlight = id;
+    lock.unlock();
+    std::string failure;
+    std::vector<std::string> warnings;
+    int kind = kAbsent;
+    std::shared_ptr<const DecodedTile> tile;
+    try {
+        tile = Load(id, warnings, kind);
+    } catch (const ZqmapError& e) {
+        failure = e.what();
+        kind = kBroken;
+    }
+    const size_t bytes = tile ? TileCache::SizeOf(*tile) : 0;
+    lock.lock();
+    m_busy = false;
+    if (!failure.empty()) {
+        // The source itself failed: nothing more will load.
+        if (m_failure.empty()) m_failure = failure;
+        m_queue.clear();
+        m_queued.clear();
+        return true;
+    }
+    m_cache.Put(id, std::move(tile), bytes);
+    m_stats.peakCacheBytes = std::max(m_stats.peakCacheBytes, m_cache.Bytes());
+    if (kind == kLoaded) ++m_stats.loaded;
+    else if (kind == kAbsent) ++m_stats.absent;
+    else ++m_stats.broken;
+    m_warnings.insert(m_warnings.end(), warnings.begin(), warnings.end());
+    return true;
+}
+
+void TileStore::LoaderLoop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_stop) return;
+        LoadOne(lock);
+        if (m_queue.empty()) m_idle.notify_all();
+    }
+}
+
+void TileStore::WaitIdle() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_thread.joinable()) {
+        while (LoadOne(lock)) {
+        }
+        return;
+    }
+    m_idle.wait(lock, [this] { return (m_queue.empty() && !m_busy) || m_stop; });
+}
+
+std::vector<std::string> TileStore::TakeWarnings() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> w;
+    w.swap(m_warnings);
+    return w;
+}
+
+std::string TileStore::Failure() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failure;
+}
+
+TileStore::Stats TileStore::GetStats() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Stats s = m_stats;
+    s.cacheBytes = m_cache.Bytes();
+    s.cacheTiles = m_cache.Count();
+    s.evictions = m_cache.Evictions();
+    return s;
+}
+
+}  // namespace zqmap

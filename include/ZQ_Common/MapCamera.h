@@ -1,0 +1,174 @@
+// The camera a host moves: pan, zoom, rotate, tilt, perspective, settle.
+#pragma once
+
+#include "Matrix3D.h"
+#include "ZQMapExport.h"
+#include "ZQPlatform.h"
+#include "ZQPointDouble.h"
+#include "ZQRectDouble.h"
+
+namespace ZQ_Common {
+
+class CZQMapObject;
+class CZQMapView;
+
+/// Moves one map's view the way a host thinks of it, and draws its frames.
+///
+/// The view keeps its scrolls in an integer offset and never moves its
+/// centre for them, and some of its setters need a full rebuild to show.
+/// The camera keeps the view's geographic centre itself, exactly (in
+/// doubles, not truncated to pixels), follows every scroll with it, and
+/// tells the map which frame to draw: a scroll through the partial redraw
+/// after a pan, a full frame after anything else. So a zoom after a drag
+/// starts from where the drag left the map, not from where it began.
+///
+/// A frame loop: Pan / Drag / Zoom / Heading / Tilt / Perspective as the
+/// input comes, Settle when a gesture ends, and Draw once per frame. Every
+/// change waits for the next Draw; the questions (GeoAt, VisibleArea)
+/// answer for the picture that Draw will show, which is the last one drawn
+/// when nothing is waiting.
+///
+/// The camera owns nothing and takes no lock: use it from the thread that
+/// draws. It assumes it is the only one moving the view; after setting the
+/// view directly, build a new camera.
+class ZQ_MAP_API CZQMapCamera {
+public:
+    /// The smallest and largest tilt the camera sets, in degrees: below 20
+    /// the horizon comes down into the picture's middle, past 90 the plane
+    /// turns away.
+    static constexpr double kMinTilt = 20.0;
+    static constexpr double kMaxTilt = 90.0;
+
+    /// Takes over the view's centre, scales, rotation, tilt and mode, and
+    /// places the view's anchor under the focus (the screen's centre). The
+    /// first Draw is a full frame.
+    explicit CZQMapCamera(CZQMapObject& map);
+    /// A copy moves the same map.
+    CZQMapCamera(const CZQMapCamera& other);
+    CZQMapCamera& operator=(const CZQMapCamera& other);
+    ~CZQMapCamera();
+
+    /// The geographic point shown at the focus.
+    CZQPointDouble Center() const;
+    /// Jumps there. Ignored unless both coordinates are finite.
+    void Center(const CZQPointDouble& gp);
+    /// Geographic units per pixel along screen x and y (in perspective, per
+    /// pixel of the flat picture before it is tilted).
+    double ScaleX() const;
+    double ScaleY() const;
+    /// New scales about the focus. Ignored (false) unless both are finite
+    /// and not 0.
+    bool Scale(double sx, double sy);
+    /// The screen point at which Center() is shown: the screen's centre
+    /// unless set. In perspective the view's anchor is placed on the flat
+    /// pixel that projects nearest to it, so tilting and switching the
+    /// perspective on and off turn the picture about this point.
+    CZQPointDouble Focus() const;
+    void Focus(const CZQPointDouble& screen);
+
+    /// Scrolls the picture by whole pixels: what was at (x, y) is shown at
+    /// (x + dx, y + dy). Top-down, the next Draw is a scroll through the
+    /// map's partial redraw (several pans add up); in perspective the ground
+    /// under the focus is moved to the focus plus (dx, dy), and the next Draw
+    /// is a full frame.
+    void Pan(int dx, int dy);
+    /// A finger moved from one screen point to another: the ground under
+    /// `from` is shown under `to`. Top-down it is a Pan by the difference
+    /// rounded to whole pixels. False (nothing moves) in perspective when
+    /// either point is on or above the horizon, or for a point that is not
+    /// finite.
+    bool Drag(const CZQPointDouble& from, const CZQPointDouble& to);
+    /// Zooms in by `factor` (2 doubles the size of everything; 0.5 halves
+    /// it) about a screen point, keeping the geographic point under it
+    /// there. False, nothing changed, for a factor that is not finite and
+    /// positive, or in perspective for a point on or above the horizon.
+    bool Zoom(double factor, const CZQPointDouble& about);
+
+    /// The compass direction shown up the screen, in degrees clockwise from
+    /// north (90: east is up). 0 is north-up.
+    double Heading() const;
+    /// Turns the map about the focus to show this heading up; the view's
+    /// north-up mode is switched off for any other heading than 0 and on
+    /// for 0. False for a heading that is not finite.
+    bool Heading(double degrees);
+    /// The same about a screen point (the middle of a two-finger turn),
+    /// keeping the geographic point under it there.
+    bool Heading(double degrees, const CZQPointDouble& about);
+
+    /// The perspective tilt in degrees, kept between kMinTilt and kMaxTilt
+    /// (90 looks straight down). Set in top-down mode it waits for the
+    /// perspective. False for NaN.
+    double Tilt() const;
+    bool Tilt(double degrees);
+    /// Switches perspective on or off. On: the map's perspective renderer,
+    /// the camera's tilt, the view's magnification of 3 and line widths
+    /// that grow with nearness by the factor 2 (LengthEnlarged: about as
+    /// much as the ground itself, which is magnified 3 times at the bottom
+    /// edge; the view's own 4 draws near lines half again too wide), and
+    /// the anchor placed so that Center() stays at the focus. The
+    /// geographic point at the focus is the same before and after.
+    bool Perspective() const;
+    void Perspective(bool on);
+
+    /// The geographic point shown at a screen point. In perspective it goes
+    /// through the view's inverse projection (View3DTo2D) and is false, with
+    /// `gp` unchanged, on and above the horizon. Exact in the camera's
+    /// terms: the picture shows it at that point within a pixel.
+    bool GeoAt(const CZQPointDouble& screen, CZQPointDouble& gp) const;
+    /// The visible ground as a geographic quadrilateral, in the order of
+    /// GetViewRect's corners: top left, bottom left, bottom right, top
+    /// right. Top-down: the screen's outer corners (0, 0) to (width,
+    /// height), so a rotated view gives the rotated rectangle. In
+    /// perspective: the ground from the perspective renderer's top cut row
+    /// (80, or one row below the horizon when that is lower) down to the
+    /// picture's lower edge, as CZQMapView::GetViewFootprint3D gives it.
+    /// Unlike CZQMapView::GetViewRect, which limits every coordinate to
+    /// 0..180 (and so is wrong west of Greenwich and south of the equator),
+    /// nothing is limited: it is right anywhere on Earth. False, corners
+    /// unchanged, when the view gives no finite answer.
+    bool VisibleArea(CZQPointDouble corners[4]) const;
+    /// The bounding rectangle of VisibleArea, not limited to 0..180; empty
+    /// (0, 0, 0, 0) when VisibleArea is false.
+    CZQRectDouble VisibleBounds() const;
+
+    /// Asks for one full frame of the current view when a gesture ends: the
+    /// scrolled strips leave one-pixel seams along line edges, and the full
+    /// frame removes them without moving the picture by even one pixel.
+    /// Also the way to redraw after the elements' data changed.
+    void Settle();
+    /// Draws the next frame when anything is waiting (a pan, a change, a
+    /// settle, the first frame) and returns true; otherwise it draws nothing
+    /// and returns false, and the map's GetGraphics() still holds the last
+    /// frame. colour is the background.
+    bool Draw(unsigned long colour);
+
+private:
+    CZQMapView* View() const;
+    CZQPointDouble Anchor() const;
+    // The flat (top-down) point under a screen point: itself, or in
+    // perspective through the inverse projection.
+    bool Flat(const CZQPointDouble& screen, CZQPointDouble& flat) const;
+    // The screen-to-geographic matrix of the view's current scales and
+    // rotation, built as the view builds it.
+    CZQMatrix3D ToGeo() const;
+    // Scales and heading changed about a flat point that keeps its ground.
+    bool ChangeAbout(const CZQPointDouble& flat, double sx, double sy, double heading);
+    void PlaceAnchor();
+    // Hands the centre to the view and rebuilds it; the next frame is full.
+    void Rebuild();
+    // A centre whose full rebuild gives exactly the transform the view has
+    // after the waiting scroll.
+    CZQPointDouble SameTransformCenter() const;
+
+    CZQMapObject* m_map;
+    CZQPointDouble m_center;
+    CZQPointDouble m_focus;
+    double m_heading;
+    double m_tilt;
+    long long m_panX;
+    long long m_panY;
+    bool m_full;
+    bool m_settle;
+};
+
+}  // namespace ZQ_Common

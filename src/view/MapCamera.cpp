@@ -1,0 +1,292 @@
+#include "MapCamera.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "MapObject.h"
+#include "MapView.h"
+#include "ZQTrunc.h"
+
+namespace ZQ_Common {
+
+namespace {
+
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+// The perspective renderer's top cut row: above it no label is drawn.
+constexpr int kTopCutRow = 80;
+
+bool Finite(const CZQPointDouble& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// The linear part of a view matrix applied to a pixel difference.
+CZQPointDouble Apply(const CZQMatrix3D& n, double u, double v) {
+    return CZQPointDouble(n(1, 0) * v + n(0, 0) * u, n(1, 1) * v + n(0, 1) * u);
+}
+
+CZQPointDouble Plus(const CZQPointDouble& a, const CZQPointDouble& b) { return CZQPointDouble(a.x + b.x, a.y + b.y); }
+
+int RoundToInt(double v) { return ZQTrunc(std::round(v)); }
+
+}  // namespace
+
+CZQMapCamera::CZQMapCamera(CZQMapObject& map)
+    : m_map(&map), m_panX(0), m_panY(0), m_full(true), m_settle(false) {
+    CZQMapView* view = View();
+    m_center = view->Center();
+    m_focus = CZQPointDouble(static_cast<double>(view->Width() >> 1), static_cast<double>(view->Height() >> 1));
+    m_heading = view->AlwaysNorth() || !std::isfinite(view->Rotate()) ? 0.0 : -view->Rotate() / kDegToRad;
+    const double tilt = view->AngleOf3D();
+    m_tilt = std::isnan(tilt) ? 30.0 : std::fmin(kMaxTilt, std::fmax(kMinTilt, tilt));
+    PlaceAnchor();
+    Rebuild();
+}
+
+CZQMapCamera::CZQMapCamera(const CZQMapCamera& other) = default;
+CZQMapCamera& CZQMapCamera::operator=(const CZQMapCamera& other) = default;
+CZQMapCamera::~CZQMapCamera() {}
+
+CZQMapView* CZQMapCamera::View() const { return m_map->MapView(); }
+
+CZQPointDouble CZQMapCamera::Anchor() const {
+    const tagPOINT a = View()->CenterOnScreen();
+    return CZQPointDouble(static_cast<double>(a.x), static_cast<double>(a.y));
+}
+
+CZQMatrix3D CZQMapCamera::ToGeo() const {
+    CZQMapView* view = View();
+    const double theta = view->AlwaysNorth() ? 0.0 : view->Rotate();
+    return CZQMatrix3D::Rotation(-theta) * CZQMatrix3D::Scale(view->ScaleX(), -view->ScaleY());
+}
+
+bool CZQMapCamera::Flat(const CZQPointDouble& screen, CZQPointDouble& flat) const {
+    if (!Finite(screen)) return false;
+    if (!View()->GetMode()) {
+        flat = screen;
+        return true;
+    }
+    return View()->View3DTo2D(screen, flat);
+}
+
+CZQPointDouble CZQMapCamera::Center() const { return m_center; }
+
+void CZQMapCamera::Center(const CZQPointDouble& gp) {
+    if (!Finite(gp)) return;
+    m_center = gp;
+    Rebuild();
+}
+
+double CZQMapCamera::ScaleX() const { return View()->ScaleX(); }
+double CZQMapCamera::ScaleY() const { return View()->ScaleY(); }
+
+bool CZQMapCamera::Scale(double sx, double sy) { return ChangeAbout(Anchor(), sx, sy, m_heading); }
+
+CZQPointDouble CZQMapCamera::Focus() const { return m_focus; }
+
+void CZQMapCamera::Focus(const CZQPointDouble& screen) {
+    if (!Finite(screen)) return;
+    m_focus = screen;
+    PlaceAnchor();
+    Rebuild();
+}
+
+void CZQMapCamera::Pan(int dx, int dy) {
+    if (dx == 0 && dy == 0) return;
+    if (View()->GetMode()) {
+        Drag(m_focus, CZQPointDouble(m_focus.x + dx, m_focus.y + dy));
+        return;
+    }
+    // What was at the anchor minus the scroll comes to the anchor.
+    m_center = Plus(m_center, Apply(ToGeo(), -static_cast<double>(dx), -static_cast<double>(dy)));
+    m_panX += dx;
+    m_panY += dy;
+}
+
+bool CZQMapCamera::Drag(const CZQPointDouble& from, const CZQPointDouble& to) {
+    if (!Finite(from) || !Finite(to)) return false;
+    if (!View()->GetMode()) {
+        Pan(RoundToInt(to.x - from.x), RoundToInt(to.y - from.y));
+        return true;
+    }
+    CZQPointDouble a, b;
+    if (!Flat(from, a) || !Flat(to, b)) return false;
+    const CZQPointDouble move = Apply(ToGeo(), a.x - b.x, a.y - b.y);
+    const CZQPointDouble center = Plus(m_center, move);
+    if (!Finite(center)) return false;
+    m_center = center;
+    Rebuild();
+    return true;
+}
+
+bool CZQMapCamera::Zoom(double factor, const CZQPointDouble& about) {
+    if (!(factor > 0.0) || !std::isfinite(factor)) return false;
+    CZQPointDouble flat;
+    if (!Flat(about, flat)) return false;
+    return ChangeAbout(flat, View()->ScaleX() / factor, View()->ScaleY() / factor, m_heading);
+}
+
+double CZQMapCamera::Heading() const { return m_heading; }
+
+bool CZQMapCamera::Heading(double degrees) { return ChangeAbout(Anchor(), ScaleX(), ScaleY(), degrees); }
+
+bool CZQMapCamera::Heading(double degrees, const CZQPointDouble& about) {
+    CZQPointDouble flat;
+    if (!Flat(about, flat)) return false;
+    return ChangeAbout(flat, ScaleX(), ScaleY(), degrees);
+}
+
+bool CZQMapCamera::ChangeAbout(const CZQPointDouble& flat, double sx, double sy, double heading) {
+    if (!std::isfinite(sx) || !std::isfinite(sy) || sx == 0.0 || sy == 0.0 || !std::isfinite(heading)) return false;
+    const CZQPointDouble a = Anchor();
+    const double u = flat.x - a.x, v = flat.y - a.y;
+    // The ground under `flat` before, and where the centre must go for the
+    // new matrix to show it there again.
+    const CZQPointDouble ground = Plus(m_center, Apply(ToGeo(), u, v));
+    CZQMapView* view = View();
+    const double oldSx = view->ScaleX(), oldSy = view->ScaleY(), oldRotate = view->Rotate();
+    const bool oldNorth = view->AlwaysNorth();
+    view->SetScaleXY(sx, sy);
+    view->AlwaysNorth(heading == 0.0);
+    view->Rotate(heading == 0.0 ? 0.0 : -heading * kDegToRad);
+    const CZQPointDouble center = Plus(ground, Apply(ToGeo(), -u, -v));
+    if (!Finite(center)) {
+        view->SetScaleXY(oldSx, oldSy);
+        view->AlwaysNorth(oldNorth);
+        view->Rotate(oldRotate);
+        return false;
+    }
+    m_heading = heading;
+    m_center = center;
+    Rebuild();
+    return true;
+}
+
+double CZQMapCamera::Tilt() const { return m_tilt; }
+
+bool CZQMapCamera::Tilt(double degrees) {
+    if (std::isnan(degrees)) return false;
+    m_tilt = std::fmin(kMaxTilt, std::fmax(kMinTilt, degrees));
+    View()->AngleOf3D(m_tilt);
+    if (View()->GetMode()) {
+        PlaceAnchor();
+        Rebuild();
+    }
+    return true;
+}
+
+bool CZQMapCamera::Perspective() const { return View()->GetMode(); }
+
+void CZQMapCamera::Perspective(bool on) {
+    if (on == View()->GetMode()) return;
+    m_map->Render3D(on);
+    PlaceAnchor();
+    Rebuild();
+}
+
+void CZQMapCamera::PlaceAnchor() {
+    CZQMapView* view = View();
+    tagPOINT anchor{RoundToInt(m_focus.x), RoundToInt(m_focus.y)};
+    if (view->GetMode()) {
+        view->AngleOf3D(m_tilt);
+        view->Enlarged(3);
+        view->LengthEnlarged(2);
+        // The projection reads the tilt's sine and cosine from the last
+        // rebuild: rebuild first, then look for the flat pixel under the focus.
+        view->SetCenter(m_center);
+        m_map->Update(0, 0);
+        CZQPointDouble flat;
+        if (view->View3DTo2D(m_focus, flat)) anchor = tagPOINT{RoundToInt(flat.x), RoundToInt(flat.y)};
+    }
+    view->CenterOnScreen(anchor);
+}
+
+void CZQMapCamera::Rebuild() {
+    View()->SetCenter(m_center);
+    m_map->Update(0, 0);
+    m_panX = m_panY = 0;
+    m_full = true;
+}
+
+CZQPointDouble CZQMapCamera::SameTransformCenter() const {
+    // VpToGp(anchor − scroll) is the geographic image of the integer offset
+    // O the view will hold after the scroll. A full rebuild sets the offset
+    // to trunc(M · centre); a centre half a pixel from O toward O's side of
+    // 0 truncates back to O exactly (toward zero, so the side matters).
+    CZQMapView* view = View();
+    const CZQPointDouble a = Anchor();
+    const double sx = static_cast<double>(m_panX), sy = static_cast<double>(m_panY);
+    const CZQPointDouble base = view->VpToGp(CZQPointDouble(a.x - sx, a.y - sy));
+    const double theta = view->AlwaysNorth() ? 0.0 : view->Rotate();
+    const CZQMatrix3D m =
+        CZQMatrix3D::Scale(1.0 / view->ScaleX(), -1.0 / view->ScaleY()) * CZQMatrix3D::Rotation(theta);
+    const double ox = std::round((m(1, 0) * base.y + m(0, 0) * base.x) + m(2, 0));
+    const double oy = std::round((m(1, 1) * base.y + m(0, 1) * base.x) + m(2, 1));
+    const double hx = ox >= 0.0 ? 0.5 : -0.5, hy = oy >= 0.0 ? 0.5 : -0.5;
+    return view->VpToGp(CZQPointDouble(a.x - sx + hx, a.y - sy + hy));
+}
+
+bool CZQMapCamera::GeoAt(const CZQPointDouble& screen, CZQPointDouble& gp) const {
+    CZQPointDouble flat;
+    if (!Flat(screen, flat)) return false;
+    const CZQPointDouble a = Anchor();
+    const CZQPointDouble g = Plus(m_center, Apply(ToGeo(), flat.x - a.x, flat.y - a.y));
+    if (!Finite(g)) return false;
+    gp = g;
+    return true;
+}
+
+bool CZQMapCamera::VisibleArea(CZQPointDouble corners[4]) const {
+    CZQMapView* view = View();
+    const double w = static_cast<double>(view->Width());
+    double top = 0.0, bottom = static_cast<double>(view->Height());
+    if (view->GetMode()) {
+        const double horizon = view->Horizon3D();
+        if (std::isnan(horizon)) return false;
+        top = std::fmax(static_cast<double>(kTopCutRow), std::ceil(horizon) + 1.0);
+        bottom = static_cast<double>(2 * (view->Height() >> 1));
+        if (!(top < bottom)) return false;
+    }
+    const CZQPointDouble screen[4] = {CZQPointDouble(0.0, top), CZQPointDouble(0.0, bottom),
+                                      CZQPointDouble(w, bottom), CZQPointDouble(w, top)};
+    CZQPointDouble ground[4];
+    for (int i = 0; i < 4; ++i)
+        if (!GeoAt(screen[i], ground[i])) return false;
+    for (int i = 0; i < 4; ++i) corners[i] = ground[i];
+    return true;
+}
+
+CZQRectDouble CZQMapCamera::VisibleBounds() const {
+    CZQPointDouble c[4];
+    if (!VisibleArea(c)) return CZQRectDouble(0.0, 0.0, 0.0, 0.0);
+    CZQRectDouble r(c[0].x, c[0].y, c[0].x, c[0].y);
+    for (int i = 1; i < 4; ++i) {
+        r.minX = std::fmin(r.minX, c[i].x);
+        r.minY = std::fmin(r.minY, c[i].y);
+        r.maxX = std::fmax(r.maxX, c[i].x);
+        r.maxY = std::fmax(r.maxY, c[i].y);
+    }
+    return r;
+}
+
+void CZQMapCamera::Settle() { m_settle = true; }
+
+bool CZQMapCamera::Draw(unsigned long colour) {
+    if (!m_full && !m_settle && m_panX == 0 && m_panY == 0) return false;
+    CZQMapView* view = View();
+    const long long w = view->Width(), h = view->Height();
+    // A scroll as large as the screen reuses nothing: draw it in full, where
+    // the exact centre avoids the offset's int32 range.
+    const bool huge = std::llabs(m_panX) >= w || std::llabs(m_panY) >= h;
+    if (m_full || view->GetMode() || huge) {
+        view->SetCenter(m_center);
+        m_map->Draw(0, 0, colour);
+    } else if (m_settle || view->IsDiffrentMode() || (m_panX == 0 && m_panY == 0)) {
+        view->SetCenter(SameTransformCenter());
+        m_map->Draw(0, 0, colour);
+    } else {
+        m_map->Draw(static_cast<int>(m_panX), static_cast<int>(m_panY), colour);
+    }
+    m_panX = m_panY = 0;
+    m_full = m_settle = false;
+    return true;
+}
+
+}  // namespace ZQ_Common

@@ -1,0 +1,107 @@
+// Every allocation of zqmap's tile decoding failing in turn: the failure
+// reaches the caller as std::bad_alloc, nothing leaks, the tile is left
+// empty, and the next decode gives the tile a decode that never failed gives.
+#include <gtest/gtest.h>
+
+#include "AllocationFaults.h"
+#include "MvtDecoder.h"
+#include "MvtTestTile.h"
+
+using zqfaults::AllocationFaults;
+using zqmap::DecodedTile;
+using zqmap::MvtDecoder;
+using zqmap::TileId;
+using zqmaptest::MvtTestTile;
+
+namespace {
+
+/// Three layers of a few features: tagged lines, a polygon with a hole,
+/// points, and one feature the decoder leaves out with a warning.
+std::string SmallTile() {
+    using T = MvtTestTile;
+    T::Layer road;
+    road.name = "road";
+    road.keys = {"class", "name"};
+    road.values = {"primary", "Rama IV"};
+    T::Feature line;
+    line.tags = {0, 0, 1, 1};
+    line.geometry = T::LineGeometry({0, 0, 100, 50, 300, 20});
+    T::Feature odd = line;
+    odd.tags = {0};
+    road.features = {line, odd, line};
+    T::Layer water;
+    water.name = "water";
+    T::Feature lake;
+    lake.type = 3;
+    lake.geometry = T::RingGeometry({0, 0, 400, 0, 400, 400, 0, 400});
+    std::vector<uint32_t> hole = T::RingGeometry({100, 100, 100, 300, 300, 300, 300, 100});
+    hole[1] = T::ZigZag(100);
+    hole[2] = T::ZigZag(100 - 400);
+    lake.geometry.insert(lake.geometry.end(), hole.begin(), hole.end());
+    water.features = {lake};
+    T::Layer places;
+    places.name = "place_label";
+    places.keys = {"name"};
+    places.values = {"Bang Rak"};
+    T::Feature place;
+    place.type = 1;
+    place.tags = {0, 0};
+    place.geometry = {T::Command(1, 1), T::ZigZag(2000), T::ZigZag(1800)};
+    places.features = {place};
+    return T::Encode({road, water, places});
+}
+
+std::string Describe(const DecodedTile& t) {
+    std::string s;
+    for (const auto& l : t.layers) {
+        s += l.name + ":";
+        for (const auto& f : l.features) {
+            s += " " + std::to_string(f.type) + "/" + std::to_string(f.parts.size()) + "/" +
+                 std::to_string(f.fills.size()) + "/" + std::to_string(f.properties.size());
+            for (const auto& part : f.parts)
+                for (const auto& p : part) s += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+        }
+        s += "\n";
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(AllocationFaultsZqmap, TileDecode) {
+    const std::string bytes = SmallTile();
+    const TileId id{14, 12765, 7548};
+    DecodedTile reference;
+    std::string error;
+    std::vector<std::string> referenceWarnings;
+    ASSERT_TRUE(MvtDecoder::Decode(bytes, id, reference, error, &referenceWarnings)) << error;
+    ASSERT_EQ(referenceWarnings.size(), 1u);
+    const std::string expected = Describe(reference);
+
+    const AllocationFaults::Walk w = AllocationFaults::WalkAll([&](unsigned long n) {
+        const long live = AllocationFaults::Live();
+        {
+            DecodedTile tile;
+            std::vector<std::string> warnings;
+            std::string err;
+            bool swallowed = false;
+            bool decoded = false;
+            const bool threw = AllocationFaults::Arm(
+                n, [&] { decoded = MvtDecoder::Decode(bytes, id, tile, err, &warnings); }, false, &swallowed);
+            EXPECT_FALSE(swallowed) << "allocation " << n;
+            if (threw) {
+                EXPECT_TRUE(tile.layers.empty()) << "allocation " << n << ": a half-decoded tile";
+                EXPECT_TRUE(warnings.empty()) << "allocation " << n;
+                EXPECT_TRUE(MvtDecoder::Decode(bytes, id, tile, err, &warnings)) << err;
+                EXPECT_EQ(Describe(tile), expected) << "allocation " << n;
+                EXPECT_EQ(warnings, referenceWarnings) << "allocation " << n;
+            } else {
+                EXPECT_TRUE(decoded) << err;
+            }
+        }
+        EXPECT_EQ(AllocationFaults::Live(), live) << "allocation " << n << ": blocks leaked";
+        return !::testing::Test::HasFailure();
+    });
+    EXPECT_TRUE(w.completed);
+    EXPECT_GT(w.failures, 10u);
+}

@@ -1,0 +1,505 @@
+// The camera: zoom and turn about a point, pans that a later zoom starts
+// from, settle, taps in perspective, the visible area anywhere on Earth.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZQMap.h"
+
+using namespace ZQ_Common;
+
+namespace {
+
+constexpr unsigned W = 480;
+constexpr unsigned H = 272;
+constexpr double kScale = 0.00001;
+constexpr unsigned long kBackground = 0xF2EFE9;
+constexpr unsigned long kMarker = 0xFF0000;
+constexpr unsigned long kGreenRoad = 0x00C000;
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A street grid around a point, with diagonals whose edges show the seams
+// scrolled strips leave, one green north-south road, and a red square
+// marker that a test can place.
+class Streets : public CZQDisplayElementBase {
+public:
+    explicit Streets(CZQPointDouble around) : m_around(around) {}
+    CZQPointDouble marker{kNaN, kNaN};
+    double greenX() const { return m_around.x + 37.5 * kScale; }
+
+    void Render(CZQMapRender* r, CZQRect*) override {
+        const double span = 1200 * kScale, step = 45 * kScale;
+        for (double d = -span; d <= span; d += step) {
+            CZQPointDouble h[] = {{m_around.x - span, m_around.y + d}, {m_around.x + span, m_around.y + d}};
+            CZQPointDouble v[] = {{m_around.x + d, m_around.y - span}, {m_around.x + d, m_around.y + span}};
+            CZQPointDouble diag[] = {{m_around.x + d - span, m_around.y - span}, {m_around.x + d + span, m_around.y + span}};
+            r->Polyline(h, 2, 3, 0x808080);
+            r->Polyline(v, 2, 3, 0x808080);
+            r->Polyline(diag, 2, 5, 0x3070C0);
+        }
+        CZQPointDouble green[] = {{greenX(), m_around.y - span}, {greenX(), m_around.y + span}};
+        r->Polyline(green, 2, 3, kGreenRoad);
+        if (std::isfinite(marker.x)) {
+            const double s = 3 * kScale;
+            CZQPointDouble square[] = {{marker.x - s, marker.y - s},
+                                       {marker.x + s, marker.y - s},
+                                       {marker.x + s, marker.y + s},
+                                       {marker.x - s, marker.y + s}};
+            r->Polygon(square, 4, kMarker);
+        }
+    }
+
+private:
+    CZQPointDouble m_around;
+};
+
+// The map, its streets and a camera over them.
+struct Scene {
+    explicit Scene(CZQPointDouble center, double heading = 0.0) : streets(center), map(W, H) {
+        map.AddMapDisplayElement(&streets);
+        CZQMapView* v = map.MapView();
+        v->SetCenter(center);
+        v->ScaleX(kScale);
+        v->ScaleY(kScale);
+        camera.reset(new CZQMapCamera(map));
+        if (heading != 0.0) camera->Heading(heading);
+    }
+    Streets streets;
+    CZQMapObject map;
+    std::unique_ptr<CZQMapCamera> camera;
+};
+
+// The centroid of the marker's pure red pixels.
+bool MarkerAt(const CGraphics* g, double& x, double& y) {
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int py = 0; py < g->Height(); ++py)
+        for (int px = 0; px < g->Width(); ++px)
+            if (g->GetPixel(px, py) == kMarker) {
+                sx += px + 0.5;
+                sy += py + 0.5;
+                ++n;
+            }
+    if (n == 0) return false;
+    x = sx / n;
+    y = sy / n;
+    return true;
+}
+
+// Pixels that differ between two frames of the same size.
+int Differing(const CGraphics& a, const CGraphics& b) {
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) n += a.GetPixel(x, y) != b.GetPixel(x, y);
+    return n;
+}
+
+// Geographic distance in pixels of the view's scale.
+double Px(const CZQPointDouble& a, const CZQPointDouble& b) { return std::hypot(a.x - b.x, a.y - b.y) / kScale; }
+
+const CZQPointDouble kBangkok(100.4935, 13.749);
+
+}  // namespace
+
+TEST(MapCamera, ZoomKeepsTheGroundUnderThePoint) {
+    const struct {
+        const char* name;
+        bool perspective;
+        double heading;
+        int pans;
+    } cases[] = {
+        {"top-down", false, 0.0, 0},           {"top-down after pans", false, 0.0, 20},
+        {"rotated after pans", false, 35.0, 20}, {"perspective", true, 0.0, 0},
+        {"perspective rotated after pans", true, -120.0, 5},
+    };
+    const CZQPointDouble points[] = {{240, 136}, {40, 230}, {420, 120}, {300, 250}};
+    for (const auto& c : cases) {
+        for (const CZQPointDouble& p : points) {
+            for (double factor : {2.0, 0.5, 1.37}) {
+                Scene s(kBangkok, c.heading);
+                CZQMapCamera& cam = *s.camera;
+                cam.Perspective(c.perspective);
+                cam.Draw(kBackground);
+                for (int k = 0; k < c.pans; ++k) {
+                    cam.Pan(7, -3);
+                    cam.Draw(kBackground);
+                }
+                CZQPointDouble before, after;
+                ASSERT_TRUE(cam.GeoAt(p, before));
+                ASSERT_TRUE(cam.Zoom(factor, p)) << c.name;
+                s.streets.marker = before;
+                ASSERT_TRUE(cam.Draw(kBackground));
+                // In the camera's terms exactly ...
+                ASSERT_TRUE(cam.GeoAt(p, after));
+                EXPECT_LT(Px(before, after) * factor, 1e-6) << c.name << " x" << factor << " at " << p.x << "," << p.y;
+                // ... and in the picture within the truncation to pixels.
+                CZQMapView* view = s.map.MapView();
+                CZQPointDouble flat = p;
+                if (c.perspective) {
+                    ASSERT_TRUE(view->View3DTo2D(p, flat));
+                }
+                const tagPOINT q = view->GpToVp(before);
+                EXPECT_LE(std::fabs(q.x - flat.x), 1.0) << c.name << " x" << factor << " at " << p.x << "," << p.y;
+                EXPECT_LE(std::fabs(q.y - flat.y), 1.0) << c.name << " x" << factor << " at " << p.x << "," << p.y;
+                double mx, my;
+                ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), mx, my)) << c.name;
+                const double tolerance = c.perspective ? 3.0 : 1.5;
+                EXPECT_NEAR(mx, p.x, tolerance) << c.name << " x" << factor << " at " << p.x << "," << p.y;
+                EXPECT_NEAR(my, p.y, tolerance) << c.name << " x" << factor << " at " << p.x << "," << p.y;
+            }
+        }
+    }
+}
+
+TEST(MapCamera, PanThenZoomOrTurnDoesNotJump) {
+    // Thirty drag steps, then a zoom and a turn about the screen's centre:
+    // the ground there stays there (the view alone would jump back 300 px,
+    // its centre never having followed the scrolls).
+    Scene s(kBangkok);
+    CZQMapCamera& cam = *s.camera;
+    cam.Draw(kBackground);
+    for (int k = 0; k < 30; ++k) {
+        cam.Pan(10, 0);
+        cam.Draw(kBackground);
+    }
+    const CZQPointDouble centre(240.5, 136.5);
+    CZQPointDouble ground;
+    ASSERT_TRUE(cam.GeoAt(centre, ground));
+    EXPECT_NEAR((kBangkok.x - ground.x) / kScale, 300.0, 1.0);
+    s.streets.marker = ground;
+    cam.Settle();
+    cam.Draw(kBackground);
+    double x0, y0;
+    ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x0, y0));
+    EXPECT_NEAR(x0, centre.x, 1.0);
+    EXPECT_NEAR(y0, centre.y, 1.0);
+
+    ASSERT_TRUE(cam.Zoom(2.0, centre));
+    cam.Draw(kBackground);
+    double x, y;
+    ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x, y));
+    EXPECT_NEAR(x, x0, 1.5);
+    EXPECT_NEAR(y, y0, 1.5);
+
+    for (int k = 0; k < 10; ++k) {
+        cam.Pan(-4, 6);
+        cam.Draw(kBackground);
+    }
+    ASSERT_TRUE(cam.GeoAt(centre, ground));
+    s.streets.marker = ground;
+    ASSERT_TRUE(cam.Heading(40.0, centre));
+    cam.Draw(kBackground);
+    ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x, y));
+    EXPECT_NEAR(x, centre.x, 1.5);
+    EXPECT_NEAR(y, centre.y, 1.5);
+}
+
+TEST(MapCamera, SettleGivesExactlyAFullRedrawOfTheCurrentView) {
+    // The reference is built without the camera: the same centre shown where
+    // the scrolls carried it (the anchor moved by their sum), drawn in full.
+    const struct {
+        const char* name;
+        CZQPointDouble center;
+        double heading;
+        int dx, dy;
+    } cases[] = {
+        {"Bangkok", kBangkok, 0.0, 5, 3},
+        {"rotated", kBangkok, 25.0, -6, 2},
+        // Scrolls across 0, where truncation toward zero is not a shift.
+        {"across the origin", CZQPointDouble(0.00002, -0.00003), 0.0, -5, 4},
+        {"south-west", CZQPointDouble(-70.6, -33.4), 0.0, 3, -5},
+    };
+    for (const auto& c : cases) {
+        for (bool pendingAtSettle : {false, true}) {
+            Scene s(c.center, c.heading);
+            CZQMapCamera& cam = *s.camera;
+            ASSERT_TRUE(cam.Draw(kBackground));
+            int steps = 30;
+            for (int k = 0; k < steps; ++k) {
+                cam.Pan(c.dx, c.dy);
+                ASSERT_TRUE(cam.Draw(kBackground));
+            }
+            CZQPointDouble ground;
+            ASSERT_TRUE(cam.GeoAt(CZQPointDouble(200.5, 100.5), ground));
+            s.streets.marker = ground;
+            cam.Settle();
+            ASSERT_TRUE(cam.Draw(kBackground));
+            double x0, y0;
+            ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x0, y0)) << c.name;
+            if (pendingAtSettle) {
+                cam.Pan(c.dx, c.dy);
+                ++steps;
+            }
+            cam.Settle();
+            ASSERT_TRUE(cam.Draw(kBackground));
+
+            Streets streets(c.center);
+            streets.marker = ground;
+            CZQMapObject reference(W, H);
+            reference.AddMapDisplayElement(&streets);
+            CZQMapView* v = reference.MapView();
+            v->SetCenter(c.center);
+            v->ScaleX(kScale);
+            v->ScaleY(kScale);
+            if (c.heading != 0.0) {
+                v->AlwaysNorth(false);
+                v->Rotate(-c.heading * kDegToRad);
+            }
+            reference.Draw(0, 0, kBackground);
+            const tagPOINT a = v->CenterOnScreen();
+            v->CenterOnScreen(tagPOINT{a.x + steps * c.dx, a.y + steps * c.dy});
+            reference.Draw(0, 0, kBackground);
+
+            EXPECT_EQ(Differing(*s.map.GetGraphics(), *reference.GetGraphics()), 0)
+                << c.name << (pendingAtSettle ? ", a pan waiting" : "");
+            // Settling again draws the same frame again, and the marker
+            // stays where the pans carried it.
+            cam.Settle();
+            ASSERT_TRUE(cam.Draw(kBackground));
+            EXPECT_EQ(Differing(*s.map.GetGraphics(), *reference.GetGraphics()), 0) << c.name;
+            double x, y;
+            ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x, y)) << c.name;
+            EXPECT_EQ(x, x0 + (pendingAtSettle ? c.dx : 0)) << c.name;
+            EXPECT_EQ(y, y0 + (pendingAtSettle ? c.dy : 0)) << c.name;
+        }
+    }
+}
+
+TEST(MapCamera, TapInPerspectiveLandsOnTheGround) {
+    for (double tilt : {20.0, 30.0, 60.0, 90.0}) {
+        for (double heading : {0.0, 40.0}) {
+            Scene s(kBangkok, heading);
+            CZQMapCamera& cam = *s.camera;
+            cam.Perspective(true);
+            ASSERT_TRUE(cam.Tilt(tilt));
+            ASSERT_TRUE(cam.Draw(kBackground));
+            const std::string name = "tilt " + std::to_string(tilt) + " heading " + std::to_string(heading);
+            // The screen's centre is the focus: the camera's centre is there.
+            CZQPointDouble g;
+            ASSERT_TRUE(cam.GeoAt(CZQPointDouble(W >> 1, H >> 1), g)) << name;
+            EXPECT_LT(Px(g, cam.Center()), 1.0) << name;
+            EXPECT_LT(Px(g, s.map.MapView()->Center()), 1.0) << name;
+            // Every green pixel, tapped, is on the green road (3 px wide).
+            const CGraphics* frame = s.map.GetGraphics();
+            int tapped = 0;
+            for (int y = 90; y < static_cast<int>(H); y += 3) {
+                for (int x = 0; x < static_cast<int>(W); ++x) {
+                    if (frame->GetPixel(x, y) != kGreenRoad) continue;
+                    ASSERT_TRUE(cam.GeoAt(CZQPointDouble(x + 0.5, y + 0.5), g)) << name;
+                    // Half the road's width, a flat pixel for the truncation
+                    // of the road's ends (cut at the bottom row, and near
+                    // the horizon at the far end, which turns the drawn line
+                    // a little), and a pixel of the picture in ground terms.
+                    // The next street is 45 pixels away.
+                    CZQPointDouble next;
+                    ASSERT_TRUE(cam.GeoAt(CZQPointDouble(x + 1.5, y + 1.5), next));
+                    const double tolerance = 2.5 + Px(g, next);
+                    EXPECT_LT(std::fabs(g.x - s.streets.greenX()) / kScale, tolerance) << name << " at " << x << "," << y;
+                    ++tapped;
+                }
+            }
+            EXPECT_GT(tapped, 20) << name;
+            // Above the horizon there is no ground.
+            const double horizon = s.map.MapView()->Horizon3D();
+            EXPECT_FALSE(cam.GeoAt(CZQPointDouble(100, horizon - 1), g)) << name;
+        }
+    }
+}
+
+TEST(MapCamera, PerspectiveAndBackKeepTheFocusAndTheFrame) {
+    Scene s(kBangkok);
+    CZQMapCamera& cam = *s.camera;
+    ASSERT_TRUE(cam.Draw(kBackground));
+    const CGraphics topDown = *s.map.GetGraphics();
+    const CZQPointDouble center = cam.Center();
+    cam.Perspective(true);
+    EXPECT_TRUE(s.map.Render3D());
+    ASSERT_TRUE(cam.Draw(kBackground));
+    for (double tilt : {45.0, 20.0}) {
+        ASSERT_TRUE(cam.Tilt(tilt));
+        ASSERT_TRUE(cam.Draw(kBackground));
+        CZQPointDouble g;
+        ASSERT_TRUE(cam.GeoAt(cam.Focus(), g));
+        EXPECT_LT(Px(g, center), 1.0) << tilt;
+    }
+    EXPECT_EQ(cam.Center().x, center.x);
+    cam.Perspective(false);
+    EXPECT_FALSE(s.map.Render3D());
+    ASSERT_TRUE(cam.Draw(kBackground));
+    EXPECT_EQ(Differing(topDown, *s.map.GetGraphics()), 0);
+    EXPECT_EQ(cam.Tilt(), 20.0);
+    // The tilt stays inside what the camera draws well.
+    EXPECT_TRUE(cam.Tilt(5.0));
+    EXPECT_EQ(cam.Tilt(), CZQMapCamera::kMinTilt);
+    EXPECT_TRUE(cam.Tilt(140.0));
+    EXPECT_EQ(cam.Tilt(), CZQMapCamera::kMaxTilt);
+}
+
+TEST(MapCamera, HeadingTurnsTheMapAndZeroIsNorthUp) {
+    Scene s(kBangkok);
+    CZQMapCamera& cam = *s.camera;
+    ASSERT_TRUE(cam.Heading(90.0));  // east up
+    EXPECT_FALSE(s.map.MapView()->AlwaysNorth());
+    cam.Draw(kBackground);
+    const tagPOINT east = s.map.MapView()->GpToVp(CZQPointDouble(kBangkok.x + 100 * kScale, kBangkok.y));
+    EXPECT_NEAR(east.x, 240, 1);
+    EXPECT_NEAR(east.y, 36, 1);
+    ASSERT_TRUE(cam.Heading(0.0));
+    EXPECT_TRUE(s.map.MapView()->AlwaysNorth());
+    cam.Draw(kBackground);
+    const tagPOINT again = s.map.MapView()->GpToVp(CZQPointDouble(kBangkok.x + 100 * kScale, kBangkok.y));
+    EXPECT_NEAR(again.x, 340, 1);
+    EXPECT_NEAR(again.y, 136, 1);
+}
+
+TEST(MapCamera, VisibleAreaIsRightAnywhereOnEarth) {
+    const struct {
+        const char* name;
+        CZQPointDouble center;
+        double heading;
+        bool perspective;
+    } cases[] = {
+        {"south-west, rotated", CZQPointDouble(-70.6, -33.4), 30.0, false},
+        {"across 180", CZQPointDouble(179.999, 0.0005), 0.0, false},
+        {"perspective south-west", CZQPointDouble(-70.6, -33.4), -60.0, true},
+    };
+    for (const auto& c : cases) {
+        Scene s(c.center, c.heading);
+        CZQMapCamera& cam = *s.camera;
+        cam.Perspective(c.perspective);
+        for (int k = 0; k < 3; ++k) {
+            cam.Pan(9, -4);
+            cam.Draw(kBackground);
+        }
+        CZQPointDouble corners[4];
+        ASSERT_TRUE(cam.VisibleArea(corners)) << c.name;
+        const CZQRectDouble bounds = cam.VisibleBounds();
+        // The screen points the corners stand for.
+        const double top = c.perspective ? 80.0 : 0.0, bottom = c.perspective ? 2.0 * (H >> 1) : H;
+        const CZQPointDouble screen[4] = {{0, top}, {0, bottom}, {W, bottom}, {W, top}};
+        for (int i = 0; i < 4; ++i) {
+            CZQPointDouble g;
+            ASSERT_TRUE(cam.GeoAt(screen[i], g));
+            EXPECT_LT(Px(g, corners[i]), 1e-6) << c.name << " corner " << i;
+            EXPECT_TRUE(g.x >= bounds.minX && g.x <= bounds.maxX && g.y >= bounds.minY && g.y <= bounds.maxY);
+        }
+        // The picture agrees: each corner is drawn at its screen corner.
+        CZQMapView* view = s.map.MapView();
+        for (int i = 0; i < 4; ++i) {
+            tagPOINT p = view->GpToVp(corners[i]);
+            if (c.perspective) p = view->View2DTo3D(p);
+            // Within the truncations: up to 2 px where the picture crosses
+            // the equator or the meridian (toward zero doubles the pixel at
+            // 0), up to E + 1 in perspective.
+            EXPECT_NEAR(p.x, screen[i].x, c.perspective ? 4.0 : 2.0) << c.name << " corner " << i;
+            EXPECT_NEAR(p.y, screen[i].y, c.perspective ? 4.0 : 2.0) << c.name << " corner " << i;
+        }
+        if (c.perspective) {
+            CZQPointDouble footprint[4];
+            ASSERT_TRUE(view->GetViewFootprint3D(footprint));
+            for (int i = 0; i < 4; ++i) EXPECT_LT(Px(footprint[i], corners[i]), 2.0) << c.name << " corner " << i;
+        }
+    }
+    // Where the view's own rectangle is limited to 0..180, the camera's is not.
+    Scene s(CZQPointDouble(-70.6, -33.4));
+    s.camera->Draw(kBackground);
+    const CZQRectDouble clamped = s.map.MapView()->GetViewRect();
+    const CZQRectDouble bounds = s.camera->VisibleBounds();
+    EXPECT_EQ(clamped.maxX, 0.0);
+    EXPECT_NEAR(bounds.minX, -70.6 - 240 * kScale, 2 * kScale);
+    EXPECT_NEAR(bounds.maxY, -33.4 + 136 * kScale, 2 * kScale);
+}
+
+TEST(MapCamera, DrawsOnlyWhatWaitsAndPansAddUp) {
+    Scene s(kBangkok);
+    CZQMapCamera& cam = *s.camera;
+    s.streets.marker = kBangkok;
+    EXPECT_TRUE(cam.Draw(kBackground));
+    EXPECT_FALSE(cam.Draw(kBackground));
+    cam.Pan(0, 0);
+    EXPECT_FALSE(cam.Draw(kBackground));
+    double x0, y0, x, y;
+    ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x0, y0));
+    cam.Pan(3, -2);
+    cam.Pan(4, 0);
+    EXPECT_TRUE(cam.Draw(kBackground));
+    ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x, y));
+    EXPECT_NEAR(x, x0 + 7, 1e-9);
+    EXPECT_NEAR(y, y0 - 2, 1e-9);
+    // A drag is a pan by the rounded difference.
+    EXPECT_TRUE(cam.Drag(CZQPointDouble(100, 100), CZQPointDouble(94.6, 110.2)));
+    EXPECT_TRUE(cam.Draw(kBackground));
+    ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x, y));
+    EXPECT_NEAR(x, x0 + 2, 1e-9);
+    EXPECT_NEAR(y, y0 + 8, 1e-9);
+}
+
+TEST(MapCamera, PanInPerspectiveMovesTheGroundUnderTheFocus) {
+    Scene s(kBangkok, 20.0);
+    CZQMapCamera& cam = *s.camera;
+    cam.Perspective(true);
+    cam.Draw(kBackground);
+    const CZQPointDouble f = cam.Focus();
+    CZQPointDouble before, after;
+    ASSERT_TRUE(cam.GeoAt(f, before));
+    cam.Pan(12, -30);
+    ASSERT_TRUE(cam.Draw(kBackground));
+    ASSERT_TRUE(cam.GeoAt(CZQPointDouble(f.x + 12, f.y - 30), after));
+    EXPECT_LT(Px(before, after), 1e-6);
+    // A drag from a point to another keeps the ground under the finger.
+    const CZQPointDouble from(60, 240), to(200, 150);
+    ASSERT_TRUE(cam.GeoAt(from, before));
+    ASSERT_TRUE(cam.Drag(from, to));
+    ASSERT_TRUE(cam.GeoAt(to, after));
+    EXPECT_LT(Px(before, after), 1e-6);
+    // Not onto the sky.
+    const CZQPointDouble center = cam.Center();
+    EXPECT_FALSE(cam.Drag(from, CZQPointDouble(60, s.map.MapView()->Horizon3D() - 5)));
+    EXPECT_EQ(cam.Center().x, center.x);
+}
+
+TEST(MapCamera, UndefinedInputsChangeNothing) {
+    Scene s(kBangkok);
+    CZQMapCamera& cam = *s.camera;
+    cam.Draw(kBackground);
+    const CZQPointDouble center = cam.Center();
+    const CZQPointDouble nanPoint(kNaN, 100);
+    EXPECT_FALSE(cam.Zoom(kNaN, CZQPointDouble(10, 10)));
+    EXPECT_FALSE(cam.Zoom(0.0, CZQPointDouble(10, 10)));
+    EXPECT_FALSE(cam.Zoom(-2.0, CZQPointDouble(10, 10)));
+    EXPECT_FALSE(cam.Zoom(kInf, CZQPointDouble(10, 10)));
+    EXPECT_FALSE(cam.Zoom(2.0, nanPoint));
+    EXPECT_FALSE(cam.Zoom(1e-320, CZQPointDouble(10, 10)));  // the scale would be infinite
+    EXPECT_FALSE(cam.Heading(kNaN));
+    EXPECT_FALSE(cam.Heading(kInf));
+    EXPECT_FALSE(cam.Heading(10.0, nanPoint));
+    EXPECT_FALSE(cam.Tilt(kNaN));
+    EXPECT_FALSE(cam.Scale(0.0, kScale));
+    EXPECT_FALSE(cam.Scale(kScale, kInf));
+    EXPECT_FALSE(cam.Drag(nanPoint, CZQPointDouble(1, 1)));
+    cam.Center(nanPoint);
+    cam.Focus(nanPoint);
+    CZQPointDouble g(1, 2);
+    EXPECT_FALSE(cam.GeoAt(CZQPointDouble(kInf, 3), g));
+    EXPECT_EQ(g.x, 1.0);
+    EXPECT_FALSE(cam.Draw(kBackground));
+    EXPECT_EQ(cam.Center().x, center.x);
+    EXPECT_EQ(cam.Center().y, center.y);
+    EXPECT_EQ(cam.ScaleX(), kScale);
+    EXPECT_EQ(cam.Heading(), 0.0);
+
+    // The largest pans draw a full frame and come back.
+    cam.Pan(INT_MAX, INT_MIN);
+    EXPECT_TRUE(cam.Draw(kBackground));
+    cam.Pan(-INT_MAX, INT_MAX);
+    cam.Pan(0, 1);
+    EXPECT_TRUE(cam.Draw(kBackground));
+    EXPECT_LT(Px(cam.Center(), center), 1e-3);
+}

@@ -1,0 +1,307 @@
+// Tiles by view: the addresses a view needs, the bounded cache, parents
+// standing in for children, and the loader thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "MemoryTileSource.h"
+#include "MvtTestTile.h"
+#include "TileCache.h"
+#include "TileCover.h"
+#include "TileStore.h"
+#include "WebMercator.h"
+
+using ZQ_Common::CZQMapObject;
+using ZQ_Common::CZQPointDouble;
+using zqmap::DecodedTile;
+using zqmap::TileCache;
+using zqmap::TileCover;
+using zqmap::TileId;
+using zqmap::TileStore;
+using zqmap::WebMercator;
+using zqmaptest::MemoryTileSource;
+using zqmaptest::MvtTestTile;
+
+namespace {
+
+TileId Id(int z, int x, int y) {
+    TileId id;
+    id.z = z;
+    id.x = x;
+    id.y = y;
+    return id;
+}
+
+std::set<TileId> AsSet(const std::vector<TileId>& v) { return std::set<TileId>(v.begin(), v.end()); }
+
+/// A ground rectangle in tile units of zoom z, as four corners in degrees.
+std::vector<CZQPointDouble> TileRect(double x0, double y0, double x1, double y1, int z) {
+    auto p = [z](double x, double y) {
+        return CZQPointDouble(WebMercator::TileXToLon(x, z), WebMercator::TileYToLat(y, z));
+    };
+    return {p(x0, y0), p(x1, y0), p(x1, y1), p(x0, y1)};
+}
+
+std::string RoadTile() {
+    MvtTestTile::Layer l;
+    l.name = "road";
+    l.keys = {"class"};
+    l.values = {"primary"};
+    MvtTestTile::Feature f;
+    f.tags = {0, 0};
+    f.geometry = MvtTestTile::LineGeometry({0, 2048, 4096, 2048});
+    l.features.push_back(f);
+    return MvtTestTile::Encode({l});
+}
+
+/// A top-down view centred on a point at a zoom.
+void Place(CZQMapObject& map, CZQPointDouble center, double zoom, double rotationDeg = 0) {
+    ZQ_Common::CZQMapView* v = map.MapView();
+    v->SetCenter(center);
+    v->ScaleX(WebMercator::ScaleForZoom(zoom));
+    v->ScaleY(WebMercator::LatitudeScale(WebMercator::ScaleForZoom(zoom), center.y));
+    v->AlwaysNorth(rotationDeg == 0);
+    v->Rotate(rotationDeg * 3.14159265358979323846 / 180);
+    v->CenterOnScreen(tagPOINT{static_cast<int>(v->Width() / 2), static_cast<int>(v->Height() / 2)});
+    map.Update(0, 0);
+}
+
+}  // namespace
+
+TEST(ZqmapTileCover, AddressesOfFootprintsAsATable) {
+    const double c = 0.5;  // centre of a tile, in tile units
+    struct Case {
+        const char* what;
+        std::vector<CZQPointDouble> polygon;
+        int z;
+        std::set<TileId> want;
+    };
+    // A diamond of half-diagonal 0.9 tiles around the centre of tile (5, 5):
+    // a rotated view meets the four edge neighbours but not the corners.
+    auto diamond = [](double cx, double cy, double r, int z) {
+        auto p = [z](double x, double y) {
+            return CZQPointDouble(WebMercator::TileXToLon(x, z), WebMercator::TileYToLat(y, z));
+        };
+        return std::vector<CZQPointDouble>{p(cx, cy - r), p(cx + r, cy), p(cx, cy + r), p(cx - r, cy)};
+    };
+    const Case cases[] = {
+        {"inside one tile", TileRect(5.2, 6.2, 5.8, 6.7, 4), 4, {Id(4, 5, 6)}},
+        {"two by two", TileRect(5.5, 6.5, 6.5, 7.5, 4), 4, {Id(4, 5, 6), Id(4, 6, 6), Id(4, 5, 7), Id(4, 6, 7)}},
+        {"rotated 45 degrees", diamond(5 + c, 5 + c, 0.9, 4), 4,
+         {Id(4, 5, 5), Id(4, 4, 5), Id(4, 6, 5), Id(4, 5, 4), Id(4, 5, 6)}},
+        // East of the antimeridian the columns go on past the grid...
+        {"across 180 east", {{170, 10}, {190, 10}, {190, -10}, {170, -10}}, 2, {Id(2, 3, 1), Id(2, 4, 1), Id(2, 3, 2), Id(2, 4, 2)}},
+        // ... and west of it below 0.
+        {"across 180 west", {{-190, 10}, {-170, 10}, {-170, -10}, {-190, -10}}, 2,
+         {Id(2, -1, 1), Id(2, 0, 1), Id(2, -1, 2), Id(2, 0, 2)}},
+        // Beyond ±85.05 degrees there are no rows.
+        {"over the north pole", {{10, 80}, {20, 80}, {20, 90}, {10, 90}}, 2, {Id(2, 2, 0)}},
+        {"over the south pole", {{10, -80}, {20, -80}, {20, -90}, {10, -90}}, 2, {Id(2, 2, 3)}},
+        {"a NaN corner", {{10, 10}, {NAN, 10}, {20, 20}}, 2, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CZQPointDouble focus(0, 0);
+        for (const CZQPointDouble& p : k.polygon) focus = CZQPointDouble(focus.x + p.x / 4, focus.y + p.y / 4);
+        EXPECT_EQ(AsSet(TileCover::Cover(k.polygon, k.z, focus, 100)), k.want);
+    }
+    EXPECT_EQ(TileCover::Wrap(Id(2, 4, 1)).x, 0);
+    EXPECT_EQ(TileCover::Wrap(Id(2, -1, 1)).x, 3);
+    EXPECT_EQ(TileCover::Parent(Id(3, -1, 5), 1).x, -1);
+    EXPECT_EQ(TileCover::Parent(Id(3, 7, 5), 1).y, 1);
+}
+
+TEST(ZqmapTileCover, ViewsGetEveryTileTheyShowNearestFirst) {
+    // Every screen pixel's tile is in the cover, and the cover is not much
+    // more than those: top-down, rotated, and near the antimeridian.
+    struct Case {
+        CZQPointDouble center;
+        double zoom, rotation;
+    } cases[] = {{{100.4935, 13.749}, 14.3, 0}, {{100.4935, 13.749}, 14.3, 35}, {{179.99, -16.5}, 12, 0},
+                 {{-179.99, 65}, 11.5, 120}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.rotation);
+        CZQMapObject map(480, 272);
+        Place(map, k.center, k.zoom, k.rotation);
+        CZQPointDouble focus;
+        const int z = static_cast<int>(k.zoom);
+        const auto cover = TileCover::Cover(TileCover::Footprint(map.MapView(), false, 0, focus), z, focus, 200);
+        std::set<TileId> shown;
+        for (int y = 0; y < 272; y += 4)
+            for (int x = 0; x < 480; x += 4) {
+                const CZQPointDouble g = map.MapView()->VpToGp(CZQPointDouble(x, y));
+                shown.insert(Id(z, static_cast<int>(std::floor(WebMercator::LonToTileX(g.x, z))),
+                                static_cast<int>(std::floor(WebMercator::LatToTileY(g.y, z)))));
+            }
+        const std::set<TileId> got = AsSet(cover);
+        for (const TileId& t : shown) EXPECT_TRUE(got.count(t)) << t.ToString();
+        EXPECT_LE(got.size(), shown.size() + 4);
+        // The first is the one under the centre.
+        const CZQPointDouble c = map.MapView()->VpToGp(CZQPointDouble(240, 136));
+        EXPECT_EQ(cover.front().x, static_cast<int>(std::floor(WebMercator::LonToTileX(c.x, z))));
+    }
+}
+
+TEST(ZqmapTileCover, PerspectiveReachesFarBeyondTheFlatScreen) {
+    CZQMapObject map(480, 272);
+    map.Render3D(true);
+    Place(map, {100.4935, 13.749}, 15);
+    map.MapView()->CenterOnScreen(tagPOINT{240, 204});
+    map.Update(0, 0);
+    CZQPointDouble focus;
+    const auto flat = TileCover::Cover(TileCover::Footprint(map.MapView(), false, 0, focus), 15, focus, 500);
+    const auto tilted = TileCover::Cover(TileCover::Footprint(map.MapView(), true, 0, focus), 15, focus, 500);
+    EXPECT_GT(tilted.size(), flat.size());
+    // Nearest the viewer first: the tile under the bottom middle.
+    const CZQPointDouble near = map.MapView()->VpToGp(CZQPointDouble(240, 271));
+    EXPECT_EQ(tilted.front().y, static_cast<int>(std::floor(WebMercator::LatToTileY(near.y, 15))));
+    // The bottom row's tiles are all there.
+    const std::set<TileId> got = AsSet(tilted);
+    for (int x = 0; x < 480; x += 8) {
+        const CZQPointDouble g = map.MapView()->VpToGp(CZQPointDouble(x, 271));
+        EXPECT_TRUE(got.count(Id(15, static_cast<int>(std::floor(WebMercator::LonToTileX(g.x, 15))),
+                                 static_cast<int>(std::floor(WebMercator::LatToTileY(g.y, 15))))));
+    }
+}
+
+TEST(ZqmapTileCache, EvictsLeastRecentlyUsedAndNeverExceedsItsBudget) {
+    auto tile = [](size_t points) {
+        auto t = std::make_shared<DecodedTile>();
+        t->layers.resize(1);
+        t->layers[0].features.resize(1);
+        t->layers[0].features[0].parts.assign(1, zqmap::TileFeature::Path(points));
+        return t;
+    };
+    const size_t one = TileCache::SizeOf(*tile(1000));
+    EXPECT_GT(one, 1000 * sizeof(CZQPointDouble));
+    TileCache cache(3 * one + 3 * 256);  // three tiles and their bookkeeping
+    for (int x = 0; x < 3; ++x) cache.Put(Id(5, x, 0), tile(1000), one);
+    EXPECT_EQ(cache.Count(), 3u);
+    std::shared_ptr<const DecodedTile> got;
+    ASSERT_TRUE(cache.Find(Id(5, 0, 0), got));  // 0 is now the most recent: 1 goes first
+    cache.Put(Id(5, 3, 0), tile(1000), one);
+    EXPECT_TRUE(cache.Contains(Id(5, 0, 0)));
+    EXPECT_FALSE(cache.Contains(Id(5, 1, 0)));
+    EXPECT_TRUE(cache.Contains(Id(5, 2, 0)));
+    EXPECT_EQ(cache.Evictions(), 1u);
+    // Known-empty addresses are kept too, and cost little.
+    cache.Put(Id(5, 9, 9), nullptr, 0);
+    ASSERT_TRUE(cache.Find(Id(5, 9, 9), got));
+    EXPECT_EQ(got, nullptr);
+    // A tile larger than the whole budget is not kept, and evicts nothing.
+    const size_t before = cache.Count();
+    cache.Put(Id(5, 7, 7), tile(100000), TileCache::SizeOf(*tile(100000)));
+    EXPECT_FALSE(cache.Contains(Id(5, 7, 7)));
+    EXPECT_EQ(cache.Count(), before);
+    for (int x = 0; x < 200; ++x) {
+        cache.Put(Id(9, x, 1), tile(static_cast<size_t>(x * 13 % 1700)), TileCache::SizeOf(*tile(x * 13 % 1700)));
+        EXPECT_LE(cache.Bytes(), cache.Budget());
+    }
+}
+
+namespace {
+
+/// A store over tiles of zoom 11 and 12 around Bangkok (rows of the
+/// sample), read only when the test waits.
+struct PyramidFixture {
+    MemoryTileSource* source;
+    std::unique_ptr<TileStore> store;
+    explicit PyramidFixture(bool thread, size_t budget = 64u << 20, bool withChildren = true) {
+        std::map<TileId, std::string> tiles;
+        for (int x = 1592; x < 1600; ++x)
+            for (int y = 942; y < 948; ++y) tiles[Id(11, x, y)] = RoadTile();
+        if (withChildren)
+            for (int x = 3184; x < 3200; ++x)
+                for (int y = 1884; y < 1896; ++y) tiles[Id(12, x, y)] = RoadTile();
+        std::unique_ptr<MemoryTileSource> s(new MemoryTileSource(tiles));
+        source = s.get();
+        TileStore::Settings settings;
+        settings.loaderThread = thread;
+        settings.cacheBytes = budget;
+        store.reset(new TileStore(std::move(s), settings));
+    }
+};
+
+}  // namespace
+
+TEST(ZqmapTileStore, PicksTheZoomAndLetsAParentStandInForAChild) {
+    PyramidFixture f(false);
+    EXPECT_EQ(f.store->TileZoom(10.2), 11);  // below the lowest: the lowest
+    EXPECT_EQ(f.store->TileZoom(11.999999999), 12);
+    EXPECT_EQ(f.store->TileZoom(11.7), 11);
+    EXPECT_EQ(f.store->TileZoom(17), 12);  // overzoom
+    CZQMapObject map(480, 272);
+    Place(map, {100.4935, 13.749}, 11.5);
+    f.store->BeginFrame(map.MapView(), false, false);
+    EXPECT_TRUE(f.store->Tiles().empty());  // nothing loaded yet, and the frame did not wait
+    f.store->WaitIdle();
+    ASSERT_TRUE(f.store->BeginFrame(map.MapView(), false, false));
+    ASSERT_FALSE(f.store->Tiles().empty());
+    for (const auto& t : f.store->Tiles()) EXPECT_EQ(t->id.z, 11);
+    // Zoom in: the children are not loaded yet, their parents draw instead.
+    Place(map, {100.4935, 13.749}, 12.5);
+    f.store->BeginFrame(map.MapView(), false, false);
+    ASSERT_FALSE(f.store->Tiles().empty());
+    for (const auto& t : f.store->Tiles()) EXPECT_EQ(t->id.z, 11);
+    f.store->WaitIdle();
+    // A scrolled frame that takes the children in must be followed by a full one.
+    EXPECT_TRUE(f.store->BeginFrame(map.MapView(), false, true));
+    EXPECT_TRUE(f.store->NeedsFullFrame());
+    for (const auto& t : f.store->Tiles()) EXPECT_EQ(t->id.z, 12);
+    EXPECT_FALSE(f.store->BeginFrame(map.MapView(), false, true));
+    EXPECT_FALSE(f.store->NeedsFullFrame());
+}
+
+TEST(ZqmapTileStore, PrefetchesAheadOfThePanSoThatNoTileIsLate) {
+    PyramidFixture f(false);
+    CZQMapObject map(480, 272);
+    Place(map, {100.45, 13.75}, 12);
+    f.store->Request(map.MapView(), false);
+    f.store->WaitIdle();
+    f.store->BeginFrame(map.MapView(), false, false);
+    size_t late = 0;
+    // 6 pixels a frame eastwards, loading between frames as a loader would.
+    for (int k = 0; k < 150; ++k) {
+        map.Update(-6, 0);
+        f.store->BeginFrame(map.MapView(), false, true);
+        if (f.store->NeedsFullFrame()) ++late;
+        f.store->WaitIdle();
+    }
+    EXPECT_EQ(late, 0u);
+}
+
+TEST(ZqmapTileStore, MemoryStaysWithinTheBudgetWhilePanningFar) {
+    PyramidFixture f(false, 40 * 1024);
+    CZQMapObject map(256, 256);
+    Place(map, {100.3, 13.9}, 12);
+    size_t reads = 0;
+    for (int k = 0; k < 400; ++k) {
+        map.Update(-20, -7);
+        f.store->BeginFrame(map.MapView(), false, true);
+        f.store->WaitIdle();
+        EXPECT_LE(f.store->GetStats().cacheBytes, 40u * 1024);
+        reads = f.source->Reads();
+    }
+    EXPECT_GT(f.store->GetStats().evictions, 0u);
+    EXPECT_GT(reads, 20u);
+}
+
+// Run under ThreadSanitizer by scripts/sanitize.sh (the Concurrency selection).
+TEST(Concurrency, TileStoreLoaderThreadFeedsFramesThatNeverWait) {
+    PyramidFixture f(true, 256 * 1024);
+    CZQMapObject map(480, 272);
+    Place(map, {100.4, 13.8}, 12);
+    for (int k = 0; k < 300; ++k) {
+        map.Update(k % 50 < 25 ? -9 : 9, k % 70 < 35 ? 4 : -4);
+        f.store->BeginFrame(map.MapView(), false, true);
+        f.store->TakeWarnings();
+        for (const auto& t : f.store->Tiles()) EXPECT_EQ(t->layers.size(), 1u);
+    }
+    f.store->Request(map.MapView(), false);
+    f.store->WaitIdle();
+    f.store->BeginFrame(map.MapView(), false, false);
+    EXPECT_FALSE(f.store->Tiles().empty());
+    EXPECT_LE(f.store->GetStats().cacheBytes, 256u * 1024);
+}
