@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-cjk fonts-tlwg-loma-ttf
   nodejs npm
   nlohmann-json3-dev
+  libsdl2-dev libx11-dev xvfb xdotool imagemagick
 )
 
 missing=()

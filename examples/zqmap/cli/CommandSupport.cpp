@@ -91,18 +91,18 @@ void LoadView(ZQ_Common::CZQMapObject& map, TileStore& store, std::ostream& err)
     store.Request(map.MapView(), map.Render3D());
     store.WaitIdle();
     const std::vector<std::string> warnings = store.TakeWarnings();
-    for (const std::string& w : warnings) err << "zqmap: warning: " << w << "\n";
     const std::string failure = store.Failure();
     if (!failure.empty()) throw ZqmapError(ZqmapError::Data, failure);
     const TileStore::Stats stats = store.GetStats();
     if (stats.loaded == 0 && stats.broken > 0 && !warnings.empty()) {
-        // Nothing can be drawn: the first problem is the error.
+        // Nothing can be drawn: the first problem is the error, on its own line.
         std::string first = warnings.front();
         const std::string tail = "; skipped";
         if (first.size() > tail.size() && first.compare(first.size() - tail.size(), tail.size(), tail) == 0)
             first.erase(first.size() - tail.size());
         throw ZqmapError(ZqmapError::Data, first);
     }
+    for (const std::string& w : warnings) err << "zqmap: warning: " << w << "\n";
 }
 
 std::string Language(const CommandLine& cl) {

@@ -22,11 +22,13 @@
 #include "WebMercator.h"
 #include "ZqmapError.h"
 #include "CommandSupport.h"
+#include "ConvertCommand.h"
 #include "DemoCommand.h"
 #include "DriveCommand.h"
 #include "InfoCommand.h"
 #include "PanCommand.h"
 #include "RenderCommand.h"
+#include "ViewCommand.h"
 
 #ifndef ZQMAP_DEFAULT_TILES
 #define ZQMAP_DEFAULT_TILES ".cache/sample/bangkok"
@@ -49,7 +51,9 @@ std::string Usage() {
            "  pan      a scroll sequence through the partial redraw, timed, optionally checked\n"
            "  drive    a perspective drive along a real road, frames and a contact sheet\n"
            "  info     layers, feature counts and bounds of a tile set\n"
-           "  demo     the main pictures of the sample: render, rotated, pan and drive into out/\n\n"
+           "  demo     the main pictures of the sample: render, rotated, pan and drive into out/\n"
+           "  view     the map in a window (or on a framebuffer), dragged, zoomed, turned and tilted by hand\n"
+           "  convert  writes an archive (.mbtiles or .pmtiles) from any tile source\n\n"
            "zqmap <command> --help describes each command's options.\n"
            "Map data of the sample: (c) OpenStreetMap contributors, ODbL.\n";
 }
@@ -79,6 +83,8 @@ int Commands::Run(const std::vector<std::string>& args, std::ostream& out, std::
         if (command == "drive") return DriveCommand(rest, out, err);
         if (command == "info") return Info(rest, out, err);
         if (command == "demo") return Demo(rest, out, err);
+        if (command == "view") return ViewCommand(rest, out, err);
+        if (command == "convert") return Convert(rest, out, err);
         throw ZqmapError(ZqmapError::Usage, "zqmap: unknown command '" + command + "' (see zqmap --help)");
     } catch (const ZqmapError& e) {
         err << (std::string(e.what()).compare(0, 6, "zqmap ") == 0 || std::string(e.what()).compare(0, 6, "zqmap:") == 0

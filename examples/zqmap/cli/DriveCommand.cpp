@@ -26,6 +26,8 @@
 #include "RenderCommand.h"
 #include "PanCommand.h"
 #include "DriveCommand.h"
+#include "RouteElement.h"
+#include "RouteSupport.h"
 
 namespace zqmap {
 
@@ -38,18 +40,20 @@ const std::vector<Option>& DriveOptions() {
     static const std::vector<Option> o = {kTiles, {"zoom", "Z", "zoom level of the flat map, 0 to 22 (default 16)"},
                                           kSize,  kTilt,
                                           kLang,  kCacheMb, {"frames", "N", "frames along the road (default 48)"},
-                                          {"out", "DIR", "folder for the frames and contact-sheet.png (default out/drive)"}};
+                                          {"out", "DIR", "folder for the frames and contact-sheet.png (default out/drive)"},
+                                          {"route", "FILE", "drive along this route (GeoJSON or GPX) instead of a road of the data"}};
     return o;
 }
 
 int Drive(TileStore& store, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
-          const std::string& dir, std::ostream& out, std::ostream& err) {
-    std::string roadClass;
+          const std::string& dir, std::ostream& out, std::ostream& err,
+          const std::vector<CZQPointDouble>& given) {
+    std::string roadClass = "given";
     const CZQPointDouble near = DefaultCenter(store.Info());
     // The road is looked for in the tiles of a top-down view around the
     // centre wide enough for the whole drive (frames of 25 m).
     TileSet around;
-    {
+    if (given.empty()) {
         CZQMapObject probe(1024, 1024);
         ViewSettings wide;
         wide.center = near;
@@ -62,20 +66,25 @@ int Drive(TileStore& store, const std::string& lang, double zoom, double tilt, i
         for (const auto& t : store.Tiles()) around.Add(*t);
     }
     const std::vector<CZQPointDouble> route =
-        RouteFinder::MajorRoadNear(around, near, frames * 25.0 / 0.9, roadClass);
+        given.empty() ? RouteFinder::MajorRoadNear(around, near, frames * 25.0 / 0.9, roadClass) : given;
     if (route.size() < 2) throw ZqmapError(ZqmapError::Data, "zqmap drive: the tiles hold no major road to drive along");
     const double length = RouteFinder::LengthMetres(route);
-    const double distance = std::min(0.9 * length, frames * 25.0);
+    // A road of the data is driven along its middle stretch; a given route whole.
+    const double distance = given.empty() ? std::min(0.9 * length, frames * 25.0) : length;
     const double start = (length - distance) / 2;
 
     MapScene scene(store, lang);
     scene.KeepClear(FrameWriter::AttributionBox(w, h));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
+    RouteElement routeElement(given);
+    if (!given.empty()) RouteElement::Install(map, scene, routeElement);
+    ZQ_Common::CZQMapCamera camera(map);
     ViewSettings v;
     v.perspective = true;
     v.tilt = tilt;
     v.scale = WebMercator::ScaleForZoom(zoom);
+    v.Apply(camera);
     const int columns = 6;
     ContactSheet sheet(w, h, static_cast<size_t>(frames), columns, 4);
     ProgressBar bar(err, "drive", static_cast<size_t>(frames));
@@ -83,12 +92,12 @@ int Drive(TileStore& store, const std::string& lang, double zoom, double tilt, i
         const double at = start + (frames > 1 ? distance * k / (frames - 1) : 0.0);
         double bearing;
         RouteFinder::At(route, at, 60.0, v.center, bearing);
-        // Heading up: turn the map against the direction of travel.
-        v.rotation = -bearing;
-        if (v.rotation == 0.0) v.rotation = 1e-9;  // keep the view out of north-up mode
-        v.Apply(map);
+        routeElement.SetVehicle(v.center, bearing);
+        // Heading up: the direction of travel at the top of the screen.
+        camera.Heading(bearing == 0.0 ? -1e-9 : bearing);  // -1e-9: not north-up mode
+        camera.Center(v.center);
         LoadView(map, store, err);
-        map.Draw(0, 0, scene.Style().Background());
+        camera.Draw(scene.Style().Background());
         CGraphics picture = FrameWriter::Compose(map);
         FrameWriter::Save(picture, FramePath(dir, static_cast<size_t>(k)));
         sheet.Add(picture);
@@ -97,10 +106,11 @@ int Drive(TileStore& store, const std::string& lang, double zoom, double tilt, i
     bar.Finish();
     FrameWriter::Attribute(sheet.Picture());
     FrameWriter::Save(sheet.Picture(), dir + "/contact-sheet.png");
+    map.RemoveMapDisplayElement(&routeElement);
     scene.Remove(map);
     out << std::fixed << std::setprecision(2) << "drive: " << frames << " perspective frames of " << w << "x" << h
         << " along " << distance / 1000 << " km of a " << length / 1000 << " km " << roadClass
-        << " road, heading up, zoom " << zoom << ", tilt " << tilt << " deg\n"
+        << (given.empty() ? " road" : " route") << ", heading up, zoom " << zoom << ", tilt " << tilt << " deg\n"
         << "  frames: " << FramePath(dir, 0) << " .. " << FramePath(dir, static_cast<size_t>(frames - 1)) << "\n"
         << "  contact sheet: " << dir << "/contact-sheet.png\n";
     return 0;
@@ -124,7 +134,7 @@ int DriveCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     const int frames = cl.Integer("frames", 48, 1, 2000);
     const std::string dir = cl.Text("out", "out/drive");
     std::unique_ptr<TileStore> store = OpenStore(cl);
-    return Drive(*store, lang, zoom, tilt, w, h, frames, dir, out, err);
+    return Drive(*store, lang, zoom, tilt, w, h, frames, dir, out, err, LoadRoute(cl, *store, err));
 }
 
 

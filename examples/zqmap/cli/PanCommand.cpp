@@ -27,6 +27,8 @@
 #include "RenderCommand.h"
 #include "PanCommand.h"
 #include "DriveCommand.h"
+#include "RouteElement.h"
+#include "RouteSupport.h"
 
 namespace zqmap {
 
@@ -41,7 +43,7 @@ const std::vector<Option>& PanOptions() {
         {"frames", "N", "scrolled frames after the first full one (default 40)"},
         {"step", "DX,DY", "scroll per frame in pixels: the map moves DX right, DY down (default -6,2)"},
         {"out", "DIR", "folder for the frames (default out/pan)"},
-        {"check", "", "compare every scrolled frame with a full redraw of the same view"}};
+        {"check", "", "compare every scrolled frame with a full redraw of the same view"}, kRoute};
     return o;
 }
 
@@ -51,20 +53,20 @@ const std::vector<Option>& PanOptions() {
 ///
 /// With `check`, a second map checks every step: it holds a full redraw of
 /// the previous view, scrolls it by the same step, and the result is
-/// compared with a full redraw of the new view (the same centre, anchored
-/// where the scrolls have carried it, so both transforms agree to the
-/// pixel). Outside the overlap band no pixel may differ by more than the
+/// compared with a full redraw of the new view (the camera's Settle, which
+/// keeps the scrolled transform to the pixel). Outside the overlap band no pixel may differ by more than the
 /// tolerance. The written frames themselves carry every earlier step's
 /// band, so they are only measured: how many pixels differ visibly.
 ///
 /// Tiles stream in while the map moves: the first frame waits for its
 /// tiles, the others never do. When the store reports that a tile arrived
 /// over ground already on screen, the next step is drawn in full at the
-/// scrolled position (the anchor moved by the scrolls so far) and counted.
+/// scrolled position (a settled frame) and counted.
 /// With `check` the store must load only between steps (no loader thread),
 /// so that both maps see the same tiles.
 PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
-              int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err) {
+              int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err,
+              const std::vector<CZQPointDouble>& route) {
     PanResult r;
     MapScene scene(store, lang);
     // The written frames keep labels clear of the attribution where they
@@ -76,24 +78,31 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     CZQMapObject reference(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
-    v.Apply(map);
+    RouteElement routeElement(route);
+    if (!route.empty()) RouteElement::Install(map, scene, routeElement);
+    ZQ_Common::CZQMapCamera camera(map);
+    ZQ_Common::CZQMapCamera referenceCamera(reference);
+    v.Apply(camera);
     LoadView(map, store, err);
     // A first full frame places the labels; then time full redraws alone.
-    map.Draw(0, 0, background);
+    camera.Draw(background);
     const int repeats = 3;
     auto t0 = std::chrono::steady_clock::now();
-    for (int k = 0; k < repeats; ++k) map.Draw(0, 0, background);
+    for (int k = 0; k < repeats; ++k) {
+        camera.Settle();
+        camera.Draw(background);
+    }
     r.fullMs = Milliseconds(std::chrono::steady_clock::now() - t0) / repeats;
     FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, 0));
     if (check) {
         scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
         scene.Install(reference);
-        v.Apply(reference);
-        reference.Draw(0, 0, background);
+        if (!route.empty()) RouteElement::Install(reference, scene, routeElement);
+        v.Apply(referenceCamera);
+        referenceCamera.Draw(background);
         scene.KeepClear(attribution);
     }
 
-    const tagPOINT anchor = v.Anchor(static_cast<unsigned>(w), static_cast<unsigned>(h));
     const int tolerance = 16;
     size_t visible = 0;
     std::chrono::steady_clock::duration scrolling{};
@@ -105,13 +114,13 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
         if (check) store.WaitIdle();
         const bool late = fullNext;
         auto s = std::chrono::steady_clock::now();
+        camera.Pan(dx, dy);
         if (late) {
-            map.MapView()->CenterOnScreen(tagPOINT{anchor.x + k * dx, anchor.y + k * dy});
-            map.Draw(0, 0, background);
+            // A full frame of the scrolled view.
+            camera.Settle();
             ++r.lateFrames;
-        } else {
-            map.Draw(dx, dy, background);
         }
+        camera.Draw(background);
         const auto took = std::chrono::steady_clock::now() - s;
         scrolling += took;
         steps.push_back(Milliseconds(took));
@@ -121,13 +130,15 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
         if (check) scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
         if (check && (late || fullNext)) {
             // The reference starts again from a full redraw of this view.
-            reference.MapView()->CenterOnScreen(tagPOINT{anchor.x + k * dx, anchor.y + k * dy});
-            reference.Draw(0, 0, background);
+            referenceCamera.Pan(dx, dy);
+            referenceCamera.Settle();
+            referenceCamera.Draw(background);
         } else if (check) {
-            reference.Draw(dx, dy, background);
+            referenceCamera.Pan(dx, dy);
+            referenceCamera.Draw(background);
             const CGraphics scrolled = *reference.GetGraphics();
-            reference.MapView()->CenterOnScreen(tagPOINT{anchor.x + k * dx, anchor.y + k * dy});
-            reference.Draw(0, 0, background);
+            referenceCamera.Settle();
+            referenceCamera.Draw(background);
             const CGraphics& full = *reference.GetGraphics();
             const FrameCompare::Result c = FrameCompare::Compare(scrolled, full, dx, dy, tolerance);
             r.largestOutside = std::max(r.largestOutside, c.largestOutside);
@@ -150,6 +161,8 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
     std::sort(steps.begin(), steps.end());
     if (!steps.empty()) r.p95Ms = steps[std::min(steps.size() - 1, steps.size() * 95 / 100)];
     r.sequenceShare = frames > 0 ? 100.0 * visible / (static_cast<double>(frames) * w * h) : 0;
+    map.RemoveMapDisplayElement(&routeElement);
+    reference.RemoveMapDisplayElement(&routeElement);
     scene.Remove(map);
     if (check) scene.Remove(reference);
     out << std::fixed << std::setprecision(2) << "pan: " << frames << " scrolled frames of " << w << "x" << h
@@ -196,7 +209,7 @@ int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     std::unique_ptr<TileStore> store = OpenStore(cl, !cl.Has("check"));
     Complete(cl, *store, hasCenter, v);
     const PanResult r = Pan(*store, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
-                            cl.Has("check"), out, err);
+                            cl.Has("check"), out, err, LoadRoute(cl, *store, err));
     return r.failed == 0 ? 0 : 1;
 }
 

@@ -26,6 +26,8 @@
 #include "RenderCommand.h"
 #include "PanCommand.h"
 #include "DriveCommand.h"
+#include "RouteElement.h"
+#include "RouteSupport.h"
 
 namespace zqmap {
 
@@ -37,21 +39,25 @@ using ZQ_Common::CZQPointDouble;
 const std::vector<Option>& RenderOptions() {
     static const std::vector<Option> o = {kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"},
                                           kScale, kSize,   kRotate,
-                                          {"3d", "", "perspective view, the centre near the bottom"},
-                                          kTilt,  kLang,   kCacheMb, {"out", "FILE", "the PNG to write (default out/zqmap.png)"}};
+                                          {"3d", "", "perspective view, the centre three fifths down"},
+                                          kTilt,  kLang,   kCacheMb, {"out", "FILE", "the PNG to write (default out/zqmap.png)"}, kRoute};
     return o;
 }
 
 void RenderFrame(TileStore& store, const std::string& lang, const ViewSettings& v, int w, int h,
-                 const std::string& path, std::ostream& err) {
+                 const std::string& path, std::ostream& err, const std::vector<CZQPointDouble>& route) {
     MapScene scene(store, lang);
     scene.KeepClear(FrameWriter::AttributionBox(w, h));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
-    v.Apply(map);
+    RouteElement routeElement(route);
+    if (!route.empty()) RouteElement::Install(map, scene, routeElement);
+    ZQ_Common::CZQMapCamera camera(map);
+    v.Apply(camera);
     LoadView(map, store, err);
-    map.Draw(0, 0, scene.Style().Background());
+    camera.Draw(scene.Style().Background());
     FrameWriter::Save(FrameWriter::Compose(map), path);
+    map.RemoveMapDisplayElement(&routeElement);
     scene.Remove(map);
 }
 
@@ -69,7 +75,7 @@ int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream
     ViewSettings v = ReadView(cl, 15, hasCenter);
     std::unique_ptr<TileStore> store = OpenStore(cl);
     Complete(cl, *store, hasCenter, v);
-    RenderFrame(*store, lang, v, w, h, path, err);
+    RenderFrame(*store, lang, v, w, h, path, err, LoadRoute(cl, *store, err));
     out << "wrote " << path << " (" << w << "x" << h << ", " << Describe(v) << ")\n";
     return 0;
 }

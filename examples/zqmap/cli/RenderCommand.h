@@ -12,8 +12,10 @@ namespace zqmap {
 /// The options of `render`.
 const std::vector<Option>& RenderOptions();
 /// Loads the view's tiles, draws one full frame of it and writes it, with attribution, as PNG.
+/// A non-empty `route` is drawn above the roads.
 void RenderFrame(TileStore& store, const std::string& lang, const ViewSettings& v, int w, int h,
-                 const std::string& path, std::ostream& err);
+                 const std::string& path, std::ostream& err,
+                 const std::vector<ZQ_Common::CZQPointDouble>& route = {});
 /// `zqmap render`: returns the exit status.
 int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

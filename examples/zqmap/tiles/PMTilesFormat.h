@@ -23,7 +23,7 @@ namespace zqmap {
 /// hold it before anything is reserved.
 class PMTilesFormat {
 public:
-    static const size_t kHeaderSize = 127;
+    static constexpr size_t kHeaderSize = 127;
     /// Compression codes of the header.
     enum Compression { Unknown = 0, None = 1, Gzip = 2, Brotli = 3, Zstd = 4 };
 

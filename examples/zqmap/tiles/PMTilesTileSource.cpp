@@ -277,7 +277,9 @@ SourceInfo PMTilesTileSource::Info() {
     if (h.centerLonE7 != 0 || h.centerLatE7 != 0 || h.centerZoom != 0) {
         info.hasCenter = true;
         info.center = ZQ_Common::CZQPointDouble(h.centerLonE7 * e7, h.centerLatE7 * e7);
-        info.centerZoom = h.centerZoom;
+        // Writers fill the header's centre zoom with the highest zoom by habit: too close for a
+        // first view, so it is not taken as the default zoom (an MBTiles `center` is).
+        info.centerZoom = -1;
     }
     if (!info.hasBounds) BoundsFromTiles(info);
     std::string json, error;

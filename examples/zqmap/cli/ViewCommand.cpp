@@ -1,0 +1,97 @@
+#include "ViewCommand.h"
+
+#include <memory>
+
+#include "FramebufferScreen.h"
+#include "RouteSupport.h"
+#include "ViewSession.h"
+#include "ZqmapError.h"
+#ifdef ZQMAP_HAVE_SDL
+#include "SdlScreen.h"
+#endif
+
+namespace zqmap {
+
+const std::vector<Option>& ViewOptions() {
+    static const std::vector<Option> o = {
+        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale,
+        {"size", "WxH", "the screen in pixels (default 480x272; a framebuffer device gives its own)"},
+        kRotate, {"3d", "", "start in perspective"}, kTilt, kLang, kCacheMb, kRoute,
+        {"zoom-pixels", "N", "show each pixel as N x N in the window (default 1, up to 8)"},
+        {"rgb565", "", "show the frame as a 16-bit RGB565 panel gets it"},
+        {"fbdev", "PATH", "draw on a Linux framebuffer (/dev/fbN), or into a regular file standing in for one"},
+        {"fb-format", "FORMAT", "pixel format of a framebuffer file: rgb565 (default) or xrgb8888"},
+        {"fb-stride", "BYTES", "bytes per row of a framebuffer file (default: the row's pixels, packed)"},
+        {"input", "PATH", "touch or mouse input for --fbdev: /dev/input/eventN, or a file recorded from one"},
+        {"report", "", "print a line per frame: full or scrolled, time, drawing calls"}};
+    return o;
+}
+
+namespace {
+
+const char* const kKeys =
+    "Drag to move the map; wheel or + and - zoom about the pointer; r and R turn, n north up; t perspective,\n"
+    "Page Up and Page Down tilt; s next style; arrows pan by 8 pixels; click prints the point under it;\n"
+    "h heads-up line (frame time, full or scrolled, fps, drawing calls); o tints what the last frame redrew;\n"
+    "d drives along the route; q or closing the window quits.";
+
+}  // namespace
+
+int ViewCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (WantsHelp(args)) {
+        out << CommandLine::Help("view",
+                                 "Shows the map in a window that stands for the device's screen (SDL2), or on a "
+                                 "Linux framebuffer, and drives it as a device does: a drag scrolls with the partial "
+                                 "redraw, every other change draws a full frame.\n" +
+                                     std::string(kKeys),
+                                 ViewOptions());
+        return 0;
+    }
+    CommandLine cl("view", ViewOptions(), args);
+    int w = 480, h = 272;
+    cl.Size("size", w, h, 64, 4096);
+    const int zoomPixels = cl.Integer("zoom-pixels", 1, 1, 8);
+    const std::string lang = Language(cl);
+    const std::string fbdev = cl.Text("fbdev", "");
+    if (!cl.Has("fbdev"))
+        for (const char* name : {"fb-format", "fb-stride", "input"})
+            if (cl.Has(name)) cl.Fail(std::string("--") + name + " needs --fbdev");
+    const std::string format = cl.Text("fb-format", "rgb565");
+    if (format != "rgb565" && format != "xrgb8888")
+        cl.Fail("unknown --fb-format '" + format + "' (rgb565 or xrgb8888)");
+    const int stride = cl.Integer("fb-stride", 0, 0, 1 << 20);
+    bool hasCenter;
+    ViewSettings v = ReadView(cl, 15, hasCenter);
+
+    // The screen first: without a display nothing else is worth loading.
+    std::unique_ptr<Screen> screen;
+    bool recorded = false;
+    if (cl.Has("fbdev")) {
+        std::unique_ptr<FramebufferScreen> fb(new FramebufferScreen(
+            fbdev, w, h, format == "xrgb8888" ? FramebufferScreen::XRGB8888 : FramebufferScreen::RGB565, stride));
+        w = fb->Width();
+        h = fb->Height();
+        if (cl.Has("input")) recorded = fb->OpenInput(cl.Text("input", ""));
+        screen = std::move(fb);
+    } else {
+#ifdef ZQMAP_HAVE_SDL
+        screen.reset(new SdlScreen(w, h, zoomPixels, "zqmap view"));
+#else
+        (void)zoomPixels;
+        throw ZqmapError(ZqmapError::Usage,
+                         "zqmap view: no display: this zqmap was built without SDL2 (libsdl2-dev); use --fbdev");
+#endif
+    }
+    std::unique_ptr<TileStore> store = OpenStore(cl);
+    Complete(cl, *store, hasCenter, v);
+    ViewSession::Options options;
+    options.rgb565 = cl.Has("rgb565");
+    options.report = cl.Has("report");
+    options.route = LoadRoute(cl, *store, err);
+    options.waitForTiles = recorded;
+    ViewSession session(*store, lang, v, w, h, options, out, err);
+    if (!cl.Has("fbdev") || !cl.Has("input")) out << kKeys << "\n" << std::flush;
+    return session.Run(*screen);
+}
+
+}  // namespace zqmap

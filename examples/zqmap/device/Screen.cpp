@@ -1,0 +1,7 @@
+#include "Screen.h"
+
+namespace zqmap {
+
+Screen::~Screen() {}
+
+}  // namespace zqmap

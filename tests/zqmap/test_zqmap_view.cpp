@@ -1,0 +1,463 @@
+// zqmap view for real: the SDL window under an Xvfb server the test starts
+// (dragged with xdotool, photographed with ImageMagick's import, closed as
+// a window manager closes it), and the framebuffer loop on a regular file
+// with a recorded evdev drag.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/input.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "Commands.h"
+#include "FramebufferScreen.h"
+#include "FrameWriter.h"
+#include "MapScene.h"
+#include "SampleTiles.h"
+#include "CommandSupport.h"
+#include "TileStore.h"
+#include "TileSource.h"
+#include "ViewSettings.h"
+#include "WindowCloser.h"
+#include "WebMercator.h"
+#include "ZQMap.h"
+
+namespace fs = std::filesystem;
+using ZQ_Common::CGraphics;
+using ZQ_Common::CPixelBuffer;
+using ZQ_Common::CZQPointDouble;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome Zqmap(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = zqmap::Commands::Run(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+fs::path Scratch(const std::string& name) {
+    const fs::path dir = fs::path(ZQ_TEST_OUTPUT_DIR) / "zqmap-view" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool OnPath(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+using Clock = std::chrono::steady_clock;
+
+/// A child process with standard output and error in files.
+class Process {
+public:
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& out,
+            const fs::path& err, int extraFd = -1) {
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int in = ::open("/dev/null", O_RDONLY);
+            dup2(in, 0);
+            dup2(o, 1);
+            dup2(e, 2);
+            if (extraFd >= 0) dup2(extraFd, 3);
+            for (const std::string& kv : env) {
+                const size_t eq = kv.find('=');
+                if (eq == std::string::npos) unsetenv(kv.c_str());
+                else setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
+            }
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+    }
+    ~Process() {
+        if (m_pid > 0 && !m_done) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    /// The exit status, or −1 when it has not ended within `seconds`.
+    int Wait(double seconds) {
+        const Clock::time_point end =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        while (Clock::now() < end) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_done = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_done = false;
+};
+
+/// An Xvfb server on a free display, for the life of the object.
+class XServer {
+public:
+    explicit XServer(const fs::path& dir) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_server.reset(new Process({"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {},
+                                   dir / "xvfb.out", dir / "xvfb.err", fds[1]));
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) m_display = ":" + number;
+    }
+    const std::string& Display() const { return m_display; }
+
+private:
+    std::unique_ptr<Process> m_server;
+    std::string m_display;
+};
+
+/// Runs a shell command under the display; its standard output.
+std::string Shell(const std::string& display, const std::string& command) {
+    const std::string line = "DISPLAY=" + display + " " + command;
+    std::string out;
+    if (FILE* p = popen(line.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, p)) out += buffer;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+/// Frames the view reported so far (its --report lines).
+size_t Frames(const fs::path& out) {
+    const std::string text = ReadAll(out);
+    size_t n = 0;
+    for (size_t at = text.find("\nframe "); at != std::string::npos; at = text.find("\nframe ", at + 1)) ++n;
+    return n + (text.compare(0, 6, "frame ") == 0);
+}
+
+/// Waits until the view has drawn at least `min` frames and then no new one for half a second.
+bool Settled(const fs::path& out, size_t min, double seconds = 20) {
+    const Clock::time_point end =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    size_t last = 0;
+    Clock::time_point since = Clock::now();
+    while (Clock::now() < end) {
+        const size_t n = Frames(out);
+        if (n != last) {
+            last = n;
+            since = Clock::now();
+        } else if (n >= min && Clock::now() - since > std::chrono::milliseconds(500)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+/// The arguments after "render it with: zqmap render " in the view's last lines.
+std::vector<std::string> FinalView(const std::string& out) {
+    const std::string marker = "render it with: zqmap render ";
+    const size_t at = out.rfind(marker);
+    std::vector<std::string> args;
+    if (at == std::string::npos) return args;
+    std::istringstream s(out.substr(at + marker.size(), out.find('\n', at) - at - marker.size()));
+    for (std::string a; s >> a;) args.push_back(a);
+    return args;
+}
+
+int Channel(unsigned long c, int shift) { return static_cast<int>((c >> shift) & 255); }
+
+/// Pixels where any channel differs by more than `tolerance`.
+size_t Differing(const CPixelBuffer& a, const CPixelBuffer& b, int tolerance) {
+    size_t n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            const unsigned long p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+            for (int shift = 0; shift <= 16; shift += 8)
+                if (std::abs(Channel(p, shift) - Channel(q, shift)) > tolerance) {
+                    ++n;
+                    break;
+                }
+        }
+    return n;
+}
+
+bool HaveWindowTools() {
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+        if (!OnPath(tool)) {
+            std::cout << "[  SKIPPED ] " << tool << " is not installed (scripts/setup.sh installs it)\n";
+            return false;
+        }
+    return true;
+}
+
+void WriteEvent(std::ofstream& out, int type, int code, int value) {
+    struct input_event ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.type = static_cast<unsigned short>(type);
+    ev.code = static_cast<unsigned short>(code);
+    ev.value = value;
+    out.write(reinterpret_cast<const char*>(&ev), sizeof ev);
+}
+
+/// A full frame of the default view of the sample, as the view command draws it first.
+CGraphics DefaultFrame(const std::string& sample, int w, int h) {
+    zqmap::TileStore::Settings settings;
+    settings.loaderThread = false;
+    zqmap::TileStore store(zqmap::TileSource::Open(sample), settings);
+    zqmap::MapScene scene(store, "en");
+    scene.KeepClear(zqmap::FrameWriter::AttributionBox(w, h));
+    ZQ_Common::CZQMapObject map(w, h);
+    scene.Install(map);
+    zqmap::ViewSettings v;
+    v.center = CZQPointDouble(zqmap::Commands::kSampleLon, zqmap::Commands::kSampleLat);
+    v.scale = zqmap::WebMercator::ScaleForZoom(15);
+    v.Apply(map);
+    std::ostringstream warnings;
+    zqmap::LoadView(map, store, warnings);
+    map.Draw(0, 0, scene.Style().Background());
+    CGraphics picture = zqmap::FrameWriter::Compose(map);
+    scene.Remove(map);
+    return picture;
+}
+
+}  // namespace
+
+TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
+    std::string sample;
+    if (!zqmaptest::SampleTiles::Require(sample) || !HaveWindowTools()) return;
+    const fs::path dir = Scratch("window");
+    XServer x(dir);
+    ASSERT_FALSE(x.Display().empty()) << ReadAll(dir / "xvfb.err");
+    Process view({ZQMAP_BINARY, "view", "--tiles", sample, "--report"}, {"DISPLAY=" + x.Display()}, dir / "view.out",
+                 dir / "view.err");
+    const std::string id = Shell(x.Display(), "xdotool search --sync --onlyvisible --name 'zqmap view' | head -n 1");
+    ASSERT_FALSE(id.empty()) << ReadAll(dir / "view.err");
+    ASSERT_TRUE(Settled(dir / "view.out", 1)) << ReadAll(dir / "view.err");
+
+    // A drag of 10 moves by (−7, 4): the map follows the pointer, frame by frame.
+    std::string drag = "xdotool mousemove --window " + id + " 300 150 mousedown 1";
+    for (int k = 1; k <= 10; ++k)
+        drag += " sleep 0.03 mousemove --window " + id + " " + std::to_string(300 - 7 * k) + " " +
+                std::to_string(150 + 4 * k);
+    drag += " mouseup 1";
+    Shell(x.Display(), drag);
+    ASSERT_TRUE(Settled(dir / "view.out", 2));
+    // Every frame of the drag was a scroll, and the scrolls add up to the drag.
+    const std::string report = ReadAll(dir / "view.out");
+    const std::regex line(": (full|scrolled) (-?[0-9]+),(-?[0-9]+) ");
+    int sx = 0, sy = 0, full = 0;
+    for (std::sregex_iterator it(report.begin(), report.end(), line), end; it != end; ++it) {
+        full += (*it)[1] == "full";
+        sx += std::stoi((*it)[2]);
+        sy += std::stoi((*it)[3]);
+    }
+    EXPECT_EQ(full, 1) << report;
+    EXPECT_EQ(sx, -70) << report;
+    EXPECT_EQ(sy, 40) << report;
+    Shell(x.Display(), "import -window " + id + " " + (dir / "dragged.png").string());
+
+    // o tints what the last frame drew anew: the right strip and the top rows.
+    Shell(x.Display(), "xdotool key o");
+    CPixelBuffer dragged, tinted;
+    ASSERT_TRUE(dragged.LoadPng((dir / "dragged.png").string()));
+    ASSERT_EQ(dragged.Width(), 480);
+    ASSERT_EQ(dragged.Height(), 272);
+    bool shown = false;
+    for (int attempt = 0; attempt < 40 && !shown; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Shell(x.Display(), "import -window " + id + " " + (dir / "tinted.png").string());
+        shown = tinted.LoadPng((dir / "tinted.png").string()) && tinted.GetPixel(470, 136) != dragged.GetPixel(470, 136);
+    }
+    ASSERT_TRUE(shown) << "the overlay never showed";
+    size_t strip = 0, stripTinted = 0, middle = 0, middleChanged = 0;
+    for (int y = 20; y < 250; ++y)
+        for (int x0 = 0; x0 < 480; ++x0) {
+            const unsigned long a = dragged.GetPixel(x0, y), b = tinted.GetPixel(x0, y);
+            if (x0 >= 465) {
+                ++strip;
+                stripTinted += Channel(b, 16) >= Channel(a, 16) && Channel(b, 8) < Channel(a, 8) - 20;
+            } else if (x0 > 100 && x0 < 440) {
+                ++middle;
+                middleChanged += a != b;
+            }
+        }
+    EXPECT_GT(stripTinted * 10, strip * 9) << stripTinted << " of " << strip;
+    EXPECT_EQ(middleChanged, 0u) << "of " << middle;
+
+    Shell(x.Display(), "xdotool mousemove --window " + id + " 240 136 key q");
+    ASSERT_EQ(view.Wait(10), 0) << ReadAll(dir / "view.err");
+
+    // The window showed the view the drag left: a full render of that view
+    // differs only where scrolled frames keep the edges of earlier strips
+    // (the lines cut at each strip's edge, as in pan --check's written
+    // frames; about 1.5 % of the pixels after this drag), by more than
+    // pan --check's tolerance of 16.
+    std::vector<std::string> args = FinalView(ReadAll(dir / "view.out"));
+    ASSERT_FALSE(args.empty()) << ReadAll(dir / "view.out");
+    args.insert(args.begin(), {"render", "--tiles", sample});
+    args.push_back("--out");
+    args.push_back((dir / "render.png").string());
+    const Outcome r = Zqmap(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    CPixelBuffer rendered;
+    ASSERT_TRUE(rendered.LoadPng((dir / "render.png").string()));
+    const size_t differ = Differing(dragged, rendered, 16);
+    EXPECT_LT(differ, 480u * 272 * 3 / 100) << differ << " pixels differ from a full render of the final view";
+}
+
+TEST(ZqmapView, ClosingTheWindowExitsZeroAndNoDisplayIsAUsageError) {
+    std::string sample;
+    if (!zqmaptest::SampleTiles::Require(sample) || !HaveWindowTools()) return;
+    const fs::path dir = Scratch("close");
+    {
+        XServer x(dir);
+        ASSERT_FALSE(x.Display().empty());
+        Process view({ZQMAP_BINARY, "view", "--tiles", sample, "--report", "--zoom-pixels", "2"},
+                     {"DISPLAY=" + x.Display()}, dir / "view.out", dir / "view.err");
+        const std::string id = Shell(x.Display(), "xdotool search --sync --onlyvisible --name 'zqmap view' | head -n 1");
+        ASSERT_FALSE(id.empty()) << ReadAll(dir / "view.err");
+        EXPECT_EQ(Shell(x.Display(), "xdotool getwindowgeometry " + id).find("Geometry: 960x544") != std::string::npos,
+                  true);
+        ASSERT_TRUE(Settled(dir / "view.out", 1));
+        ASSERT_TRUE(zqmaptest::WindowCloser::Close(x.Display(), std::stoul(id)));
+        EXPECT_EQ(view.Wait(10), 0) << ReadAll(dir / "view.err");
+        EXPECT_NE(ReadAll(dir / "view.out").find("view: render it with"), std::string::npos);
+    }
+    Process none({ZQMAP_BINARY, "view", "--tiles", sample}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                 dir / "none.out", dir / "none.err");
+    EXPECT_EQ(none.Wait(10), 2);
+    EXPECT_EQ(ReadAll(dir / "none.err"), "zqmap view: no display: run under a desktop or Xvfb, or use --fbdev\n");
+}
+
+TEST(ZqmapView, FramebufferFileGetsTheFrameInItsFormatAndStride) {
+    std::string sample;
+    if (!zqmaptest::SampleTiles::Require(sample)) return;
+    const fs::path dir = Scratch("fbdev");
+    std::ofstream(dir / "none.ev").close();
+    const int w = 320, h = 200;
+    const CGraphics frame = DefaultFrame(sample, w, h);
+    struct Case {
+        const char* format;
+        zqmap::FramebufferScreen::Format layout;
+        int stride;
+        int bytes;
+    };
+    for (const Case& c : {Case{"rgb565", zqmap::FramebufferScreen::RGB565, 704, 2},
+                          Case{"xrgb8888", zqmap::FramebufferScreen::XRGB8888, 1300, 4},
+                          Case{"rgb565", zqmap::FramebufferScreen::RGB565, 0, 2}}) {
+        const fs::path fb = dir / (std::string(c.format) + "-" + std::to_string(c.stride) + ".raw");
+        const Outcome r = Zqmap({"view", "--tiles", sample, "--fbdev", fb.string(), "--size", "320x200", "--fb-format",
+                                 c.format, "--fb-stride", std::to_string(c.stride), "--input", (dir / "none.ev").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const int stride = c.stride ? c.stride : w * c.bytes;
+        const std::string got = ReadAll(fb);
+        ASSERT_EQ(got.size(), static_cast<size_t>(stride) * h) << fb;
+        std::vector<unsigned char> want(static_cast<size_t>(stride) * h, 0);
+        zqmap::FramebufferScreen::Convert(frame, c.layout, stride, want.data());
+        size_t differ = 0;
+        for (int y = 0; y < h; ++y) {
+            // The row's pixels as the conversion gives them, and zero padding.
+            differ += std::memcmp(got.data() + static_cast<size_t>(y) * stride, want.data() + static_cast<size_t>(y) * stride,
+                                  static_cast<size_t>(w) * c.bytes) != 0;
+            for (int k = w * c.bytes; k < stride; ++k) differ += got[static_cast<size_t>(y) * stride + k] != 0;
+        }
+        EXPECT_EQ(differ, 0u) << c.format << " stride " << c.stride;
+    }
+    struct Bad {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {{"--fbdev", dir.string()}, 1, "is neither a framebuffer device nor a regular file"},
+        {{"--fbdev", "/dev/null"}, 1, "/dev/null: is not a framebuffer"},
+        {{"--fbdev", (dir / "x.raw").string(), "--fb-format", "bgr233"}, 2, "unknown --fb-format 'bgr233'"},
+        {{"--fbdev", (dir / "x.raw").string(), "--fb-stride", "100"}, 1, "a stride of 100 bytes is less than a row (960)"},
+        {{"--input", (dir / "none.ev").string()}, 2, "--input needs --fbdev"},
+        {{"--fbdev", (dir / "x.raw").string(), "--input", (dir / "missing.ev").string()}, 1,
+         "missing.ev: cannot open the input"},
+    };
+    for (const Bad& b : bad) {
+        std::vector<std::string> args = {"view", "--tiles", sample};
+        args.insert(args.end(), b.args.begin(), b.args.end());
+        const Outcome r = Zqmap(args);
+        EXPECT_EQ(r.status, b.status) << b.message << ": " << r.err;
+        EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(ZqmapView, RecordedTouchDragMovesTheMapByItsPixels) {
+    std::string sample;
+    if (!zqmaptest::SampleTiles::Require(sample)) return;
+    const fs::path dir = Scratch("evdev");
+    {
+        // Finger down at (200, 100), eight moves of (−5, 3), finger up; a
+        // report without change between.
+        std::ofstream ev(dir / "drag.ev", std::ios::binary);
+        WriteEvent(ev, EV_KEY, BTN_TOUCH, 1);
+        WriteEvent(ev, EV_ABS, ABS_X, 200);
+        WriteEvent(ev, EV_ABS, ABS_Y, 100);
+        WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+        for (int k = 1; k <= 8; ++k) {
+            WriteEvent(ev, EV_ABS, ABS_MT_POSITION_X, 200 - 5 * k);
+            WriteEvent(ev, EV_ABS, ABS_MT_POSITION_Y, 100 + 3 * k);
+            WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+            if (k == 4) WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+        }
+        WriteEvent(ev, EV_KEY, BTN_TOUCH, 0);
+        WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+    }
+    const Outcome r = Zqmap({"view", "--tiles", sample, "--fbdev", (dir / "fb.raw").string(), "--size", "320x200",
+                             "--input", (dir / "drag.ev").string(), "--report"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t scrolled = 0;
+    for (size_t at = r.out.find(": scrolled -5,3 "); at != std::string::npos; at = r.out.find(": scrolled -5,3 ", at + 1))
+        ++scrolled;
+    EXPECT_EQ(scrolled, 8u) << r.out;
+    EXPECT_EQ(r.out.find(": scrolled", r.out.find("frame 10:")), std::string::npos) << "more frames than moves: " << r.out;
+    // The centre moved 40 pixels east and 24 north: the map 40 left, 24 down.
+    const std::vector<std::string> args = FinalView(r.out);
+    ASSERT_GE(args.size(), 4u) << r.out;
+    ASSERT_EQ(args[0], "--center");
+    const double lon = std::stod(args[1].substr(0, args[1].find(','))), lat = std::stod(args[1].substr(args[1].find(',') + 1));
+    const double scale = zqmap::WebMercator::ScaleForZoom(15);
+    const double east = (lon - zqmap::Commands::kSampleLon) / scale;
+    const double north = (lat - zqmap::Commands::kSampleLat) / zqmap::WebMercator::LatitudeScale(scale, lat);
+    EXPECT_NEAR(east, 40, 1.0);
+    EXPECT_NEAR(north, 24, 1.0);
+}
