@@ -20,7 +20,7 @@
 #
 #   scripts/armel-setup.sh             the root the libraries and tests need
 #   scripts/armel-setup.sh --examples  also what zqmap links (zlib, SQLite,
-#                                      protozero), for the armel frame counts
+#                                      protozero, nlohmann-json), for the armel frame counts
 #                                      of scripts/bench.sh --armel
 # The example packages are a second stage with a stamp of their own, so a
 # root built without them is extended, not rebuilt.
@@ -38,7 +38,7 @@ HOST_PACKAGES=(crossbuild-essential-armel qemu-user)
 # Development packages of the armel root: what the libraries and tests link.
 ARMEL_PACKAGES=(libcairo2-dev libpango1.0-dev libgtest-dev)
 # What zqmap's elements link besides the libraries (the second stage).
-ARMEL_EXAMPLE_PACKAGES=(zlib1g-dev libsqlite3-dev libprotozero-dev)
+ARMEL_EXAMPLE_PACKAGES=(zlib1g-dev libsqlite3-dev libprotozero-dev nlohmann-json3-dev)
 # Unpacked from the armel root only partly or not at all:
 #  - C library and compiler headers: the cross toolchain brings its own, and
 #    a second copy on the include path would shadow them;

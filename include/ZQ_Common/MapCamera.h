@@ -48,6 +48,9 @@ public:
     CZQMapCamera& operator=(const CZQMapCamera& other);
     ~CZQMapCamera();
 
+    /// The map this camera moves.
+    CZQMapObject& Map() const;
+
     /// The geographic point shown at the focus.
     CZQPointDouble Center() const;
     /// Jumps there. Ignored unless both coordinates are finite.

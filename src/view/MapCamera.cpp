@@ -44,6 +44,8 @@ CZQMapCamera::CZQMapCamera(const CZQMapCamera& other) = default;
 CZQMapCamera& CZQMapCamera::operator=(const CZQMapCamera& other) = default;
 CZQMapCamera::~CZQMapCamera() {}
 
+CZQMapObject& CZQMapCamera::Map() const { return *m_map; }
+
 CZQMapView* CZQMapCamera::View() const { return m_map->MapView(); }
 
 CZQPointDouble CZQMapCamera::Anchor() const {

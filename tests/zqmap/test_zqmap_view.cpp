@@ -276,8 +276,18 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     drag += " mouseup 1";
     Shell(x.Display(), drag);
     ASSERT_TRUE(Settled(dir / "view.out", 2));
+    // Every frame of the drag was a scroll, and the scrolls add up to the drag.
     const std::string report = ReadAll(dir / "view.out");
-    EXPECT_NE(report.find(": scrolled -7,4 "), std::string::npos) << report;
+    const std::regex line(": (full|scrolled) (-?[0-9]+),(-?[0-9]+) ");
+    int sx = 0, sy = 0, full = 0;
+    for (std::sregex_iterator it(report.begin(), report.end(), line), end; it != end; ++it) {
+        full += (*it)[1] == "full";
+        sx += std::stoi((*it)[2]);
+        sy += std::stoi((*it)[3]);
+    }
+    EXPECT_EQ(full, 1) << report;
+    EXPECT_EQ(sx, -70) << report;
+    EXPECT_EQ(sy, 40) << report;
     Shell(x.Display(), "import -window " + id + " " + (dir / "dragged.png").string());
 
     // o tints what the last frame drew anew: the right strip and the top rows.

@@ -249,9 +249,10 @@ void ViewSession::Compose(CGraphics& picture) {
     if (frame) picture = *frame;
     if (picture.Width() <= 0) return;
     FrameWriter::Attribute(picture);
+    // The tint goes over the heads-up line: a strip along the top stays visible.
+    if (m_headsUp) HeadsUp(picture);
     if (m_overlay) Tint(picture);
     if (m_marked) Mark(picture);
-    if (m_headsUp) HeadsUp(picture);
     if (m_options.rgb565) {
         // What a 16-bit panel shows: the frame through RGB565 and back.
         const int w = picture.Width(), h = picture.Height();
