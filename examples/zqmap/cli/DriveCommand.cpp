@@ -79,10 +79,12 @@ int Drive(TileStore& store, const std::string& lang, double zoom, double tilt, i
     scene.Install(map);
     RouteElement routeElement(given);
     if (!given.empty()) RouteElement::Install(map, scene, routeElement);
+    ZQ_Common::CZQMapCamera camera(map);
     ViewSettings v;
     v.perspective = true;
     v.tilt = tilt;
     v.scale = WebMercator::ScaleForZoom(zoom);
+    v.Apply(camera);
     const int columns = 6;
     ContactSheet sheet(w, h, static_cast<size_t>(frames), columns, 4);
     ProgressBar bar(err, "drive", static_cast<size_t>(frames));
@@ -91,12 +93,11 @@ int Drive(TileStore& store, const std::string& lang, double zoom, double tilt, i
         double bearing;
         RouteFinder::At(route, at, 60.0, v.center, bearing);
         routeElement.SetVehicle(v.center, bearing);
-        // Heading up: turn the map against the direction of travel.
-        v.rotation = -bearing;
-        if (v.rotation == 0.0) v.rotation = 1e-9;  // keep the view out of north-up mode
-        v.Apply(map);
+        // Heading up: the direction of travel at the top of the screen.
+        camera.Heading(bearing == 0.0 ? -1e-9 : bearing);  // -1e-9: not north-up mode
+        camera.Center(v.center);
         LoadView(map, store, err);
-        map.Draw(0, 0, scene.Style().Background());
+        camera.Draw(scene.Style().Background());
         CGraphics picture = FrameWriter::Compose(map);
         FrameWriter::Save(picture, FramePath(dir, static_cast<size_t>(k)));
         sheet.Add(picture);

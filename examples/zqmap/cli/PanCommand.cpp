@@ -53,16 +53,15 @@ const std::vector<Option>& PanOptions() {
 ///
 /// With `check`, a second map checks every step: it holds a full redraw of
 /// the previous view, scrolls it by the same step, and the result is
-/// compared with a full redraw of the new view (the same centre, anchored
-/// where the scrolls have carried it, so both transforms agree to the
-/// pixel). Outside the overlap band no pixel may differ by more than the
+/// compared with a full redraw of the new view (the camera's Settle, which
+/// keeps the scrolled transform to the pixel). Outside the overlap band no pixel may differ by more than the
 /// tolerance. The written frames themselves carry every earlier step's
 /// band, so they are only measured: how many pixels differ visibly.
 ///
 /// Tiles stream in while the map moves: the first frame waits for its
 /// tiles, the others never do. When the store reports that a tile arrived
 /// over ground already on screen, the next step is drawn in full at the
-/// scrolled position (the anchor moved by the scrolls so far) and counted.
+/// scrolled position (a settled frame) and counted.
 /// With `check` the store must load only between steps (no loader thread),
 /// so that both maps see the same tiles.
 PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
@@ -81,25 +80,29 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
     scene.Install(map);
     RouteElement routeElement(route);
     if (!route.empty()) RouteElement::Install(map, scene, routeElement);
-    v.Apply(map);
+    ZQ_Common::CZQMapCamera camera(map);
+    ZQ_Common::CZQMapCamera referenceCamera(reference);
+    v.Apply(camera);
     LoadView(map, store, err);
     // A first full frame places the labels; then time full redraws alone.
-    map.Draw(0, 0, background);
+    camera.Draw(background);
     const int repeats = 3;
     auto t0 = std::chrono::steady_clock::now();
-    for (int k = 0; k < repeats; ++k) map.Draw(0, 0, background);
+    for (int k = 0; k < repeats; ++k) {
+        camera.Settle();
+        camera.Draw(background);
+    }
     r.fullMs = Milliseconds(std::chrono::steady_clock::now() - t0) / repeats;
     FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, 0));
     if (check) {
         scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
         scene.Install(reference);
         if (!route.empty()) RouteElement::Install(reference, scene, routeElement);
-        v.Apply(reference);
-        reference.Draw(0, 0, background);
+        v.Apply(referenceCamera);
+        referenceCamera.Draw(background);
         scene.KeepClear(attribution);
     }
 
-    const tagPOINT anchor = v.Anchor(static_cast<unsigned>(w), static_cast<unsigned>(h));
     const int tolerance = 16;
     size_t visible = 0;
     std::chrono::steady_clock::duration scrolling{};
@@ -111,13 +114,13 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
         if (check) store.WaitIdle();
         const bool late = fullNext;
         auto s = std::chrono::steady_clock::now();
+        camera.Pan(dx, dy);
         if (late) {
-            map.MapView()->CenterOnScreen(tagPOINT{anchor.x + k * dx, anchor.y + k * dy});
-            map.Draw(0, 0, background);
+            // A full frame of the scrolled view.
+            camera.Settle();
             ++r.lateFrames;
-        } else {
-            map.Draw(dx, dy, background);
         }
+        camera.Draw(background);
         const auto took = std::chrono::steady_clock::now() - s;
         scrolling += took;
         steps.push_back(Milliseconds(took));
@@ -127,19 +130,21 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
         if (check) scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
         if (check && (late || fullNext)) {
             // The reference starts again from a full redraw of this view.
-            reference.MapView()->CenterOnScreen(tagPOINT{anchor.x + k * dx, anchor.y + k * dy});
-            reference.Draw(0, 0, background);
+            referenceCamera.Pan(dx, dy);
+            referenceCamera.Settle();
+            referenceCamera.Draw(background);
         } else if (check) {
-            reference.Draw(dx, dy, background);
+            referenceCamera.Pan(dx, dy);
+            referenceCamera.Draw(background);
             const CGraphics scrolled = *reference.GetGraphics();
-            reference.MapView()->CenterOnScreen(tagPOINT{anchor.x + k * dx, anchor.y + k * dy});
+            referenceCamera.Settle();
             // A scrolled frame shows the road names of the frame it scrolled
             // from (LabelFit): the redraw compared with takes its names from
             // that frame's screen too.
             ZQ_Common::CZQRect previous(0, 0, w - 1, h - 1);
             previous.Move(dx, dy);
             scene.PathLabelFit().FitIn(previous);
-            reference.Draw(0, 0, background);
+            referenceCamera.Draw(background);
             scene.PathLabelFit().FitIn(ZQ_Common::CZQRect(0, 0, -1, -1));
             const CGraphics& full = *reference.GetGraphics();
             const FrameCompare::Result c = FrameCompare::Compare(scrolled, full, dx, dy, tolerance);

@@ -39,7 +39,7 @@ using ZQ_Common::CZQPointDouble;
 const std::vector<Option>& RenderOptions() {
     static const std::vector<Option> o = {kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"},
                                           kScale, kSize,   kRotate,
-                                          {"3d", "", "perspective view, the centre near the bottom"},
+                                          {"3d", "", "perspective view, the centre three fifths down"},
                                           kTilt,  kLang,   kCacheMb, {"out", "FILE", "the PNG to write (default out/zqmap.png)"}, kRoute};
     return o;
 }
@@ -52,9 +52,10 @@ void RenderFrame(TileStore& store, const std::string& lang, const ViewSettings& 
     scene.Install(map);
     RouteElement routeElement(route);
     if (!route.empty()) RouteElement::Install(map, scene, routeElement);
-    v.Apply(map);
+    ZQ_Common::CZQMapCamera camera(map);
+    v.Apply(camera);
     LoadView(map, store, err);
-    map.Draw(0, 0, scene.Style().Background());
+    camera.Draw(scene.Style().Background());
     FrameWriter::Save(FrameWriter::Compose(map), path);
     map.RemoveMapDisplayElement(&routeElement);
     scene.Remove(map);

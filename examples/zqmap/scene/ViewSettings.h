@@ -5,27 +5,29 @@
 
 namespace zqmap {
 
-/// The view parameters of zqmap's commands, applied to a map object's view.
-/// The scale is degrees of longitude per pixel; the view's ScaleY is set so
-/// that a pixel covers the same ground distance north–south as east–west at
-/// the centre's latitude. In perspective the centre is anchored three
-/// quarters down the flat screen, near the viewer, and line widths grow
-/// with nearness by the factor 2 (LengthEnlarged), close to the picture's
-/// own magnification of 3 at the bottom edge.
+/// The view parameters of zqmap's commands, handed to a map's camera
+/// (CZQMapCamera), which keeps the view's bookkeeping: the anchor, the
+/// perspective settings, the centre across scrolls. The scale is degrees of
+/// longitude per pixel; the view's ScaleY is set so that a pixel covers the
+/// same ground distance north–south as east–west at the centre's latitude.
+/// In perspective the centre is shown three fifths down the screen, near
+/// the viewer, so that more of the road ahead shows.
 class ViewSettings {
 public:
     ZQ_Common::CZQPointDouble center;
     double scale = 0;
-    /// Degrees, clockwise: the map turns clockwise on the screen.
+    /// Degrees, clockwise: the map turns clockwise on the screen (the
+    /// camera's heading is the opposite).
     double rotation = 0;
     bool perspective = false;
     /// Degrees between the map plane and the line of sight (90: flat).
     double tilt = 30;
 
-    /// Sets the map's view and renderer; the next Draw is a full redraw.
+    /// Moves the camera there; its next Draw is a full frame.
+    void Apply(ZQ_Common::CZQMapCamera& camera) const;
+    /// The same through a camera made for the purpose, for a map that is
+    /// then drawn with Draw(0, 0, ...).
     void Apply(ZQ_Common::CZQMapObject& map) const;
-    /// The anchor the centre is shown at, for a screen of this size.
-    tagPOINT Anchor(unsigned int width, unsigned int height) const;
     double Zoom() const;
 };
 
