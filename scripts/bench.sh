@@ -13,8 +13,8 @@
 #                                  qemu (scripts/armel-bench.sh), only those
 #   scripts/bench.sh --soak        the soak: 100,000 frames of gestures, the
 #                                  resident memory every 1,000 frames and its
-#                                  growth after the warm-up (zq_soak; a short
-#                                  form of 2,000 frames runs in --smoke)
+#                                  growth after the warm-up (zq_soak)
+#   scripts/bench.sh --soak-short  its short form for CI: 2,000 frames
 #
 # Extra arguments after -- go to zq_bench (Google Benchmark options, such as
 # --benchmark_filter=frame/). ZQ_BENCH_REPETITIONS (default 5) sets the
@@ -32,6 +32,7 @@ while [ $# -gt 0 ]; do
     --no-callgrind) mode=nocallgrind ;;
     --armel) exec "$root/scripts/armel-bench.sh" ;;
     --soak) mode=soak ;;
+    --soak-short) mode=soakshort ;;
     --) shift; extra=("$@"); break ;;
     -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
@@ -62,11 +63,14 @@ if [ "$mode" = soak ]; then
   "$soak" --frames 100000 --every 1000 "${extra[@]}"
   exit 0
 fi
+if [ "$mode" = soakshort ]; then
+  "$soak" --frames 2000 --every 250 "${extra[@]}"
+  exit 0
+fi
 
 if [ "$mode" = smoke ]; then
   for f in full scroll perspective cairo-full cairo-perspective; do "$frame" "$f"; done
   "$bench" --zq_smoke "${extra[@]}"
-  "$soak" --frames 2000 --every 500 >&2
   echo "bench.sh: smoke run done (one iteration each: the times above mean nothing)" >&2
   exit 0
 fi
