@@ -22,10 +22,19 @@ VertexLoops::Coefficients VertexLoops::From(const CZQMapView& view) {
     return k;
 }
 
-__attribute__((noinline, optimize("no-tree-vectorize"))) int64_t VertexLoops::Bare(const Coefficients& k,
-                                                                                  const CZQPointDouble* points,
-                                                                                  size_t count) {
+// The bare loop stays scalar, as the library converts one point per call:
+// gcc is told per function, clang per loop (it has no optimize attribute).
+#if defined(__clang__)
+#  define ZQ_SCALAR_FUNCTION __attribute__((noinline))
+#  define ZQ_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#else
+#  define ZQ_SCALAR_FUNCTION __attribute__((noinline, optimize("no-tree-vectorize")))
+#  define ZQ_SCALAR_LOOP
+#endif
+
+ZQ_SCALAR_FUNCTION int64_t VertexLoops::Bare(const Coefficients& k, const CZQPointDouble* points, size_t count) {
     int64_t sum = 0;
+    ZQ_SCALAR_LOOP
     for (size_t i = 0; i < count; ++i) {
         const CZQPointDouble& gp = points[i];
         const double u = (k.m10 * gp.y + k.m00 * gp.x) + k.m20;

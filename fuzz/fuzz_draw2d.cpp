@@ -214,6 +214,7 @@ void RunOps(FuzzInput& in, CGraphics& g, CGraphics& other) {
                 g.GetPixel(px, py);
                 std::vector<uint16_t> panel(static_cast<size_t>(g.Width()) * (g.Height() > 0 ? g.Height() : 0) + 1);
                 g.ToRGB565(panel.data(), 2 * g.Width());
+                g.ToRGB565Dithered(panel.data(), 2 * g.Width());
                 CPixelBuffer copy(g);
                 copy.GetPixel(py, px);
                 break;

@@ -75,10 +75,42 @@ void CGraphics::ToRGB565(uint16_t* dst, int dstStride) const {
             // Premultiplied channels already are the colour over black.
             const uint32_t p = src[x];
             const uint32_t r = (p >> 16) & 0xFFu, g = (p >> 8) & 0xFFu, b = p & 0xFFu;
-            // Rounded 8 → 5 and 8 → 6 bit reductions.
+            // round(c × 31 / 255) and round(c × 63 / 255), exactly.
             const uint32_t r5 = (r * 249 + 1014) >> 11;
             const uint32_t g6 = (g * 253 + 505) >> 10;
             const uint32_t b5 = (b * 249 + 1014) >> 11;
+            out[x] = static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
+        }
+    }
+}
+
+namespace {
+
+/// The 4 × 4 Bayer matrix, by row.
+constexpr uint32_t kBayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+/// floor(c × levels / 255 + (2k + 1) / 32) in integers: c × levels × 32 plus
+/// (2k + 1) × 255, over 255 × 32. At most levels, since the threshold stays
+/// below 1.
+inline uint32_t DitheredLevel(uint32_t c, uint32_t levels, uint32_t k) {
+    return (c * levels * 32 + (2 * k + 1) * 255) / (255 * 32);
+}
+
+}  // namespace
+
+void CGraphics::ToRGB565Dithered(uint16_t* dst, int dstStride) const {
+    if (!m_impl->surface || !dst) return;
+    m_impl->Flush();
+    for (int y = 0; y < m_impl->height; ++y) {
+        const uint32_t* src = m_impl->Row(y);
+        uint16_t* out = reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(dst) +
+                                                    static_cast<size_t>(y) * static_cast<size_t>(dstStride));
+        const uint32_t* bayer = kBayer4[y & 3];
+        for (int x = 0; x < m_impl->width; ++x) {
+            const uint32_t p = src[x], k = bayer[x & 3];
+            const uint32_t r5 = DitheredLevel((p >> 16) & 0xFFu, 31, k);
+            const uint32_t g6 = DitheredLevel((p >> 8) & 0xFFu, 63, k);
+            const uint32_t b5 = DitheredLevel(p & 0xFFu, 31, k);
             out[x] = static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
         }
     }

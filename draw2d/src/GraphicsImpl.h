@@ -22,7 +22,8 @@
 
 namespace ZQ_Common {
 
-struct CGraphics::Impl {
+/// Hidden: a class nested in an exported class would be exported with it.
+struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     using BandPoint = Draw2DInternal::BandPoint;
     using GuardBand = Draw2DInternal::GuardBand;
 

@@ -124,7 +124,9 @@ public:
     /// height), so a rotated view gives the rotated rectangle. In
     /// perspective: the ground from the perspective renderer's top cut row
     /// (80, or one row below the horizon when that is lower) down to the
-    /// picture's lower edge, as CZQMapView::GetViewFootprint3D gives it.
+    /// picture's lower edge, as CZQMapView::GetViewFootprint3D gives it; on
+    /// a screen 160 pixels high or less, where row 80 leaves nothing, from
+    /// row 0 (or below the horizon).
     /// Unlike CZQMapView::GetViewRect, which limits every coordinate to
     /// 0..180 (and so is wrong west of Greenwich and south of the equator),
     /// nothing is limited: it is right anywhere on Earth. False, corners

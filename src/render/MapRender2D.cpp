@@ -45,16 +45,6 @@ int CutLinesOf(int cutType, int32_t cutX, int32_t cutY, CutLine* lines) {
     return n;
 }
 
-// The segment's part beyond the first line goes on to the next line first,
-// then the kept part is drawn; the two pieces share the crossing.
-void DrawCut(CGraphics* graphics, const tagPOINT& a, const tagPOINT& b, const CutLine* lines, int n,
-             unsigned int width, unsigned long colour) {
-    if (n == 0) return;
-    const render::SegmentCut cut = render::CutSegment(a, b, lines[0]);
-    if (cut.hasBeyond) DrawCut(graphics, cut.beyond.from, cut.beyond.to, lines + 1, n - 1, width, colour);
-    if (cut.hasKept) graphics->DrawLine(CZQPoint(cut.kept.from), CZQPoint(cut.kept.to), width, colour);
-}
-
 // The ring's part on the kept side of the first line is filled first, then
 // the rest goes on to the next line. Of a High line a ring keeps only the
 // part with coordinates > at: a vertex on the line goes to the low side. The
@@ -91,19 +81,20 @@ CZQMapRender2D::~CZQMapRender2D() {}
 void CZQMapRender2D::SetCutType(int dx, int dy) {
     m_cutType = 0;
     m_moveDirection = tagPOINT{dx, dy};
-    // Unbound, the renderer's own screen size stands in for the surface's.
-    const int64_t width = m_graphics ? m_graphics->Width() : static_cast<int64_t>(m_maxX) + 1;
-    const int64_t height = m_graphics ? m_graphics->Height() : static_cast<int64_t>(m_maxY) + 1;
+    // Read only for a negative scroll; unbound, the renderer's own screen
+    // size stands in for the surface's.
+    auto width = [this]() -> int64_t { return m_graphics ? m_graphics->Width() : int64_t{m_maxX} + 1; };
+    auto height = [this]() -> int64_t { return m_graphics ? m_graphics->Height() : int64_t{m_maxY} + 1; };
     if (dx < 0) {
         m_cutType = render::kCutRightStrip;
-        m_cutX = ZQClamp32(static_cast<int64_t>(dx) - render::kCutMargin + width);
+        m_cutX = ZQClamp32(static_cast<int64_t>(dx) - render::kCutMargin + width());
     } else {
         m_cutType = render::kCutLeftStrip;
         m_cutX = ZQClamp32(static_cast<int64_t>(dx) + render::kCutMargin);
     }
     if (dy < 0) {
         m_cutType |= render::kCutBottomStrip;
-        m_cutY = ZQClamp32(static_cast<int64_t>(dy) - render::kCutMargin + height);
+        m_cutY = ZQClamp32(static_cast<int64_t>(dy) - render::kCutMargin + height());
     } else {
         m_cutType |= render::kCutTopStrip;
         m_cutY = ZQClamp32(static_cast<int64_t>(dy) + render::kCutMargin);
@@ -135,9 +126,22 @@ void CZQMapRender2D::Line(const CZQPointDouble& from, const CZQPointDouble& to, 
 }
 
 void CZQMapRender2D::DrawLine(tagPOINT a, tagPOINT b, unsigned int width, unsigned long colour) {
+    // The part beyond the horizontal line goes on to the vertical line
+    // first, then the part in the horizontal strip is drawn; the two pieces
+    // share the crossing. Beyond the last line nothing is drawn. Written out
+    // for the two lines rather than as a loop over them: this runs for every
+    // segment of a scrolled frame, and so it inlines whole.
     CutLine lines[2];
     const int n = CutLinesOf(m_cutType, m_cutX, m_cutY, lines);
-    DrawCut(m_graphics, a, b, lines, n, width, colour);
+    CGraphics* graphics = m_graphics;
+    const auto draw = [graphics, width, colour](const tagPOINT& p, const tagPOINT& q) {
+        graphics->DrawLine(CZQPoint(p), CZQPoint(q), width, colour);
+    };
+    const auto drop = [](const tagPOINT&, const tagPOINT&) {};
+    const auto second = [&](const tagPOINT& p, const tagPOINT& q) {
+        if (n == 2) render::CutSegment(p, q, lines[1], drop, draw);
+    };
+    if (n > 0) render::CutSegment(a, b, lines[0], second, draw);
 }
 
 // ----------------------------------------------------------------- polygons
@@ -149,10 +153,10 @@ void CZQMapRender2D::Polygon(CZQPointDouble* points, unsigned int count, unsigne
         m_graphics->Polygon(ring.data(), count, colour);
         return;
     }
+    // Without a horizontal strip nothing is filled.
+    if ((m_cutType & render::kCutHorizontalStrips) == 0) return;
     CutLine lines[2];
     const int n = CutLinesOf(m_cutType, m_cutX, m_cutY, lines);
-    // Without a horizontal strip nothing is filled.
-    if (n == 0 || lines[0].axis != Axis::Y) return;
     FillCut(m_graphics, ring.data(), static_cast<int>(count), lines, n, colour);
 }
 

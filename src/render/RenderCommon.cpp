@@ -1,18 +1,10 @@
 #include "RenderCommon.h"
 
-#include "CutArithmetic.h"
 #include "ZQPoint.h"
 #include "ZQTrunc.h"
 
 namespace ZQ_Common {
 namespace render {
-
-using cut::AddClamp;
-using cut::MulDiv;
-
-tagPOINT Offset(const tagPOINT& p, int32_t offsetX, int32_t offsetY) {
-    return tagPOINT{ZQClamp32(static_cast<int64_t>(p.x) + offsetX), ZQClamp32(static_cast<int64_t>(p.y) + offsetY)};
-}
 
 // -------------------------------------------------------------------- images
 
@@ -72,57 +64,6 @@ void DrawImageCenterPinned(CGraphics* graphics, const tagPOINT& p, CPixelBuffer*
     }
     CZQPoint origin(static_cast<long>(dest.left), static_cast<long>(dest.top));
     graphics->DrawImage(&drawn, image, &s, &origin);
-}
-
-// ----------------------------------------------------------------- cut lines
-
-namespace {
-
-int32_t Along(const tagPOINT& p, Axis axis) { return axis == Axis::X ? p.x : p.y; }
-
-bool Beyond(const tagPOINT& p, const CutLine& line) {
-    const int32_t v = Along(p, line.axis);
-    return line.keep == Keep::Low ? v > line.at : v < line.at;
-}
-
-}  // namespace
-
-tagPOINT Crossing(const tagPOINT& a, const tagPOINT& b, Axis axis, int32_t at) {
-    if (axis == Axis::X) {
-        const int64_t q = MulDiv(static_cast<int64_t>(a.y) - b.y, static_cast<int64_t>(b.x) - at,
-                                 static_cast<int64_t>(b.x) - a.x);
-        return tagPOINT{at, AddClamp(b.y, q)};
-    }
-    const int64_t q = MulDiv(static_cast<int64_t>(b.y) - at, static_cast<int64_t>(a.x) - b.x,
-                             static_cast<int64_t>(b.y) - a.y);
-    return tagPOINT{AddClamp(b.x, q), at};
-}
-
-SegmentCut CutSegment(const tagPOINT& a, const tagPOINT& b, const CutLine& line) {
-    SegmentCut cut;
-    const bool aBeyond = Beyond(a, line);
-    const bool bBeyond = Beyond(b, line);
-    if (aBeyond && bBeyond) {
-        cut.hasBeyond = true;
-        cut.beyond = Piece{a, b};
-        return cut;
-    }
-    cut.hasKept = true;
-    if (!aBeyond && !bBeyond) {
-        cut.kept = Piece{a, b};
-        return cut;
-    }
-    const tagPOINT j = Crossing(a, b, line.axis, line.at);
-    cut.hasBeyond = true;
-    if (aBeyond) {
-        cut.beyond = Piece{a, j};
-        const bool fromCrossing = line.axis == Axis::Y && line.keep == Keep::High;
-        cut.kept = fromCrossing ? Piece{j, b} : Piece{b, j};
-    } else {
-        cut.beyond = Piece{b, j};
-        cut.kept = Piece{a, j};
-    }
-    return cut;
 }
 
 void SplitRing(const tagPOINT* in, int count, Axis axis, int32_t at, tagPOINT* low, int& lowCount, tagPOINT* high,

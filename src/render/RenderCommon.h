@@ -9,6 +9,9 @@
 #include "PixelBuffer.h"
 #include "ZQPlatform.h"
 #include "ZQRect.h"
+#include "ZQTrunc.h"
+
+#include "CutArithmetic.h"
 
 namespace ZQ_Common {
 namespace render {
@@ -21,7 +24,6 @@ constexpr int kCutRightStrip = 1;   ///< dx < 0: from m_cutX to the right edge
 constexpr int kCutLeftStrip = 2;    ///< dx ≥ 0: from the left edge to m_cutX
 constexpr int kCutTopStrip = 4;     ///< dy ≥ 0: from the top edge to m_cutY
 constexpr int kCutBottomStrip = 8;  ///< dy < 0: from m_cutY to the bottom edge
-constexpr int kCutVerticalStrips = kCutRightStrip | kCutLeftStrip;
 constexpr int kCutHorizontalStrips = kCutTopStrip | kCutBottomStrip;
 
 /// How far the top-down renderer's fresh drawing reaches past an uncovered
@@ -38,7 +40,10 @@ static_assert(kScrollCopyMargin < kCutMargin, "the scroll copy must cover the en
 
 /// p plus the renderer's offset, in 64 bits and saturated to int32, so that
 /// a saturated pixel plus an offset stays defined.
-tagPOINT Offset(const tagPOINT& p, int32_t offsetX, int32_t offsetY);
+/// Inline: it runs for every point drawn.
+inline tagPOINT Offset(const tagPOINT& p, int32_t offsetX, int32_t offsetY) {
+    return tagPOINT{ZQClamp32(static_cast<int64_t>(p.x) + offsetX), ZQClamp32(static_cast<int64_t>(p.y) + offsetY)};
+}
 
 // ------------------------------------------------------------- images
 
@@ -85,30 +90,18 @@ struct CutLine {
 /// The crossing of the segment a–b with the line of axis at `at`, measured
 /// from b and exact for any int32 ends (the correction truncates toward
 /// zero, the sum saturates). a and b must lie on opposite sides.
-tagPOINT Crossing(const tagPOINT& a, const tagPOINT& b, Axis axis, int32_t at);
+inline tagPOINT Crossing(const tagPOINT& a, const tagPOINT& b, Axis axis, int32_t at);
 
-/// A piece of a segment, drawn from `from` to `to`.
-struct Piece {
-    tagPOINT from;
-    tagPOINT to;
-};
-
-/// A segment cut at a line: the piece on the kept side and the piece
-/// beyond, each present or not; the two share only the crossing.
-struct SegmentCut {
-    bool hasKept = false;
-    Piece kept{};
-    bool hasBeyond = false;
-    Piece beyond{};
-};
-
-/// Cuts a–b at line. The piece beyond starts at the end that lies beyond;
-/// the kept piece starts at the kept end and runs to the crossing, except
-/// that a segment entering the kept side y ≥ at from above (a beyond, b
-/// kept) keeps the piece from the crossing to b. That order is the one the
-/// top-down frames have always been drawn in, and their recorded call
-/// streams are compared between builds, so it stays.
-SegmentCut CutSegment(const tagPOINT& a, const tagPOINT& b, const CutLine& line);
+/// Cuts a–b at line: beyond(p, q) receives the piece beyond the line,
+/// then kept(p, q) the piece on the kept side, each only when there is one;
+/// the two share only the crossing. The piece beyond starts at the end that
+/// lies beyond; the kept piece starts at the kept end and runs to the
+/// crossing, except that a segment entering the kept side y ≥ at from above
+/// (a beyond, b kept) keeps the piece from the crossing to b. That order is
+/// the one the top-down frames have always been drawn in, and their
+/// recorded call streams are compared between builds, so it stays.
+template <typename Beyond, typename Kept>
+void CutSegment(const tagPOINT& a, const tagPOINT& b, const CutLine& line, Beyond beyond, Kept kept);
 
 /// One Sutherland–Hodgman pass along the line of axis at `at` that keeps
 /// both sides: low receives the ring's part with coordinates ≤ at, high the
@@ -118,6 +111,51 @@ SegmentCut CutSegment(const tagPOINT& a, const tagPOINT& b, const CutLine& line)
 /// low side is wanted.
 void SplitRing(const tagPOINT* in, int count, Axis axis, int32_t at, tagPOINT* low, int& lowCount, tagPOINT* high,
                int& highCount);
+
+// ------------------------------------------------------------ inline bodies
+// The cutters run for every segment of a scrolled frame.
+
+/// The coordinate of p that a line of this axis fixes.
+inline int32_t Along(const tagPOINT& p, Axis axis) { return axis == Axis::X ? p.x : p.y; }
+
+/// Whether p lies on the far side of the line from what a segment cut keeps.
+inline bool IsBeyond(const tagPOINT& p, const CutLine& line) {
+    const int32_t v = Along(p, line.axis);
+    return line.keep == Keep::Low ? v > line.at : v < line.at;
+}
+
+inline tagPOINT Crossing(const tagPOINT& a, const tagPOINT& b, Axis axis, int32_t at) {
+    if (axis == Axis::X) {
+        const int64_t q = cut::MulDiv(static_cast<int64_t>(a.y) - b.y, static_cast<int64_t>(b.x) - at,
+                                      static_cast<int64_t>(b.x) - a.x);
+        return tagPOINT{at, cut::AddClamp(b.y, q)};
+    }
+    const int64_t q = cut::MulDiv(static_cast<int64_t>(b.y) - at, static_cast<int64_t>(a.x) - b.x,
+                                  static_cast<int64_t>(b.y) - a.y);
+    return tagPOINT{cut::AddClamp(b.x, q), at};
+}
+
+template <typename Beyond, typename Kept>
+void CutSegment(const tagPOINT& a, const tagPOINT& b, const CutLine& line, Beyond beyond, Kept kept) {
+    const bool aBeyond = IsBeyond(a, line);
+    const bool bBeyond = IsBeyond(b, line);
+    if (aBeyond && bBeyond) {
+        beyond(a, b);
+    } else if (aBeyond) {
+        const tagPOINT j = Crossing(a, b, line.axis, line.at);
+        beyond(a, j);
+        if (line.axis == Axis::Y && line.keep == Keep::High)
+            kept(j, b);
+        else
+            kept(b, j);
+    } else if (bBeyond) {
+        const tagPOINT j = Crossing(a, b, line.axis, line.at);
+        beyond(b, j);
+        kept(a, j);
+    } else {
+        kept(a, b);
+    }
+}
 
 }  // namespace render
 }  // namespace ZQ_Common

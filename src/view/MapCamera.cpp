@@ -242,8 +242,11 @@ bool CZQMapCamera::VisibleArea(CZQPointDouble corners[4]) const {
     if (view->GetMode()) {
         const double horizon = view->Horizon3D();
         if (std::isnan(horizon)) return false;
-        top = std::fmax(static_cast<double>(kTopCutRow), std::ceil(horizon) + 1.0);
+        const double sky = std::ceil(horizon) + 1.0;
         bottom = static_cast<double>(2 * (view->Height() >> 1));
+        top = std::fmax(static_cast<double>(kTopCutRow), sky);
+        // A screen too low for the top cut row: all the ground it shows.
+        if (!(top < bottom)) top = std::fmax(0.0, sky);
         if (!(top < bottom)) return false;
     }
     const CZQPointDouble screen[4] = {CZQPointDouble(0.0, top), CZQPointDouble(0.0, bottom),

@@ -13,7 +13,6 @@ using namespace ZQ_Common;
 
 namespace {
 
-constexpr unsigned long kWhite = 0xFFFFFF;
 constexpr unsigned long kBlack = 0x000000;
 
 /// The dashed lines' canvas: 40 × 12.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 #include "Graphics.h"
@@ -119,6 +120,86 @@ TEST(Draw2DSurface, Rgb565OverBlack) {
     EXPECT_EQ(out[2], (16 << 11) | (32 << 5) | 16);
     EXPECT_EQ(out[3], 0xAAAA);  // padding untouched
     EXPECT_EQ(out[4], 0xFFFF);
+}
+
+namespace {
+
+/// Opaque grey(x, y) in every channel, written directly.
+void FillGrey(CGraphics& g, int (*grey)(int x, int y)) {
+    for (int y = 0; y < g.Height(); ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(g.Data() + static_cast<size_t>(y) * g.Stride());
+        for (int x = 0; x < g.Width(); ++x) {
+            const uint32_t c = static_cast<uint32_t>(grey(x, y));
+            row[x] = 0xFF000000u | (c << 16) | (c << 8) | c;
+        }
+    }
+    g.MarkDirty();
+}
+
+std::vector<uint16_t> Rgb565(const CGraphics& g, bool dithered) {
+    std::vector<uint16_t> out(static_cast<size_t>(g.Width()) * g.Height());
+    if (dithered)
+        g.ToRGB565Dithered(out.data(), 2 * g.Width());
+    else
+        g.ToRGB565(out.data(), 2 * g.Width());
+    return out;
+}
+
+}  // namespace
+
+TEST(Draw2DSurface, Rgb565RoundsEachChannelToTheNearestLevel) {
+    CGraphics g;
+    ASSERT_TRUE(g.Initialize(256, 1, 0));
+    FillGrey(g, [](int x, int) { return x; });
+    const std::vector<uint16_t> out = Rgb565(g, false);
+    for (int c = 0; c < 256; ++c) {
+        SCOPED_TRACE(c);
+        const long five = std::lround(c * 31 / 255.0), six = std::lround(c * 63 / 255.0);
+        EXPECT_EQ(out[c] >> 11, five);
+        EXPECT_EQ((out[c] >> 5) & 0x3F, six);
+        EXPECT_EQ(out[c] & 0x1F, five);
+    }
+}
+
+TEST(Draw2DSurface, Rgb565DitherTracksAGradientAndLeavesExactColours) {
+    // A slow grey ramp, 64 values over 256 pixels: the plain conversion
+    // turns it into wide bands.
+    CGraphics g;
+    ASSERT_TRUE(g.Initialize(256, 16, 0));
+    FillGrey(g, [](int x, int) { return 80 + x / 4; });
+    const std::vector<uint16_t> plain = Rgb565(g, false), dithered = Rgb565(g, true);
+    // Over each aligned 4 × 4 block: the source's mean in 5-bit levels
+    // (red) against the mean level each conversion gives.
+    double plainWorst = 0, ditherWorst = 0, plainSum = 0, ditherSum = 0;
+    int blocks = 0;
+    for (int by = 0; by < 16; by += 4)
+        for (int bx = 0; bx < 256; bx += 4) {
+            double source = 0, p = 0, d = 0;
+            for (int y = by; y < by + 4; ++y)
+                for (int x = bx; x < bx + 4; ++x) {
+                    source += (80 + x / 4) * 31 / 255.0;
+                    p += plain[static_cast<size_t>(y) * 256 + x] >> 11;
+                    d += dithered[static_cast<size_t>(y) * 256 + x] >> 11;
+                }
+            plainWorst = std::max(plainWorst, std::fabs(p - source) / 16);
+            ditherWorst = std::max(ditherWorst, std::fabs(d - source) / 16);
+            plainSum += std::fabs(p - source) / 16;
+            ditherSum += std::fabs(d - source) / 16;
+            ++blocks;
+        }
+    EXPECT_LE(ditherWorst, 1.0 / 32 + 1e-9);
+    EXPECT_GT(plainWorst, 0.4);
+    EXPECT_LT(ditherSum / blocks, plainSum / blocks / 8);
+
+    // Colours on a level stay flat: the dither adds no pattern to them.
+    CGraphics exact;
+    ASSERT_TRUE(exact.Initialize(8, 8, 0xFFFFFF));
+    const unsigned long rows[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    for (int i = 0; i < 4; ++i) {
+        tagPOINT band[] = {{0, 2 + i}, {8, 2 + i}, {8, 3 + i}, {0, 3 + i}};
+        exact.Polygon(band, 4, rows[i]);
+    }
+    EXPECT_EQ(Rgb565(exact, true), Rgb565(exact, false));
 }
 
 // Block copies from another surface replace pixels exactly.

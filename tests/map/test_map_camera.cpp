@@ -407,6 +407,16 @@ TEST(MapCamera, VisibleAreaIsRightAnywhereOnEarth) {
             for (int i = 0; i < 4; ++i) EXPECT_LT(Px(footprint[i], corners[i]), 2.0) << c.name << " corner " << i;
         }
     }
+    // A screen too low for the top cut row shows its ground from row 0.
+    {
+        CZQMapObject small(96, 64);
+        CZQMapCamera cam(small);
+        cam.Perspective(true);
+        CZQPointDouble corners[4], top;
+        ASSERT_TRUE(cam.VisibleArea(corners));
+        ASSERT_TRUE(cam.GeoAt(CZQPointDouble(0, 0), top));
+        EXPECT_LT(std::hypot(top.x - corners[0].x, top.y - corners[0].y), 1e-9);
+    }
     // Where the view's own rectangle is limited to 0..180, the camera's is not.
     Scene s(CZQPointDouble(-70.6, -33.4));
     s.camera->Draw(kBackground);

@@ -133,6 +133,11 @@ TEST_F(Render2D, SetCutTypeReadsTheSurfaceOnlyForANegativeScroll) {
     EXPECT_EQ(probe.CutType(), 2 | 4);
     EXPECT_EQ(probe.CutX(), 25);
     EXPECT_EQ(probe.CutY(), 26);
+    // Unbound, a negative scroll measures from the screen size instead.
+    render.SetCutType(-30, -5);
+    EXPECT_EQ(probe.CutType(), 1 | 8);
+    EXPECT_EQ(probe.CutX(), 430);
+    EXPECT_EQ(probe.CutY(), 247);
 }
 
 TEST_F(Render2D, PlainLineIsCutToTheExposedStrips) {

@@ -268,19 +268,30 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     ASSERT_FALSE(id.empty()) << ReadAll(dir / "view.err");
     ASSERT_TRUE(Settled(dir / "view.out", 1)) << ReadAll(dir / "view.err");
 
-    // A drag of 10 moves by (−7, 4): the map follows the pointer, frame by frame.
+    // A drag of 10 moves by (−7, 4), the finger kept down: the map follows
+    // the pointer, frame by frame.
     std::string drag = "xdotool mousemove --window " + id + " 300 150 mousedown 1";
     for (int k = 1; k <= 10; ++k)
         drag += " sleep 0.03 mousemove --window " + id + " " + std::to_string(300 - 7 * k) + " " +
                 std::to_string(150 + 4 * k);
-    drag += " mouseup 1";
     Shell(x.Display(), drag);
     ASSERT_TRUE(Settled(dir / "view.out", 2));
+    // Every frame of the drag was a scroll, and the scrolls add up to the drag.
     const std::string report = ReadAll(dir / "view.out");
-    EXPECT_NE(report.find(": scrolled -7,4 "), std::string::npos) << report;
+    const std::regex line(": (full|scrolled) (-?[0-9]+),(-?[0-9]+) ");
+    int sx = 0, sy = 0, full = 0;
+    for (std::sregex_iterator it(report.begin(), report.end(), line), end; it != end; ++it) {
+        full += (*it)[1] == "full";
+        sx += std::stoi((*it)[2]);
+        sy += std::stoi((*it)[3]);
+    }
+    EXPECT_EQ(full, 1) << report;  // the first frame
+    EXPECT_EQ(sx, -70) << report;
+    EXPECT_EQ(sy, 40) << report;
     Shell(x.Display(), "import -window " + id + " " + (dir / "dragged.png").string());
 
-    // o tints what the last frame drew anew: the right strip and the top rows.
+    // o tints what the last frame drew anew: the right strip and the top rows
+    // (the heads-up line is off).
     Shell(x.Display(), "xdotool key o");
     CPixelBuffer dragged, tinted;
     ASSERT_TRUE(dragged.LoadPng((dir / "dragged.png").string()));
@@ -308,14 +319,27 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     EXPECT_GT(stripTinted * 10, strip * 9) << stripTinted << " of " << strip;
     EXPECT_EQ(middleChanged, 0u) << "of " << middle;
 
+    // The finger lifts: the picture settles into one full frame of the view
+    // the drag left (o off again, so that the whole frame shows untinted).
+    const size_t before = Frames(dir / "view.out");
+    Shell(x.Display(), "xdotool mouseup 1 key o");
+    ASSERT_TRUE(Settled(dir / "view.out", before + 1));
+    EXPECT_NE(ReadAll(dir / "view.out").find("frame " + std::to_string(before + 1) + ": full 0,0 "), std::string::npos);
+    CPixelBuffer settled;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Shell(x.Display(), "import -window " + id + " " + (dir / "settled.png").string());
+        if (settled.LoadPng((dir / "settled.png").string()) && settled.GetPixel(470, 136) == dragged.GetPixel(470, 136))
+            break;
+    }
     Shell(x.Display(), "xdotool mousemove --window " + id + " 240 136 key q");
     ASSERT_EQ(view.Wait(10), 0) << ReadAll(dir / "view.err");
 
-    // The window showed the view the drag left: a full render of that view
-    // differs only where scrolled frames keep the edges of earlier strips
-    // (the lines cut at each strip's edge, as in pan --check's written
-    // frames; about 1.5 % of the pixels after this drag), by more than
-    // pan --check's tolerance of 16.
+    // The window showed the view the drag left. A full render with the
+    // options the view printed matches the settled frame (it is drawn to the
+    // pixel; 0 pixels differ here), and the scrolled frame but where the
+    // strips' edges cut lines (as in pan --check's written frames; about
+    // 1.5 % of the pixels here), by more than pan --check's tolerance of 16.
     std::vector<std::string> args = FinalView(ReadAll(dir / "view.out"));
     ASSERT_FALSE(args.empty()) << ReadAll(dir / "view.out");
     args.insert(args.begin(), {"render", "--tiles", sample});
@@ -325,8 +349,11 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     ASSERT_EQ(r.status, 0) << r.err;
     CPixelBuffer rendered;
     ASSERT_TRUE(rendered.LoadPng((dir / "render.png").string()));
-    const size_t differ = Differing(dragged, rendered, 16);
-    EXPECT_LT(differ, 480u * 272 * 3 / 100) << differ << " pixels differ from a full render of the final view";
+    const size_t differ = Differing(dragged, rendered, 16), settledDiffer = Differing(settled, rendered, 16);
+    EXPECT_LT(differ, 480u * 272 * 3 / 100) << differ << " pixels of the scrolled frame differ from a full render";
+    EXPECT_LT(settledDiffer, 480u * 272 / 1000) << settledDiffer << " pixels of the settled frame differ from a full render";
+    std::cout << "window against a full render: " << differ << " pixels differ while scrolled, " << settledDiffer
+              << " settled\n";
 }
 
 TEST(ZqmapView, ClosingTheWindowExitsZeroAndNoDisplayIsAUsageError) {

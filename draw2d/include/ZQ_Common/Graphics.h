@@ -69,7 +69,21 @@ public:
     /// Converts the frame to RGB565, the usual format of embedded panels,
     /// over an opaque black background: Height() rows of Width() 16-bit
     /// pixels, dstStride bytes apart (at least 2 × Width()).
+    /// Rounding: each channel c (0 … 255, premultiplied, so already over
+    /// black) goes to the nearest of its 32 or 64 levels, round(c × 31 / 255)
+    /// for red and blue and round(c × 63 / 255) for green; no channel value
+    /// lies halfway between two levels. Levels are up to 8 apart in 8-bit
+    /// terms, so a smooth gradient shows bands; ToRGB565Dithered avoids them.
     void ToRGB565(uint16_t* dst, int dstStride) const;
+    /// The same conversion with a 4 × 4 ordered (Bayer) dither: each channel
+    /// goes to floor(c × levels / 255 + t), t being (2k + 1) / 32 for the
+    /// pixel's entry k (0 … 15) of the Bayer matrix at (x mod 4, y mod 4).
+    /// Over every aligned 4 × 4 block the levels then average within 1/32 of
+    /// a level of the source's value, so gradients come out smooth instead
+    /// of banded. A colour that lies exactly on a level (black, white, pure
+    /// primaries) is converted as ToRGB565 converts it, with no pattern.
+    /// The pattern is fixed to the surface's pixels.
+    void ToRGB565Dithered(uint16_t* dst, int dstStride) const;
     /// Writes the surface as a PNG file; false when it cannot be written.
     bool SavePng(const std::string& path) const;
 

@@ -9,115 +9,105 @@ namespace zqmap {
 
 using ZQ_Common::CZQPointDouble;
 
-ViewCamera::ViewCamera(ZQ_Common::CZQMapObject& map, const ViewSettings& start) : m_map(map), m_v(start) {}
-
-void ViewCamera::Prepare(int& dx, int& dy) {
-    if (m_changed) {
-        m_v.Apply(m_map);
-        m_changed = false;
-        m_scrolled = false;
-        m_dx = m_dy = 0;
-        dx = dy = 0;
-        return;
-    }
-    dx = m_dx;
-    dy = m_dy;
-    m_scrolled = m_scrolled || dx != 0 || dy != 0;
-    m_dx = m_dy = 0;
+ViewCamera::ViewCamera(ZQ_Common::CZQMapObject& map, const ViewSettings& start) : m_map(map), m_camera(map) {
+    start.Apply(m_camera);
 }
 
-ViewSettings ViewCamera::Current() const {
-    ViewSettings v = m_v;
-    if ((!m_scrolled && m_dx == 0 && m_dy == 0) || m_v.perspective) return v;
-    ZQ_Common::CZQMapView* view = m_map.MapView();
-    const tagPOINT anchor = view->CenterOnScreen();
-    // GpToVp of (0, 0) is the anchor less the offset; the pending scroll moves the offset further.
-    const tagPOINT origin = view->GpToVp(CZQPointDouble(0, 0));
-    const long long ox = static_cast<long long>(anchor.x) - origin.x - m_dx;
-    const long long oy = static_cast<long long>(anchor.y) - origin.y - m_dy;
-    // Half a pixel inside, on the side truncation toward zero keeps.
-    const double x = anchor.x - m_dx + (ox >= 0 ? 0.5 : -0.5);
-    const double y = anchor.y - m_dy + (oy >= 0 ? 0.5 : -0.5);
-    v.center = view->VpToGp(CZQPointDouble(x, y));
-    return v;
+bool ViewCamera::Draw(unsigned long background) {
+    const bool drawn = m_camera.Draw(background);
+    m_pending = false;
+    m_full = false;
+    return drawn;
 }
 
-void ViewCamera::Settle() {
-    m_v = Current();
-    m_dx = m_dy = 0;
-    m_scrolled = false;
-    m_changed = true;
+void ViewCamera::Changed() {
+    m_pending = true;
+    m_full = true;
+}
+
+void ViewCamera::Redraw() {
+    m_camera.Settle();
+    Changed();
 }
 
 void ViewCamera::Drag(int fromX, int fromY, int toX, int toY) {
-    if (!m_v.perspective) {
-        m_dx += toX - fromX;
-        m_dy += toY - fromY;
-        return;
-    }
-    CZQPointDouble a, b;
-    if (!ScreenToGeo(fromX, fromY, a) || !ScreenToGeo(toX, toY, b)) return;
-    m_v.center = CZQPointDouble(m_v.center.x + (a.x - b.x), m_v.center.y + (a.y - b.y));
-    m_changed = true;
+    if (fromX == toX && fromY == toY) return;
+    if (!m_camera.Drag(CZQPointDouble(fromX, fromY), CZQPointDouble(toX, toY))) return;
+    m_pending = true;
+    if (m_camera.Perspective()) m_full = true;
 }
 
 void ViewCamera::ZoomAbout(double x, double y, double factor) {
-    Settle();
-    const double zoom = std::min(22.0, std::max(0.0, m_v.Zoom() + std::log2(factor)));
-    const double f = m_v.scale / WebMercator::ScaleForZoom(zoom);
-    CZQPointDouble g;
-    if (f > 0 && ScreenToGeo(x, y, g))
-        m_v.center = CZQPointDouble(g.x + (m_v.center.x - g.x) / f, g.y + (m_v.center.y - g.y) / f);
-    m_v.scale = WebMercator::ScaleForZoom(zoom);
+    const double zoom = WebMercator::ZoomForScale(m_camera.ScaleX());
+    const double target = std::min(22.0, std::max(0.0, zoom + std::log2(factor)));
+    if (m_camera.Zoom(std::exp2(target - zoom), CZQPointDouble(x, y))) Changed();
 }
 
 void ViewCamera::Turn(double degrees) {
-    Settle();
-    m_v.rotation = std::fmod(m_v.rotation + degrees, 360.0);
+    // The camera's heading is the compass direction up: turning the map clockwise lowers it.
+    if (m_camera.Heading(std::fmod(m_camera.Heading() - degrees, 360.0))) Changed();
 }
 
 void ViewCamera::NorthUp() {
-    Settle();
-    m_v.rotation = 0;
+    if (m_camera.Heading(0.0)) Changed();
 }
 
 void ViewCamera::Perspective(bool on) {
-    Settle();
-    m_v.perspective = on;
+    // The focus as zqmap's views place it: the middle top-down, three fifths down in perspective.
+    ViewSettings v = Current();
+    v.perspective = on;
+    v.Apply(m_camera);
+    Changed();
 }
 
 void ViewCamera::Tilt(double degrees) {
-    Settle();
-    m_v.tilt = std::min(90.0, std::max(20.0, m_v.tilt + degrees));
+    if (m_camera.Tilt(m_camera.Tilt() + degrees)) Changed();
 }
 
 void ViewCamera::Follow(const CZQPointDouble& at, double bearing) {
-    Settle();
-    m_v.perspective = true;
-    m_v.center = at;
-    m_v.rotation = -bearing;
-    // Heading exactly north still keeps the view out of north-up mode.
-    if (m_v.rotation == 0.0) m_v.rotation = 1e-9;
+    ViewSettings v = Current();
+    v.perspective = true;
+    v.center = at;
+    v.rotation = -bearing;
+    v.Apply(m_camera);
+    Changed();
 }
 
 bool ViewCamera::ScreenToGeo(double x, double y, CZQPointDouble& geo) const {
-    ZQ_Common::CZQMapView* view = m_map.MapView();
-    CZQPointDouble flat(x + 0.5, y + 0.5);
-    if (m_v.perspective && !view->View3DTo2D(CZQPointDouble(x + 0.5, y + 0.5), flat)) return false;
-    geo = view->VpToGp(flat);
-    return true;
+    return m_camera.GeoAt(CZQPointDouble(x + 0.5, y + 0.5), geo);
 }
 
 bool ViewCamera::GeoToScreen(const CZQPointDouble& geo, int& x, int& y) const {
     ZQ_Common::CZQMapView* view = m_map.MapView();
     tagPOINT p = view->GpToVp(geo);
-    if (m_v.perspective) {
+    if (m_camera.Perspective()) {
         if (p.y >= static_cast<int>(view->Height())) return false;
         p = view->View2DTo3D(p);
     }
     x = p.x;
     y = p.y;
     return true;
+}
+
+ViewSettings ViewCamera::Current() const {
+    ViewSettings v;
+    v.center = m_camera.Center();
+    v.scale = m_camera.ScaleX();
+    v.rotation = m_camera.Heading() == 0.0 ? 0.0 : -m_camera.Heading();
+    v.perspective = m_camera.Perspective();
+    v.tilt = m_camera.Tilt();
+    if (!v.perspective && !m_pending) {
+        // The centre whose full frame has exactly the transform on screen:
+        // half a pixel from the view's integer offset, on the side truncation
+        // toward zero keeps (GpToVp of (0, 0) is the anchor less the offset).
+        ZQ_Common::CZQMapView* view = m_map.MapView();
+        const tagPOINT anchor = view->CenterOnScreen();
+        const tagPOINT origin = view->GpToVp(CZQPointDouble(0, 0));
+        const long long ox = static_cast<long long>(anchor.x) - origin.x;
+        const long long oy = static_cast<long long>(anchor.y) - origin.y;
+        v.center = view->VpToGp(CZQPointDouble(anchor.x + (ox >= 0 ? 0.5 : -0.5), anchor.y + (oy >= 0 ? 0.5 : -0.5)));
+    }
+    return v;
 }
 
 }  // namespace zqmap

@@ -6,37 +6,35 @@
 
 namespace zqmap {
 
-/// Turns the user's gestures into the calls a device makes on its map
-/// object's view: a drag becomes the scroll of the next Draw (the partial
-/// redraw) while the view is top-down, and a move of the centre in
-/// perspective, where every frame is drawn in full; zoom, turn, tilt and
-/// the switch to perspective change the view's settings and ask for a full
-/// frame.
-///
-/// Scrolls never change the view's centre (the map object only shifts its
-/// offset), so before any change that needs a full frame the camera takes
-/// the centre the scrolls have carried to the anchor ("settles"): the
-/// geographic point whose truncated flat-screen image is exactly the
-/// scrolled offset, so that the full frame shows the map where the scrolled
-/// frames left it.
+/// Turns the user's gestures into calls on the map's camera
+/// (CZQMapCamera), which keeps the view's exact centre across scrolls and
+/// tells the map which frame to draw: a drag is the scroll of the next
+/// Draw (the partial redraw) while the view is top-down, and a move of the
+/// ground under the finger in perspective, where every frame is drawn in
+/// full; zoom, turn, tilt and the switch to perspective ask for a full
+/// frame. The end of a drag settles the picture: one full frame of exactly
+/// the scrolled view, which removes the seams the strips leave.
 ///
 /// Screen positions are pixels of the picture; in perspective they are
-/// taken back through the inverse of the perspective projection, which
-/// exists below the horizon.
+/// taken back through the view's inverse projection, which exists below the
+/// horizon.
 class ViewCamera {
 public:
     ViewCamera(ZQ_Common::CZQMapObject& map, const ViewSettings& start);
 
-    /// The scroll to pass to the next Draw: (0, 0) after the settings were
-    /// applied for a full frame.
-    void Prepare(int& dx, int& dy);
-    /// True when a frame is to be drawn (a change or a scroll is pending).
-    bool Pending() const { return m_changed || m_dx != 0 || m_dy != 0; }
-    /// Asks for a full frame without changing the view.
-    void Redraw() { m_changed = true; }
+    /// True when a frame is to be drawn.
+    bool Pending() const { return m_pending; }
+    /// True when the frame waiting is a top-down scroll, nothing else.
+    bool ScrollOnly() const { return m_pending && !m_full && !m_camera.Perspective(); }
+    /// Draws the frame waiting, if any (see CZQMapCamera::Draw).
+    bool Draw(unsigned long background);
+    /// Asks for a full frame of the view as it stands.
+    void Redraw();
 
     /// The finger moved from one picture position to another.
     void Drag(int fromX, int fromY, int toX, int toY);
+    /// The finger lifted after a drag.
+    void EndDrag() { Redraw(); }
     /// Zooms by `factor` (2: one zoom level in) keeping the point under
     /// (x, y) where it is; the zoom stays within 0 to 22.
     void ZoomAbout(double x, double y, double factor);
@@ -44,6 +42,7 @@ public:
     void Turn(double degrees);
     void NorthUp();
     void Perspective(bool on);
+    bool Perspective() const { return m_camera.Perspective(); }
     /// Changes the tilt by `degrees`, within 20 to 90.
     void Tilt(double degrees);
     /// Perspective, centred on `at`, the direction `bearing` (degrees
@@ -55,17 +54,17 @@ public:
     /// Where a geographic point shows in the last frame; false when it is
     /// behind the viewer in perspective.
     bool GeoToScreen(const ZQ_Common::CZQPointDouble& geo, int& x, int& y) const;
-    /// The view shown now, with the centre the scrolls have carried.
+    /// The view shown now, in zqmap's terms; when no frame is waiting, with
+    /// the centre that draws the frame on screen to the pixel.
     ViewSettings Current() const;
 
 private:
-    void Settle();
+    void Changed();
 
     ZQ_Common::CZQMapObject& m_map;
-    ViewSettings m_v;
-    int m_dx = 0, m_dy = 0;       // scroll not drawn yet
-    bool m_changed = true;        // the settings are to be applied
-    bool m_scrolled = false;      // frames were scrolled since the last full one
+    ZQ_Common::CZQMapCamera m_camera;
+    bool m_pending = true;  // the first frame
+    bool m_full = true;     // what is waiting is more than a scroll
 };
 
 }  // namespace zqmap

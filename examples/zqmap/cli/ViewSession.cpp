@@ -116,10 +116,12 @@ void ViewSession::Handle(const InputEvent& e) {
     case InputEvent::Release:
         if (!m_down) break;
         m_down = false;
-        if (m_dragged)
+        if (m_dragged) {
             m_camera.Drag(m_lastX, m_lastY, e.x, e.y);
-        else
+            m_camera.EndDrag();
+        } else {
             Click(e.x, e.y);
+        }
         break;
     case InputEvent::Wheel:
         m_camera.ZoomAbout(e.x, e.y, std::pow(2.0, 0.5 * e.wheel));
@@ -148,7 +150,7 @@ void ViewSession::HandleKey(const InputEvent& e) {
     case 'r': m_camera.Turn(15); break;
     case 'R': m_camera.Turn(-15); break;
     case 'n': m_camera.NorthUp(); break;
-    case 't': m_camera.Perspective(!m_camera.Current().perspective); break;
+    case 't': m_camera.Perspective(!m_camera.Perspective()); break;
     case InputEvent::KeyPageUp: m_camera.Tilt(5); break;
     case InputEvent::KeyPageDown: m_camera.Tilt(-5); break;
     // An arrow moves the view that way: the map slides the other way.
@@ -176,7 +178,7 @@ void ViewSession::HandleKey(const InputEvent& e) {
 
 void ViewSession::Click(int x, int y) {
     CZQPointDouble g;
-    const bool perspective = m_camera.Current().perspective;
+    const bool perspective = m_camera.Perspective();
     if (!m_camera.ScreenToGeo(x, y, g)) {
         m_out << "point: " << x << "," << y << " lies above the horizon\n" << std::flush;
         return;
@@ -207,22 +209,23 @@ void ViewSession::Drive() {
 }
 
 void ViewSession::DrawFrame() {
-    int dx = 0, dy = 0;
     const bool first = m_frames == 0;
-    m_camera.Prepare(dx, dy);
-    if (first || (m_options.waitForTiles && dx == 0 && dy == 0)) {
-        // A full frame: the view's transform may be rebuilt before drawing.
+    if (first) {
         LoadView(m_map, m_store, m_err);
     } else if (m_options.waitForTiles) {
-        // A scroll: the view must keep its offset, so load by the view as it stands.
+        // The view's transform is current but for a waiting scroll, which the
+        // prefetch ring around it covers; a rebuild here would undo the scroll.
         m_store.Request(m_map.MapView(), m_map.Render3D());
         m_store.WaitIdle();
         PrintWarnings(m_store, m_err);
     }
     DrawCallCounter::Reset();
     const Clock::time_point t0 = Clock::now();
-    m_map.Draw(dx, dy, m_scene.Style().Background());
+    m_camera.Draw(m_scene.Style().Background());
     const Clock::time_point t1 = Clock::now();
+    // What the renderer was told to draw: the frame's scroll, (0, 0) for a full frame.
+    const tagPOINT move = m_map.MapRender()->MoveDirection();
+    const int dx = move.x, dy = move.y;
     m_frameCalls = DrawCallCounter::Count();
     PrintWarnings(m_store, m_err);
     // A tile that came late over ground already on screen needs a full frame.
@@ -249,9 +252,10 @@ void ViewSession::Compose(CGraphics& picture) {
     if (frame) picture = *frame;
     if (picture.Width() <= 0) return;
     FrameWriter::Attribute(picture);
+    // The tint goes over the heads-up line: a strip along the top stays visible.
+    if (m_headsUp) HeadsUp(picture);
     if (m_overlay) Tint(picture);
     if (m_marked) Mark(picture);
-    if (m_headsUp) HeadsUp(picture);
     if (m_options.rgb565) {
         // What a 16-bit panel shows: the frame through RGB565 and back.
         const int w = picture.Width(), h = picture.Height();
