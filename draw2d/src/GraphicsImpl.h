@@ -183,8 +183,7 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     /// Fills every placed glyph in path order.
     void FillLabelGlyphs();
     /// Keeps the placed glyphs near the path's end for a continuing call.
-    void RememberLabelTail(const std::wstring& text, const tagPOINT& end, unsigned int result, int halo,
-                           double size);
+    void RememberLabelTail(const std::wstring& text, const tagPOINT& end, unsigned int result, int halo, double size);
 };
 
 /// The centre of pixel (x, y), where lines run.

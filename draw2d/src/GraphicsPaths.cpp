@@ -94,8 +94,8 @@ namespace {
 /// Strokes the current path of cr with the dash pattern starting `offset`
 /// into it: first each gap in its gap colour, then the dashes in colour.
 /// The path is consumed.
-void StrokeDashedRun(cairo_t* cr, const DashPattern& dash, double offset, const int* gapColours,
-                     int gapColourCount, unsigned long colour) {
+void StrokeDashedRun(cairo_t* cr, const DashPattern& dash, double offset, const int* gapColours, int gapColourCount,
+                     unsigned long colour) {
     double r, g, b, a;
     if (dash.Solid()) {
         cairo_set_dash(cr, nullptr, 0, 0.0);
@@ -122,8 +122,8 @@ void StrokeDashedRun(cairo_t* cr, const DashPattern& dash, double offset, const 
 
 }  // namespace
 
-double CGraphics::DrawDashedline(tagPOINT* points, int count, int width, int* dashes, int dashCount,
-                                 int* gapColours, int gapColourCount, unsigned long colour, double phase) {
+double CGraphics::DrawDashedline(tagPOINT* points, int count, int width, int* dashes, int dashCount, int* gapColours,
+                                 int gapColourCount, unsigned long colour, double phase) {
     m_impl->ForgetLabelTail();
     Impl& im = *m_impl;
     DashPattern& dash = im.dash;

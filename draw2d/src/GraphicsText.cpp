@@ -46,7 +46,8 @@ void CGraphics::TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, Align
     if (!im.surface || !font || !rect || !text || !*text || rect->IsEmpty()) return;
     // What may be touched: the rectangle's part on the surface.
     const int64_t cl = std::max<int64_t>(rect->left, 0), ct = std::max<int64_t>(rect->top, 0);
-    const int64_t cr_ = std::min<int64_t>(rect->right, im.width - 1), cb = std::min<int64_t>(rect->bottom, im.height - 1);
+    const int64_t cr_ = std::min<int64_t>(rect->right, im.width - 1),
+                  cb = std::min<int64_t>(rect->bottom, im.height - 1);
     if (cr_ < cl || cb < ct) return;
     WideText::ToUtf8(text, std::wcslen(text), im.utf8);
     PangoLayout* layout = im.Fonts().Layout(*font, im.utf8);
@@ -55,7 +56,8 @@ void CGraphics::TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, Align
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
     const int halo = TextLimits::HaloWidth(*font);
-    const int64_t bw = static_cast<int64_t>(logical.width) + 2 * halo, bh = static_cast<int64_t>(logical.height) + 2 * halo;
+    const int64_t bw = static_cast<int64_t>(logical.width) + 2 * halo,
+                  bh = static_cast<int64_t>(logical.height) + 2 * halo;
     const int64_t x = TextAlignment::Start(rect->left, rect->right, bw, placement.Horizontal());
     const int64_t y = TextAlignment::Start(rect->top, rect->bottom, bh, placement.Vertical());
     if (x > cr_ || y > cb || x + bw <= cl || y + bh <= ct) return;
@@ -115,8 +117,8 @@ int CGraphics::TextAdvance(CZQFont* font, const std::wstring& text) {
     return static_cast<int>(std::min<int64_t>(PathLabel::Lay(im.Fonts(), *font, text, im.utf8, nullptr), INT32_MAX));
 }
 
-unsigned int CGraphics::DrawTextAlongLine(CZQFont* font, const std::wstring& text, tagPOINT* points,
-                                          unsigned int count, unsigned int spacing, unsigned int position) {
+unsigned int CGraphics::DrawTextAlongLine(CZQFont* font, const std::wstring& text, tagPOINT* points, unsigned int count,
+                                          unsigned int spacing, unsigned int position) {
     if (!font) return position;
     Impl& im = *m_impl;
     const int64_t advance = PathLabel::Lay(im.Fonts(), *font, text, im.utf8, &im.glyphs);

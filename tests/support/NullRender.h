@@ -33,8 +33,7 @@ public:
     void PolylineBound(ZQ_Common::CZQPointDouble* points, unsigned int count, unsigned int, unsigned long) override;
     void Line(const ZQ_Common::CZQPointDouble&, const ZQ_Common::CZQPointDouble&, unsigned int, unsigned long,
               ZQ_Common::CZQRect*) override;
-    void Line(const ZQ_Common::CZQPointDouble&, const ZQ_Common::CZQPointDouble&, unsigned int,
-              unsigned long) override;
+    void Line(const ZQ_Common::CZQPointDouble&, const ZQ_Common::CZQPointDouble&, unsigned int, unsigned long) override;
     void Polygon(ZQ_Common::CZQPointDouble* points, unsigned int count, unsigned long) override;
     void DrawImageBottomCenter(ZQ_Common::CZQPointDouble&, ZQ_Common::CPixelBuffer*, ZQ_Common::CZQRect*) override;
     void DrawImageRightCenter(ZQ_Common::CZQPointDouble&, ZQ_Common::CPixelBuffer*, ZQ_Common::CZQRect*) override;

@@ -58,8 +58,8 @@ std::string Call::ToString() const {
 }
 
 const char* Call::KindName(Kind kind) {
-    static const char* const names[KindCount] = {"clear",     "image",   "surface image", "line",
-                                                 "trapezium", "polygon", "text",          "dashed line",
+    static const char* const names[KindCount] = {"clear",           "image",           "surface image", "line",
+                                                 "trapezium",       "polygon",         "text",          "dashed line",
                                                  "text along line", "image along line"};
     return kind < KindCount ? names[kind] : "?";
 }
@@ -187,7 +187,7 @@ double RecordingGraphics::DrawDashedline(tagPOINT* points, int count, int width,
                                          int* gapColours, int gapColourCount, unsigned long colour, double phase) {
     Call& c = Add(Call::Dashed, "DrawDashedline");
     if (points && count > 0) c.points.assign(points, points + count);
-    c.nums = {static_cast<double>(count), static_cast<double>(width), static_cast<double>(dashCount),
+    c.nums = {static_cast<double>(count),          static_cast<double>(width),  static_cast<double>(dashCount),
               static_cast<double>(gapColourCount), static_cast<double>(colour), phase};
     c.width = width > 0 ? static_cast<unsigned>(width) : 0;
     if (dashes && dashCount > 0) c.dashes.assign(dashes, dashes + dashCount);
@@ -221,8 +221,8 @@ unsigned int RecordingGraphics::DrawImageAlongLine(tagPOINT* points, unsigned in
                                                    unsigned int position) {
     Call& c = Add(Call::ImageAlongLine, "DrawImageAlongLine");
     if (points) c.points.assign(points, points + count);
-    c.nums = {static_cast<double>(count), static_cast<double>(spacing), static_cast<double>(turn),
-              static_cast<double>(offset), static_cast<double>(transparency), static_cast<double>(reserved),
+    c.nums = {static_cast<double>(count),   static_cast<double>(spacing),      static_cast<double>(turn),
+              static_cast<double>(offset),  static_cast<double>(transparency), static_cast<double>(reserved),
               static_cast<double>(position)};
     c.image = image;
     c.buffer = image;

@@ -24,13 +24,13 @@ namespace zqtest {
 struct Call {
     enum Kind {
         Clear,
-        Image,          ///< DrawImage of a CPixelBuffer
-        SurfaceImage,   ///< DrawImage of another surface
-        Line,           ///< DrawLine
-        Trapezium,      ///< DrawTrapeziumLine
+        Image,         ///< DrawImage of a CPixelBuffer
+        SurfaceImage,  ///< DrawImage of another surface
+        Line,          ///< DrawLine
+        Trapezium,     ///< DrawTrapeziumLine
         Polygon,
-        Text,           ///< TextOut
-        Dashed,         ///< DrawDashedline
+        Text,    ///< TextOut
+        Dashed,  ///< DrawDashedline
         TextAlongLine,
         ImageAlongLine,
         KindCount
@@ -102,21 +102,18 @@ public:
                    ZQ_Common::CZQPoint* origin) override;
     void DrawImage(ZQ_Common::CZQRect* dest, ZQ_Common::CGraphics* source, ZQ_Common::CZQRect* sourceRect,
                    ZQ_Common::CZQPoint* origin) override;
-    void DrawLine(ZQ_Common::CZQPoint from, ZQ_Common::CZQPoint to, unsigned int width,
-                  unsigned long colour) override;
+    void DrawLine(ZQ_Common::CZQPoint from, ZQ_Common::CZQPoint to, unsigned int width, unsigned long colour) override;
     void DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
                            unsigned long colour, bool bound) override;
     void Polygon(tagPOINT* points, unsigned long count, unsigned long colour) override;
-    void TextOut(ZQ_Common::CZQFont* font, ZQ_Common::CZQRect* rect, const wchar_t* text,
-                 AlignType align) override;
+    void TextOut(ZQ_Common::CZQFont* font, ZQ_Common::CZQRect* rect, const wchar_t* text, AlignType align) override;
     double DrawDashedline(tagPOINT* points, int count, int width, int* dashes, int dashCount, int* gapColours,
                           int gapColourCount, unsigned long colour, double phase) override;
     unsigned int DrawTextAlongLine(ZQ_Common::CZQFont* font, const std::wstring& text, tagPOINT* points,
                                    unsigned int count, unsigned int spacing, unsigned int position) override;
     unsigned int DrawImageAlongLine(tagPOINT* points, unsigned int count, ZQ_Common::CPixelBuffer* image,
                                     unsigned int spacing, unsigned int turn, unsigned int offset,
-                                    unsigned int transparency, unsigned int reserved,
-                                    unsigned int position) override;
+                                    unsigned int transparency, unsigned int reserved, unsigned int position) override;
 
 private:
     Call& Add(Call::Kind kind, const char* op);

@@ -24,8 +24,8 @@ public:
     /// called when that range is not empty; segment distances run in
     /// [0, rounded)) and the rounded length of the path before it.
     template <typename Visit>
-    static int64_t Walk(const GuardBand* band, const tagPOINT* points, unsigned int count, double extra,
-                        double across, Visit visit) {
+    static int64_t Walk(const GuardBand* band, const tagPOINT* points, unsigned int count, double extra, double across,
+                        Visit visit) {
         int64_t total = 0;
         for (unsigned int i = 1; i < count; ++i) {
             const BandPoint a = BandPoint{points[i - 1].x + 0.5, points[i - 1].y + 0.5};
