@@ -63,6 +63,7 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     std::map<std::string, TileSet::LayerStats> stats;
     size_t loaded = 0, skipped = 0, read = 0;
     std::string lastError;
+    std::vector<std::string> warnings;
     for (const TileId& id : ids) {
         if (read++ == kMostTiles) break;
         RawTile raw;
@@ -73,11 +74,11 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         std::vector<std::string> lost;
         if (status == TileSource::Broken || !MvtDecoder::Decode(raw.bytes, id, tile, error, &lost)) {
             lastError = raw.origin + ": " + error;
-            err << "zqmap: warning: " << lastError << "; skipped\n";
+            warnings.push_back(lastError + "; skipped");
             ++skipped;
             continue;
         }
-        for (const std::string& w : lost) err << "zqmap: warning: " << raw.origin << ": " << w << "\n";
+        for (const std::string& w : lost) warnings.push_back(raw.origin + ": " + w);
         ++loaded;
         for (const TileLayer& l : tile.layers) {
             TileSet::LayerStats& st = stats[l.name];
@@ -92,6 +93,7 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         if (skipped == 1 && !lastError.empty()) throw ZqmapError(ZqmapError::Data, lastError);
         throw ZqmapError::AboutFile(path, "no readable tiles at zoom " + std::to_string(zoom));
     }
+    for (const std::string& w : warnings) err << "zqmap: warning: " << w << "\n";
     const ZQ_Common::CZQRectDouble b = info.bounds;
     out << "tiles:   " << path << " (" << source->Kind() << ")\n";
     out << "zooms:  ";
