@@ -138,7 +138,14 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
             referenceCamera.Draw(background);
             const CGraphics scrolled = *reference.GetGraphics();
             referenceCamera.Settle();
+            // A scrolled frame shows the road names of the frame it scrolled
+            // from (LabelFit): the redraw compared with takes its names from
+            // that frame's screen too.
+            ZQ_Common::CZQRect previous(0, 0, w - 1, h - 1);
+            previous.Move(dx, dy);
+            scene.PathLabelFit().FitIn(previous);
             referenceCamera.Draw(background);
+            scene.PathLabelFit().FitIn(ZQ_Common::CZQRect(0, 0, -1, -1));
             const CGraphics& full = *reference.GetGraphics();
             const FrameCompare::Result c = FrameCompare::Compare(scrolled, full, dx, dy, tolerance);
             r.largestOutside = std::max(r.largestOutside, c.largestOutside);
@@ -151,6 +158,8 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
             }
             const FrameCompare::Result seq = FrameCompare::Compare(*map.GetGraphics(), full, 0, 0, tolerance);
             visible += seq.outside;
+            // The next step scrolls from a plain full redraw of this view.
+            reference.Draw(0, 0, background);
             scene.KeepClear(attribution);
         }
         bar.Step();

@@ -160,6 +160,7 @@ void MapScene::Rebind() {
 
 void MapScene::BeginFrame(ZQ_Common::CZQMapRender* render) {
     m_window.Update(render);
+    m_labelFit.BeginFrame(render);
     ZQ_Common::CZQMapView* view = render->MapView();
     // The elements keep pointers into the tiles: they are bound again
     // whenever the frame's tiles change, before any of them draws.

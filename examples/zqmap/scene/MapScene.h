@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "LabelFit.h"
 #include "LabelPlacer.h"
 #include "MapStyle.h"
 #include "SymbolSet.h"
@@ -88,6 +89,8 @@ public:
     /// True when a label or symbol covering `pixels` (screen) must not be
     /// drawn in this top-down frame because it meets the KeepClear rectangle.
     bool KeptClear(const ZQ_Common::CZQRect& pixels) const;
+    /// Where labels along paths may be drawn whole (see LabelFit).
+    LabelFit& PathLabelFit() { return m_labelFit; }
     /// How many label placements have been computed (for tests: a scroll
     /// must not trigger one).
     size_t Placements() const { return m_placements; }
@@ -120,6 +123,7 @@ private:
     ZQ_Common::CGraphics m_measure;
     size_t m_placements = 0;
     ZQ_Common::CZQRect m_keepClear{0, 0, -1, -1};
+    LabelFit m_labelFit;
 };
 
 }  // namespace zqmap

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LabelFit.h"
 #include "MapScene.h"
 #include "PathMeasure.h"
 
@@ -132,6 +133,7 @@ void RoadLabelElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
         }
         if (w.Covered(p.bounds, p.candidate->height) || w.PathCovered(p.path, p.candidate->height)) continue;
         if (KeptClear(p)) continue;
+        if (!m_scene->PathLabelFit().FitsTopDown(render, p.path, p.candidate->height / 2 + 1)) continue;
         ZQ_Common::CZQFont font = p.candidate->font;
         render->DrawTextAlongLine(&font, p.candidate->text, const_cast<CZQPointDouble*>(p.path.data()),
                                   static_cast<unsigned int>(p.path.size()), kSpacing, kSpacing - kPad);
@@ -195,11 +197,27 @@ void RoadLabelElement::Draw3D(ZQ_Common::CZQMapRender* render, const Placed& p) 
     double largest, total;
     screen.Turning(s0, s1, largest, total);
     if (largest > kMaxTurn || total > kMaxTotalTurn) return;
-    if (!m_scene->ScreenLabels().TryPlace(BoxesAlong(screen, s0, s1, p.candidate->height))) return;
+    // Whole or not at all: inside the screen and below the top cut row.
+    const std::vector<LabelPlacer::Box> boxes = BoxesAlong(screen, s0, s1, p.candidate->height);
+    if (!LabelFit::FitsPerspective(boxes, static_cast<int>(view->Width()), bottom + 1)) return;
+    // The stretch's ends are found on screen; they go back to the ground
+    // through the inverse projection, since a point interpolated on the
+    // ground would land elsewhere on screen (depth is not linear) and leave
+    // the text a path too short for its last letters.
     double x0, y0, x1, y1;
     screen.PointAt(s0, x0, y0);
     screen.PointAt(s1, x1, y1);
-    std::vector<CZQPointDouble> path = screen.SubPath(geo, s0, s1, x1 < x0);
+    CZQPointDouble g0, g1;
+    if (!LabelFit::GroundPoint(view, x0, y0, g0) || !LabelFit::GroundPoint(view, x1, y1, g1)) return;
+    if (!m_scene->ScreenLabels().TryPlace(boxes)) return;
+    size_t k0, k1;
+    double t0, t1;
+    screen.Locate(s0, k0, t0);
+    screen.Locate(s1, k1, t1);
+    std::vector<CZQPointDouble> path{g0};
+    for (size_t i = k0 + 1; i <= k1; ++i) path.push_back(geo[i]);
+    path.push_back(g1);
+    if (x1 < x0) std::reverse(path.begin(), path.end());
     ZQ_Common::CZQFont font = p.candidate->font;
     render->DrawTextAlongLine(&font, p.candidate->text, path.data(), static_cast<unsigned int>(path.size()), kSpacing,
                               kSpacing - kPad);
