@@ -11,7 +11,7 @@
 #include "MapLayerElement.h"
 #include "MapScene.h"
 #include "RecordingGraphics.h"
-#include "RoadLabelElement.h"
+#include "SymbolLayerElement.h"
 #include "SampleTiles.h"
 #include "TileSource.h"
 #include "ViewSettings.h"
@@ -53,7 +53,7 @@ std::vector<DrawnLabel> LabelsOf(MapScene& scene, const ViewSettings& v, int w, 
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
     v.Apply(map);
-    map.Draw(0, 0, scene.Style().Background());  // places the labels
+    map.Draw(0, 0, scene.Background(map));  // places the labels
     zqtest::RecordingGraphics surface(w, h, true);
     CZQMapRender* render = map.MapRender();
     render->Graphics(&surface);
@@ -105,7 +105,7 @@ size_t ExpectWhole(MapScene& scene, const ViewSettings& v, int w, int h, int top
         }
         CZQFont font = l.font;
         const int advance = scene.TextAdvance(font, l.text);
-        EXPECT_GE(l.length + 1.0, advance + zqmap::RoadLabelElement::kPad) << "the path is shorter than the text";
+        EXPECT_GE(l.length + 1.0, advance + zqmap::SymbolLayerElement::kPad) << "the path is shorter than the text";
     }
     return labels.size();
 }
@@ -118,7 +118,7 @@ size_t ExpectWhole(MapScene& scene, const ViewSettings& v, int w, int h, int top
 TEST(ZqmapPathLabels, TopDownLabelsAreNeverCutByTheScreenEdge) {
     const TileSet* tiles = Sample();
     if (!tiles) return;
-    MapScene scene(*tiles, "en");
+    MapScene scene(*tiles, zqmaptest::SampleTiles::DayStyle(), "en");
     struct Case {
         const char* what;
         ViewSettings view;
@@ -142,7 +142,7 @@ TEST(ZqmapPathLabels, TopDownLabelsAreNeverCutByTheScreenEdge) {
 TEST(ZqmapPathLabels, PerspectiveLabelsAreWholeBelowTheTopCutRow) {
     const TileSet* tiles = Sample();
     if (!tiles) return;
-    MapScene scene(*tiles, "en");
+    MapScene scene(*tiles, zqmaptest::SampleTiles::DayStyle(), "en");
     size_t seen = 0;
     seen += ExpectWhole(scene, View(100.4935, 13.749, 16, true), 800, 480, 80, 0, "default perspective");
     seen += ExpectWhole(scene, View(100.4935, 13.749, 16, true), 480, 272, 80, 0, "small perspective");

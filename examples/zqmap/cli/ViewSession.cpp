@@ -26,10 +26,10 @@ const int kBand = 10;
 
 }  // namespace
 
-ViewSession::ViewSession(TileStore& store, const std::string& lang, const ViewSettings& start, int width,
+ViewSession::ViewSession(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& start, int width,
                          int height, const Options& options, std::ostream& out, std::ostream& err)
     : m_store(store),
-      m_scene(store, lang),
+      m_scene(store, style, lang),
       m_map(static_cast<unsigned>(width), static_cast<unsigned>(height)),
       m_width(width),
       m_height(height),
@@ -236,7 +236,7 @@ void ViewSession::DrawFrame() {
     }
     DrawCallCounter::Reset();
     const Clock::time_point t0 = Clock::now();
-    m_camera.Draw(m_scene.Style().Background());
+    m_camera.Draw(m_scene.Background(m_map));
     const Clock::time_point t1 = Clock::now();
     // What the renderer was told to draw: the frame's scroll, (0, 0) for a full frame.
     const tagPOINT move = m_map.MapRender()->MoveDirection();

@@ -45,7 +45,7 @@ public:
     };
 
     /// Messages go to `out`, tile warnings to `err`.
-    ViewSession(TileStore& store, const std::string& lang, const ViewSettings& start, int width, int height,
+    ViewSession(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& start, int width, int height,
                 const Options& options, std::ostream& out, std::ostream& err);
     ~ViewSession();
 
