@@ -16,9 +16,8 @@ namespace zqfaults {
 /// fails ("transient"), unless Persistent is set, when it and every later
 /// one fail until Disarm, as when memory has run out for good.
 ///
-/// Allocations through malloc (cairo, pango, glib) are not seen here: those
-/// libraries are outside the promise the map library makes (see
-/// tests/faults/README.md).
+/// Allocations through malloc (cairo, pango, glib) are not seen here:
+/// CairoMallocFaults fails cairo's, and tests/README.md says what survives.
 class AllocationFaults {
 public:
     /// The n-th allocation from now fails (1: the next one).
@@ -53,6 +52,17 @@ public:
     /// failure) is reported through `swallowed` when given.
     static bool Arm(unsigned long n, const std::function<void()>& operation, bool persistent = false,
                     bool* swallowed = nullptr);
+};
+
+/// While one lives, allocations are neither counted nor failed: for the
+/// test's own work (copying a frame to compare) in the middle of a walked
+/// sequence.
+class Unwatched {
+public:
+    Unwatched();
+    ~Unwatched();
+    Unwatched(const Unwatched&) = delete;
+    Unwatched& operator=(const Unwatched&) = delete;
 };
 
 /// Disarms on every way out of a scope.
