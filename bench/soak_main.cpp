@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "InstallPaths.h"
 #include "MapScene.h"
 #include "StyleDocument.h"
 #include "StyleError.h"
@@ -95,7 +94,7 @@ int main(int argc, char** argv) {
         return Usage("--frames at least 10, --every at least 1, --size 64 to 4096");
 
     try {
-        const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(zqmap::InstallPaths::DefaultStyle());
+        const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(ZQ_SOAK_STYLES "/day.json");
         zqmap::TileStore::Settings settings;
         zqmap::TileStore store(zqmap::TileSource::Open(tiles), settings);
         zqmap::MapScene scene(store, style, "en");
