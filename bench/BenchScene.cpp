@@ -8,6 +8,9 @@
 #include "TileSource.h"
 #include "WebMercator.h"
 
+#ifndef ZQ_BENCH_STYLES
+#define ZQ_BENCH_STYLES "styles"
+#endif
 #ifndef ZQ_BENCH_DEFAULT_TILES
 #define ZQ_BENCH_DEFAULT_TILES ".cache/sample/bangkok"
 #endif
@@ -36,7 +39,7 @@ const zqmap::TileSet& BenchScene::Tiles() {
 BenchScene::BenchScene(int width, int height, Mode mode)
     : m_width(width),
       m_height(height),
-      m_scene(Tiles()),
+      m_scene(Tiles(), DayStyle()),
       m_map(static_cast<unsigned>(width), static_cast<unsigned>(height)) {
     m_scene.Install(m_map);
     m_view.center = CZQPointDouble(zqmap::Commands::kSampleLon, zqmap::Commands::kSampleLat);
@@ -48,7 +51,15 @@ BenchScene::BenchScene(int width, int height, Mode mode)
 
 BenchScene::~BenchScene() { m_scene.Remove(m_map); }
 
-unsigned long BenchScene::Background() const { return m_scene.Style().Background(); }
+unsigned long BenchScene::Background() const {
+    return m_scene.Background(const_cast<ZQ_Common::CZQMapObject&>(m_map));
+}
+
+const zqstyle::StyleDocument& BenchScene::DayStyle() {
+    static const zqstyle::StyleDocument* style =
+        new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(ZQ_BENCH_STYLES "/day.json"));
+    return *style;
+}
 
 void BenchScene::FullFrame() { m_map.Draw(0, 0, Background()); }
 

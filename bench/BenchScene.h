@@ -33,6 +33,8 @@ public:
     static const zqmap::TileSet& Tiles();
     /// Where the tiles are read from: $ZQMAP_TILES, else the source tree's cache.
     static std::string TilesPath();
+    /// styles/day.json of the source tree, loaded once.
+    static const zqstyle::StyleDocument& DayStyle();
 
     ZQ_Common::CZQMapObject& Map() { return m_map; }
     zqmap::MapScene& Scene() { return m_scene; }

@@ -14,6 +14,7 @@
 #include "Inflater.h"
 #include "MapScene.h"
 #include "MvtDecoder.h"
+#include "StyleDocument.h"
 #include "TileSet.h"
 #include "WebMercator.h"
 #include "ZQMap.h"
@@ -26,6 +27,14 @@ namespace {
 constexpr size_t kInflateLimit = 8u << 20;
 constexpr unsigned int kWidth = 160;
 constexpr unsigned int kHeight = 120;
+
+/// The day style of the source tree, which reads every layer the sample
+/// schema has.
+const zqstyle::StyleDocument& DayStyle() {
+    static const zqstyle::StyleDocument* style =
+        new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(ZQ_FUZZ_STYLES "/day.json"));
+    return *style;
+}
 
 void SetScale(CZQMapView& view, double degreesPerPixel, double lat) {
     view.ScaleX(degreesPerPixel);
@@ -57,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tiles.Add(tile);
     tiles.Stats();
     const CZQRectDouble b = tiles.Bounds();
-    zqmap::MapScene scene(tiles, "en");
+    zqmap::MapScene scene(tiles, DayStyle(), "en");
     CZQMapObject map(kWidth, kHeight);
     scene.Install(map);
     CZQMapView& view = *map.MapView();
@@ -65,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double fit = (b.maxX - b.minX) / kWidth;
     view.SetCenter(CZQPointDouble(lon, lat));
     SetScale(view, fit, lat);
-    const unsigned long background = scene.Style().Background();
+    const unsigned long background = scene.Background(map);
     map.Draw(0, 0, background);
     map.Draw(9, -6, background);
     // Closer in, turned: more labels, and one-way arrows.

@@ -11,6 +11,10 @@
 #   scripts/bench.sh --no-callgrind  the benchmarks without instruction counts
 #   scripts/bench.sh --armel       instruction counts of the armel build under
 #                                  qemu (scripts/armel-bench.sh), only those
+#   scripts/bench.sh --soak        the soak: 100,000 frames of gestures, the
+#                                  resident memory every 1,000 frames and its
+#                                  growth after the warm-up (zq_soak)
+#   scripts/bench.sh --soak-short  its short form for CI: 2,000 frames
 #
 # Extra arguments after -- go to zq_bench (Google Benchmark options, such as
 # --benchmark_filter=frame/). ZQ_BENCH_REPETITIONS (default 5) sets the
@@ -27,8 +31,10 @@ while [ $# -gt 0 ]; do
     --callgrind) mode=callgrind ;;
     --no-callgrind) mode=nocallgrind ;;
     --armel) exec "$root/scripts/armel-bench.sh" ;;
+    --soak) mode=soak ;;
+    --soak-short) mode=soakshort ;;
     --) shift; extra=("$@"); break ;;
-    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -48,9 +54,19 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # Build output goes to stderr: stdout carries only the table.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZQ_BUILD_BENCHMARKS=ON -DZQ_BUILD_EXAMPLES=ON \
   -DZQ_BUILD_TESTS=OFF >&2
-cmake --build "$build" -j"$jobs" --target zq_bench zq_bench_frame >&2
+cmake --build "$build" -j"$jobs" --target zq_bench zq_bench_frame zq_soak >&2
 bench=$build/bench/zq_bench
 frame=$build/bench/zq_bench_frame
+soak=$build/bench/zq_soak
+
+if [ "$mode" = soak ]; then
+  "$soak" --frames 100000 --every 1000 "${extra[@]}"
+  exit 0
+fi
+if [ "$mode" = soakshort ]; then
+  "$soak" --frames 2000 --every 250 "${extra[@]}"
+  exit 0
+fi
 
 if [ "$mode" = smoke ]; then
   for f in full scroll perspective cairo-full cairo-perspective; do "$frame" "$f"; done

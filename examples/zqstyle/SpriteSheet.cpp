@@ -1,5 +1,7 @@
 #include "SpriteSheet.h"
 
+#include "JsonRelease.h"
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -66,6 +68,7 @@ bool SpriteSheet::Load(const std::string& base, int ratio, std::string& error, s
     std::ostringstream s;
     s << in.rdbuf();
     json index;
+    const JsonRelease release(index);
     try {
         index = json::parse(s.str());
     } catch (const json::exception& e) {

@@ -1,5 +1,7 @@
 #include "StyleDocument.h"
 
+#include "JsonRelease.h"
+
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -81,6 +83,7 @@ StyleDocument StyleDocument::Load(const std::string& path, const Options& option
 StyleDocument StyleDocument::Parse(const std::string& text, const std::string& name, const std::string& directory,
                                    const Options& options) {
     json root;
+    const JsonRelease release(root);
     try {
         root = json::parse(text);
     } catch (const json::parse_error& e) {

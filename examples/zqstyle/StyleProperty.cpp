@@ -30,6 +30,7 @@ const StyleProperty kTable[StyleProperty::Count] = {
     {"text-ignore-placement", StyleProperty::Boolean, true, StyleProperty::Symbol, "false"},
     {"text-anchor", StyleProperty::Enum, true, StyleProperty::Symbol, "center"},
     {"text-offset", StyleProperty::NumberArray, true, StyleProperty::Symbol, ""},
+    {"text-padding", StyleProperty::Number, true, StyleProperty::Symbol, "2"},
     {"text-color", StyleProperty::Colour, false, StyleProperty::Symbol, "#000000"},
     {"text-halo-color", StyleProperty::Colour, false, StyleProperty::Symbol, "rgba(0,0,0,0)"},
     {"text-halo-width", StyleProperty::Number, false, StyleProperty::Symbol, "0"},
@@ -50,7 +51,7 @@ const StyleProperty kTable[StyleProperty::Count] = {
 
 const char* const kHarmless[] = {
     "fill-antialias", "line-miter-limit", "line-round-limit", "symbol-avoid-edges", "text-justify",
-    "text-line-height", "text-padding", "text-max-angle", "text-pitch-alignment", "text-rotation-alignment",
+    "text-line-height", "text-max-angle", "text-pitch-alignment", "text-rotation-alignment",
     "text-keep-upright", "icon-padding", "icon-rotation-alignment", "icon-pitch-alignment", "icon-keep-upright",
     "text-halo-blur", "circle-pitch-scale", "circle-pitch-alignment", "symbol-z-order",
 };

@@ -19,7 +19,7 @@ public:
         LineColor, LineWidth, LineOpacity, LineDasharray, LineGapWidth, LineCap, LineJoin,
         SymbolPlacement, SymbolSpacing, SymbolSortKey,
         TextField, TextFont, TextSize, TextTransform, TextMaxWidth, TextAllowOverlap, TextOptional,
-        TextIgnorePlacement, TextAnchor, TextOffset, TextColor, TextHaloColor, TextHaloWidth, TextOpacity,
+        TextIgnorePlacement, TextAnchor, TextOffset, TextPadding, TextColor, TextHaloColor, TextHaloWidth, TextOpacity,
         IconImage, IconSize, IconAllowOverlap, IconIgnorePlacement, IconOptional, IconOpacity,
         CircleRadius, CircleColor, CircleOpacity, CircleStrokeWidth, CircleStrokeColor,
         Visibility,

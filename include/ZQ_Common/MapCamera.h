@@ -51,7 +51,9 @@ public:
     /// The map this camera moves.
     CZQMapObject& Map() const;
 
-    /// The geographic point shown at the focus.
+    /// The geographic point shown at the focus. (The view's own Center() is
+    /// the one at its anchor, a whole flat pixel, which in perspective lies
+    /// up to half a pixel away.)
     CZQPointDouble Center() const;
     /// Jumps there. Ignored unless both coordinates are finite.
     void Center(const CZQPointDouble& gp);
@@ -109,7 +111,10 @@ public:
     /// much as the ground itself, which is magnified 3 times at the bottom
     /// edge; the view's own 4 draws near lines half again too wide), and
     /// the anchor placed so that Center() stays at the focus. The
-    /// geographic point at the focus is the same before and after.
+    /// geographic point at the focus is the same before and after, to a
+    /// pixel: switching on moves Center() into the middle of the pixel it is
+    /// drawn on, so that switching off again, with nothing changed between,
+    /// draws exactly the top-down picture that was left, scrolls included.
     bool Perspective() const;
     void Perspective(bool on);
 
@@ -150,6 +155,11 @@ public:
 private:
     CZQMapView* View() const;
     CZQPointDouble Anchor() const;
+    // The flat point under the focus, where the camera's centre is; the
+    // anchor (a whole pixel) when the focus shows no ground.
+    CZQPointDouble FocusFlat() const;
+    // The centre for the view: the ground at its anchor.
+    CZQPointDouble ViewCenter() const;
     // The flat (top-down) point under a screen point: itself, or in
     // perspective through the inverse projection.
     bool Flat(const CZQPointDouble& screen, CZQPointDouble& flat) const;

@@ -79,7 +79,7 @@ void CZQMapCamera::Center(const CZQPointDouble& gp) {
 double CZQMapCamera::ScaleX() const { return View()->ScaleX(); }
 double CZQMapCamera::ScaleY() const { return View()->ScaleY(); }
 
-bool CZQMapCamera::Scale(double sx, double sy) { return ChangeAbout(Anchor(), sx, sy, m_heading); }
+bool CZQMapCamera::Scale(double sx, double sy) { return ChangeAbout(FocusFlat(), sx, sy, m_heading); }
 
 CZQPointDouble CZQMapCamera::Focus() const { return m_focus; }
 
@@ -127,7 +127,7 @@ bool CZQMapCamera::Zoom(double factor, const CZQPointDouble& about) {
 
 double CZQMapCamera::Heading() const { return m_heading; }
 
-bool CZQMapCamera::Heading(double degrees) { return ChangeAbout(Anchor(), ScaleX(), ScaleY(), degrees); }
+bool CZQMapCamera::Heading(double degrees) { return ChangeAbout(FocusFlat(), ScaleX(), ScaleY(), degrees); }
 
 bool CZQMapCamera::Heading(double degrees, const CZQPointDouble& about) {
     CZQPointDouble flat;
@@ -137,7 +137,7 @@ bool CZQMapCamera::Heading(double degrees, const CZQPointDouble& about) {
 
 bool CZQMapCamera::ChangeAbout(const CZQPointDouble& flat, double sx, double sy, double heading) {
     if (!std::isfinite(sx) || !std::isfinite(sy) || sx == 0.0 || sy == 0.0 || !std::isfinite(heading)) return false;
-    const CZQPointDouble a = Anchor();
+    const CZQPointDouble a = FocusFlat();
     const double u = flat.x - a.x, v = flat.y - a.y;
     // The ground under `flat` before, and where the centre must go for the
     // new matrix to show it there again.
@@ -178,6 +178,13 @@ bool CZQMapCamera::Perspective() const { return View()->GetMode(); }
 
 void CZQMapCamera::Perspective(bool on) {
     if (on == View()->GetMode()) return;
+    // Leaving top-down, take the centre whose rebuild gives the picture's
+    // own integer offset: coming back then shows exactly the picture left,
+    // not one a pixel off (the exact centre truncates to either side).
+    if (on) {
+        const CZQPointDouble f = FocusFlat(), a = Anchor();
+        m_center = Plus(SameTransformCenter(), Apply(ToGeo(), f.x - a.x, f.y - a.y));
+    }
     m_map->Render3D(on);
     PlaceAnchor();
     Rebuild();
@@ -200,8 +207,19 @@ void CZQMapCamera::PlaceAnchor() {
     view->CenterOnScreen(anchor);
 }
 
+CZQPointDouble CZQMapCamera::FocusFlat() const {
+    CZQPointDouble flat;
+    if (Flat(m_focus, flat)) return flat;
+    return Anchor();
+}
+
+CZQPointDouble CZQMapCamera::ViewCenter() const {
+    const CZQPointDouble f = FocusFlat(), a = Anchor();
+    return Plus(m_center, Apply(ToGeo(), a.x - f.x, a.y - f.y));
+}
+
 void CZQMapCamera::Rebuild() {
-    View()->SetCenter(m_center);
+    View()->SetCenter(ViewCenter());
     m_map->Update(0, 0);
     m_panX = m_panY = 0;
     m_full = true;
@@ -228,7 +246,7 @@ CZQPointDouble CZQMapCamera::SameTransformCenter() const {
 bool CZQMapCamera::GeoAt(const CZQPointDouble& screen, CZQPointDouble& gp) const {
     CZQPointDouble flat;
     if (!Flat(screen, flat)) return false;
-    const CZQPointDouble a = Anchor();
+    const CZQPointDouble a = FocusFlat();
     const CZQPointDouble g = Plus(m_center, Apply(ToGeo(), flat.x - a.x, flat.y - a.y));
     if (!Finite(g)) return false;
     gp = g;
@@ -281,7 +299,7 @@ bool CZQMapCamera::Draw(unsigned long colour) {
     // the exact centre avoids the offset's int32 range.
     const bool huge = std::llabs(m_panX) >= w || std::llabs(m_panY) >= h;
     if (m_full || view->GetMode() || huge) {
-        view->SetCenter(m_center);
+        view->SetCenter(ViewCenter());
         m_map->Draw(0, 0, colour);
     } else if (m_settle || view->IsDiffrentMode() || (m_panX == 0 && m_panY == 0)) {
         view->SetCenter(SameTransformCenter());

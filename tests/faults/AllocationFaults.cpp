@@ -16,8 +16,11 @@ std::atomic<bool> g_persistent{false};
 std::atomic<bool> g_hit{false};
 std::atomic<long> g_live{0};
 
+std::atomic<int> g_unwatched{0};
+
 /// True when this allocation is to fail.
 bool ShouldFail() {
+    if (g_unwatched.load(std::memory_order_relaxed) > 0) return false;
     const unsigned long n = ++g_count;
     const unsigned long at = g_failAt.load(std::memory_order_relaxed);
     if (at == 0) return false;
@@ -56,6 +59,10 @@ void Release(void* p) {
 }
 
 }  // namespace
+
+Unwatched::Unwatched() { ++g_unwatched; }
+
+Unwatched::~Unwatched() { --g_unwatched; }
 
 void AllocationFaults::FailAt(unsigned long n, bool persistent) {
     g_hit = false;

@@ -55,6 +55,17 @@ public:
                     bool* swallowed = nullptr);
 };
 
+/// While one lives, allocations are neither counted nor failed: for the
+/// test's own work (copying a frame to compare) in the middle of a walked
+/// sequence.
+class Unwatched {
+public:
+    Unwatched();
+    ~Unwatched();
+    Unwatched(const Unwatched&) = delete;
+    Unwatched& operator=(const Unwatched&) = delete;
+};
+
 /// Disarms on every way out of a scope.
 class Disarmed {
 public:

@@ -7,6 +7,7 @@
 // picture of a map that never failed.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -201,6 +202,68 @@ TEST(AllocationFaults, AssignmentOfAMap) {
         [&other](Map& m) { *m.map = *other.map; },
         [](Map& m, const CGraphics& before) { EXPECT_TRUE(Same(m.Frame(), before)); },
         [](Map& m) { m.Draw(4, 4); return m.Frame(); });
+    EXPECT_TRUE(w.completed);
+    EXPECT_GT(w.failures, 0u);
+}
+
+// The camera's operations, each followed by a frame: a pan, a zoom about a
+// point, a turn, perspective on, a tilt, perspective off, a settle. The
+// n-th allocation of the whole sequence fails; the frame that failed is
+// drawn again with allocations working, the sequence goes on, and every
+// frame from there matches the frame of a camera that never failed.
+TEST(AllocationFaults, CameraOperations) {
+    using Step = std::function<void(CZQMapCamera&)>;
+    const std::vector<Step> steps = {
+        [](CZQMapCamera& c) { c.Pan(9, -4); },
+        [](CZQMapCamera& c) { c.Pan(-3, 6); },
+        [](CZQMapCamera& c) { c.Zoom(1.5, CZQPointDouble(60, 50)); },
+        [](CZQMapCamera& c) { c.Heading(30); },
+        [](CZQMapCamera& c) { c.Perspective(true); },
+        [](CZQMapCamera& c) { c.Tilt(45); },
+        [](CZQMapCamera& c) { c.Perspective(false); },
+        [](CZQMapCamera& c) { c.Pan(5, 5); },
+        [](CZQMapCamera& c) { c.Settle(); },
+    };
+    std::vector<CGraphics> expected;
+    {
+        Map reference;
+        CZQMapCamera camera(*reference.map);
+        camera.Draw(kBackground);
+        for (const Step& s : steps) {
+            s(camera);
+            camera.Draw(kBackground);
+            expected.push_back(reference.Frame());
+        }
+    }
+    const AllocationFaults::Walk w = AllocationFaults::WalkAll([&](unsigned long n) {
+        const long live = AllocationFaults::Live();
+        {
+            Map m;
+            CZQMapCamera camera(*m.map);
+            camera.Draw(kBackground);
+            zqfaults::Disarmed guard;
+            AllocationFaults::FailAt(n);
+            for (size_t k = 0; k < steps.size(); ++k) {
+                steps[k](camera);
+                std::unique_ptr<CGraphics> before;
+                {
+                    zqfaults::Unwatched own;
+                    before.reset(new CGraphics(m.Frame()));
+                }
+                try {
+                    camera.Draw(kBackground);
+                } catch (const std::bad_alloc&) {
+                    AllocationFaults::Disarm();
+                    EXPECT_TRUE(Same(m.Frame(), *before)) << "allocation " << n << ", step " << k;
+                    EXPECT_TRUE(camera.Draw(kBackground)) << "the failed frame is still waiting";
+                }
+                zqfaults::Unwatched own;
+                EXPECT_TRUE(Same(m.Frame(), expected[k])) << "allocation " << n << ", step " << k;
+            }
+        }
+        EXPECT_EQ(AllocationFaults::Live(), live) << "allocation " << n << ": blocks leaked";
+        return !::testing::Test::HasFailure();
+    });
     EXPECT_TRUE(w.completed);
     EXPECT_GT(w.failures, 0u);
 }

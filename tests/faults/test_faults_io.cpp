@@ -17,6 +17,7 @@
 #include "FaultyVfs.h"
 #include "MapScene.h"
 #include "MvtTestTile.h"
+#include "SampleTiles.h"
 #include "TestSurface.h"
 #include "TileStore.h"
 #include "WebMercator.h"
@@ -256,7 +257,7 @@ struct StoreMap {
         TileStore::Settings settings;
         settings.loaderThread = false;
         store.reset(new TileStore(std::move(source), settings));
-        scene.reset(new zqmap::MapScene(*store, "en"));
+        scene.reset(new zqmap::MapScene(*store, zqmaptest::SampleTiles::DayStyle(), "en"));
         scene->Install(map);
         const CZQPointDouble center(WebMercator::TileXToLon(12762, 14), WebMercator::TileYToLat(7549.5, 14));
         ZQ_Common::CZQMapView* v = map.MapView();
@@ -269,7 +270,7 @@ struct StoreMap {
     }
     ~StoreMap() { scene->Remove(map); }
     void Draw(int dx = 0, int dy = 0) {
-        map.Draw(dx, dy, scene->Style().Background());
+        map.Draw(dx, dy, scene->Background(map));
         store->WaitIdle();
     }
 };
@@ -306,7 +307,7 @@ TEST(IoFaults, AStoreOverAFaultyFolderLeavesOutOnlyTheBadTiles) {
         EXPECT_EQ(m.store->GetStats().broken, 2u);
         // The others draw as if the bad tiles were never there.
         const CGraphics& frame = *m.map.GetGraphics();
-        EXPECT_FALSE(zqtest::Ink(frame, m.scene->Style().Background()).IsEmpty());
+        EXPECT_FALSE(zqtest::Ink(frame, m.scene->Background(m.map)).IsEmpty());
         EXPECT_EQ(zqtest::MaxDifference(frame, *without.map.GetGraphics()), 0);
         // Frames go on: the bad tiles are not read again, and warned once.
         for (int k = 0; k < 30; ++k) m.Draw(k % 10 < 5 ? 6 : -6, 2);

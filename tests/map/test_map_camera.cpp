@@ -327,9 +327,9 @@ TEST(MapCamera, PerspectiveAndBackKeepTheFocusAndTheFrame) {
         ASSERT_TRUE(cam.Draw(kBackground));
         CZQPointDouble g;
         ASSERT_TRUE(cam.GeoAt(cam.Focus(), g));
-        EXPECT_LT(Px(g, center), 1.0) << tilt;
+        EXPECT_LT(Px(g, cam.Center()), 1e-6) << tilt;
     }
-    EXPECT_EQ(cam.Center().x, center.x);
+    EXPECT_LT(Px(cam.Center(), center), 1.0);
     cam.Perspective(false);
     EXPECT_FALSE(s.map.Render3D());
     ASSERT_TRUE(cam.Draw(kBackground));
@@ -449,6 +449,54 @@ TEST(MapCamera, DrawsOnlyWhatWaitsAndPansAddUp) {
     ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x, y));
     EXPECT_NEAR(x, x0 + 2, 1e-9);
     EXPECT_NEAR(y, y0 + 8, 1e-9);
+}
+
+TEST(MapCamera, PansAcrossFramesTheMapDrawsInFull) {
+    // After new buffers and after a perspective frame the map draws the next
+    // scroll in full; the picture still moves by it, so the camera's centre
+    // and the picture agree.
+    Scene s(kBangkok);
+    CZQMapCamera& cam = *s.camera;
+    s.streets.marker = kBangkok;
+    cam.Draw(kBackground);
+    double x0, y0, x, y;
+    ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x0, y0));
+    cam.Pan(10, 0);
+    cam.Draw(kBackground);
+    s.map.ReleaseBuffer();
+    s.map.CreateBuffer();
+    cam.Pan(10, -4);
+    ASSERT_TRUE(cam.Draw(kBackground));
+    ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x, y));
+    EXPECT_EQ(x, x0 + 20);
+    EXPECT_EQ(y, y0 - 4);
+    cam.Perspective(true);
+    cam.Draw(kBackground);
+    cam.Perspective(false);
+    cam.Pan(-5, 3);
+    ASSERT_TRUE(cam.Draw(kBackground));
+    ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x, y));
+    EXPECT_EQ(x, x0 + 15);
+    EXPECT_EQ(y, y0 - 1);
+    CZQPointDouble g;
+    ASSERT_TRUE(cam.GeoAt(CZQPointDouble(x0 + 15, y0 - 1), g));
+    EXPECT_LT(Px(g, kBangkok), 1.0);
+    // And perspective and back in the middle of a drag leaves the picture
+    // exactly where the drag had it.
+    cam.Pan(7, 7);
+    cam.Draw(kBackground);
+    const CGraphics scrolled = *s.map.GetGraphics();
+    cam.Settle();
+    cam.Draw(kBackground);
+    const CGraphics settled = *s.map.GetGraphics();
+    cam.Pan(3, 0);
+    cam.Perspective(true);
+    cam.Draw(kBackground);
+    cam.Perspective(false);
+    cam.Pan(-3, 0);
+    cam.Draw(kBackground);
+    EXPECT_EQ(Differing(settled, *s.map.GetGraphics()), 0);
+    EXPECT_GT(Differing(scrolled, settled), 0);
 }
 
 TEST(MapCamera, PanInPerspectiveMovesTheGroundUnderTheFocus) {

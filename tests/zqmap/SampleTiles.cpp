@@ -23,4 +23,11 @@ bool SampleTiles::Require(std::string& path) {
     return false;
 }
 
+std::string SampleTiles::StylePath(const std::string& name) { return std::string(ZQ_STYLES_DIR) + "/" + name + ".json"; }
+
+const zqstyle::StyleDocument& SampleTiles::DayStyle() {
+    static const zqstyle::StyleDocument* day = new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(StylePath("day")));
+    return *day;
+}
+
 }  // namespace zqmaptest

@@ -78,11 +78,11 @@ std::vector<CZQRect> Extents(const zqtest::Call& c) {
 TEST(ZqmapRender, SampleFrameShowsTheRiverInWaterColourAndRoadsAlongTheirLines) {
     const TileSet* tiles = Sample();
     if (!tiles) return;
-    MapScene scene(*tiles, "en");
+    MapScene scene(*tiles, zqmaptest::SampleTiles::DayStyle(), "en");
     CZQMapObject map(800, 480);
     scene.Install(map);
     RiverView().Apply(map);
-    map.Draw(0, 0, scene.Style().Background());
+    map.Draw(0, 0, scene.Background(map));
     CGraphics* frame = map.GetGraphics();
     CZQMapView* view = map.MapView();
 
@@ -103,7 +103,7 @@ TEST(ZqmapRender, SampleFrameShowsTheRiverInWaterColourAndRoadsAlongTheirLines) 
     ASSERT_NE(tile, nullptr);
     const zqmap::TileFeature& road = tile->Layer("road")->features.at(596);
     ASSERT_EQ(road.PropertyOr("class", ""), "secondary");
-    const unsigned long fill = scene.Style().Line("road", road)->fill;
+    const unsigned long fill = 0xFFF3B4;  // secondary roads in the day style
     int samples = 0, onRoad = 0;
     const auto& line = road.parts[0];
     for (size_t i = 1; i < line.size(); ++i) {
@@ -150,7 +150,7 @@ TEST(ZqmapRender, PerspectiveFrameNarrowsRoadsWithDepth) {
     ASSERT_TRUE(zqmap::MvtDecoder::Decode(MvtTestTile::Encode({l}), id, tile, error)) << error;
     TileSet tiles;
     tiles.Add(tile);
-    MapScene scene(tiles);
+    MapScene scene(tiles, zqmaptest::SampleTiles::DayStyle());
     CZQMapObject map(800, 480);
     scene.Install(map);
     ViewSettings v;
@@ -159,9 +159,9 @@ TEST(ZqmapRender, PerspectiveFrameNarrowsRoadsWithDepth) {
     v.perspective = true;
     map.Render3D(true);
     v.Apply(map);
-    map.Draw(0, 0, scene.Style().Background());
+    map.Draw(0, 0, scene.Background(map));
     CGraphics* frame = map.GetGraphics();
-    const unsigned long fill = scene.Style().Line("road", tile.layers[0].features[0])->fill;
+    const unsigned long fill = 0xFCDD88;  // primary roads in the day style
     auto width = [&](int y) {
         int n = 0;
         for (int x = 0; x < 800; ++x)
@@ -183,7 +183,7 @@ TEST(ZqmapRender, PerspectiveFrameNarrowsRoadsWithDepth) {
 TEST(ZqmapRender, LabelsDoNotOverlapAndAScrollSkipsOnlyWhatTheCopyCovers) {
     const TileSet* tiles = Sample();
     if (!tiles) return;
-    MapScene scene(*tiles, "en");
+    MapScene scene(*tiles, zqmaptest::SampleTiles::DayStyle(), "en");
     CZQMapObject map(800, 480);  // only to build the elements in order
     scene.Install(map);
     CZQMapView view(800, 480);
@@ -262,7 +262,7 @@ TEST(ZqmapRender, LabelsDoNotOverlapAndAScrollSkipsOnlyWhatTheCopyCovers) {
 TEST(ZqmapRender, LabelsKeepClearOfTheAttributionBox) {
     const TileSet* tiles = Sample();
     if (!tiles) return;
-    MapScene scene(*tiles, "en");
+    MapScene scene(*tiles, zqmaptest::SampleTiles::DayStyle(), "en");
     CZQMapObject map(800, 480);  // only to build the elements in order
     scene.Install(map);
     const CZQRect box = zqmap::FrameWriter::AttributionBox(800, 480);
@@ -327,7 +327,7 @@ TEST(ZqmapRender, FrameCostFollowsWhatIsVisible) {
     for (const auto& t : tiles->Tiles())
         for (const auto& f : t.Layer("road")->features)
             for (const auto& p : f.parts) segments += p.size() - 1;
-    MapScene scene(*tiles, "en");
+    MapScene scene(*tiles, zqmaptest::SampleTiles::DayStyle(), "en");
     CZQMapObject map(800, 480);
     scene.Install(map);
     CZQMapView view(800, 480);
@@ -385,13 +385,13 @@ TEST(ZqmapRender, MBTilesOfTheSampleDrawsLikeTheFolder) {
     packed.Load(*zqmap::TileSource::Open(path));
     ASSERT_EQ(packed.Tiles().size(), folder->Tiles().size());
     auto draw = [](const TileSet& tiles) {
-        MapScene scene(tiles, "en");
+        MapScene scene(tiles, zqmaptest::SampleTiles::DayStyle(), "en");
         CZQMapObject map(400, 300);
         scene.Install(map);
         ViewSettings v = RiverView(13);
         v.rotation = 20;
         v.Apply(map);
-        map.Draw(0, 0, scene.Style().Background());
+        map.Draw(0, 0, scene.Background(map));
         CGraphics frame = *map.GetGraphics();
         scene.Remove(map);
         return frame;

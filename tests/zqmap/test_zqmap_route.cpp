@@ -207,17 +207,17 @@ TEST(ZqmapRoute, TheRouteLiesOnTheRoadItFollows) {
     v.center = road[road.size() / 2];
     v.scale = zqmap::WebMercator::ScaleForZoom(16);
     const int w = 640, h = 480;
-    zqmap::MapScene scene(tiles, "en");
+    zqmap::MapScene scene(tiles, zqmaptest::SampleTiles::DayStyle(), "en");
     ZQ_Common::CZQMapObject map(w, h);
     scene.Install(map);
     v.Apply(map);
-    map.Draw(0, 0, scene.Style().Background());
+    map.Draw(0, 0, scene.Background(map));
     const CGraphics plain = *map.GetGraphics();
     zqmap::RouteElement route(road);
     zqmap::RouteElement::Install(map, scene, route);
-    map.Draw(0, 0, scene.Style().Background());
+    map.Draw(0, 0, scene.Background(map));
     const CGraphics& drawn = *map.GetGraphics();
-    const unsigned long background = scene.Style().Background();
+    const unsigned long background = scene.Background(map);
     // Along the road's centre line the route's own colour shows where the
     // plain map has the road (not the land), but where a label lies over it;
     // off the road, the map is as it was.

@@ -157,13 +157,20 @@ TEST(ZqmapTileCover, PerspectiveReachesFarBeyondTheFlatScreen) {
     // Nearest the viewer first: the tile under the bottom middle.
     const CZQPointDouble near = map.MapView()->VpToGp(CZQPointDouble(240, 271));
     EXPECT_EQ(tilted.front().y, static_cast<int>(std::floor(WebMercator::LatToTileY(near.y, 15))));
-    // The bottom row's tiles are all there.
+    // Every picture pixel's ground (through the view's inverse projection) is covered.
     const std::set<TileId> got = AsSet(tilted);
-    for (int x = 0; x < 480; x += 8) {
-        const CZQPointDouble g = map.MapView()->VpToGp(CZQPointDouble(x, 271));
-        EXPECT_TRUE(got.count(Id(15, static_cast<int>(std::floor(WebMercator::LonToTileX(g.x, 15))),
-                                 static_cast<int>(std::floor(WebMercator::LatToTileY(g.y, 15))))));
-    }
+    size_t sampled = 0;
+    for (int y = 0; y < 272; y += 6)
+        for (int x = 0; x < 480; x += 6) {
+            CZQPointDouble flatPoint;
+            if (!map.MapView()->View3DTo2D(CZQPointDouble(x, y), flatPoint)) continue;
+            const CZQPointDouble g = map.MapView()->VpToGp(flatPoint);
+            EXPECT_TRUE(got.count(Id(15, static_cast<int>(std::floor(WebMercator::LonToTileX(g.x, 15))),
+                                     static_cast<int>(std::floor(WebMercator::LatToTileY(g.y, 15))))))
+                << x << "," << y;
+            ++sampled;
+        }
+    EXPECT_GT(sampled, 3000u);
 }
 
 TEST(ZqmapTileCache, EvictsLeastRecentlyUsedAndNeverExceedsItsBudget) {

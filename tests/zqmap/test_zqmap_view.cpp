@@ -238,7 +238,7 @@ CGraphics DefaultFrame(const std::string& sample, int w, int h) {
     zqmap::TileStore::Settings settings;
     settings.loaderThread = false;
     zqmap::TileStore store(zqmap::TileSource::Open(sample), settings);
-    zqmap::MapScene scene(store, "en");
+    zqmap::MapScene scene(store, zqmaptest::SampleTiles::DayStyle(), "en");
     scene.KeepClear(zqmap::FrameWriter::AttributionBox(w, h));
     ZQ_Common::CZQMapObject map(w, h);
     scene.Install(map);
@@ -248,7 +248,7 @@ CGraphics DefaultFrame(const std::string& sample, int w, int h) {
     v.Apply(map);
     std::ostringstream warnings;
     zqmap::LoadView(map, store, warnings);
-    map.Draw(0, 0, scene.Style().Background());
+    map.Draw(0, 0, scene.Background(map));
     CGraphics picture = zqmap::FrameWriter::Compose(map);
     scene.Remove(map);
     return picture;

@@ -21,6 +21,7 @@
 #include "ViewSettings.h"
 #include "WebMercator.h"
 #include "ZqmapError.h"
+#include "InstallPaths.h"
 
 #include "Commands.h"
 
@@ -41,6 +42,9 @@ const Option kSize{"size", "WxH", "picture size in pixels (default 800x480)"};
 const Option kRotate{"rotate", "DEG", "turn the map clockwise by DEG degrees (default 0: north up)"};
 const Option kLang{"lang", "CODE", "label language: en, de, es, fr, pt, ru, zh, zh-Hans, ar or local (default en)"};
 const Option kCacheMb{"cache-mb", "MB", "memory for decoded tiles, in MiB (default 64)"};
+const Option kStyle{"style", "FILE",
+                    "a style document (JSON, version 8), or the name of an installed one: day, night, osm-qa, "
+                    "bright-v9, basic-v9 (default: day)"};
 const Option kTilt{"tilt", "DEG", "tilt of the perspective view, 20 to 90 degrees (default 30; 90 is flat)"};
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
@@ -58,9 +62,35 @@ bool WantsHelp(const std::vector<std::string>& args) {
     return false;
 }
 
+namespace {
+
+/// The local tiles a style's vector source names, or "".
+std::string StyleSourcePath(const zqstyle::StyleDocument& style) {
+    for (const zqstyle::StyleDocument::Source& s : style.Sources()) {
+        if (s.type != "vector") continue;
+        std::string url = s.url;
+        if (url.empty() && !s.tiles.empty()) {
+            // A tile template "dir/{z}-{x}-{y}.mvt" names its folder.
+            url = s.tiles.front();
+            const size_t brace = url.find('{');
+            const size_t slash = brace == std::string::npos ? std::string::npos : url.rfind('/', brace);
+            url = slash == std::string::npos ? "" : url.substr(0, slash);
+        }
+        if (url.compare(0, 10, "mbtiles://") == 0) url = url.substr(10);
+        else if (url.compare(0, 7, "file://") == 0) url = url.substr(7);
+        else if (url.find("://") != std::string::npos) continue;
+        if (url.empty()) continue;
+        return url[0] == '/' ? url : style.Directory() + "/" + url;
+    }
+    return "";
+}
+
+}  // namespace
+
 /// Opens and decodes --tiles, printing a warning line per skipped tile.
-void LoadTiles(const CommandLine& cl, TileSet& tiles, std::ostream& err) {
-    const std::string fallback = Commands::DefaultTiles();
+void LoadTiles(const CommandLine& cl, TileSet& tiles, std::ostream& err, const zqstyle::StyleDocument* style) {
+    const std::string own = style ? StyleSourcePath(*style) : "";
+    const std::string fallback = own.empty() ? Commands::DefaultTiles() : own;
     const std::string path = cl.Text("tiles", fallback);
     if (!cl.Has("tiles") && !Exists(path))
         throw ZqmapError::AboutFile(path, "no such file or folder; run scripts/fetch-sample-data.sh to fetch the "
@@ -70,8 +100,27 @@ void LoadTiles(const CommandLine& cl, TileSet& tiles, std::ostream& err) {
     for (const std::string& w : tiles.Warnings()) err << "zqmap: warning: " << w << "\n";
 }
 
-std::unique_ptr<TileStore> OpenStore(const CommandLine& cl, bool loaderThread) {
-    const std::string fallback = Commands::DefaultTiles();
+
+zqstyle::StyleDocument LoadStyle(const CommandLine& cl, std::ostream& err) {
+    const std::string path = cl.Has("style") ? InstallPaths::Style(cl.Text("style", "")) : InstallPaths::DefaultStyle();
+    if (!cl.Has("style") && !Exists(path))
+        throw ZqmapError::AboutFile(path, "no default style here; set $ZQMAP_DATA to zqmap's data folder or pass --style");
+    try {
+        zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path);
+        for (const std::string& w : style.Warnings()) err << "zqmap: warning: " << path << ": " << w << "\n";
+        return style;
+    } catch (const zqstyle::StyleError& e) {
+        throw ZqmapError(ZqmapError::Data, e.what());
+    }
+}
+
+void PrintWarnings(const MapScene& scene, std::ostream& err) {
+    for (const std::string& w : scene.Warnings()) err << "zqmap: warning: " << scene.Style().File() << ": " << w << "\n";
+}
+
+std::unique_ptr<TileStore> OpenStore(const CommandLine& cl, bool loaderThread, const zqstyle::StyleDocument* style) {
+    const std::string own = style ? StyleSourcePath(*style) : "";
+    const std::string fallback = own.empty() ? Commands::DefaultTiles() : own;
     const std::string path = cl.Text("tiles", fallback);
     if (!cl.Has("tiles") && !Exists(path))
         throw ZqmapError::AboutFile(path, "no such file or folder; run scripts/fetch-sample-data.sh to fetch the "

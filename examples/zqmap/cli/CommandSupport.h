@@ -7,6 +7,7 @@
 
 #include "CommandLine.h"
 #include "MapScene.h"
+#include "StyleDocument.h"
 #include "TileSet.h"
 #include "TileStore.h"
 #include "ViewSettings.h"
@@ -16,17 +17,26 @@ namespace zqmap {
 typedef CommandLine::Option Option;
 
 /// Options several commands take, with one wording each.
-extern const Option kTiles, kCenter, kZoom, kScale, kSize, kRotate, kLang, kTilt, kCacheMb;
+extern const Option kTiles, kCenter, kZoom, kScale, kSize, kRotate, kLang, kTilt, kCacheMb, kStyle;
 
 double Milliseconds(std::chrono::steady_clock::duration d);
 bool Exists(const std::string& path);
 /// True when the arguments ask for the command's help.
 bool WantsHelp(const std::vector<std::string>& args);
 /// Opens and decodes --tiles, printing a warning line per skipped tile.
-void LoadTiles(const CommandLine& cl, TileSet& tiles, std::ostream& err);
+void LoadTiles(const CommandLine& cl, TileSet& tiles, std::ostream& err, const zqstyle::StyleDocument* style = nullptr);
 /// Opens --tiles in a tile store with a cache of --cache-mb MiB (default 64).
 /// `loaderThread` false: tiles load only when the host waits for them.
-std::unique_ptr<TileStore> OpenStore(const CommandLine& cl, bool loaderThread = true);
+/// Without --tiles: the style's own source when it names local tiles (a
+/// path, relative to the style's folder, or an mbtiles:// URL), else the
+/// default tiles.
+std::unique_ptr<TileStore> OpenStore(const CommandLine& cl, bool loaderThread = true,
+                                     const zqstyle::StyleDocument* style = nullptr);
+/// Reads --style (default: the day style of the data folder), printing one
+/// warning line per problem. A style that cannot be read is a data error.
+zqstyle::StyleDocument LoadStyle(const CommandLine& cl, std::ostream& err);
+/// Prints the scene's warnings (a missing sprite, icons it lacks).
+void PrintWarnings(const MapScene& scene, std::ostream& err);
 /// Loads the tiles of the map's view (its matrices brought up to date
 /// first) and waits for them, printing a warning line per skipped tile. A
 /// command that writes pictures draws each frame complete this way; an

@@ -22,6 +22,8 @@
 #include "WebMercator.h"
 #include "ZqmapError.h"
 #include "CommandSupport.h"
+#include "InstallPaths.h"
+#include "StyleCommand.h"
 #include "ConvertCommand.h"
 #include "DemoCommand.h"
 #include "DriveCommand.h"
@@ -30,9 +32,6 @@
 #include "RenderCommand.h"
 #include "ViewCommand.h"
 
-#ifndef ZQMAP_DEFAULT_TILES
-#define ZQMAP_DEFAULT_TILES ".cache/sample/bangkok"
-#endif
 
 namespace zqmap {
 
@@ -51,6 +50,7 @@ std::string Usage() {
            "  pan      a scroll sequence through the partial redraw, timed, optionally checked\n"
            "  drive    a perspective drive along a real road, frames and a contact sheet\n"
            "  info     layers, feature counts and bounds of a tile set\n"
+           "  style    a style's layers, the features each matches, and what it uses that zqmap lacks\n"
            "  demo     the main pictures of the sample: render, rotated, pan and drive into out/\n"
            "  view     the map in a window (or on a framebuffer), dragged, zoomed, turned and tilted by hand\n"
            "  convert  writes an archive (.mbtiles or .pmtiles) from any tile source\n\n"
@@ -60,11 +60,7 @@ std::string Usage() {
 
 }  // namespace
 
-std::string Commands::DefaultTiles() {
-    const char* env = std::getenv("ZQMAP_TILES");
-    if (env && *env) return env;
-    return ZQMAP_DEFAULT_TILES;
-}
+std::string Commands::DefaultTiles() { return InstallPaths::DefaultTiles(); }
 
 int Commands::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
@@ -83,6 +79,7 @@ int Commands::Run(const std::vector<std::string>& args, std::ostream& out, std::
         if (command == "drive") return DriveCommand(rest, out, err);
         if (command == "info") return Info(rest, out, err);
         if (command == "demo") return Demo(rest, out, err);
+        if (command == "style") return StyleCommand(rest, out, err);
         if (command == "view") return ViewCommand(rest, out, err);
         if (command == "convert") return Convert(rest, out, err);
         throw ZqmapError(ZqmapError::Usage, "zqmap: unknown command '" + command + "' (see zqmap --help)");

@@ -14,8 +14,8 @@ namespace zqmap {
 class Commands {
 public:
     static int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-    /// The tiles used without --tiles: $ZQMAP_TILES, else the sample's
-    /// place in the source tree (fetched by scripts/fetch-sample-data.sh).
+    /// The tiles used without --tiles: $ZQMAP_TILES, else the sample in
+    /// zqmap's data folder (InstallPaths).
     static std::string DefaultTiles();
     /// Where the sample's demo and default views look: the Chao Phraya at
     /// the Grand Palace, used whenever it lies inside the data.

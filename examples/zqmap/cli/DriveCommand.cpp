@@ -39,13 +39,13 @@ using ZQ_Common::CZQPointDouble;
 const std::vector<Option>& DriveOptions() {
     static const std::vector<Option> o = {kTiles, {"zoom", "Z", "zoom level of the flat map, 0 to 22 (default 16)"},
                                           kSize,  kTilt,
-                                          kLang,  kCacheMb, {"frames", "N", "frames along the road (default 48)"},
+                                          kLang,  kStyle, kCacheMb, {"frames", "N", "frames along the road (default 48)"},
                                           {"out", "DIR", "folder for the frames and contact-sheet.png (default out/drive)"},
                                           {"route", "FILE", "drive along this route (GeoJSON or GPX) instead of a road of the data"}};
     return o;
 }
 
-int Drive(TileStore& store, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
+int Drive(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
           const std::string& dir, std::ostream& out, std::ostream& err,
           const std::vector<CZQPointDouble>& given) {
     std::string roadClass = "given";
@@ -73,7 +73,8 @@ int Drive(TileStore& store, const std::string& lang, double zoom, double tilt, i
     const double distance = given.empty() ? std::min(0.9 * length, frames * 25.0) : length;
     const double start = (length - distance) / 2;
 
-    MapScene scene(store, lang);
+    MapScene scene(store, style, lang);
+    PrintWarnings(scene, err);
     scene.KeepClear(FrameWriter::AttributionBox(w, h));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
@@ -97,7 +98,7 @@ int Drive(TileStore& store, const std::string& lang, double zoom, double tilt, i
         camera.Heading(bearing == 0.0 ? -1e-9 : bearing);  // -1e-9: not north-up mode
         camera.Center(v.center);
         LoadView(map, store, err);
-        camera.Draw(scene.Style().Background());
+        camera.Draw(scene.Background(camera.Map()));
         CGraphics picture = FrameWriter::Compose(map);
         FrameWriter::Save(picture, FramePath(dir, static_cast<size_t>(k)));
         sheet.Add(picture);
@@ -133,8 +134,9 @@ int DriveCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     const double tilt = cl.Number("tilt", 30, 20, 90);
     const int frames = cl.Integer("frames", 48, 1, 2000);
     const std::string dir = cl.Text("out", "out/drive");
-    std::unique_ptr<TileStore> store = OpenStore(cl);
-    return Drive(*store, lang, zoom, tilt, w, h, frames, dir, out, err, LoadRoute(cl, *store, err));
+    const zqstyle::StyleDocument style = LoadStyle(cl, err);
+    std::unique_ptr<TileStore> store = OpenStore(cl, true, &style);
+    return Drive(*store, style, lang, zoom, tilt, w, h, frames, dir, out, err, LoadRoute(cl, *store, err));
 }
 
 

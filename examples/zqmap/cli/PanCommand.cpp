@@ -39,7 +39,7 @@ using ZQ_Common::CZQPointDouble;
 
 const std::vector<Option>& PanOptions() {
     static const std::vector<Option> o = {
-        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale, kSize, kRotate, kLang, kCacheMb,
+        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale, kSize, kRotate, kLang, kStyle, kCacheMb,
         {"frames", "N", "scrolled frames after the first full one (default 40)"},
         {"step", "DX,DY", "scroll per frame in pixels: the map moves DX right, DY down (default -6,2)"},
         {"out", "DIR", "folder for the frames (default out/pan)"},
@@ -64,17 +64,17 @@ const std::vector<Option>& PanOptions() {
 /// scrolled position (a settled frame) and counted.
 /// With `check` the store must load only between steps (no loader thread),
 /// so that both maps see the same tiles.
-PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
+PanResult Pan(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
               int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err,
               const std::vector<CZQPointDouble>& route) {
     PanResult r;
-    MapScene scene(store, lang);
+    MapScene scene(store, style, lang);
+    PrintWarnings(scene, err);
     // The written frames keep labels clear of the attribution where they
     // can (the first, full frame); the check's frames compare the library's
     // scroll with full redraws and so keep nothing clear.
     const ZQ_Common::CZQRect attribution = FrameWriter::AttributionBox(w, h);
     scene.KeepClear(attribution);
-    const unsigned long background = scene.Style().Background();
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     CZQMapObject reference(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
@@ -83,6 +83,7 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
     ZQ_Common::CZQMapCamera camera(map);
     ZQ_Common::CZQMapCamera referenceCamera(reference);
     v.Apply(camera);
+    const unsigned long background = scene.Background(map);
     LoadView(map, store, err);
     // A first full frame places the labels; then time full redraws alone.
     camera.Draw(background);
@@ -138,7 +139,14 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
             referenceCamera.Draw(background);
             const CGraphics scrolled = *reference.GetGraphics();
             referenceCamera.Settle();
+            // A scrolled frame shows the road names of the frame it scrolled
+            // from (LabelFit): the redraw compared with takes its names from
+            // that frame's screen too.
+            ZQ_Common::CZQRect previous(0, 0, w - 1, h - 1);
+            previous.Move(dx, dy);
+            scene.PathLabelFit().FitIn(previous);
             referenceCamera.Draw(background);
+            scene.PathLabelFit().FitIn(ZQ_Common::CZQRect(0, 0, -1, -1));
             const CGraphics& full = *reference.GetGraphics();
             const FrameCompare::Result c = FrameCompare::Compare(scrolled, full, dx, dy, tolerance);
             r.largestOutside = std::max(r.largestOutside, c.largestOutside);
@@ -151,6 +159,8 @@ PanResult Pan(TileStore& store, const std::string& lang, const ViewSettings& v, 
             }
             const FrameCompare::Result seq = FrameCompare::Compare(*map.GetGraphics(), full, 0, 0, tolerance);
             visible += seq.outside;
+            // The next step scrolls from a plain full redraw of this view.
+            reference.Draw(0, 0, background);
             scene.KeepClear(attribution);
         }
         bar.Step();
@@ -206,9 +216,10 @@ int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string dir = cl.Text("out", "out/pan");
     bool hasCenter;
     ViewSettings v = ReadView(cl, 15, hasCenter);
-    std::unique_ptr<TileStore> store = OpenStore(cl, !cl.Has("check"));
+    const zqstyle::StyleDocument style = LoadStyle(cl, err);
+    std::unique_ptr<TileStore> store = OpenStore(cl, !cl.Has("check"), &style);
     Complete(cl, *store, hasCenter, v);
-    const PanResult r = Pan(*store, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
+    const PanResult r = Pan(*store, style, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
                             cl.Has("check"), out, err, LoadRoute(cl, *store, err));
     return r.failed == 0 ? 0 : 1;
 }

@@ -40,13 +40,14 @@ const std::vector<Option>& RenderOptions() {
     static const std::vector<Option> o = {kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"},
                                           kScale, kSize,   kRotate,
                                           {"3d", "", "perspective view, the centre three fifths down"},
-                                          kTilt,  kLang,   kCacheMb, {"out", "FILE", "the PNG to write (default out/zqmap.png)"}, kRoute};
+                                          kTilt,  kLang,   kStyle, kCacheMb, {"out", "FILE", "the PNG to write (default out/zqmap.png)"}, kRoute};
     return o;
 }
 
-void RenderFrame(TileStore& store, const std::string& lang, const ViewSettings& v, int w, int h,
+void RenderFrame(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h,
                  const std::string& path, std::ostream& err, const std::vector<CZQPointDouble>& route) {
-    MapScene scene(store, lang);
+    MapScene scene(store, style, lang);
+    PrintWarnings(scene, err);
     scene.KeepClear(FrameWriter::AttributionBox(w, h));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
@@ -55,7 +56,7 @@ void RenderFrame(TileStore& store, const std::string& lang, const ViewSettings& 
     ZQ_Common::CZQMapCamera camera(map);
     v.Apply(camera);
     LoadView(map, store, err);
-    camera.Draw(scene.Style().Background());
+    camera.Draw(scene.Background(camera.Map()));
     FrameWriter::Save(FrameWriter::Compose(map), path);
     map.RemoveMapDisplayElement(&routeElement);
     scene.Remove(map);
@@ -73,9 +74,10 @@ int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const std::string path = cl.Text("out", "out/zqmap.png");
     bool hasCenter;
     ViewSettings v = ReadView(cl, 15, hasCenter);
-    std::unique_ptr<TileStore> store = OpenStore(cl);
+    const zqstyle::StyleDocument style = LoadStyle(cl, err);
+    std::unique_ptr<TileStore> store = OpenStore(cl, true, &style);
     Complete(cl, *store, hasCenter, v);
-    RenderFrame(*store, lang, v, w, h, path, err, LoadRoute(cl, *store, err));
+    RenderFrame(*store, style, lang, v, w, h, path, err, LoadRoute(cl, *store, err));
     out << "wrote " << path << " (" << w << "x" << h << ", " << Describe(v) << ")\n";
     return 0;
 }

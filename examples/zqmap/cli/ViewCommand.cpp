@@ -16,7 +16,7 @@ const std::vector<Option>& ViewOptions() {
     static const std::vector<Option> o = {
         kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale,
         {"size", "WxH", "the screen in pixels (default 480x272; a framebuffer device gives its own)"},
-        kRotate, {"3d", "", "start in perspective"}, kTilt, kLang, kCacheMb, kRoute,
+        kRotate, {"3d", "", "start in perspective"}, kTilt, kLang, kStyle, kCacheMb, kRoute,
         {"zoom-pixels", "N", "show each pixel as N x N in the window (default 1, up to 8)"},
         {"rgb565", "", "show the frame as a 16-bit RGB565 panel gets it"},
         {"fbdev", "PATH", "draw on a Linux framebuffer (/dev/fbN), or into a regular file standing in for one"},
@@ -82,14 +82,15 @@ int ViewCommand(const std::vector<std::string>& args, std::ostream& out, std::os
                          "zqmap view: no display: this zqmap was built without SDL2 (libsdl2-dev); use --fbdev");
 #endif
     }
-    std::unique_ptr<TileStore> store = OpenStore(cl);
+    const zqstyle::StyleDocument style = LoadStyle(cl, err);
+    std::unique_ptr<TileStore> store = OpenStore(cl, true, &style);
     Complete(cl, *store, hasCenter, v);
     ViewSession::Options options;
     options.rgb565 = cl.Has("rgb565");
     options.report = cl.Has("report");
     options.route = LoadRoute(cl, *store, err);
     options.waitForTiles = recorded;
-    ViewSession session(*store, lang, v, w, h, options, out, err);
+    ViewSession session(*store, style, lang, v, w, h, options, out, err);
     if (!cl.Has("fbdev") || !cl.Has("input")) out << kKeys << "\n" << std::flush;
     return session.Run(*screen);
 }

@@ -26,10 +26,10 @@ const int kBand = 10;
 
 }  // namespace
 
-ViewSession::ViewSession(TileStore& store, const std::string& lang, const ViewSettings& start, int width,
+ViewSession::ViewSession(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& start, int width,
                          int height, const Options& options, std::ostream& out, std::ostream& err)
     : m_store(store),
-      m_scene(store, lang),
+      m_scene(store, style, lang),
       m_map(static_cast<unsigned>(width), static_cast<unsigned>(height)),
       m_width(width),
       m_height(height),
@@ -108,6 +108,7 @@ void ViewSession::Handle(const InputEvent& e) {
         if (!m_down) break;
         if (std::abs(e.x - m_pressX) > kClickSlop || std::abs(e.y - m_pressY) > kClickSlop) m_dragged = true;
         if (m_dragged) {
+            StopDriving();
             m_camera.Drag(m_lastX, m_lastY, e.x, e.y);
             m_lastX = e.x;
             m_lastY = e.y;
@@ -143,6 +144,10 @@ void ViewSession::Handle(const InputEvent& e) {
 void ViewSession::HandleKey(const InputEvent& e) {
     // Zoom keys work about the pointer's last place (the middle until it moves).
     const int x = m_pointerX, y = m_pointerY;
+    // Moving the view by hand ends a drive (zoom and tilt go on following it).
+    if (std::string("rRnt").find(static_cast<char>(e.key)) != std::string::npos ||
+        (e.key >= InputEvent::KeyLeft && e.key <= InputEvent::KeyDown))
+        StopDriving();
     switch (e.key) {
     case 'q': m_quit = true; break;
     case '+': m_camera.ZoomAbout(x, y, 2.0); break;
@@ -166,11 +171,15 @@ void ViewSession::HandleKey(const InputEvent& e) {
             m_out << "drive: no route to drive along (give --route FILE)\n" << std::flush;
             break;
         }
-        m_driving = !m_driving;
-        if (m_driving && m_driven >= m_routeLength) m_driven = 0;
+        if (m_driving) {
+            StopDriving();
+            break;
+        }
+        m_driving = true;
+        if (m_driven >= m_routeLength) m_driven = 0;
         m_driveTick = Clock::now();
-        m_out << (m_driving ? "drive: along the route\n" : "drive: stopped\n") << std::flush;
-        if (m_driving) Drive();
+        m_out << "drive: along the route\n" << std::flush;
+        Drive();
         break;
     default: break;
     }
@@ -190,6 +199,12 @@ void ViewSession::Click(int x, int y) {
     m_mark = g;
     m_markUntil = Clock::now() + std::chrono::seconds(1);
     m_present = true;
+}
+
+void ViewSession::StopDriving() {
+    if (!m_driving) return;
+    m_driving = false;
+    m_out << "drive: stopped\n" << std::flush;
 }
 
 void ViewSession::Drive() {
@@ -221,7 +236,7 @@ void ViewSession::DrawFrame() {
     }
     DrawCallCounter::Reset();
     const Clock::time_point t0 = Clock::now();
-    m_camera.Draw(m_scene.Style().Background());
+    m_camera.Draw(m_scene.Background(m_map));
     const Clock::time_point t1 = Clock::now();
     // What the renderer was told to draw: the frame's scroll, (0, 0) for a full frame.
     const tagPOINT move = m_map.MapRender()->MoveDirection();

@@ -24,7 +24,8 @@ namespace zqmap {
 /// Keys: + and − zoom about the pointer (so does the wheel), r and R turn
 /// by 15 degrees, n north up, t perspective on and off, Page Up and Page
 /// Down tilt, s the next style, arrows pan by 8 pixels, h the heads-up line,
-/// o the strip overlay, d drives along the route, q quits. A click (a press
+/// o the strip overlay, d drives along the route (until d again, a drag, a
+/// turn, the arrows or t), q quits. A click (a press
 /// and release that moved less than 4 pixels) prints the geographic point
 /// under it and marks it for a second.
 class ViewSession {
@@ -44,7 +45,7 @@ public:
     };
 
     /// Messages go to `out`, tile warnings to `err`.
-    ViewSession(TileStore& store, const std::string& lang, const ViewSettings& start, int width, int height,
+    ViewSession(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& start, int width, int height,
                 const Options& options, std::ostream& out, std::ostream& err);
     ~ViewSession();
 
@@ -60,6 +61,7 @@ private:
     void Click(int x, int y);
     void DrawFrame();
     void Drive();
+    void StopDriving();
     void Compose(ZQ_Common::CGraphics& picture);
     void Tint(ZQ_Common::CGraphics& picture);
     void HeadsUp(ZQ_Common::CGraphics& picture);

@@ -1,19 +1,17 @@
 #include "MapScene.h"
 
 #include <algorithm>
-#include <set>
+#include <cmath>
+#include <map>
 
-#include "AreaElement.h"
-#include "DashedLineElement.h"
+#include "BackgroundLayerElement.h"
+#include "CircleLayerElement.h"
+#include "FillLayerElement.h"
 #include "FrameSetupElement.h"
-#include "LabelElement.h"
-#include "OnewayArrowElement.h"
-#include "PlaceLabelElement.h"
-#include "PlainLineElement.h"
-#include "PoiElement.h"
-#include "RoadCasingElement.h"
-#include "RoadFillElement.h"
-#include "RoadLabelElement.h"
+#include "LineLayerElement.h"
+#include "StyleLayerElement.h"
+#include "SymbolLayerElement.h"
+#include "WebMercator.h"
 
 namespace zqmap {
 
@@ -26,113 +24,85 @@ CZQDisplayElementBase* Create() {
     return new T;
 }
 
-/// Label placement priority: the first element placed wins a contested spot.
-const char* const kLabelPriority[] = {"place_label", "airport_label", "poi_label", "rail_station_label",
-                                      "road_label"};
-
 }  // namespace
 
-MapScene::MapScene(const TileSet& tiles, const std::string& lang, const MapStyle& style)
-    : MapScene(lang, style) {
+MapScene::MapScene(const TileSet& tiles, const zqstyle::StyleDocument& style, const std::string& lang)
+    : MapScene(style, lang) {
     m_tiles = &tiles;
     for (const DecodedTile& t : tiles.Tiles()) m_frameTiles.push_back(&t);
 }
 
-MapScene::MapScene(TileStore& store, const std::string& lang, const MapStyle& style) : MapScene(lang, style) {
+MapScene::MapScene(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang)
+    : MapScene(style, lang) {
     m_store = &store;
 }
 
-MapScene::MapScene(const std::string& lang, const MapStyle& style) : m_style(style), m_lang(lang) {
+MapScene::MapScene(const zqstyle::StyleDocument& style, const std::string& lang)
+    : m_style(style), m_lang(lang), m_adapter(lang) {
     m_measure.Initialize(1, 1, 0xFFFFFF);
     m_factory.Register("#frame", &Create<FrameSetupElement>);
-    for (const char* area : {"landcover", "landuse", "landuse_overlay", "water", "aeroway", "building"})
-        m_factory.Register(area, &Create<AreaElement>);
-    m_factory.Register("waterway", &Create<PlainLineElement>);
-    m_factory.Register("aeroway/line", &Create<PlainLineElement>);
-    m_factory.Register("admin", &Create<DashedLineElement>);
-    m_factory.Register("road/casing", &Create<RoadCasingElement>);
-    m_factory.Register("road", &Create<RoadFillElement>);
-    m_factory.Register("road/dashed", &Create<DashedLineElement>);
-    m_factory.Register("road/oneway", &Create<OnewayArrowElement>);
-    m_factory.Register("road_label", &Create<RoadLabelElement>);
-    for (const char* poi : {"rail_station_label", "poi_label", "airport_label"})
-        m_factory.Register(poi, &Create<PoiElement>);
-    m_factory.Register("place_label", &Create<PlaceLabelElement>);
+    m_factory.Register("background", &Create<BackgroundLayerElement>);
+    m_factory.Register("fill", &Create<FillLayerElement>);
+    m_factory.Register("line", &Create<LineLayerElement>);
+    m_factory.Register("symbol", &Create<SymbolLayerElement>);
+    m_factory.Register("circle", &Create<CircleLayerElement>);
+    if (!style.Sprite().empty()) {
+        const std::string base = zqstyle::SpriteSheet::Resolve(style.Sprite(), style.Directory());
+        std::string error;
+        std::vector<std::string> warnings;
+        if (!m_sprites.Load(base, 1, error, warnings)) Warn("sprite '" + style.Sprite() + "': " + error + "; its icons are not drawn");
+        for (const std::string& w : warnings) Warn(w);
+    }
+    m_symbols.AddTo(m_sprites);
 }
 
 MapScene::~MapScene() {}
 
-const std::vector<std::pair<std::string, std::string>>& MapScene::Stack() {
-    static const std::vector<std::pair<std::string, std::string>> stack = {
-        {"#frame", ""},
-        {"landcover", "landcover"},
-        {"landuse", "landuse"},
-        {"landuse_overlay", "landuse_overlay"},
-        {"water", "water"},
-        {"waterway", "waterway"},
-        {"aeroway", "aeroway"},
-        {"aeroway/line", "aeroway"},
-        {"building", "building"},
-        {"admin", "admin"},
-        {"road/casing", "road"},
-        {"road", "road"},
-        {"road/dashed", "road"},
-        {"road/oneway", "road"},
-        {"road_label", "road_label"},
-        {"rail_station_label", "rail_station_label"},
-        {"poi_label", "poi_label"},
-        {"airport_label", "airport_label"},
-        {"place_label", "place_label"},
-    };
-    return stack;
+void MapScene::Warn(const std::string& message) {
+    if (std::find(m_warnings.begin(), m_warnings.end(), message) == m_warnings.end()) m_warnings.push_back(message);
 }
 
-void MapScene::CreateElements() {
+void MapScene::Build() {
     if (!m_owned.empty()) return;
-    // The layers the tiles hold, in the order the first tiles list them.
+    // Where each source layer first appears in the tiles: elements are
+    // created in that order, the way a host meets the data, and Install
+    // then stacks them in the document's order.
+    std::map<std::string, size_t> firstSeen;
     // Read by view, the layers are not known before the tiles come: every
     // element is created, and one whose layer no tile holds draws nothing.
-    std::vector<std::string> layers;
-    std::set<std::string> seen;
     for (const DecodedTile* t : m_frameTiles)
-        for (const TileLayer& l : t->layers)
-            if (seen.insert(l.name).second) layers.push_back(l.name);
-    if (m_store)
-        for (const auto& entry : Stack())
-            if (!entry.second.empty() && seen.insert(entry.second).second) layers.push_back(entry.second);
-
-    // Created in data order, the way a host meets the layers; Install then
-    // sorts them into drawing order.
-    std::vector<std::pair<std::string, std::string>> wanted;
-    wanted.emplace_back("#frame", "");
-    for (const std::string& layer : layers)
-        for (const auto& entry : Stack())
-            if (entry.second == layer) wanted.push_back(entry);
-    std::vector<std::pair<std::string, std::string>> created;
-    for (const auto& entry : wanted) {
-        CZQDisplayElementBase* e = m_factory.CreateElement(entry.first);
+        for (const TileLayer& l : t->layers) firstSeen.emplace(l.name, firstSeen.size());
+    CZQDisplayElementBase* frame = m_factory.CreateElement("#frame");
+    m_owned.emplace_back(frame);
+    MapLayerElement* frameElement = static_cast<MapLayerElement*>(frame);
+    frameElement->Attach(*this, "");
+    m_order.push_back(frameElement);
+    for (const zqstyle::StyleLayer& layer : m_style.Layers()) {
+        CZQDisplayElementBase* e = m_factory.CreateElement(layer.typeName);
         if (!e) continue;
-        MapLayerElement* element = static_cast<MapLayerElement*>(e);
         m_owned.emplace_back(e);
-        element->Attach(*this, entry.second);
+        StyleLayerElement* element = static_cast<StyleLayerElement*>(e);
+        element->Bind(*this, layer);
+        m_layers.push_back(element);
         m_order.push_back(element);
-        created.push_back(entry);
     }
-    for (const char* name : kLabelPriority) {
-        for (size_t k = 0; k < m_order.size(); ++k)
-            if (created[k].first == name) m_labelPriority.push_back(static_cast<LabelElement*>(m_order[k]));
-    }
-    // m_order becomes the drawing order.
-    std::vector<MapLayerElement*> ordered;
-    for (const auto& entry : Stack())
-        for (size_t k = 0; k < created.size(); ++k)
-            if (created[k] == entry) ordered.push_back(m_order[k]);
-    m_creationOrder = m_order;
-    m_order = ordered;
+    // Labels of the layers drawn last (on top) are placed first.
+    for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it)
+        if ((*it)->Layer()->type == zqstyle::StyleLayer::Symbol) m_labelPriority.push_back(*it);
+    m_creationOrder.push_back(frameElement);
+    std::vector<StyleLayerElement*> created = m_layers;
+    std::stable_sort(created.begin(), created.end(), [&](StyleLayerElement* a, StyleLayerElement* b) {
+        auto rank = [&](StyleLayerElement* e) {
+            auto it = firstSeen.find(e->Layer()->sourceLayer);
+            return it == firstSeen.end() ? firstSeen.size() : it->second;
+        };
+        return rank(a) < rank(b);
+    });
+    m_creationOrder.insert(m_creationOrder.end(), created.begin(), created.end());
 }
 
 void MapScene::Install(ZQ_Common::CZQMapObject& map) {
-    CreateElements();
+    Build();
     for (MapLayerElement* e : m_creationOrder) map.AddMapDisplayElement(e);
     // Selection by exchange: Above swaps the element into place i, and the
     // one it displaces moves further back, among those still to be placed.
@@ -143,23 +113,31 @@ void MapScene::Remove(ZQ_Common::CZQMapObject& map) {
     for (MapLayerElement* e : m_order) map.RemoveMapDisplayElement(e);
 }
 
-std::string MapScene::LabelText(const TileFeature& f) const {
-    if (m_lang != "local") {
-        const std::string* v = f.Property("name_" + m_lang);
-        if (v && !v->empty()) return *v;
+unsigned long MapScene::Background(ZQ_Common::CZQMapObject& map) const {
+    const zqstyle::StyleContext c(StyleZoom(WebMercator::ZoomForScale(std::fabs(map.MapView()->ScaleX()))));
+    for (const zqstyle::StyleLayer& l : m_style.Layers()) {
+        if (l.type != zqstyle::StyleLayer::Background || !l.VisibleAt(c.zoom)) continue;
+        const zqstyle::StyleColour colour = l.Get(zqstyle::StyleProperty::BackgroundColor).Colour(c, nullptr, zqstyle::StyleColour());
+        const double opacity = l.Get(zqstyle::StyleProperty::BackgroundOpacity).Number(c, nullptr, 1);
+        // The clear colour is opaque: a translucent background is mixed with white.
+        const double a = std::max(0.0, std::min(1.0, colour.a * opacity));
+        const zqstyle::StyleColour white(255, 255, 255);
+        return white.Mix(zqstyle::StyleColour(colour.r, colour.g, colour.b), a).ToZQ();
     }
-    return f.PropertyOr("name", "");
+    return 0xFFFFFF;
 }
 
 void MapScene::Rebind() {
     m_frameTiles.clear();
     for (const auto& t : m_store->Tiles()) m_frameTiles.push_back(t.get());
-    for (MapLayerElement* e : m_order) e->Attach(*this, e->LayerName());
+    m_order.front()->Attach(*this, "");
+    for (StyleLayerElement* e : m_layers) e->Bind(*this, *e->Layer());
     m_labelsStale = true;
 }
 
 void MapScene::BeginFrame(ZQ_Common::CZQMapRender* render) {
     m_window.Update(render);
+    m_labelFit.BeginFrame(render);
     ZQ_Common::CZQMapView* view = render->MapView();
     // The elements keep pointers into the tiles: they are bound again
     // whenever the frame's tiles change, before any of them draws.
@@ -168,7 +146,7 @@ void MapScene::BeginFrame(ZQ_Common::CZQMapRender* render) {
     if (m_labelsStale || !m_worldLabels.Matches(sx, sy, rot)) {
         m_labelsStale = false;
         m_worldLabels.Reset(sx, sy, rot);
-        for (LabelElement* e : m_labelPriority) e->PlaceLabels(m_worldLabels, m_window.Zoom());
+        for (StyleLayerElement* e : m_labelPriority) e->PlaceLabels(m_worldLabels, m_window.Zoom());
         ++m_placements;
     }
     if (m_window.Mode3D()) {

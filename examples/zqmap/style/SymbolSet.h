@@ -1,24 +1,31 @@
-// The symbols zqmap draws for itself: POI icons, place dots, one-way arrows.
+// The symbols zqmap draws for itself: POI icons and one-way arrows.
 #pragma once
 
 #include <map>
 #include <memory>
 
-#include "MapStyle.h"
+#include "SpriteSheet.h"
 #include "ZQMap.h"
 
 namespace zqmap {
 
 /// Images drawn once with the drawing library's own primitives (filled
 /// rings and lines on a transparent surface, turned into a CPixelBuffer):
-/// no icon files are read. Each image is made on first use and kept.
+/// no icon files are read. AddTo puts them into a style's sprite under
+/// names of their own ("zqmap-tree", "zqmap-oneway", …), which the styles
+/// in styles/ name in their icon-image.
 class SymbolSet {
 public:
+    enum Glyph { Dot, Tree, Plane, Train, Cross, Star, Book, Flag };
     /// Side of a POI symbol in pixels.
     static const int kSymbolSize = 17;
 
-    /// A disc in the symbol's colour with a white rim and a white glyph.
-    ZQ_Common::CPixelBuffer* Symbol(const MapStyle::SymbolClass& symbol);
+    /// Adds every symbol to the sheet: zqmap-dot, -tree, -plane, -train,
+    /// -cross, -star, -book and -flag (17-pixel discs with a white rim and
+    /// glyph), zqmap-oneway and zqmap-oneway-night (12 × 7 arrows along +x).
+    void AddTo(zqstyle::SpriteSheet& sprites);
+    /// A disc in the colour with a white rim and a white glyph.
+    ZQ_Common::CPixelBuffer* Symbol(Glyph glyph, unsigned long colour);
     /// A small arrow pointing along +x, for DrawImageAlongLine.
     ZQ_Common::CPixelBuffer* Arrow(unsigned long colour);
 

@@ -56,19 +56,28 @@ std::string FormatDouble(double v) {
     return buf;
 }
 
-std::string DecodeValue(protozero::data_view data) {
+std::string DecodeValue(protozero::data_view data, TileFeature::ValueKind& kind) {
     protozero::pbf_reader r(data);
     bool have = false;
     std::string out;
+    kind = TileFeature::Number;
     while (r.next()) {
         switch (r.tag_and_type()) {
-            case tag_and_type(1, pbf_wire_type::length_delimited): out = r.get_string(); have = true; break;
+            case tag_and_type(1, pbf_wire_type::length_delimited):
+                out = r.get_string();
+                kind = TileFeature::Text;
+                have = true;
+                break;
             case tag_and_type(2, pbf_wire_type::fixed32): out = FormatDouble(r.get_float()); have = true; break;
             case tag_and_type(3, pbf_wire_type::fixed64): out = FormatDouble(r.get_double()); have = true; break;
             case tag_and_type(4, pbf_wire_type::varint): out = std::to_string(r.get_int64()); have = true; break;
             case tag_and_type(5, pbf_wire_type::varint): out = std::to_string(r.get_uint64()); have = true; break;
             case tag_and_type(6, pbf_wire_type::varint): out = std::to_string(r.get_sint64()); have = true; break;
-            case tag_and_type(7, pbf_wire_type::varint): out = r.get_bool() ? "true" : "false"; have = true; break;
+            case tag_and_type(7, pbf_wire_type::varint):
+                out = r.get_bool() ? "true" : "false";
+                kind = TileFeature::Boolean;
+                have = true;
+                break;
             default:
                 CheckKnownTag(r, {1, 2, 3, 4, 5, 6, 7}, "value");
                 r.skip();
@@ -197,6 +206,7 @@ struct LayerParts {
     uint32_t extent = 4096;
     std::vector<std::string> keys;
     std::vector<std::string> values;
+    std::vector<TileFeature::ValueKind> kinds;
     std::vector<protozero::data_view> features;
 };
 
@@ -230,6 +240,7 @@ void DecodeFeature(protozero::data_view data, const LayerParts& layer, const Pro
             Fail("tag value index " + std::to_string(tags[k + 1]) + " outside the layer's " +
                  std::to_string(layer.values.size()) + " values");
         f.properties.emplace_back(layer.keys[tags[k]], layer.values[tags[k + 1]]);
+        f.kinds.push_back(layer.kinds[tags[k + 1]]);
     }
     if (type > 3) Fail("unknown geometry type " + std::to_string(type));
     if (type == 0 || geometry.empty()) return;
@@ -254,7 +265,8 @@ void DecodeLayer(protozero::data_view data, const TileId& id, size_t index, Deco
                 case tag_and_type(2, pbf_wire_type::length_delimited): parts.features.push_back(r.get_view()); break;
                 case tag_and_type(3, pbf_wire_type::length_delimited): parts.keys.push_back(r.get_string()); break;
                 case tag_and_type(4, pbf_wire_type::length_delimited):
-                    parts.values.push_back(DecodeValue(r.get_view()));
+                    parts.kinds.emplace_back();
+                    parts.values.push_back(DecodeValue(r.get_view(), parts.kinds.back()));
                     break;
                 case tag_and_type(5, pbf_wire_type::varint): parts.extent = r.get_uint32(); break;
                 case tag_and_type(15, pbf_wire_type::varint): parts.version = r.get_uint32(); break;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Inflater.h"
+#include "WebMercator.h"
 #include "ZqmapError.h"
 
 namespace zqmap {
@@ -18,7 +19,7 @@ namespace {
 /// Leaves below the root: the format's writers use at most two levels.
 const int kMaxDepth = 3;
 /// A directory inflates to at most this much; more is not a directory.
-const size_t kDirectoryLimit = 64u << 20;
+const size_t kDirectoryLimit = 16u << 20;
 /// Addresses of one zoom that Addresses() will list (run lengths can claim billions).
 const uint64_t kMaxAddresses = 1u << 26;
 
@@ -281,8 +282,41 @@ SourceInfo PMTilesTileSource::Info() {
         // first view, so it is not taken as the default zoom (an MBTiles `center` is).
         info.centerZoom = -1;
     }
-    if (!info.hasBounds) BoundsFromTiles(info);
     std::string json, error;
+    if (!info.hasBounds) {
+        // From the directories, without listing a tile: a run of tile ids lies
+        // inside the smallest quadtree cell that holds its first and its last
+        // tile (the curve fills each cell before it leaves it), whatever
+        // number of tiles the run claims.
+        const int z = h.maxZoom;
+        const uint64_t first = PMTilesFormat::FirstIdOfZoom(z), end = PMTilesFormat::FirstIdOfZoom(z + 1);
+        std::shared_ptr<const Directory> root = LoadDirectory(h.rootOffset, h.rootLength, error);
+        if (!root) Fail("root directory: " + error);
+        const bool ok = Walk(
+            *root, first, end, 0,
+            [&](const PMTilesFormat::Entry& e) {
+                TileId a = PMTilesFormat::TileIdToZxy(std::max(first, e.tileId));
+                TileId b = PMTilesFormat::TileIdToZxy(std::min(end, e.tileId + e.runLength) - 1);
+                int cz = z;
+                while (cz > 0 && !(a.x >> (z - cz) == b.x >> (z - cz) && a.y >> (z - cz) == b.y >> (z - cz))) --cz;
+                TileId cell;
+                cell.z = cz;
+                cell.x = a.x >> (z - cz);
+                cell.y = a.y >> (z - cz);
+                const ZQ_Common::CZQRectDouble r = WebMercator::TileBounds(cell);
+                if (!info.hasBounds) {
+                    info.bounds = r;
+                    info.hasBounds = true;
+                }
+                info.bounds.minX = std::min(info.bounds.minX, r.minX);
+                info.bounds.minY = std::min(info.bounds.minY, r.minY);
+                info.bounds.maxX = std::max(info.bounds.maxX, r.maxX);
+                info.bounds.maxY = std::max(info.bounds.maxY, r.maxY);
+                return true;
+            },
+            error);
+        if (!ok) Fail(error);
+    }
     // Metadata is optional and only for credit: a damaged one is ignored.
     if (h.metadataLength > 0 && h.metadataLength <= kDirectoryLimit &&
         ReadAt(h.metadataOffset, h.metadataLength, json, error)) {

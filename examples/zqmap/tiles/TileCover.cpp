@@ -106,8 +106,14 @@ std::vector<CZQPointDouble> TileCover::Footprint(ZQ_Common::CZQMapView* view, bo
         flat = {{-m, -m}, {w - 1 + m, -m}, {w - 1 + m, h - 1 + m}, {-m, h - 1 + m}};
         focus = view->VpToGp(CZQPointDouble(w / 2, h / 2));
     } else {
-        // The flat row that the projection lifts just above the screen's
-        // top: the projected row grows with the flat row above the eye line.
+        // The ground the tilted picture shows, from its top row down: the
+        // view's own inverse projection of the picture's corners.
+        CZQPointDouble corners[4];
+        focus = view->VpToGp(CZQPointDouble(w / 2, h - 1));
+        if (view->GetViewFootprint3D(corners, 0)) return std::vector<CZQPointDouble>(corners, corners + 4);
+        // No finite answer (a horizon across the picture): the flat row that
+        // the projection lifts just above the screen's top, searched, as
+        // the projected row grows with the flat row above the eye line.
         const int mid = w / 2;
         int lo = -16 * std::max(h, 1), hi = h;
         if (view->View2DTo3D(tagPOINT{mid, lo}).y >= -margin) hi = lo;  // the horizon shows: the far limit
@@ -126,7 +132,6 @@ std::vector<CZQPointDouble> TileCover::Footprint(ZQ_Common::CZQMapView* view, bo
                 {mid + half, static_cast<double>(top)},
                 {w - 1 + m, h - 1 + m},
                 {-m, h - 1 + m}};
-        focus = view->VpToGp(CZQPointDouble(mid, h - 1));
     }
     std::vector<CZQPointDouble> ground;
     for (const CZQPointDouble& p : flat) ground.push_back(view->VpToGp(p));

@@ -13,10 +13,11 @@ namespace zqmap {
 ///
 /// The footprint is a convex polygon of geographic points: top-down (north
 /// up or rotated) the screen's corners grown by a margin and turned back
-/// into degrees by the view's VpToGp; in perspective the trapezoid of the
-/// flat picture that the tilted view shows, from the bottom screen row to
-/// the flat row that lands just above the top of the screen (where the
-/// rows' spread is widest). Each row of tiles takes the columns between the
+/// into degrees by the view's VpToGp; in perspective the ground the tilted
+/// picture shows from its top row to its bottom row, by the view's inverse
+/// projection (GetViewFootprint3D), or, where that has no finite answer,
+/// the trapezoid of the flat picture from the bottom row to the flat row
+/// that lands just above the top of the screen. Each row of tiles takes the columns between the
 /// polygon's western and eastern extent inside that row's band.
 ///
 /// Columns are not wrapped at the antimeridian: east of 180° they go on as

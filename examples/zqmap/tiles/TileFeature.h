@@ -16,6 +16,8 @@ namespace zqmap {
 class TileFeature {
 public:
     enum Type { Point = 1, Line = 2, Polygon = 3 };
+    /// What a tag's value was in the tile: text, a number or a boolean.
+    enum ValueKind : unsigned char { Text, Number, Boolean };
 
     typedef std::vector<ZQ_Common::CZQPointDouble> Path;
 
@@ -33,6 +35,9 @@ public:
     bool hasId = false;
     uint64_t id = 0;
     std::vector<std::pair<std::string, std::string>> properties;
+    /// The kind of each property's value, in the same order; a feature
+    /// built in memory may leave it empty, and then every value is text.
+    std::vector<ValueKind> kinds;
     /// Points: one single-point path per point. Lines: one path per line.
     /// Polygons: the rings as stored, each closed implicitly (last point ≠ first).
     std::vector<Path> parts;

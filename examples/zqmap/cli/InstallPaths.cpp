@@ -1,0 +1,61 @@
+#include "InstallPaths.h"
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zqmap {
+
+namespace {
+
+bool IsDirectory(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string ProgramFolder() {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    std::string path(buf, static_cast<size_t>(n));
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string InstallPaths::DataDirectory() {
+    const char* env = std::getenv("ZQMAP_DATA");
+    if (env && *env) return env;
+    const std::string folder = ProgramFolder();
+    if (folder.empty()) return "";
+    for (const std::string& candidate : {folder + "/../share/zqmap", folder + "/share/zqmap"})
+        if (IsDirectory(candidate)) return candidate;
+    return "";
+}
+
+std::string InstallPaths::DefaultStyle() { return DataDirectory() + "/styles/day.json"; }
+
+std::string InstallPaths::DefaultTiles() {
+    const char* env = std::getenv("ZQMAP_TILES");
+    if (env && *env) return env;
+    return DataDirectory() + "/sample/bangkok";
+}
+
+std::string InstallPaths::Style(const std::string& name) {
+    if (name.find('/') != std::string::npos || IsFile(name)) return name;
+    const std::string data = DataDirectory();
+    const std::string own = data + "/styles/" + name + ".json";
+    if (IsFile(own)) return own;
+    const std::string third = data + "/styles/third-party/" + name + "/style.json";
+    if (IsFile(third)) return third;
+    return name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0 ? name : own;
+}
+
+}  // namespace zqmap

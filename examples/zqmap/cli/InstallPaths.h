@@ -1,0 +1,32 @@
+// Where zqmap finds its styles and sample data.
+#pragma once
+
+#include <string>
+
+namespace zqmap {
+
+/// zqmap's data folder holds `styles/` (day, night and OSM QA, and the
+/// third-party styles the set-up fetched, under `styles/third-party/`) and
+/// `sample/bangkok/`. It is found, in this order:
+/// 1. `$ZQMAP_DATA`;
+/// 2. `<folder of the program>/../share/zqmap`, where `cmake --install`
+///    puts it beside `bin/zqmap`, so an installed prefix can be copied
+///    anywhere;
+/// 3. `<folder of the program>/share/zqmap`, which the build lays out
+///    beside the program in the build tree.
+/// No path is compiled in.
+class InstallPaths {
+public:
+    /// The data folder, or "" when none of the three exists.
+    static std::string DataDirectory();
+    /// The default style: `<data>/styles/day.json`.
+    static std::string DefaultStyle();
+    /// The tiles used without --tiles: `$ZQMAP_TILES`, else `<data>/sample/bangkok`.
+    static std::string DefaultTiles();
+    /// A --style value: a path as given, or the name of a style in the data
+    /// folder ("night", "bright-v9": styles/NAME.json, else
+    /// styles/third-party/NAME/style.json).
+    static std::string Style(const std::string& nameOrPath);
+};
+
+}  // namespace zqmap
