@@ -129,6 +129,14 @@ void AskView(FuzzInput& in, CZQMapView& view) {
     view.Lenth2Dto3D(length, CZQPointDouble(p.x, p.y));
     view.GetViewRect();
     view.IsDiffrentMode();
+    // The inverse projection and the perspective footprint, on the values
+    // drawn above (no further input).
+    CZQPointDouble flat;
+    view.View3DTo2D(CZQPointDouble(vx, length), flat);
+    view.View3DTo2D(CZQPointDouble(p.x, p.y), flat);
+    view.Horizon3D();
+    CZQPointDouble footprint[4];
+    view.GetViewFootprint3D(footprint, p.y);
 }
 
 void RunOps(FuzzInput& in, CZQMapObject& map, std::vector<std::unique_ptr<FuzzScriptElement>>& elements) {

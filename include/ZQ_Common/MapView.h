@@ -153,7 +153,9 @@ public:
     bool GetViewFootprint3D(CZQPointDouble corners[4], int topRow = 80);
 
     /// The geographic bounding rectangle of the flat screen's corner pixels,
-    /// each component limited to 0..180; the same in perspective mode.
+    /// each component limited to 0..180 (wrong west of Greenwich and south
+    /// of the equator); the same in perspective mode. GetViewFootprint3D and
+    /// CZQMapCamera::VisibleArea are not limited.
     CZQRectDouble GetViewRect();
 
 private:

@@ -16,9 +16,8 @@ namespace zqfaults {
 /// fails ("transient"), unless Persistent is set, when it and every later
 /// one fail until Disarm, as when memory has run out for good.
 ///
-/// Allocations through malloc (cairo, pango, glib) are not seen here: those
-/// libraries are outside the promise the map library makes (see
-/// tests/faults/README.md).
+/// Allocations through malloc (cairo, pango, glib) are not seen here:
+/// CairoMallocFaults fails cairo's, and tests/README.md says what survives.
 class AllocationFaults {
 public:
     /// The n-th allocation from now fails (1: the next one).

@@ -131,7 +131,7 @@ public:
     explicit XServer(const fs::path& dir) {
         int fds[2];
         if (pipe(fds) != 0) return;
-        m_server.reset(new Process({"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {},
+        m_server.reset(new Process({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {},
                                    dir / "xvfb.out", dir / "xvfb.err", fds[1]));
         close(fds[1]);
         std::string number;
@@ -356,7 +356,7 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
               << " settled\n";
 }
 
-TEST(ZqmapView, ClosingTheWindowExitsZeroAndNoDisplayIsAUsageError) {
+TEST(ZqmapView, ClickAndWheelInADoubledWindowClosingExitsZeroNoDisplayIsAUsageError) {
     std::string sample;
     if (!zqmaptest::SampleTiles::Require(sample) || !HaveWindowTools()) return;
     const fs::path dir = Scratch("close");
@@ -370,9 +370,49 @@ TEST(ZqmapView, ClosingTheWindowExitsZeroAndNoDisplayIsAUsageError) {
         EXPECT_EQ(Shell(x.Display(), "xdotool getwindowgeometry " + id).find("Geometry: 960x544") != std::string::npos,
                   true);
         ASSERT_TRUE(Settled(dir / "view.out", 1));
+        // A click in the middle of the doubled window is the picture's pixel
+        // (240, 136): the geographic point printed is the view's centre, within a pixel.
+        Shell(x.Display(), "xdotool mousemove --window " + id + " 481 273 click 1");
+        std::smatch point;
+        const std::regex printed("point: (-?[0-9.]+),(-?[0-9.]+) \\(at 240,136\\)");
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string text = ReadAll(dir / "view.out");
+            if (std::regex_search(text, point, printed)) {
+                const double scale = zqmap::WebMercator::ScaleForZoom(15);
+                EXPECT_NEAR(std::stod(point[1]), zqmap::Commands::kSampleLon, scale);
+                EXPECT_NEAR(std::stod(point[2]), zqmap::Commands::kSampleLat, scale);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_FALSE(point.empty()) << ReadAll(dir / "view.out");
+        // The wheel zooms about the pointer: the point under it stays there.
+        auto pointAt = [&](int n) {
+            const std::regex at("point: (-?[0-9.]+),(-?[0-9.]+) \\(at 300,75\\)");
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                const std::string text = ReadAll(dir / "view.out");
+                std::vector<CZQPointDouble> found;
+                for (std::sregex_iterator it(text.begin(), text.end(), at), end; it != end; ++it)
+                    found.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+                if (static_cast<int>(found.size()) >= n) return found[static_cast<size_t>(n - 1)];
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            return CZQPointDouble(0, 0);
+        };
+        Shell(x.Display(), "xdotool mousemove --window " + id + " 601 151 click 1");
+        const CZQPointDouble before = pointAt(1);
+        const size_t frames = Frames(dir / "view.out");
+        Shell(x.Display(), "xdotool click 4 click 4");
+        ASSERT_TRUE(Settled(dir / "view.out", frames + 1));
+        Shell(x.Display(), "xdotool click 1");
+        const CZQPointDouble after = pointAt(2);
+        const double scale = zqmap::WebMercator::ScaleForZoom(15);
+        EXPECT_NEAR(after.x, before.x, scale);
+        EXPECT_NEAR(after.y, before.y, scale);
         ASSERT_TRUE(zqmaptest::WindowCloser::Close(x.Display(), std::stoul(id)));
         EXPECT_EQ(view.Wait(10), 0) << ReadAll(dir / "view.err");
-        EXPECT_NE(ReadAll(dir / "view.out").find("view: render it with"), std::string::npos);
+        EXPECT_NE(ReadAll(dir / "view.out").find("zoom 16.00\nview: render it with"), std::string::npos)
+            << ReadAll(dir / "view.out");
     }
     Process none({ZQMAP_BINARY, "view", "--tiles", sample}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
                  dir / "none.out", dir / "none.err");

@@ -10,7 +10,7 @@ namespace zqmap {
 const char* SdlScreen::NoDisplay() { return "no display: run under a desktop or Xvfb, or use --fbdev"; }
 
 SdlScreen::SdlScreen(int width, int height, int zoomPixels, const std::string& title)
-    : m_width(width), m_height(height), m_zoom(zoomPixels) {
+    : m_width(width), m_height(height) {
     // Without a desktop SDL would go on to try a console video driver and
     // take over the terminal's display; a window needs X11 or Wayland.
     const char* display = std::getenv("DISPLAY");
@@ -59,6 +59,7 @@ void SdlScreen::Present(const ZQ_Common::CGraphics& picture) {
     SDL_RenderPresent(m_renderer);
 }
 
+// SDL_GetMouseState gives window pixels; events come in picture pixels already.
 void SdlScreen::PointerPosition(int windowX, int windowY, int& x, int& y) const {
     float lx = 0, ly = 0;
     SDL_RenderWindowToLogical(m_renderer, windowX, windowY, &lx, &ly);
@@ -88,11 +89,14 @@ bool SdlScreen::Poll(InputEvent& event) {
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT) break;
             event.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Press : InputEvent::Release;
-            PointerPosition(e.button.x, e.button.y, event.x, event.y);
+            // The renderer's logical size has already put mouse events into picture pixels.
+            event.x = e.button.x;
+            event.y = e.button.y;
             return true;
         case SDL_MOUSEMOTION:
             event.kind = InputEvent::Motion;
-            PointerPosition(e.motion.x, e.motion.y, event.x, event.y);
+            event.x = e.motion.x;
+            event.y = e.motion.y;
             return true;
         case SDL_MOUSEWHEEL: {
             if (e.wheel.y == 0) break;

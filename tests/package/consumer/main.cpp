@@ -19,9 +19,10 @@ int main() {
     ZQ_Common::CZQMapObject map(64, 48);
     Block block;
     map.AddMapDisplayElement(&block);
-    map.Draw(0, 0, 0x0000FF);
+    ZQ_Common::CZQMapCamera camera(map);
+    const bool drawn = camera.Draw(0x0000FF);
     ZQ_Common::CGraphics* frame = map.GetGraphics();
     const unsigned long inside = frame->GetPixel(11, 11), outside = frame->GetPixel(30, 30);
     std::printf("inside %06lx outside %06lx\n", inside, outside);
-    return inside == 0xFF0000 && outside == 0x0000FF ? 0 : 1;
+    return drawn && inside == 0xFF0000 && outside == 0x0000FF ? 0 : 1;
 }
