@@ -112,6 +112,26 @@ CPixelBuffer* SpriteSheet::Icon(const std::string& name) {
     return it == m_icons.end() ? nullptr : it->second.get();
 }
 
+bool SpriteSheet::MeanColour(const std::string& name, double& r, double& g, double& b, double& a) {
+    CPixelBuffer* icon = Icon(name);
+    if (!icon || icon->Width() <= 0 || icon->Height() <= 0) return false;
+    double sum[4] = {0, 0, 0, 0};
+    const int stride = icon->Stride() / 4;
+    for (int y = 0; y < icon->Height(); ++y)
+        for (int x = 0; x < icon->Width(); ++x) {
+            const uint32_t p = icon->Data()[y * stride + x];
+            for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+        }
+    const double n = static_cast<double>(icon->Width()) * icon->Height();
+    a = sum[3] / n / 255;
+    // Premultiplied: the mean colour is the mean of the colour over the mean alpha.
+    const double k = sum[3] > 0 ? 1.0 / sum[3] * 255 : 0;
+    r = sum[2] * k;
+    g = sum[1] * k;
+    b = sum[0] * k;
+    return true;
+}
+
 CPixelBuffer* SpriteSheet::Icon(const std::string& name, double size) {
     CPixelBuffer* icon = Icon(name);
     if (!icon) return nullptr;

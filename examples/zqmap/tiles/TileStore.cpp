@@ -16,9 +16,6 @@ using ZQ_Common::CZQRectDouble;
 namespace {
 enum LoadKind { kLoaded, kAbsent, kBroken };
 
-bool Meets(const CZQRectDouble& a, const CZQRectDouble& b) {
-    return a.maxX >= b.minX && a.minX <= b.maxX && a.maxY >= b.minY && a.minY <= b.maxY;
-}
 }  // namespace
 
 TileStore::TileStore(std::unique_ptr<TileSource> source, const Settings& settings)
@@ -61,13 +58,6 @@ TileStore::Plan TileStore::MakePlan(ZQ_Common::CZQMapView* view, bool mode3D) {
     CZQPointDouble focus;
     const std::vector<CZQPointDouble> ground = TileCover::Footprint(view, mode3D, m_settings.margin, focus);
     plan.visible = TileCover::Cover(ground, plan.zoom, focus, m_settings.maxTiles);
-    plan.screen = CZQRectDouble(ground[0].x, ground[0].y, ground[0].x, ground[0].y);
-    for (const CZQPointDouble& p : ground) {
-        plan.screen.minX = std::min(plan.screen.minX, p.x);
-        plan.screen.minY = std::min(plan.screen.minY, p.y);
-        plan.screen.maxX = std::max(plan.screen.maxX, p.x);
-        plan.screen.maxY = std::max(plan.screen.maxY, p.y);
-    }
     // The pan's direction, in tile columns and rows, from the focus's move.
     if (m_hasFocus && std::isfinite(focus.x) && std::isfinite(focus.y)) {
         const double vx = WebMercator::LonToTileX(focus.x, plan.zoom) -
@@ -116,12 +106,13 @@ bool TileStore::Lookup(const TileId& id, std::shared_ptr<const DecodedTile>& til
     return true;
 }
 
-void TileStore::Queue(const Plan& plan) {
+void TileStore::Queue(const Plan& plan, bool prefetch) {
     // Each frame replaces the queue: addresses the view left are dropped
     // before they cost a read.
     m_queue.clear();
     m_queued.clear();
-    for (const std::vector<TileId>* list : {&plan.visible, &plan.ring}) {
+    const std::vector<TileId> none;
+    for (const std::vector<TileId>* list : {&plan.visible, prefetch ? &plan.ring : &none}) {
         for (const TileId& id : *list) {
             if (m_cache.Contains(id) || m_held.count(id) || (m_busy && m_inFlight == id)) continue;
             if (m_queued.insert(id).second) m_queue.push_back(id);
@@ -130,11 +121,11 @@ void TileStore::Queue(const Plan& plan) {
     m_stats.queued = m_queue.size();
 }
 
-void TileStore::Request(ZQ_Common::CZQMapView* view, bool mode3D) {
+void TileStore::Request(ZQ_Common::CZQMapView* view, bool mode3D, bool prefetch) {
     const Plan plan = MakePlan(view, mode3D);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        Queue(plan);
+        Queue(plan, prefetch);
     }
     m_wake.notify_one();
 }
@@ -143,21 +134,30 @@ bool TileStore::BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scroll
     const Plan plan = MakePlan(view, mode3D);
     std::vector<std::shared_ptr<const DecodedTile>> frame;
     std::map<TileId, std::shared_ptr<const DecodedTile>> held;
+    // The tiles drawn over the ground on screen (parents standing in included).
+    std::set<TileId> onScreen;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const TileId& id : plan.visible) {
             std::shared_ptr<const DecodedTile> tile;
             if (Lookup(id, tile)) {
-                if (tile) held[id] = tile;
+                if (tile) {
+                    held[id] = tile;
+                    onScreen.insert(id);
+                }
                 continue;
             }
             // Not loaded yet: the nearest cached ancestor stands in.
             for (int z = id.z - 1; z >= m_zooms.front(); --z) {
                 const TileId p = TileCover::Parent(id, z);
-                if (held.count(p)) break;
+                if (held.count(p)) {
+                    onScreen.insert(p);
+                    break;
+                }
                 std::shared_ptr<const DecodedTile> parent;
                 if (Lookup(p, parent) && parent) {
                     held[p] = parent;
+                    onScreen.insert(p);
                     break;
                 }
             }
@@ -189,7 +189,7 @@ bool TileStore::BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scroll
                 return s;
             }();
             for (const auto& t : frame)
-                if (!before.count(t.get()) && Meets(t->bounds, plan.screen)) m_needsFull = true;
+                if (!before.count(t.get()) && onScreen.count(t->id)) m_needsFull = true;
         }
         m_frame.swap(frame);
     }

@@ -105,8 +105,10 @@ public:
     bool NeedsFullFrame() const { return m_needsFull; }
 
     /// Queues the view's tiles without drawing (a host that wants a
-    /// complete first frame calls it, then WaitIdle).
-    void Request(ZQ_Common::CZQMapView* view, bool mode3D);
+    /// complete first frame calls it, then WaitIdle). `prefetch` false
+    /// leaves the ring out: the first frame then waits only for what it
+    /// shows, and its own BeginFrame queues the ring behind it.
+    void Request(ZQ_Common::CZQMapView* view, bool mode3D, bool prefetch = true);
     /// Waits until the loader has finished everything queued.
     void WaitIdle();
     /// "origin: problem; skipped" lines of the tiles that failed since the last call.
@@ -121,12 +123,11 @@ private:
         int zoom = 0;
         std::vector<TileId> visible;
         std::vector<TileId> ring;
-        ZQ_Common::CZQRectDouble screen;
     };
     Plan MakePlan(ZQ_Common::CZQMapView* view, bool mode3D);
     /// Queues the plan's addresses that are neither cached nor held by the
     /// frame; the lock is held.
-    void Queue(const Plan& plan);
+    void Queue(const Plan& plan, bool prefetch = true);
     /// A cached tile or the frame's own; the lock is held.
     bool Lookup(const TileId& id, std::shared_ptr<const DecodedTile>& tile);
     void LoaderLoop();
