@@ -5,8 +5,8 @@
 //   zq_bench_tiles memory TILES SCREENS [MB]    peak resident memory while panning
 //                                               SCREENS screen widths (cache of MB MiB)
 //   zq_bench_tiles stream TILES FRAMES [STEP]   pan steps of STEP px (default 6) while
-//                                               tiles stream in: p95 step, the warm
-//                                               scrolled step, late full frames
+//                                               tiles stream in: p95 step, the same
+//                                               path warm (median, p95), late full frames
 //
 // Every run is 800 × 480, top-down, from the sample's river (100.4935,
 // 13.7490), drawn through zqmap's tile store, scene and default style as
@@ -36,6 +36,7 @@
 #include "ViewSettings.h"
 #include "WebMercator.h"
 #include "ZQMap.h"
+#include "StyleDocument.h"
 
 using namespace ZQ_Common;
 
@@ -61,6 +62,13 @@ zqmap::ViewSettings View(double zoom) {
     return v;
 }
 
+/// The default day style, as zqmap draws.
+const zqstyle::StyleDocument& Style() {
+    static const zqstyle::StyleDocument* style =
+        new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(ZQ_BENCH_TILES_STYLES "/day.json"));
+    return *style;
+}
+
 std::unique_ptr<zqmap::TileStore> Open(const std::string& path, size_t cacheMiB) {
     zqmap::TileStore::Settings s;
     s.cacheBytes = cacheMiB << 20;
@@ -71,14 +79,14 @@ std::unique_ptr<zqmap::TileStore> Open(const std::string& path, size_t cacheMiB)
 double StartUp(const std::string& path) {
     const auto t0 = std::chrono::steady_clock::now();
     std::unique_ptr<zqmap::TileStore> store = Open(path, 64);
-    zqmap::MapScene scene(*store, "en");
+    zqmap::MapScene scene(*store, Style(), "en");
     CZQMapObject map(kWidth, kHeight);
     scene.Install(map);
     CZQMapCamera camera(map);
     View(12).Apply(camera);
     std::ostringstream quiet;
     zqmap::LoadView(map, *store, quiet);
-    camera.Draw(scene.Style().Background());
+    camera.Draw(scene.Background(map));
     const double ms = Ms(std::chrono::steady_clock::now() - t0);
     scene.Remove(map);
     return ms;
@@ -88,12 +96,11 @@ double StartUp(const std::string& path) {
 /// steps of `step` pixels, a screen height down at the end of each row of
 /// `rowScreens` screens, back the other way on the next. Returns the
 /// steps' times; counts the late frames.
-std::vector<double> Pan(zqmap::TileStore& store, double screens, int step, int rowScreens, size_t& late,
-                        double* warmMs = nullptr) {
-    zqmap::MapScene scene(store, "en");
-    const unsigned long background = scene.Style().Background();
+std::vector<double> Pan(zqmap::TileStore& store, double screens, int step, int rowScreens, size_t& late) {
+    zqmap::MapScene scene(store, Style(), "en");
     CZQMapObject map(kWidth, kHeight);
     scene.Install(map);
+    const unsigned long background = scene.Background(map);
     CZQMapCamera camera(map);
     View(13).Apply(camera);
     std::ostringstream quiet;
@@ -119,23 +126,6 @@ std::vector<double> Pan(zqmap::TileStore& store, double screens, int step, int r
         // A turn jumps a whole screen: its frame is full anyway, not late.
         full = store.NeedsFullFrame() && !turn;
         store.TakeWarnings();
-    }
-    if (warmMs) {
-        // The same steps again over ground whose tiles are all decoded: the
-        // warm scrolled frame the streaming steps are held against.
-        store.Request(map.MapView(), false);
-        store.WaitIdle();
-        camera.Settle();
-        camera.Draw(background);
-        std::vector<double> warm;
-        for (int k = 0; k < 60; ++k) {
-            const auto t0 = std::chrono::steady_clock::now();
-            camera.Pan(k % 20 < 10 ? step : -step, 0);
-            camera.Draw(background);
-            warm.push_back(Ms(std::chrono::steady_clock::now() - t0));
-        }
-        std::sort(warm.begin(), warm.end());
-        *warmMs = warm[warm.size() / 2];
     }
     scene.Remove(map);
     return steps;
@@ -165,10 +155,10 @@ int main(int argc, char** argv) {
             // one map object with its first (empty) frame.
             {
                 zqmap::TileSet none;
-                zqmap::MapScene scene(none, "en");
+                zqmap::MapScene scene(none, Style(), "en");
                 CZQMapObject map(kWidth, kHeight);
                 scene.Install(map);
-                map.Draw(0, 0, scene.Style().Background());
+                map.Draw(0, 0, scene.Background(map));
                 scene.Remove(map);
             }
             const double base = StatusMiB("VmRSS:");
@@ -187,13 +177,16 @@ int main(int argc, char** argv) {
             const double frames = a.size() > 2 ? std::atof(a[2].c_str()) : 600;
             const int step = a.size() > 3 ? std::atoi(a[3].c_str()) : 6;
             std::unique_ptr<zqmap::TileStore> store = Open(a[1], 64);
-            size_t late = 0;
-            double warm = 0;
-            std::vector<double> steps = Pan(*store, frames * step / kWidth, step, 1000000, late, &warm);
+            size_t late = 0, warmLate = 0;
+            std::vector<double> steps = Pan(*store, frames * step / kWidth, step, 1000000, late);
+            // The same path again, every tile now decoded and cached: the
+            // warm scrolled steps the streaming ones are held against.
+            std::vector<double> warm = Pan(*store, frames * step / kWidth, step, 1000000, warmLate);
             std::sort(steps.begin(), steps.end());
-            const double p95 = steps[std::min(steps.size() - 1, steps.size() * 95 / 100)];
-            std::printf("stream_p95_ms %.2f warm_ms %.2f late %zu frames %zu loaded %zu\n", p95, warm, late,
-                        steps.size(), store->GetStats().loaded);
+            std::sort(warm.begin(), warm.end());
+            auto p95 = [](const std::vector<double>& v) { return v[std::min(v.size() - 1, v.size() * 95 / 100)]; };
+            std::printf("stream_p95_ms %.2f warm_ms %.2f warm_p95_ms %.2f late %zu frames %zu loaded %zu\n",
+                        p95(steps), warm[warm.size() / 2], p95(warm), late, steps.size(), store->GetStats().loaded);
             return 0;
         }
     } catch (const std::exception& e) {

@@ -94,7 +94,7 @@ tile_figures() {  # smoke|full
   v() { echo "$2" | tr ' ' '\n' | awk -v k="$1" 'prev == k { print; exit } { prev = $0 }'; }
   awk -v s="$(v startup_ms "$s")" -v b="$(v startup_ms "$b")" -v peak="$(v memory_peak_mib "$m")" \
       -v base="$(v base_mib "$m")" -v budget="$(v budget_mib "$m")" -v cache="$(v cache_peak_mib "$m")" \
-      -v heap="$(v heap_in_use_mib "$m")" -v p95="$(v stream_p95_ms "$st")" -v warm="$(v warm_ms "$st")" \
+      -v heap="$(v heap_in_use_mib "$m")" -v p95="$(v stream_p95_ms "$st")" -v warm="$(v warm_ms "$st")" -v warmp95="$(v warm_p95_ms "$st")" \
       -v late="$(v late "$st")" -v frames="$(v frames "$st")" 'BEGIN {
     map = 3.34
     printf "\n| # | Figure | Measured | Against | Ratio | Goal | |\n|---|---|---|---|---|---|---|\n"
@@ -102,7 +102,8 @@ tile_figures() {  # smoke|full
     goal = budget + map + 16
     printf "| 8 | peak resident memory panning 200 screens (cache %d MiB) | %.1f MiB, %.1f above the process before any tile | budget + map object + 16 MiB = %.1f MiB | | <= %.1f | %s |\n", budget, peak, peak - base, goal, goal, (peak - base <= goal ? "met" : "not met")
     printf "| 8 | … of which the cache at its fullest, and the heap in use at the end | %.1f MiB, %.1f MiB | | | | |\n", cache, heap
-    printf "| 8 | p95 pan step of 6 px while tiles stream in (%d steps, zoom 13) | %.2f ms | warm scrolled step %.2f ms | %.2f | <= 1.5 | %s |\n", frames, p95, warm, p95 / warm, (p95 / warm <= 1.5 ? "met" : "not met")
+    printf "| 8 | p95 pan step of 6 px while tiles stream in (%d steps, zoom 13) | %.2f ms | warm scrolled step %.2f ms (the same path, every tile cached: median) | %.2f | <= 1.5 | %s |\n", frames, p95, warm, p95 / warm, (p95 / warm <= 1.5 ? "met" : "not met")
+    printf "| 8 | … against the same path warm, p95 | %.2f ms | %.2f ms | %.2f | | |\n", p95, warmp95, p95 / warmp95
     printf "| 8 | steps drawn in full because a tile arrived late | %d of %d | | | 0 | %s |\n", late, frames, (late == 0 ? "met" : "not met")
   }'
 }

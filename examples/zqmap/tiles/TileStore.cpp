@@ -58,6 +58,9 @@ TileStore::Plan TileStore::MakePlan(ZQ_Common::CZQMapView* view, bool mode3D) {
     CZQPointDouble focus;
     const std::vector<CZQPointDouble> ground = TileCover::Footprint(view, mode3D, m_settings.margin, focus);
     plan.visible = TileCover::Cover(ground, plan.zoom, focus, m_settings.maxTiles);
+    CZQPointDouble screenFocus;
+    plan.screen = TileCover::Cover(TileCover::Footprint(view, mode3D, 0, screenFocus), plan.zoom, focus,
+                                   m_settings.maxTiles);
     // The pan's direction, in tile columns and rows, from the focus's move.
     if (m_hasFocus && std::isfinite(focus.x) && std::isfinite(focus.y)) {
         const double vx = WebMercator::LonToTileX(focus.x, plan.zoom) -
@@ -132,41 +135,42 @@ void TileStore::Request(ZQ_Common::CZQMapView* view, bool mode3D, bool prefetch)
 
 bool TileStore::BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scrolled) {
     const Plan plan = MakePlan(view, mode3D);
-    std::vector<std::shared_ptr<const DecodedTile>> frame;
-    std::map<TileId, std::shared_ptr<const DecodedTile>> held;
-    // The tiles drawn over the ground on screen (parents standing in included).
-    std::set<TileId> onScreen;
+    std::map<TileId, std::shared_ptr<const DecodedTile>> shown;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const TileId& id : plan.visible) {
             std::shared_ptr<const DecodedTile> tile;
             if (Lookup(id, tile)) {
-                if (tile) {
-                    held[id] = tile;
-                    onScreen.insert(id);
-                }
+                if (tile) shown[id] = tile;
                 continue;
             }
             // Not loaded yet: the nearest cached ancestor stands in.
             for (int z = id.z - 1; z >= m_zooms.front(); --z) {
                 const TileId p = TileCover::Parent(id, z);
-                if (held.count(p)) {
-                    onScreen.insert(p);
-                    break;
-                }
+                if (shown.count(p)) break;
                 std::shared_ptr<const DecodedTile> parent;
                 if (Lookup(p, parent) && parent) {
-                    held[p] = parent;
-                    onScreen.insert(p);
+                    shown[p] = parent;
                     break;
                 }
             }
         }
-        for (const TileId& id : plan.ring) {
-            std::shared_ptr<const DecodedTile> tile;
-            if (Lookup(id, tile) && tile) held[id] = tile;
+        // The frame's tiles change only when the view needs a tile the last
+        // frame did not have: ring tiles that arrive meanwhile wait until
+        // then, and so do tiles the view has left. A steady pan so rebinds
+        // the elements once per tile crossed, not once per tile loaded.
+        bool change = m_frame.empty() && !shown.empty();
+        for (const auto& kv : shown) {
+            auto it = m_held.find(kv.first);
+            if (it == m_held.end() || it->second != kv.second) change = true;
         }
-        m_held.swap(held);
+        if (change) {
+            for (const TileId& id : plan.ring) {
+                std::shared_ptr<const DecodedTile> tile;
+                if (Lookup(id, tile) && tile) shown[id] = tile;
+            }
+            m_held.swap(shown);
+        }
         Queue(plan);
         m_stats.cacheBytes = m_cache.Bytes();
         m_stats.peakCacheBytes = std::max(m_stats.peakCacheBytes, m_cache.Bytes());
@@ -175,21 +179,23 @@ bool TileStore::BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scroll
         ++m_stats.frames;
     }
     m_wake.notify_one();
+    std::vector<std::shared_ptr<const DecodedTile>> frame;
     for (const auto& kv : m_held) frame.push_back(kv.second);
     const bool changed = frame != m_frame;
     m_needsFull = false;
     if (changed) {
         ++m_generation;
         if (scrolled) {
-            // A tile new to this frame over ground already on screen shows
-            // only in the strips this frame draws.
-            const std::set<const DecodedTile*> before = [&] {
-                std::set<const DecodedTile*> s;
-                for (const auto& t : m_frame) s.insert(t.get());
-                return s;
-            }();
-            for (const auto& t : frame)
-                if (!before.count(t.get()) && onScreen.count(t->id)) m_needsFull = true;
+            // A tile new to this frame over ground that was already on the
+            // screen (not only in the margin) shows only in the strips this
+            // frame draws.
+            std::set<const DecodedTile*> before;
+            for (const auto& t : m_frame) before.insert(t.get());
+            for (const auto& t : frame) {
+                if (before.count(t.get())) continue;
+                for (const TileId& id : plan.screen)
+                    if (TileCover::Parent(id, t->id.z) == t->id) m_needsFull = true;
+            }
         }
         m_frame.swap(frame);
     }

@@ -98,7 +98,11 @@ public:
     bool BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scrolled);
     /// The frame's tiles in address order (parents standing in first).
     const std::vector<std::shared_ptr<const DecodedTile>>& Tiles() const { return m_frame; }
-    /// Grows whenever the frame's tiles change.
+    /// Grows whenever the frame's tiles change. They change only when the
+    /// view needs a tile the last frame lacked (a tile that came into the
+    /// view, or arrived for it, or a child that replaces its parent); ring
+    /// tiles that arrive meanwhile, and tiles the view has left, wait for
+    /// that, so that a steady pan changes them once per tile it crosses.
     uint64_t Generation() const { return m_generation; }
     /// The last frame was a scroll and a tile joined it over ground already
     /// on screen: draw the next frame in full.
@@ -123,6 +127,8 @@ private:
         int zoom = 0;
         std::vector<TileId> visible;
         std::vector<TileId> ring;
+        /// The tiles under the screen itself, without the margin.
+        std::vector<TileId> screen;
     };
     Plan MakePlan(ZQ_Common::CZQMapView* view, bool mode3D);
     /// Queues the plan's addresses that are neither cached nor held by the
