@@ -122,6 +122,7 @@ private:
     MapScene(const zqstyle::StyleDocument& style, const std::string& lang);
     /// Takes the store's frame tiles and binds every element to them.
     void Rebind();
+    bool m_storeBound = false;  // Rebind has run once
 
     const TileSet* m_tiles = nullptr;
     TileStore* m_store = nullptr;
