@@ -25,7 +25,9 @@ using zqtest::Call;
 /// depend on the pixels (text layouts, glyph outlines and where each glyph
 /// and symbol goes along its path, dash offsets, image placement) is worked
 /// out in the constructor, so Draw() costs what cairo, pango and pixman cost
-/// and nothing else.
+/// and nothing else. That working out uses the drawing library's own
+/// internals (UTF-8, layouts, outlines, alignment, halo limits, dashes,
+/// block placement, colours), so the baseline follows every change there.
 ///
 /// Each call is drawn with the same cairo operations the drawing library
 /// uses for it (round-capped strokes through pixel centres, even-odd fills on

@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "MapScene.h"
+#include "StyleDocument.h"
+#include "StyleError.h"
 #include "TileSource.h"
 #include "TileStore.h"
 #include "WebMercator.h"
@@ -92,9 +94,10 @@ int main(int argc, char** argv) {
         return Usage("--frames at least 10, --every at least 1, --size 64 to 4096");
 
     try {
+        const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(ZQ_SOAK_STYLES "/day.json");
         zqmap::TileStore::Settings settings;
         zqmap::TileStore store(zqmap::TileSource::Open(tiles), settings);
-        zqmap::MapScene scene(store, "en");
+        zqmap::MapScene scene(store, style, "en");
         CZQMapObject map(static_cast<unsigned>(width), static_cast<unsigned>(height));
         scene.Install(map);
         const CZQPointDouble home(100.4935, 13.749);
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
         store.Request(view, false);
         store.WaitIdle();
         CZQMapCamera camera(map);
-        const unsigned long background = scene.Style().Background();
+        const unsigned long background = scene.Background(map);
         const CZQPointDouble middle(width / 2.0, height / 2.0);
 
         Dice dice;
@@ -188,6 +191,9 @@ int main(int argc, char** argv) {
         std::printf("soak: heap in use %ld KiB at frame %ld, %ld KiB at frame %ld: growth %+ld KiB\n",
                     atWarmup->heapKiB, warmFrame, last.heapKiB, frames, last.heapKiB - atWarmup->heapKiB);
     } catch (const zqmap::ZqmapError& e) {
+        std::fprintf(stderr, "zq_soak: %s\n", e.what());
+        return 1;
+    } catch (const zqstyle::StyleError& e) {
         std::fprintf(stderr, "zq_soak: %s\n", e.what());
         return 1;
     }

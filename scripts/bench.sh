@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark command: builds in Release into build-bench/, counts the
 # instructions of fixed frames under callgrind, runs the benchmarks and
-# prints one table of the seven figures with their goals and ratios.
+# prints one table of the seven figures with their goals and ratios, then
+# the tile store's figures (8) on a large archive it builds at run time.
 #
 #   scripts/bench.sh               everything (a few minutes)
 #   scripts/bench.sh --smoke       build, then every benchmark once with one
@@ -68,9 +69,49 @@ if [ "$mode" = soakshort ]; then
   exit 0
 fi
 
+# ---- tile store figures (zq_bench_tiles): a large archive built at run time
+# from the sample with `zqmap convert --zooms 11-13 --replicate 40000`
+# (120,000 addresses over three zooms; never committed), against the sample.
+tile_figures() {  # smoke|full
+  cmake --build "$build" -j"$jobs" --target zq_bench_tiles zqmap >&2
+  local tiles=$build/bench/zq_bench_tiles big=$build/bench-big.pmtiles
+  local sample=${ZQMAP_TILES:-$root/.cache/sample/bangkok}
+  "$build/examples/zqmap/zqmap" convert "$sample" "$big" --zooms 11-13 --replicate 40000 >&2
+  if [ "$1" = smoke ]; then
+    "$tiles" startup "$sample" 1 >&2
+    "$tiles" startup "$big" 1 >&2
+    "$tiles" memory "$big" 2 64 >&2
+    "$tiles" stream "$big" 20 >&2
+    return
+  fi
+  local s b m st
+  s=$("$tiles" startup "$sample" 9)
+  b=$("$tiles" startup "$big" 9)
+  m=$("$tiles" memory "$big" 200 64)
+  st=$("$tiles" stream "$big" 600 6)
+  echo "$s / $b / $m / $st" >&2
+
+  v() { echo "$2" | tr ' ' '\n' | awk -v k="$1" 'prev == k { print; exit } { prev = $0 }'; }
+  awk -v s="$(v startup_ms "$s")" -v b="$(v startup_ms "$b")" -v peak="$(v memory_peak_mib "$m")" \
+      -v base="$(v base_mib "$m")" -v budget="$(v budget_mib "$m")" -v cache="$(v cache_peak_mib "$m")" \
+      -v heap="$(v heap_in_use_mib "$m")" -v p95="$(v stream_p95_ms "$st")" -v warm="$(v warm_ms "$st")" -v warmp95="$(v warm_p95_ms "$st")" \
+      -v late="$(v late "$st")" -v frames="$(v frames "$st")" 'BEGIN {
+    map = 3.34
+    printf "\n| # | Figure | Measured | Against | Ratio | Goal | |\n|---|---|---|---|---|---|---|\n"
+    printf "| 8 | start-up to the first frame, 120,000-address PMTiles archive (zooms 11 to 13) | %.1f ms | the 40-tile sample %.1f ms | %.2f | <= 1.2 | %s |\n", b, s, b / s, (b / s <= 1.2 ? "met" : "not met")
+    goal = budget + map + 16
+    printf "| 8 | peak resident memory panning 200 screens (cache %d MiB) | %.1f MiB, %.1f above the process before any tile | budget + map object + 16 MiB = %.1f MiB | | <= %.1f | %s |\n", budget, peak, peak - base, goal, goal, (peak - base <= goal ? "met" : "not met")
+    printf "| 8 | … of which the cache at its fullest, and the heap in use at the end | %.1f MiB, %.1f MiB | | | | |\n", cache, heap
+    printf "| 8 | p95 pan step of 6 px while tiles stream in (%d steps, zoom 13) | %.2f ms | warm scrolled step %.2f ms (the same path, every tile cached: median) | %.2f | <= 1.5 | %s |\n", frames, p95, warm, p95 / warm, (p95 / warm <= 1.5 ? "met" : "not met")
+    printf "| 8 | … against the same path warm, p95 | %.2f ms | %.2f ms | %.2f | | |\n", p95, warmp95, p95 / warmp95
+    printf "| 8 | steps drawn in full because a tile arrived late | %d of %d | | | 0 | %s |\n", late, frames, (late == 0 ? "met" : "not met")
+  }'
+}
+
 if [ "$mode" = smoke ]; then
   for f in full scroll perspective cairo-full cairo-perspective; do "$frame" "$f"; done
   "$bench" --zq_smoke "${extra[@]}"
+  tile_figures smoke
   echo "bench.sh: smoke run done (one iteration each: the times above mean nothing)" >&2
   exit 0
 fi
@@ -105,3 +146,4 @@ fi
 reps=${ZQ_BENCH_REPETITIONS:-5}
 "$bench" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
   ${counts:+--zq_callgrind=$counts} --zq_table="$build/bench-table.md" "${extra[@]}"
+[ "$mode" = nocallgrind ] || [ "$mode" = full ] && tile_figures full | tee -a "$build/bench-table.md"

@@ -10,7 +10,7 @@ PACKAGES=(
   libprotozero-dev zlib1g-dev libsqlite3-dev
   fonts-dejavu-core fonts-noto-cjk fonts-tlwg-loma-ttf
   nodejs npm
-  nlohmann-json3-dev
+  nlohmann-json3-dev librsvg2-bin fonts-open-sans
   libsdl2-dev libx11-dev xvfb xdotool imagemagick
 )
 

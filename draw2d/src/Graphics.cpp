@@ -64,27 +64,24 @@ int CGraphics::Stride() const { return m_impl->Stride(); }
 
 void CGraphics::MarkDirty() { m_impl->Dirty(); }
 
-void CGraphics::ToRGB565(uint16_t* dst, int dstStride) const {
-    if (!m_impl->surface || !dst) return;
-    m_impl->Flush();
-    for (int y = 0; y < m_impl->height; ++y) {
-        const uint32_t* src = m_impl->Row(y);
+namespace {
+
+/// Writes every pixel of a width × height frame, whose rows row(y) gives,
+/// as convert(pixel, x, y) into rows of dst dstStride bytes apart.
+/// Premultiplied channels already are the colour over black.
+template <typename Row, typename Convert>
+void WriteRgb565(int width, int height, Row row, uint16_t* dst, int dstStride, Convert convert) {
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* src = row(y);
         uint16_t* out = reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(dst) +
                                                     static_cast<size_t>(y) * static_cast<size_t>(dstStride));
-        for (int x = 0; x < m_impl->width; ++x) {
-            // Premultiplied channels already are the colour over black.
-            const uint32_t p = src[x];
-            const uint32_t r = (p >> 16) & 0xFFu, g = (p >> 8) & 0xFFu, b = p & 0xFFu;
-            // round(c × 31 / 255) and round(c × 63 / 255), exactly.
-            const uint32_t r5 = (r * 249 + 1014) >> 11;
-            const uint32_t g6 = (g * 253 + 505) >> 10;
-            const uint32_t b5 = (b * 249 + 1014) >> 11;
-            out[x] = static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
-        }
+        for (int x = 0; x < width; ++x) out[x] = convert(src[x], x, y);
     }
 }
 
-namespace {
+inline uint16_t Pack565(uint32_t r5, uint32_t g6, uint32_t b5) {
+    return static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
+}
 
 /// The 4 × 4 Bayer matrix, by row.
 constexpr uint32_t kBayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
@@ -98,22 +95,30 @@ inline uint32_t DitheredLevel(uint32_t c, uint32_t levels, uint32_t k) {
 
 }  // namespace
 
+void CGraphics::ToRGB565(uint16_t* dst, int dstStride) const {
+    if (!m_impl->surface || !dst) return;
+    m_impl->Flush();
+    const Impl& im = *m_impl;
+    WriteRgb565(
+        im.width, im.height, [&im](int y) { return im.Row(y); }, dst, dstStride,
+        [](uint32_t p, int, int) {
+            const uint32_t r = (p >> 16) & 0xFFu, g = (p >> 8) & 0xFFu, b = p & 0xFFu;
+            // round(c × 31 / 255) and round(c × 63 / 255), exactly.
+            return Pack565((r * 249 + 1014) >> 11, (g * 253 + 505) >> 10, (b * 249 + 1014) >> 11);
+        });
+}
+
 void CGraphics::ToRGB565Dithered(uint16_t* dst, int dstStride) const {
     if (!m_impl->surface || !dst) return;
     m_impl->Flush();
-    for (int y = 0; y < m_impl->height; ++y) {
-        const uint32_t* src = m_impl->Row(y);
-        uint16_t* out = reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(dst) +
-                                                    static_cast<size_t>(y) * static_cast<size_t>(dstStride));
-        const uint32_t* bayer = kBayer4[y & 3];
-        for (int x = 0; x < m_impl->width; ++x) {
-            const uint32_t p = src[x], k = bayer[x & 3];
-            const uint32_t r5 = DitheredLevel((p >> 16) & 0xFFu, 31, k);
-            const uint32_t g6 = DitheredLevel((p >> 8) & 0xFFu, 63, k);
-            const uint32_t b5 = DitheredLevel(p & 0xFFu, 31, k);
-            out[x] = static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
-        }
-    }
+    const Impl& im = *m_impl;
+    WriteRgb565(
+        im.width, im.height, [&im](int y) { return im.Row(y); }, dst, dstStride,
+        [](uint32_t p, int x, int y) {
+            const uint32_t k = kBayer4[y & 3][x & 3];
+            return Pack565(DitheredLevel((p >> 16) & 0xFFu, 31, k), DitheredLevel((p >> 8) & 0xFFu, 63, k),
+                           DitheredLevel(p & 0xFFu, 31, k));
+        });
 }
 
 bool CGraphics::SavePng(const std::string& path) const {

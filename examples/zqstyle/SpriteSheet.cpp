@@ -60,6 +60,12 @@ std::string SpriteSheet::Resolve(const std::string& sprite, const std::string& d
 
 bool SpriteSheet::Load(const std::string& base, int ratio, std::string& error, std::vector<std::string>& warnings) {
     const std::string stem = ratio >= 2 ? base + "@2x" : base;
+    struct stat st {};
+    if (::stat((stem + ".json").c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (16 << 20) ||
+        !FileExists(stem + ".png")) {
+        error = stem + ".json and .png: no sprite index and sheet";
+        return false;
+    }
     std::ifstream in(stem + ".json", std::ios::binary);
     if (!in) {
         error = stem + ".json: no sprite index";
@@ -110,6 +116,26 @@ void SpriteSheet::AddIcon(const std::string& name, const CPixelBuffer& image) {
 CPixelBuffer* SpriteSheet::Icon(const std::string& name) {
     auto it = m_icons.find(name);
     return it == m_icons.end() ? nullptr : it->second.get();
+}
+
+bool SpriteSheet::MeanColour(const std::string& name, double& r, double& g, double& b, double& a) {
+    CPixelBuffer* icon = Icon(name);
+    if (!icon || icon->Width() <= 0 || icon->Height() <= 0) return false;
+    double sum[4] = {0, 0, 0, 0};
+    const int stride = icon->Stride() / 4;
+    for (int y = 0; y < icon->Height(); ++y)
+        for (int x = 0; x < icon->Width(); ++x) {
+            const uint32_t p = icon->Data()[y * stride + x];
+            for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+        }
+    const double n = static_cast<double>(icon->Width()) * icon->Height();
+    a = sum[3] / n / 255;
+    // Premultiplied: the mean colour is the mean of the colour over the mean alpha.
+    const double k = sum[3] > 0 ? 1.0 / sum[3] * 255 : 0;
+    r = sum[2] * k;
+    g = sum[1] * k;
+    b = sum[0] * k;
+    return true;
 }
 
 CPixelBuffer* SpriteSheet::Icon(const std::string& name, double size) {

@@ -33,6 +33,9 @@ public:
     /// The icon scaled by `size` (icon-size), made once per name and size.
     ZQ_Common::CPixelBuffer* Icon(const std::string& name, double size);
     size_t Count() const { return m_icons.size(); }
+    /// The icon's mean colour, its alpha included (false when there is no
+    /// such icon): what a pattern of it looks like from afar.
+    bool MeanColour(const std::string& name, double& r, double& g, double& b, double& a);
     /// The sheet's pixel ratio: icons of a 2× sheet are drawn at half size.
     int Ratio() const { return m_ratio; }
 

@@ -10,6 +10,7 @@ const StyleProperty kTable[StyleProperty::Count] = {
     {"fill-color", StyleProperty::Colour, false, StyleProperty::Fill, "#000000"},
     {"fill-opacity", StyleProperty::Number, false, StyleProperty::Fill, "1"},
     {"fill-outline-color", StyleProperty::Colour, false, StyleProperty::Fill, ""},
+    {"fill-pattern", StyleProperty::Formatted, false, StyleProperty::Fill, ""},
     {"line-color", StyleProperty::Colour, false, StyleProperty::Line, "#000000"},
     {"line-width", StyleProperty::Number, false, StyleProperty::Line, "1"},
     {"line-opacity", StyleProperty::Number, false, StyleProperty::Line, "1"},

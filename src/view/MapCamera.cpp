@@ -96,7 +96,7 @@ void CZQMapCamera::Pan(int dx, int dy) {
         Drag(m_focus, CZQPointDouble(m_focus.x + dx, m_focus.y + dy));
         return;
     }
-    // What was at the anchor minus the scroll comes to the anchor.
+    // What was shown at the focus minus the scroll comes to the focus.
     m_center = Plus(m_center, Apply(ToGeo(), -static_cast<double>(dx), -static_cast<double>(dy)));
     m_panX += dx;
     m_panY += dy;

@@ -141,7 +141,8 @@ void PrintWarnings(TileStore& store, std::ostream& err) {
 
 void LoadView(ZQ_Common::CZQMapObject& map, TileStore& store, std::ostream& err) {
     map.Update(0, 0);
-    store.Request(map.MapView(), map.Render3D());
+    // Only what the frame shows: its ring loads behind it.
+    store.Request(map.MapView(), map.Render3D(), false);
     store.WaitIdle();
     const std::vector<std::string> warnings = store.TakeWarnings();
     const std::string failure = store.Failure();

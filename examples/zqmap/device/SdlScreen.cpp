@@ -10,7 +10,7 @@ namespace zqmap {
 const char* SdlScreen::NoDisplay() { return "no display: run under a desktop or Xvfb, or use --fbdev"; }
 
 SdlScreen::SdlScreen(int width, int height, int zoomPixels, const std::string& title)
-    : m_width(width), m_height(height), m_zoom(zoomPixels) {
+    : m_width(width), m_height(height) {
     // Without a desktop SDL would go on to try a console video driver and
     // take over the terminal's display; a window needs X11 or Wayland.
     const char* display = std::getenv("DISPLAY");

@@ -36,7 +36,7 @@ private:
     void PointerPosition(int windowX, int windowY, int& x, int& y) const;
     void Close();
 
-    int m_width, m_height, m_zoom;
+    int m_width, m_height;
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;

@@ -9,6 +9,60 @@ using ZQ_Common::CZQRect;
 using zqstyle::StyleColour;
 using zqstyle::StyleProperty;
 
+namespace {
+
+/// The closed path cut to the rectangle (Sutherland–Hodgman, one side at a
+/// time). The rectangle is convex, so an even-odd path with its holes joined
+/// in stays an even-odd path of the same area inside it.
+TileFeature::Path Cut(const TileFeature::Path& path, const ZQ_Common::CZQRectDouble& r) {
+    TileFeature::Path in = path, out;
+    for (int side = 0; side < 4 && !in.empty(); ++side) {
+        auto inside = [&](const CZQPointDouble& p) {
+            return side == 0 ? p.x >= r.minX : side == 1 ? p.x <= r.maxX : side == 2 ? p.y >= r.minY : p.y <= r.maxY;
+        };
+        auto cross = [&](const CZQPointDouble& a, const CZQPointDouble& b) {
+            const double edge = side == 0 ? r.minX : side == 1 ? r.maxX : side == 2 ? r.minY : r.maxY;
+            const bool vertical = side < 2;
+            const double t = vertical ? (edge - a.x) / (b.x - a.x) : (edge - a.y) / (b.y - a.y);
+            return vertical ? CZQPointDouble(edge, a.y + t * (b.y - a.y)) : CZQPointDouble(a.x + t * (b.x - a.x), edge);
+        };
+        out.clear();
+        for (size_t i = 0; i < in.size(); ++i) {
+            const CZQPointDouble& a = in[i];
+            const CZQPointDouble& b = in[(i + 1) % in.size()];
+            const bool ia = inside(a), ib = inside(b);
+            if (ia) out.push_back(a);
+            if (ia != ib) out.push_back(cross(a, b));
+        }
+        in.swap(out);
+    }
+    return in;
+}
+
+}  // namespace
+
+void FillLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
+    StyleLayerElement::Bind(scene, layer);
+    m_cut.clear();
+    const zqstyle::StyleContext c(14);
+    const zqstyle::StyleExpression& colour = layer.Get(StyleProperty::FillColor);
+    const bool translucent = layer.Set(StyleProperty::FillPattern) || layer.Set(StyleProperty::FillOpacity) ||
+                             colour.FeatureDependent() || colour.ZoomDependent() ||
+                             colour.Colour(c, nullptr, StyleColour()).a < 1;
+    if (!translucent) return;
+    m_cut.resize(m_refs.size());
+    for (size_t r = 0; r < m_refs.size(); ++r) {
+        for (const TileFeature* f : m_features[r]) {
+            std::vector<TileFeature::Path> paths;
+            for (const TileFeature::Path& p : f->fills) {
+                TileFeature::Path cut = Cut(p, m_refs[r].tile->bounds);
+                if (cut.size() >= 3) paths.push_back(std::move(cut));
+            }
+            m_cut[r].push_back(std::move(paths));
+        }
+    }
+}
+
 void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     if (!m_scene) return;
     const zqstyle::StyleContext c = m_scene->Context();
@@ -17,12 +71,19 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const zqstyle::StyleExpression& opacity = m_style->Get(StyleProperty::FillOpacity);
     const bool outlined = m_style->Set(StyleProperty::FillOutlineColor);
     const zqstyle::StyleExpression& outline = m_style->Get(StyleProperty::FillOutlineColor);
-    const bool perFeature = colour.FeatureDependent() || opacity.FeatureDependent() ||
+    const bool patterned = m_style->Set(StyleProperty::FillPattern);
+    const zqstyle::StyleExpression& pattern = m_style->Get(StyleProperty::FillPattern);
+    const bool perFeature = (patterned && pattern.FeatureDependent()) || colour.FeatureDependent() || opacity.FeatureDependent() ||
                             (outlined && outline.FeatureDependent());
     TileStyleFeature& adapter = m_scene->Adapter();
     auto evaluate = [&](const zqstyle::StyleFeature* f, unsigned long& fill, unsigned long& line, bool& draw) {
         const double a = opacity.Number(c, f, 1);
-        const StyleColour col = colour.Colour(c, f, StyleColour());
+        StyleColour col = colour.Colour(c, f, StyleColour());
+        if (patterned) {
+            const std::string name = pattern.Text(c, f, "");
+            double r, g, b, alpha;
+            if (!name.empty() && m_scene->Sprites().MeanColour(name, r, g, b, alpha)) col = StyleColour(r, g, b, alpha);
+        }
         draw = a > 0 && col.a > 0;
         fill = col.ToZQ(a);
         line = outlined ? outline.Colour(c, f, col).ToZQ(a) : fill;
@@ -36,7 +97,8 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const ViewWindow& w = m_scene->Window();
     for (size_t r = 0; r < m_refs.size(); ++r) {
         if (m_features[r].empty() || !w.Intersects(m_refs[r].bounds)) continue;
-        for (const TileFeature* f : m_features[r]) {
+        for (size_t k = 0; k < m_features[r].size(); ++k) {
+            const TileFeature* f = m_features[r][k];
             if (!w.Intersects(f->bounds)) continue;
             if (!w.Mode3D()) {
                 const CZQRect box = w.PixelBox(f->bounds, 1);
@@ -50,7 +112,7 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                 evaluate(&adapter, fill, line, draw);
                 if (!draw) continue;
             }
-            for (const TileFeature::Path& ring : f->fills)
+            for (const TileFeature::Path& ring : m_cut.empty() ? f->fills : m_cut[r][k])
                 render->Polygon(const_cast<CZQPointDouble*>(ring.data()), static_cast<unsigned int>(ring.size()), fill);
             if (!outlined) continue;
             for (const TileFeature::Path& ring : f->parts) {

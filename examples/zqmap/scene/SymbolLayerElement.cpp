@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 #include <set>
 
 #include "LabelFit.h"
@@ -80,11 +79,15 @@ bool InTile(const CZQRectDouble& b, const CZQPointDouble& p) {
     return p.x >= b.minX && p.x < b.maxX && p.y > b.minY && p.y <= b.maxY;
 }
 
+/// Upper or lower case for ASCII and the Latin-1 letters (the C library's
+/// towupper knows only ASCII in the "C" locale a library must not change).
 std::wstring Transform(std::wstring text, const std::string& how) {
-    if (how == "uppercase")
-        for (wchar_t& ch : text) ch = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(ch)));
-    else if (how == "lowercase")
-        for (wchar_t& ch : text) ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
+    const bool up = how == "uppercase";
+    if (!up && how != "lowercase") return text;
+    for (wchar_t& ch : text) {
+        if (up && ((ch >= L'a' && ch <= L'z') || (ch >= 0xE0 && ch <= 0xFE && ch != 0xF7))) ch = static_cast<wchar_t>(ch - 0x20);
+        else if (!up && ((ch >= L'A' && ch <= L'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7))) ch = static_cast<wchar_t>(ch + 0x20);
+    }
     return text;
 }
 

@@ -38,7 +38,7 @@ public:
     SourceInfo Info() override;
 
     /// Bytes of decompressed directories kept.
-    static constexpr size_t kDirectoryBudget = 4u << 20;
+    static constexpr size_t kDirectoryBudget = 1u << 20;
 
 private:
     typedef std::vector<PMTilesFormat::Entry> Directory;

@@ -16,9 +16,6 @@ using ZQ_Common::CZQRectDouble;
 namespace {
 enum LoadKind { kLoaded, kAbsent, kBroken };
 
-bool Meets(const CZQRectDouble& a, const CZQRectDouble& b) {
-    return a.maxX >= b.minX && a.minX <= b.maxX && a.maxY >= b.minY && a.minY <= b.maxY;
-}
 }  // namespace
 
 TileStore::TileStore(std::unique_ptr<TileSource> source, const Settings& settings)
@@ -61,13 +58,9 @@ TileStore::Plan TileStore::MakePlan(ZQ_Common::CZQMapView* view, bool mode3D) {
     CZQPointDouble focus;
     const std::vector<CZQPointDouble> ground = TileCover::Footprint(view, mode3D, m_settings.margin, focus);
     plan.visible = TileCover::Cover(ground, plan.zoom, focus, m_settings.maxTiles);
-    plan.screen = CZQRectDouble(ground[0].x, ground[0].y, ground[0].x, ground[0].y);
-    for (const CZQPointDouble& p : ground) {
-        plan.screen.minX = std::min(plan.screen.minX, p.x);
-        plan.screen.minY = std::min(plan.screen.minY, p.y);
-        plan.screen.maxX = std::max(plan.screen.maxX, p.x);
-        plan.screen.maxY = std::max(plan.screen.maxY, p.y);
-    }
+    CZQPointDouble screenFocus;
+    plan.screen = TileCover::Cover(TileCover::Footprint(view, mode3D, 0, screenFocus), plan.zoom, focus,
+                                   m_settings.maxTiles);
     // The pan's direction, in tile columns and rows, from the focus's move.
     if (m_hasFocus && std::isfinite(focus.x) && std::isfinite(focus.y)) {
         const double vx = WebMercator::LonToTileX(focus.x, plan.zoom) -
@@ -116,12 +109,13 @@ bool TileStore::Lookup(const TileId& id, std::shared_ptr<const DecodedTile>& til
     return true;
 }
 
-void TileStore::Queue(const Plan& plan) {
+void TileStore::Queue(const Plan& plan, bool prefetch) {
     // Each frame replaces the queue: addresses the view left are dropped
     // before they cost a read.
     m_queue.clear();
     m_queued.clear();
-    for (const std::vector<TileId>* list : {&plan.visible, &plan.ring}) {
+    const std::vector<TileId> none;
+    for (const std::vector<TileId>* list : {&plan.visible, prefetch ? &plan.ring : &none}) {
         for (const TileId& id : *list) {
             if (m_cache.Contains(id) || m_held.count(id) || (m_busy && m_inFlight == id)) continue;
             if (m_queued.insert(id).second) m_queue.push_back(id);
@@ -130,43 +124,53 @@ void TileStore::Queue(const Plan& plan) {
     m_stats.queued = m_queue.size();
 }
 
-void TileStore::Request(ZQ_Common::CZQMapView* view, bool mode3D) {
+void TileStore::Request(ZQ_Common::CZQMapView* view, bool mode3D, bool prefetch) {
     const Plan plan = MakePlan(view, mode3D);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        Queue(plan);
+        Queue(plan, prefetch);
     }
     m_wake.notify_one();
 }
 
 bool TileStore::BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scrolled) {
     const Plan plan = MakePlan(view, mode3D);
-    std::vector<std::shared_ptr<const DecodedTile>> frame;
-    std::map<TileId, std::shared_ptr<const DecodedTile>> held;
+    std::map<TileId, std::shared_ptr<const DecodedTile>> shown;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const TileId& id : plan.visible) {
             std::shared_ptr<const DecodedTile> tile;
             if (Lookup(id, tile)) {
-                if (tile) held[id] = tile;
+                if (tile) shown[id] = tile;
                 continue;
             }
             // Not loaded yet: the nearest cached ancestor stands in.
             for (int z = id.z - 1; z >= m_zooms.front(); --z) {
                 const TileId p = TileCover::Parent(id, z);
-                if (held.count(p)) break;
+                if (shown.count(p)) break;
                 std::shared_ptr<const DecodedTile> parent;
                 if (Lookup(p, parent) && parent) {
-                    held[p] = parent;
+                    shown[p] = parent;
                     break;
                 }
             }
         }
-        for (const TileId& id : plan.ring) {
-            std::shared_ptr<const DecodedTile> tile;
-            if (Lookup(id, tile) && tile) held[id] = tile;
+        // The frame's tiles change only when the view needs a tile the last
+        // frame did not have: ring tiles that arrive meanwhile wait until
+        // then, and so do tiles the view has left. A steady pan so rebinds
+        // the elements once per tile crossed, not once per tile loaded.
+        bool change = m_frame.empty() && !shown.empty();
+        for (const auto& kv : shown) {
+            auto it = m_held.find(kv.first);
+            if (it == m_held.end() || it->second != kv.second) change = true;
         }
-        m_held.swap(held);
+        if (change) {
+            for (const TileId& id : plan.ring) {
+                std::shared_ptr<const DecodedTile> tile;
+                if (Lookup(id, tile) && tile) shown[id] = tile;
+            }
+            m_held.swap(shown);
+        }
         Queue(plan);
         m_stats.cacheBytes = m_cache.Bytes();
         m_stats.peakCacheBytes = std::max(m_stats.peakCacheBytes, m_cache.Bytes());
@@ -175,21 +179,23 @@ bool TileStore::BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scroll
         ++m_stats.frames;
     }
     m_wake.notify_one();
+    std::vector<std::shared_ptr<const DecodedTile>> frame;
     for (const auto& kv : m_held) frame.push_back(kv.second);
     const bool changed = frame != m_frame;
     m_needsFull = false;
     if (changed) {
         ++m_generation;
         if (scrolled) {
-            // A tile new to this frame over ground already on screen shows
-            // only in the strips this frame draws.
-            const std::set<const DecodedTile*> before = [&] {
-                std::set<const DecodedTile*> s;
-                for (const auto& t : m_frame) s.insert(t.get());
-                return s;
-            }();
-            for (const auto& t : frame)
-                if (!before.count(t.get()) && Meets(t->bounds, plan.screen)) m_needsFull = true;
+            // A tile new to this frame over ground that was already on the
+            // screen (not only in the margin) shows only in the strips this
+            // frame draws.
+            std::set<const DecodedTile*> before;
+            for (const auto& t : m_frame) before.insert(t.get());
+            for (const auto& t : frame) {
+                if (before.count(t.get())) continue;
+                for (const TileId& id : plan.screen)
+                    if (TileCover::Parent(id, t->id.z) == t->id) m_needsFull = true;
+            }
         }
         m_frame.swap(frame);
     }

@@ -98,15 +98,21 @@ public:
     bool BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scrolled);
     /// The frame's tiles in address order (parents standing in first).
     const std::vector<std::shared_ptr<const DecodedTile>>& Tiles() const { return m_frame; }
-    /// Grows whenever the frame's tiles change.
+    /// Grows whenever the frame's tiles change. They change only when the
+    /// view needs a tile the last frame lacked (a tile that came into the
+    /// view, or arrived for it, or a child that replaces its parent); ring
+    /// tiles that arrive meanwhile, and tiles the view has left, wait for
+    /// that, so that a steady pan changes them once per tile it crosses.
     uint64_t Generation() const { return m_generation; }
     /// The last frame was a scroll and a tile joined it over ground already
     /// on screen: draw the next frame in full.
     bool NeedsFullFrame() const { return m_needsFull; }
 
     /// Queues the view's tiles without drawing (a host that wants a
-    /// complete first frame calls it, then WaitIdle).
-    void Request(ZQ_Common::CZQMapView* view, bool mode3D);
+    /// complete first frame calls it, then WaitIdle). `prefetch` false
+    /// leaves the ring out: the first frame then waits only for what it
+    /// shows, and its own BeginFrame queues the ring behind it.
+    void Request(ZQ_Common::CZQMapView* view, bool mode3D, bool prefetch = true);
     /// Waits until the loader has finished everything queued.
     void WaitIdle();
     /// "origin: problem; skipped" lines of the tiles that failed since the last call.
@@ -121,12 +127,13 @@ private:
         int zoom = 0;
         std::vector<TileId> visible;
         std::vector<TileId> ring;
-        ZQ_Common::CZQRectDouble screen;
+        /// The tiles under the screen itself, without the margin.
+        std::vector<TileId> screen;
     };
     Plan MakePlan(ZQ_Common::CZQMapView* view, bool mode3D);
     /// Queues the plan's addresses that are neither cached nor held by the
     /// frame; the lock is held.
-    void Queue(const Plan& plan);
+    void Queue(const Plan& plan, bool prefetch = true);
     /// A cached tile or the frame's own; the lock is held.
     bool Lookup(const TileId& id, std::shared_ptr<const DecodedTile>& tile);
     void LoaderLoop();

@@ -1,0 +1,238 @@
+// zqmap's styles: the day style against the former built-in look, the night
+// and OSM QA styles, the two third-party reference styles, and switching
+// styles between frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "MapLayerElement.h"
+#include "MapScene.h"
+#include "RecordingGraphics.h"
+#include "SampleTiles.h"
+#include "TileSource.h"
+#include "ViewSettings.h"
+#include "WebMercator.h"
+
+using namespace ZQ_Common;
+using zqmap::MapScene;
+using zqmap::TileSet;
+using zqstyle::StyleDocument;
+
+namespace {
+
+const TileSet* Load(const std::string& name) {
+    static std::map<std::string, TileSet*> sets;
+    TileSet*& t = sets[name];
+    if (!t) {
+        std::string bangkok;
+        if (!zqmaptest::SampleTiles::Require(bangkok)) return nullptr;
+        t = new TileSet;
+        t->Load(*zqmap::TileSource::Open(bangkok + "/../" + name));
+    }
+    return t;
+}
+
+std::string ThirdParty(const std::string& name) {
+    return std::string(ZQ_SOURCE_DIR) + "/.cache/styles/" + name + "/style.json";
+}
+
+/// The drawing calls of one full top-down frame of `style` at a view.
+std::map<std::string, size_t> CallsOf(const TileSet& tiles, const StyleDocument& style, CZQPointDouble center,
+                                      double zoom, std::vector<std::string>* warnings = nullptr) {
+    MapScene scene(tiles, style, "en");
+    CZQMapObject map(800, 480);
+    scene.Install(map);
+    CZQMapView view(800, 480);
+    view.SetCenter(center);
+    view.ScaleX(zqmap::WebMercator::ScaleForZoom(zoom));
+    view.ScaleY(zqmap::WebMercator::LatitudeScale(view.ScaleX(), center.y));
+    view.UpdateMatrix(0, 0);
+    zqtest::RecordingGraphics surface(800, 480, true);
+    CZQMapRender2D renderer(800, 480, &view);
+    CZQMapRender* render = &renderer;
+    render->Graphics(&surface);
+    render->SetCutType(0, 0);
+    for (zqmap::MapLayerElement* e : scene.Elements()) e->Render(render, nullptr);
+    std::map<std::string, size_t> calls;
+    for (const zqtest::Call& c : surface.calls) ++calls[c.op == "DrawImage" && !c.image ? "DrawImage(plain)" : c.op];
+    if (warnings) *warnings = scene.Warnings();
+    scene.Remove(map);
+    return calls;
+}
+
+int RunZqmap(const std::vector<std::string>& args, std::string& err) {
+    std::ostringstream out, e;
+    const int status = zqmap::Commands::Run(args, out, e);
+    err = e.str();
+    return status;
+}
+
+int Largest(unsigned long a, unsigned long b) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c)
+        d = std::max(d, std::abs(static_cast<int>((a >> (8 * c)) & 0xFF) - static_cast<int>((b >> (8 * c)) & 0xFF)));
+    return d;
+}
+
+}  // namespace
+
+// styles/day.json replaced the look that was compiled into zqmap. The
+// picture of the former built-in style (zqmap render of the default view
+// at commit 4528202, kept in data/) and today's default picture may differ
+// by no more than pan --check allows (16 of 255 per channel) except at a few
+// pixels: roads of one drawing rank that the former style drew in tile
+// order are now one style layer per class (street then street_limited,
+// service then driveway then pedestrian), so where two such roads cross the
+// other one lies on top; the rail gaps are a white line under the dashes
+// rather than DrawDashedline's gap colour; and labels along paths are now
+// drawn only where they fit whole (a change of the label code, not of the
+// style).
+TEST(ZqmapStyles, DayStyleMatchesTheFormerBuiltInPicture) {
+    std::string dir;
+    if (!zqmaptest::SampleTiles::Require(dir)) return;
+    const std::string png = std::string(ZQ_TEST_OUTPUT_DIR) + "/zqmap-day-style.png";
+    std::string err;
+    ASSERT_EQ(RunZqmap({"render", "--tiles", dir, "--out", png}, err), 0) << err;
+    EXPECT_EQ(err, "");
+    CPixelBuffer now, before;
+    ASSERT_TRUE(now.LoadPng(png));
+    ASSERT_TRUE(before.LoadPng(std::string(ZQMAP_TEST_SOURCE_DIR) + "/data/builtin-style-bangkok.png"));
+    ASSERT_EQ(now.Width(), before.Width());
+    ASSERT_EQ(now.Height(), before.Height());
+    size_t differing = 0;
+    // For a person to look at: the differing pixels in red over the picture.
+    CGraphics marked;
+    marked.Initialize(now.Width(), now.Height(), 0xFFFFFF);
+    for (int y = 0; y < now.Height(); ++y)
+        for (int x = 0; x < now.Width(); ++x) {
+            const bool differs = Largest(now.GetPixel(x, y), before.GetPixel(x, y)) > 16;
+            if (differs) ++differing;
+            reinterpret_cast<uint32_t*>(marked.Data() + y * marked.Stride())[x] =
+                0xFF000000u | (differs ? 0xFF0000u : static_cast<uint32_t>(now.GetPixel(x, y) & 0xFFFFFF));
+        }
+    marked.MarkDirty();
+    marked.SavePng(std::string(ZQ_TEST_OUTPUT_DIR) + "/zqmap-day-style-differences.png");
+    const size_t pixels = static_cast<size_t>(now.Width()) * now.Height();
+    EXPECT_LE(differing * 100, pixels) << differing << " of " << pixels << " pixels differ by more than 16";
+}
+
+TEST(ZqmapStyles, ReferenceStylesLoadWithTheirKnownWarningsAndDrawIconsAndLabels) {
+    const TileSet* tiles = Load("bangkok");
+    if (!tiles) return;
+    struct Case {
+        const char* name;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"bright-v9",
+         {"layer 'water_offset' fill-translate: unsupported property",
+          "layer 'water_pattern' fill-translate: unsupported property",
+          "layer 'building_top' fill-translate: unsupported property",
+          "layer 'place_label_other' text-letter-spacing: unsupported property",
+          "layer 'marine_label_line_4' text-letter-spacing: unsupported property",
+          "layer 'marine_label_4' text-letter-spacing: unsupported property",
+          "layer 'marine_label_line_3' text-letter-spacing: unsupported property",
+          "layer 'marine_label_point_3' text-letter-spacing: unsupported property",
+          "layer 'marine_label_line_2' text-letter-spacing: unsupported property",
+          "layer 'marine_label_point_2' text-letter-spacing: unsupported property",
+          "layer 'marine_label_line_1' text-letter-spacing: unsupported property",
+          "layer 'marine_label_point_1' text-letter-spacing: unsupported property"}},
+        {"basic-v9", {"layer 'road_major_label' text-letter-spacing: unsupported property"}},
+    };
+    for (const Case& c : cases) {
+        StyleDocument style;
+        try {
+            style = StyleDocument::Load(ThirdParty(c.name));
+        } catch (const zqstyle::StyleError& e) {
+            FAIL() << e.what() << " (scripts/fetch-styles.sh fetches it)";
+        }
+        EXPECT_EQ(style.Warnings(), c.warnings) << c.name;
+        std::vector<std::string> sceneWarnings;
+        const std::map<std::string, size_t> calls =
+            CallsOf(*tiles, style, CZQPointDouble(100.4935, 13.749), 15, &sceneWarnings);
+        // Every icon the style names is in its sprite.
+        EXPECT_TRUE(sceneWarnings.empty()) << c.name << ": " << sceneWarnings.front();
+        EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 30u) << c.name;
+        EXPECT_GT(calls.count("DrawLine") ? calls.at("DrawLine") : 0, 500u) << c.name;
+        EXPECT_GE(calls.count("TextOut") ? calls.at("TextOut") : 0, 5u) << c.name;
+        EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 2u) << c.name;
+        EXPECT_GE(calls.count("DrawImage") ? calls.at("DrawImage") : 0, 1u) << c.name << ": icons from the sprite";
+    }
+}
+
+TEST(ZqmapStyles, NightIsDarkWithLightLabelsAndAHostSwitchesBetweenFrames) {
+    const TileSet* tiles = Load("bangkok");
+    if (!tiles) return;
+    const StyleDocument night = StyleDocument::Load(zqmaptest::SampleTiles::StylePath("night"));
+    EXPECT_TRUE(night.Warnings().empty());
+    CZQMapObject map(480, 272);
+    zqmap::ViewSettings v;
+    v.center = CZQPointDouble(100.4935, 13.749);
+    v.scale = zqmap::WebMercator::ScaleForZoom(15);
+    auto meanLight = [&](const CGraphics& g) {
+        double sum = 0;
+        for (int y = 0; y < 272; y += 4)
+            for (int x = 0; x < 480; x += 4) {
+                const unsigned long p = g.GetPixel(x, y);
+                sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+            }
+        return sum / (3.0 * 120 * 68);
+    };
+    MapScene day(*tiles, zqmaptest::SampleTiles::DayStyle());
+    day.Install(map);
+    v.Apply(map);
+    map.Draw(0, 0, day.Background(map));
+    EXPECT_GT(meanLight(*map.GetGraphics()), 200);
+    day.Remove(map);
+    // The next frame after the switch is a full redraw in the night look.
+    MapScene dark(*tiles, night);
+    dark.Install(map);
+    map.Draw(0, 0, dark.Background(map));
+    EXPECT_LT(meanLight(*map.GetGraphics()), 70);
+    const std::map<std::string, size_t> calls = CallsOf(*tiles, night, v.center, 15);
+    EXPECT_GE(calls.at("TextOut"), 5u);
+    dark.Remove(map);
+}
+
+TEST(ZqmapStyles, OsmQaStyleDrawsTheRawTagSchemaOfMontevideoAndAstana) {
+    const StyleDocument osm = StyleDocument::Load(zqmaptest::SampleTiles::StylePath("osm-qa"));
+    EXPECT_TRUE(osm.Warnings().empty());
+    struct Case {
+        const char* set;
+        CZQPointDouble center;
+    } cases[] = {{"osm-qa-montevideo", CZQPointDouble(-56.1645, -34.9011)},
+                 {"osm-qa-astana", CZQPointDouble(71.4306, 51.1283)}};
+    for (const Case& c : cases) {
+        const TileSet* tiles = Load(c.set);
+        if (!tiles) return;
+        const std::map<std::string, size_t> calls = CallsOf(*tiles, osm, c.center, 15);
+        EXPECT_GT(calls.count("DrawLine") ? calls.at("DrawLine") : 0, 300u) << c.set << ": roads from highway";
+        EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 10u) << c.set;
+        EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 5u) << c.set << ": street names";
+    }
+}
+
+TEST(ZqmapStyles, StyleCommandCountsFeaturesAndNamesWhatTheTilesLack) {
+    std::string dir;
+    if (!zqmaptest::SampleTiles::Require(dir)) return;
+    std::ostringstream out, err;
+    ASSERT_EQ(zqmap::Commands::Run({"style", "--style", ThirdParty("bright-v9"), "--tiles", dir + "/../osm-qa-astana"},
+                                   out, err),
+              0)
+        << err.str();
+    const std::string text = out.str();
+    // The raw-tag tiles hold none of the streets layers the style reads.
+    EXPECT_NE(text.find("source layers the tiles lack: landuse_overlay landuse waterway water aeroway building road"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("warnings: 12"), std::string::npos) << text;
+    std::ostringstream out2, err2;
+    ASSERT_EQ(zqmap::Commands::Run({"style", "--tiles", dir, "--zoom", "15"}, out2, err2), 0) << err2.str();
+    EXPECT_NE(out2.str().find("  road-street "), std::string::npos) << out2.str();
+    EXPECT_NE(out2.str().find("source layers the tiles lack: building\n"), std::string::npos) << out2.str();
+    EXPECT_NE(out2.str().find("warnings: 0"), std::string::npos) << out2.str();
+}
