@@ -24,7 +24,6 @@
 #include "InstallPaths.h"
 
 #include "Commands.h"
-#include "RouteElement.h"
 
 namespace zqmap {
 
@@ -107,10 +106,7 @@ zqstyle::StyleDocument LoadStyle(const CommandLine& cl, std::ostream& err) {
     if (!cl.Has("style") && !Exists(path))
         throw ZqmapError::AboutFile(path, "no default style here; set $ZQMAP_DATA to zqmap's data folder or pass --style");
     try {
-        // The document may carry zqmap's own route properties (RouteElement).
-        zqstyle::StyleDocument::Options options;
-        RouteElement::Declare(options);
-        zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path, options);
+        zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path, MapScene::StyleOptions());
         for (const std::string& w : style.Warnings()) err << "zqmap: warning: " << path << ": " << w << "\n";
         return style;
     } catch (const zqstyle::StyleError& e) {

@@ -67,9 +67,7 @@ void ViewSession::NextStyle() {
         const size_t k = (m_style + tries) % m_styleNames.size();
         if (!m_styleDocs[k]) {
             try {
-                zqstyle::StyleDocument::Options options;
-                RouteElement::Declare(options);
-                m_loaded.push_back(zqstyle::StyleDocument::Load(m_styleNames[k], options));
+                m_loaded.push_back(zqstyle::StyleDocument::Load(m_styleNames[k], MapScene::StyleOptions()));
                 m_styleDocs[k] = &m_loaded.back();
             } catch (const zqstyle::StyleError& e) {
                 m_out << "style: " << e.what() << "; skipped\n" << std::flush;
