@@ -61,4 +61,19 @@ if [ -x "$zqmap" ]; then
   rm -rf "$town"
 fi
 
+# Style documents, each with a tile after a NUL byte, as the style target
+# reads them: the repository's styles and the fetched third-party ones with
+# the generated town, and a few small documents of every layer type.
+st=$out/style
+mkdir -p "$st"
+for doc in "$root"/styles/*.json "${ZQ_SAMPLE_CACHE:-$root/.cache}"/styles/*/style.json; do
+  [ -f "$doc" ] || continue
+  name=$(basename "$doc" .json)
+  [ "$name" = style ] && name=$(basename "$(dirname "$doc")")
+  { cat "$doc"; printf '\0'; cat "$tiles/seed-town-v2.mvt"; } >"$st/seed-$name"
+done
+small='{"version":8,"sprite":"s","layers":[{"id":"b","type":"background","paint":{"background-color":["interpolate",["linear"],["zoom"],10,"#fff",16,"hsl(30,20%,40%)"]}},{"id":"f","type":"fill","source-layer":"landuse","filter":["in","class","park","wood"],"paint":{"fill-color":"#8c8","fill-opacity":0.5,"fill-outline-color":"red"}},{"id":"l","type":"line","source-layer":"road","minzoom":10,"paint":{"line-width":{"base":1.4,"stops":[[10,1],[16,8]]},"line-gap-width":2,"line-dasharray":[2,1]}},{"id":"c","type":"circle","source-layer":"poi_label","paint":{"circle-radius":["get","scalerank"]}},{"id":"s","type":"symbol","source-layer":"road_label","layout":{"symbol-placement":"line","text-field":["upcase",["get","name"]],"text-size":["step",["zoom"],10,14,12]}},{"id":"p","type":"symbol","source-layer":"poi_label","layout":{"icon-image":"{maki}-11","text-field":"{name}","text-anchor":"top","text-offset":[0,1],"text-optional":true}}]}'
+{ printf '%s' "$small"; printf '\0'; cat "$tiles/seed-town-v2.mvt"; } >"$st/seed-small"
+printf '{"version":8,"layers":[{"id":"x","type":"line","source-layer":"road","filter":["==",["get","class"],["literal",[1,"a",{"b":2}]]]}]}' >"$st/seed-bad-literal"
+
 echo "make-seeds: $(find "$out" -type f | wc -l) seeds in $out ($found sample tiles)"

@@ -12,7 +12,7 @@
 # and only replays the seeds (and any corpus kept from earlier runs) with the
 # compiler there is.
 #
-#   scripts/fuzz.sh                 all four targets
+#   scripts/fuzz.sh                 all five targets
 #   scripts/fuzz.sh draw2d tile     some of them
 #
 # ZQ_FUZZ_SECONDS (default 60): how long each fuzzer runs.
@@ -28,7 +28,7 @@ out=$root/build-fuzz
 seconds=${ZQ_FUZZ_SECONDS:-60}
 memcheck_inputs=${ZQ_FUZZ_MEMCHECK_INPUTS:-150}
 jobs=$(nproc 2>/dev/null || echo 2)
-all_targets=(draw2d render tile pmtiles)
+all_targets=(draw2d render tile pmtiles style)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 for t in "${targets[@]}"; do
@@ -43,6 +43,7 @@ max_len() {
     render) echo 8192 ;;
     tile) echo 131072 ;;  # the largest sample tile is about 100 KB
     pmtiles) echo 16384 ;;  # a root directory fits 16 KiB
+    style) echo 262144 ;;  # bright-v9 is 110 KB, with a small tile
   esac
 }
 

@@ -60,6 +60,12 @@ std::string SpriteSheet::Resolve(const std::string& sprite, const std::string& d
 
 bool SpriteSheet::Load(const std::string& base, int ratio, std::string& error, std::vector<std::string>& warnings) {
     const std::string stem = ratio >= 2 ? base + "@2x" : base;
+    struct stat st {};
+    if (::stat((stem + ".json").c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (16 << 20) ||
+        !FileExists(stem + ".png")) {
+        error = stem + ".json and .png: no sprite index and sheet";
+        return false;
+    }
     std::ifstream in(stem + ".json", std::ios::binary);
     if (!in) {
         error = stem + ".json: no sprite index";

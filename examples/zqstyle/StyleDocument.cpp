@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -71,6 +72,12 @@ void StyleDocument::Warn(const std::string& message) {
 }
 
 StyleDocument StyleDocument::Load(const std::string& path, const Options& options) {
+    // A device or a folder is no style, and a style is not gigabytes: nothing
+    // a path names can make the load hang.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw StyleError(path + ": cannot open the style");
+    if (!S_ISREG(st.st_mode)) throw StyleError(path + ": not a file");
+    if (st.st_size > (64 << 20)) throw StyleError(path + ": larger than 64 MiB; no style is");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw StyleError(path + ": cannot open the style");
     std::ostringstream s;
