@@ -60,7 +60,7 @@ unsigned long BenchScene::Background() const {
 
 const zqstyle::StyleDocument& BenchScene::DayStyle() {
     static const zqstyle::StyleDocument* style =
-        new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(StylePath("day")));
+        new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(StylePath("day"), zqmap::MapScene::StyleOptions()));
     return *style;
 }
 

@@ -62,14 +62,14 @@ bool Same(const CGraphics& a, const CGraphics& b) {
 /// map is gone: a step that gives back fewer than it took leaked.
 template <class Prepare, class Operation, class AfterFailure, class Recover>
 AllocationFaults::Walk WalkMap(const CGraphics& expected, Prepare prepare, Operation operation,
-                               AfterFailure afterFailure, Recover recover) {
+                               AfterFailure afterFailure, Recover recover, bool persistent = false) {
     return AllocationFaults::WalkAll([&](unsigned long n) {
         const long live = AllocationFaults::Live();
         {
             std::unique_ptr<Map> m = prepare();
             const CGraphics before = m->Frame();
             bool swallowed = false;
-            const bool threw = AllocationFaults::Arm(n, [&] { operation(*m); }, false, &swallowed);
+            const bool threw = AllocationFaults::Arm(n, [&] { operation(*m); }, persistent, &swallowed);
             EXPECT_FALSE(swallowed) << "allocation " << n << " failed and nobody was told";
             if (threw) {
                 afterFailure(*m, before);
@@ -120,6 +120,24 @@ TEST(AllocationFaults, FullFrame) {
     EXPECT_TRUE(w.completed);
     EXPECT_GT(w.failures, 0u);
     RecordProperty("allocations", static_cast<int>(w.failures));
+}
+
+// Memory gone for good: from the n-th allocation on every one fails, so the
+// unwinding itself meets failing allocations too.
+TEST(AllocationFaults, FramesWhenMemoryIsGoneForGood) {
+    for (bool perspective : {false, true}) {
+        SCOPED_TRACE(perspective ? "perspective" : "top-down");
+        Map reference(perspective);
+        reference.Draw();
+        reference.Draw(7, -4);
+        const CGraphics expected = reference.Frame();
+        const AllocationFaults::Walk w = WalkMap(
+            expected, [perspective] { auto m = std::make_unique<Map>(perspective); m->Draw(); return m; },
+            [](Map& m) { m.Draw(7, -4); }, FrameKept,
+            [](Map& m) { m.Draw(7, -4); return m.Frame(); }, true);
+        EXPECT_TRUE(w.completed);
+        EXPECT_GT(w.failures, 0u);
+    }
 }
 
 TEST(AllocationFaults, ScrolledFrame) {

@@ -40,7 +40,9 @@ std::string Describe(const StyleDocument& d) {
 
 }  // namespace
 
-TEST(AllocationFaultsStyle, StyleLoad) {
+namespace {
+
+void WalkStyleLoad(bool persistent) {
     const std::string expected = Describe(StyleDocument::Parse(kStyle, "faults.json", "."));
     const AllocationFaults::Walk w = AllocationFaults::WalkAll([&](unsigned long n) {
         const long live = AllocationFaults::Live();
@@ -58,7 +60,7 @@ TEST(AllocationFaultsStyle, StyleLoad) {
                         otherError = true;
                     }
                 },
-                false, &swallowed);
+                persistent, &swallowed);
             EXPECT_FALSE(otherError) << "allocation " << n << ": the failure became another error";
             EXPECT_FALSE(swallowed) << "allocation " << n << ": the failure was swallowed";
             if (!threw) {
@@ -72,3 +74,12 @@ TEST(AllocationFaultsStyle, StyleLoad) {
     EXPECT_TRUE(w.completed);
     EXPECT_GT(w.failures, 100u);
 }
+
+}  // namespace
+
+// Transient failures only. With memory gone for good (every allocation
+// from the n-th on failing) the load cannot survive: nlohmann::json's parse
+// destroys its half-built document while the failure unwinds, and that
+// destructor allocates (a stack of the children) inside noexcept, which
+// terminates the program. JsonRelease guards the finished document only.
+TEST(AllocationFaultsStyle, StyleLoad) { WalkStyleLoad(false); }

@@ -1,11 +1,18 @@
-// Every allocation of zqmap's tile decoding failing in turn: the failure
-// reaches the caller as std::bad_alloc, nothing leaks, the tile is left
-// empty, and the next decode gives the tile a decode that never failed gives.
+// Every allocation of zqmap's tile decoding, and of a frame of zqmap's
+// scene, failing in turn: the failure reaches the caller as std::bad_alloc,
+// nothing leaks, the tile is left empty (the frame shown is the last one),
+// and the next call gives what a call that never failed gives.
 #include <gtest/gtest.h>
 
 #include "AllocationFaults.h"
+#include "MapScene.h"
 #include "MvtDecoder.h"
 #include "MvtTestTile.h"
+#include "SampleTiles.h"
+#include "TestSurface.h"
+#include "TileSet.h"
+#include "ViewSettings.h"
+#include "WebMercator.h"
 
 using zqfaults::AllocationFaults;
 using zqmap::DecodedTile;
@@ -98,6 +105,62 @@ TEST(AllocationFaultsZqmap, TileDecode) {
             } else {
                 EXPECT_TRUE(decoded) << err;
             }
+        }
+        EXPECT_EQ(AllocationFaults::Live(), live) << "allocation " << n << ": blocks leaked";
+        return !::testing::Test::HasFailure();
+    });
+    EXPECT_TRUE(w.completed);
+    EXPECT_GT(w.failures, 10u);
+}
+
+// The first frame of zqmap's own scene (the day style's elements binding to
+// the tiles, the labels placed) over the small tile, on a 160 x 120 map:
+// the walk covers the host's side of a frame, the style's evaluation
+// included. A failed first frame must leave no half-made placement behind.
+TEST(AllocationFaultsZqmap, SceneFrame) {
+    using ZQ_Common::CGraphics;
+    using ZQ_Common::CZQMapObject;
+    std::string error;
+    const TileId id{14, 12765, 7548};
+    zqmap::DecodedTile tile;
+    ASSERT_TRUE(MvtDecoder::Decode(SmallTile(), id, tile, error)) << error;
+    zqmap::TileSet tiles;
+    tiles.Add(tile);
+    const zqstyle::StyleDocument& style = zqmaptest::SampleTiles::DayStyle();
+    zqmap::ViewSettings v;
+    v.center = ZQ_Common::CZQPointDouble(zqmap::WebMercator::TileXToLon(id.x + 0.1, id.z),
+                                         zqmap::WebMercator::TileYToLat(id.y + 0.1, id.z));
+    v.scale = zqmap::WebMercator::ScaleForZoom(16);
+    auto draw = [&](zqmap::MapScene& scene, CZQMapObject& map) { map.Draw(0, 0, scene.Background(map)); };
+    CGraphics expected;
+    {
+        zqmap::MapScene scene(tiles, style, "en");
+        CZQMapObject map(160, 120);
+        scene.Install(map);
+        v.Apply(map);
+        draw(scene, map);
+        expected = *map.GetGraphics();
+        scene.Remove(map);
+    }
+    ASSERT_FALSE(zqtest::Ink(expected, expected.GetPixel(0, 0)).IsEmpty());
+    const AllocationFaults::Walk w = AllocationFaults::WalkAll([&](unsigned long n) {
+        const long live = AllocationFaults::Live();
+        {
+            zqmap::MapScene scene(tiles, style, "en");
+            CZQMapObject map(160, 120);
+            scene.Install(map);
+            v.Apply(map);
+            const CGraphics before = *map.GetGraphics();
+            bool swallowed = false;
+            const bool threw = AllocationFaults::Arm(n, [&] { draw(scene, map); }, false, &swallowed);
+            EXPECT_FALSE(swallowed) << "allocation " << n;
+            if (threw) {
+                EXPECT_EQ(zqtest::MaxDifference(*map.GetGraphics(), before), 0) << "allocation " << n;
+                draw(scene, map);
+            }
+            EXPECT_EQ(zqtest::MaxDifference(*map.GetGraphics(), expected), 0)
+                << "allocation " << n << ": the next frame differs";
+            scene.Remove(map);
         }
         EXPECT_EQ(AllocationFaults::Live(), live) << "allocation " << n << ": blocks leaked";
         return !::testing::Test::HasFailure();
