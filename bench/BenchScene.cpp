@@ -57,7 +57,7 @@ unsigned long BenchScene::Background() const {
 
 const zqstyle::StyleDocument& BenchScene::DayStyle() {
     static const zqstyle::StyleDocument* style =
-        new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(ZQ_BENCH_STYLES "/day.json"));
+        new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(ZQ_BENCH_STYLES "/day.json", zqmap::MapScene::StyleOptions()));
     return *style;
 }
 

@@ -32,7 +32,7 @@ constexpr unsigned int kHeight = 120;
 /// schema has.
 const zqstyle::StyleDocument& DayStyle() {
     static const zqstyle::StyleDocument* style =
-        new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(ZQ_FUZZ_STYLES "/day.json"));
+        new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(ZQ_FUZZ_STYLES "/day.json", zqmap::MapScene::StyleOptions()));
     return *style;
 }
 

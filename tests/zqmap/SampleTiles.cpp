@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "MapScene.h"
+
 namespace zqmaptest {
 
 std::string SampleTiles::Path() {
@@ -26,7 +28,7 @@ bool SampleTiles::Require(std::string& path) {
 std::string SampleTiles::StylePath(const std::string& name) { return std::string(ZQ_STYLES_DIR) + "/" + name + ".json"; }
 
 const zqstyle::StyleDocument& SampleTiles::DayStyle() {
-    static const zqstyle::StyleDocument* day = new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(StylePath("day")));
+    static const zqstyle::StyleDocument* day = new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(StylePath("day"), zqmap::MapScene::StyleOptions()));
     return *day;
 }
 

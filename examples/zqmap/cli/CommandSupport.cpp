@@ -106,7 +106,7 @@ zqstyle::StyleDocument LoadStyle(const CommandLine& cl, std::ostream& err) {
     if (!cl.Has("style") && !Exists(path))
         throw ZqmapError::AboutFile(path, "no default style here; set $ZQMAP_DATA to zqmap's data folder or pass --style");
     try {
-        zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path);
+        zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path, MapScene::StyleOptions());
         for (const std::string& w : style.Warnings()) err << "zqmap: warning: " << path << ": " << w << "\n";
         return style;
     } catch (const zqstyle::StyleError& e) {

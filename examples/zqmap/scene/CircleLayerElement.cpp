@@ -12,8 +12,8 @@ using zqstyle::StyleProperty;
 
 void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect*) {
     if (!m_scene) return;
-    const zqstyle::StyleContext c = m_scene->Context();
-    if (!DrawnAt(c)) return;
+    const zqstyle::StyleContext frame = m_scene->Context();
+    if (!DrawnInFrame(frame)) return;
     const ViewWindow& w = m_scene->Window();
     ZQ_Common::CZQMapView* view = w.View();
     TileStyleFeature& adapter = m_scene->Adapter();
@@ -22,7 +22,8 @@ void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
     for (size_t r = 0; r < m_refs.size(); ++r) {
         if (m_features[r].empty() || !w.Intersects(m_refs[r].bounds)) continue;
         for (const TileFeature* f : m_features[r]) {
-            if (!w.Intersects(f->bounds) || !Passes(*f, c)) continue;
+            zqstyle::StyleContext c;
+            if (!w.Intersects(f->bounds) || !FeatureContext(f->bounds, frame, c) || !Passes(*f, c)) continue;
             adapter.Bind(f);
             const double radius = m_style->Get(StyleProperty::CircleRadius).Number(c, &adapter, 5);
             const double opacity = m_style->Get(StyleProperty::CircleOpacity).Number(c, &adapter, 1);

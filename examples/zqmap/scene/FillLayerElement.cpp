@@ -66,7 +66,7 @@ void FillLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
 void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     if (!m_scene) return;
     const zqstyle::StyleContext c = m_scene->Context();
-    if (!DrawnAt(c)) return;
+    if (!DrawnInFrame(c)) return;
     const zqstyle::StyleExpression& colour = m_style->Get(StyleProperty::FillColor);
     const zqstyle::StyleExpression& opacity = m_style->Get(StyleProperty::FillOpacity);
     const bool outlined = m_style->Set(StyleProperty::FillOutlineColor);
@@ -76,24 +76,24 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const bool perFeature = (patterned && pattern.FeatureDependent()) || colour.FeatureDependent() || opacity.FeatureDependent() ||
                             (outlined && outline.FeatureDependent());
     TileStyleFeature& adapter = m_scene->Adapter();
-    auto evaluate = [&](const zqstyle::StyleFeature* f, unsigned long& fill, unsigned long& line, bool& draw) {
-        const double a = opacity.Number(c, f, 1);
-        StyleColour col = colour.Colour(c, f, StyleColour());
+    auto evaluate = [&](const zqstyle::StyleContext& at, const zqstyle::StyleFeature* f, unsigned long& fill,
+                        unsigned long& line, bool& draw) {
+        const double a = opacity.Number(at, f, 1);
+        StyleColour col = colour.Colour(at, f, StyleColour());
         if (patterned) {
-            const std::string name = pattern.Text(c, f, "");
+            const std::string name = pattern.Text(at, f, "");
             double r, g, b, alpha;
             if (!name.empty() && m_scene->Sprites().MeanColour(name, r, g, b, alpha)) col = StyleColour(r, g, b, alpha);
         }
         draw = a > 0 && col.a > 0;
         fill = col.ToZQ(a);
-        line = outlined ? outline.Colour(c, f, col).ToZQ(a) : fill;
+        line = outlined ? outline.Colour(at, f, col).ToZQ(a) : fill;
     };
     unsigned long fill = 0, line = 0;
     bool draw = true;
-    if (!perFeature) {
-        evaluate(nullptr, fill, line, draw);
-        if (!draw) return;
-    }
+    double paintZoom = c.zoom;
+    if (!perFeature) evaluate(c, nullptr, fill, line, draw);
+    if (!perFeature && !draw && !m_scene->Detail().Active()) return;
     const ViewWindow& w = m_scene->Window();
     for (size_t r = 0; r < m_refs.size(); ++r) {
         if (m_features[r].empty() || !w.Intersects(m_refs[r].bounds)) continue;
@@ -106,12 +106,16 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                 if (box.right - box.left < 3 && box.bottom - box.top < 3) continue;
                 if (w.Covered(box)) continue;
             }
-            if (!Passes(*f, c)) continue;
+            zqstyle::StyleContext fc;
+            if (!FeatureContext(f->bounds, c, fc) || !Passes(*f, fc)) continue;
             if (perFeature) {
                 adapter.Bind(f);
-                evaluate(&adapter, fill, line, draw);
-                if (!draw) continue;
+                evaluate(fc, &adapter, fill, line, draw);
+            } else if (fc.zoom != paintZoom) {
+                paintZoom = fc.zoom;
+                evaluate(fc, nullptr, fill, line, draw);
             }
+            if (!draw) continue;
             for (const TileFeature::Path& ring : m_cut.empty() ? f->fills : m_cut[r][k])
                 render->Polygon(const_cast<CZQPointDouble*>(ring.data()), static_cast<unsigned int>(ring.size()), fill);
             if (!outlined) continue;

@@ -32,7 +32,7 @@ void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::S
 void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     if (!m_scene) return;
     const zqstyle::StyleContext c = m_scene->Context();
-    if (!DrawnAt(c)) return;
+    if (!DrawnInFrame(c)) return;
     const bool perFeature = m_style->Get(StyleProperty::LineOpacity).FeatureDependent() ||
                             m_style->Get(StyleProperty::LineColor).FeatureDependent() ||
                             m_style->Get(StyleProperty::LineWidth).FeatureDependent() ||
@@ -51,21 +51,26 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
         if (m_pattern.size() % 2) m_pattern.insert(m_pattern.end(), m_pattern.begin(), m_pattern.end());
     }
     Paint paint;
-    if (!perFeature) {
-        Evaluate(c, nullptr, paint);
-        if (!paint.draw) return;
-    }
+    // In perspective a paint that reads the zoom is evaluated again whenever
+    // a feature's local zoom differs from the last one's.
+    double paintZoom = c.zoom;
+    if (!perFeature) Evaluate(c, nullptr, paint);
+    if (!perFeature && !paint.draw && !m_scene->Detail().Active()) return;
     TileStyleFeature& adapter = m_scene->Adapter();
     const ViewWindow& w = m_scene->Window();
     for (size_t r = 0; r < m_refs.size(); ++r) {
         if (m_features[r].empty() || !w.Intersects(m_refs[r].bounds)) continue;
         for (const TileFeature* f : m_features[r]) {
-            if (!w.Intersects(f->bounds) || !Passes(*f, c)) continue;
+            zqstyle::StyleContext fc;
+            if (!w.Intersects(f->bounds) || !FeatureContext(f->bounds, c, fc) || !Passes(*f, fc)) continue;
             if (perFeature) {
                 adapter.Bind(f);
-                Evaluate(c, &adapter, paint);
-                if (!paint.draw) continue;
+                Evaluate(fc, &adapter, paint);
+            } else if (fc.zoom != paintZoom) {
+                paintZoom = fc.zoom;
+                Evaluate(fc, nullptr, paint);
             }
+            if (!paint.draw) continue;
             DrawFeature(render, *f, paint);
         }
     }
@@ -100,7 +105,9 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
     }
     const bool casing = p.gap > 0;
     const unsigned int drawn = casing && render->Mode3D() ? Pixels(p.gap) : width;
-    for (const TileFeature::Path& part : f.parts) {
+    for (const TileFeature::Path& whole : f.parts) {
+        // Far vertices within a picture pixel of the last kept are left out.
+        const TileFeature::Path& part = m_scene->Detail().Simplify(whole, f.bounds, m_simplified);
         VisibleRuns(part, f.bounds, w, [&](const CZQPointDouble* points, size_t count) {
             if (casing)
                 render->PolylineBound(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn, p.colour);

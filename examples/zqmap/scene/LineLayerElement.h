@@ -42,6 +42,8 @@ private:
     std::vector<double> m_pattern;
     /// A polygon ring closed for the dashed-line call.
     std::vector<ZQ_Common::CZQPointDouble> m_closed;
+    /// A part with its far vertices left out (DistanceDetail::Simplify).
+    std::vector<ZQ_Common::CZQPointDouble> m_simplified;
 };
 
 }  // namespace zqmap

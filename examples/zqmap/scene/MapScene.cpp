@@ -8,6 +8,7 @@
 #include "CircleLayerElement.h"
 #include "FillLayerElement.h"
 #include "FrameSetupElement.h"
+#include "HorizonElement.h"
 #include "LineLayerElement.h"
 #include "StyleLayerElement.h"
 #include "SymbolLayerElement.h"
@@ -41,6 +42,7 @@ MapScene::MapScene(const zqstyle::StyleDocument& style, const std::string& lang)
     : m_style(style), m_lang(lang), m_adapter(lang) {
     m_measure.Initialize(1, 1, 0xFFFFFF);
     m_factory.Register("#frame", &Create<FrameSetupElement>);
+    m_factory.Register("#horizon", &Create<HorizonElement>);
     m_factory.Register("background", &Create<BackgroundLayerElement>);
     m_factory.Register("fill", &Create<FillLayerElement>);
     m_factory.Register("line", &Create<LineLayerElement>);
@@ -77,6 +79,11 @@ void MapScene::Build() {
     MapLayerElement* frameElement = static_cast<MapLayerElement*>(frame);
     frameElement->Attach(*this, "");
     m_order.push_back(frameElement);
+    // The perspective sky and haze, drawn over everything else.
+    CZQDisplayElementBase* sky = m_factory.CreateElement("#horizon");
+    m_owned.emplace_back(sky);
+    MapLayerElement* horizon = static_cast<MapLayerElement*>(sky);
+    horizon->Attach(*this, "");
     for (const zqstyle::StyleLayer& layer : m_style.Layers()) {
         CZQDisplayElementBase* e = m_factory.CreateElement(layer.typeName);
         if (!e) continue;
@@ -86,10 +93,12 @@ void MapScene::Build() {
         m_layers.push_back(element);
         m_order.push_back(element);
     }
+    m_order.push_back(horizon);
     // Labels of the layers drawn last (on top) are placed first.
     for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it)
         if ((*it)->Layer()->type == zqstyle::StyleLayer::Symbol) m_labelPriority.push_back(*it);
     m_creationOrder.push_back(frameElement);
+    m_creationOrder.push_back(horizon);
     std::vector<StyleLayerElement*> created = m_layers;
     std::stable_sort(created.begin(), created.end(), [&](StyleLayerElement* a, StyleLayerElement* b) {
         auto rank = [&](StyleLayerElement* e) {
@@ -113,8 +122,17 @@ void MapScene::Remove(ZQ_Common::CZQMapObject& map) {
     for (MapLayerElement* e : m_order) map.RemoveMapDisplayElement(e);
 }
 
+zqstyle::StyleDocument::Options MapScene::StyleOptions() {
+    zqstyle::StyleDocument::Options options;
+    HorizonElement::Declare(options);
+    return options;
+}
+
 unsigned long MapScene::Background(ZQ_Common::CZQMapObject& map) const {
-    const zqstyle::StyleContext c(StyleZoom(WebMercator::ZoomForScale(std::fabs(map.MapView()->ScaleX()))));
+    return Background(zqstyle::StyleContext(StyleZoom(WebMercator::ZoomForScale(std::fabs(map.MapView()->ScaleX())))));
+}
+
+unsigned long MapScene::Background(const zqstyle::StyleContext& c) const {
     for (const zqstyle::StyleLayer& l : m_style.Layers()) {
         if (l.type != zqstyle::StyleLayer::Background || !l.VisibleAt(c.zoom)) continue;
         const zqstyle::StyleColour colour = l.Get(zqstyle::StyleProperty::BackgroundColor).Colour(c, nullptr, zqstyle::StyleColour());
@@ -139,6 +157,7 @@ void MapScene::BeginFrame(ZQ_Common::CZQMapRender* render) {
     m_window.Update(render);
     m_labelFit.BeginFrame(render);
     ZQ_Common::CZQMapView* view = render->MapView();
+    m_detail.Update(view, m_detailOn && m_window.Mode3D(), m_window.Zoom());
     // The elements keep pointers into the tiles: they are bound again
     // whenever the frame's tiles change, before any of them draws.
     if (m_store && m_store->BeginFrame(view, m_window.Mode3D(), m_window.Scrolled())) Rebind();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "DistanceDetail.h"
 #include "LabelFit.h"
 #include "LabelPlacer.h"
 #include "SpriteSheet.h"
@@ -83,6 +84,11 @@ public:
     /// The colour to clear a frame of `map` to: the style's background
     /// layer at the zoom of the map's view (white without one).
     unsigned long Background(ZQ_Common::CZQMapObject& map) const;
+    /// How zqmap loads a style document: with the members of its own
+    /// declared (the perspective sky, HorizonElement).
+    static zqstyle::StyleDocument::Options StyleOptions();
+    /// The same in an evaluation context.
+    unsigned long Background(const zqstyle::StyleContext& c) const;
     /// The shared feature adapter (the elements run on one thread).
     TileStyleFeature& Adapter() { return m_adapter; }
     /// Problems met while building the scene (a missing sprite, icons the
@@ -110,6 +116,15 @@ public:
     bool KeptClear(const ZQ_Common::CZQRect& pixels) const;
     /// Where labels along paths may be drawn whole (see LabelFit).
     LabelFit& PathLabelFit() { return m_labelFit; }
+    /// This frame's detail by distance (local zoom, footprint, simplification).
+    const DistanceDetail& Detail() const { return m_detail; }
+    /// The evaluation context of a feature of this box: the style zoom of
+    /// its local zoom (the frame's in top-down frames).
+    zqstyle::StyleContext ContextOf(const ZQ_Common::CZQRectDouble& box) const {
+        return zqstyle::StyleContext(StyleZoom(m_detail.ZoomOf(box)));
+    }
+    /// Detail by distance on (the default) or off, for comparisons.
+    void DetailByDistance(bool on) { m_detailOn = on; }
     /// How many label placements have been computed (for tests: a scroll
     /// must not trigger one).
     size_t Placements() const { return m_placements; }
@@ -146,6 +161,8 @@ private:
     size_t m_placements = 0;
     ZQ_Common::CZQRect m_keepClear{0, 0, -1, -1};
     LabelFit m_labelFit;
+    DistanceDetail m_detail;
+    bool m_detailOn = true;
 };
 
 }  // namespace zqmap

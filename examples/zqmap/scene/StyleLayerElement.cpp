@@ -23,6 +23,26 @@ void StyleLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) 
 
 void StyleLayerElement::PlaceLabels(LabelPlacer&, double) {}
 
+bool StyleLayerElement::DrawnInFrame(const zqstyle::StyleContext& c) const {
+    if (!Visible() || !m_style || !m_scene) return false;
+    const DistanceDetail& d = m_scene->Detail();
+    if (!d.Active()) return m_style->VisibleAt(c.zoom);
+    const double farthest = MapScene::StyleZoom(d.FarthestZoom());
+    return m_style->visible && m_style->minzoom <= c.zoom && m_style->maxzoom > farthest;
+}
+
+bool StyleLayerElement::FeatureContext(const ZQ_Common::CZQRectDouble& box, const zqstyle::StyleContext& frame,
+                                       zqstyle::StyleContext& out) const {
+    const DistanceDetail& d = m_scene->Detail();
+    if (!d.Active()) {
+        out = frame;
+        return true;
+    }
+    if (!d.InFootprint(box)) return false;
+    out = m_scene->ContextOf(box);
+    return m_style->VisibleAt(out.zoom);
+}
+
 bool StyleLayerElement::Draws(const TileFeature&) const { return true; }
 
 bool StyleLayerElement::Passes(const TileFeature& f, const zqstyle::StyleContext& c) const {

@@ -38,6 +38,15 @@ protected:
     bool Passes(const TileFeature& f, const zqstyle::StyleContext& c) const;
     /// True when the element draws in this frame at all.
     bool DrawnAt(const zqstyle::StyleContext& c) const { return Visible() && m_style && m_style->VisibleAt(c.zoom); }
+    /// True when the element draws somewhere in this frame: in perspective
+    /// the layer's zoom range must meet the frame's local zooms, from the
+    /// farthest row's up to the frame's own (DistanceDetail).
+    bool DrawnInFrame(const zqstyle::StyleContext& c) const;
+    /// The context a feature of this box is drawn in: in perspective its
+    /// local zoom, and false when the layer does not draw at that zoom or
+    /// the box lies outside the ground the frame shows; else the frame's.
+    bool FeatureContext(const ZQ_Common::CZQRectDouble& box, const zqstyle::StyleContext& frame,
+                        zqstyle::StyleContext& out) const;
 
     const zqstyle::StyleLayer* m_style = nullptr;
     /// [ref] → the features of that tile the layer may draw.

@@ -333,7 +333,7 @@ void SymbolLayerElement::PlaceAlong(LabelPlacer& placer, const Candidate& c, con
 void SymbolLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     if (!m_scene) return;
     const StyleContext c = m_scene->Context();
-    if (!DrawnAt(c)) return;
+    if (!DrawnInFrame(c)) return;
     if (m_iconsAlong) RenderIconsAlong(render, c);
     else if (m_line) RenderLines(render);
     else RenderPoints(render);
@@ -350,6 +350,9 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
             // point is on the surface.
             if (s.icon && (p.x < 0 || p.x >= width || p.y < 0 || p.y > height - 1)) continue;
             if (p.y > height - 1 || p.y < w.FlatTop()) continue;
+            // Small labels drop out with distance: the layer's zoom range at
+            // the local zoom of the label's point.
+            if (!m_style->VisibleAt(MapScene::StyleZoom(m_scene->Detail().ZoomAtFlatRow(p.y)))) continue;
             p = view->View2DTo3D(p);
             if (p.y < 80) continue;
         }
@@ -420,6 +423,7 @@ void SymbolLayerElement::DrawAlong3D(ZQ_Common::CZQMapRender* render, const Plac
     ZQ_Common::CZQMapView* view = w.View();
     const TileFeature::Path& geo = p.candidate->feature->parts[p.part];
     const int bottom = static_cast<int>(view->Height()) - 1;
+    if (!m_style->VisibleAt(MapScene::StyleZoom(m_scene->Detail().ZoomOf(p.bounds)))) return;
     // The part on the perspective screen; vertices the renderer would cut
     // (below the flat screen, or far beyond the top) end the usable range.
     std::vector<double> xs(geo.size()), ys(geo.size());
@@ -487,8 +491,9 @@ void SymbolLayerElement::RenderIconsAlong(ZQ_Common::CZQMapRender* render, const
         if (m_byRef[r].empty() || !w.Intersects(m_refs[r].bounds)) continue;
         for (const Candidate* cand : m_byRef[r]) {
             const TileFeature& f = *cand->feature;
-            if (!w.Intersects(f.bounds) || !Passes(f, c)) continue;
-            CPixelBuffer* icon = IconFor(*cand, c);
+            StyleContext fc;
+            if (!w.Intersects(f.bounds) || !FeatureContext(f.bounds, c, fc) || !Passes(f, fc)) continue;
+            CPixelBuffer* icon = IconFor(*cand, fc);
             if (!icon) continue;
             const int margin = std::max(icon->Width(), icon->Height()) + 1;
             if (w.Covered(f.bounds, margin)) continue;

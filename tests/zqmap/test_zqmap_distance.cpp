@@ -1,0 +1,261 @@
+// Perspective frames: detail that falls off with distance (local zoom,
+// footprint) and the sky with its haze over the far ground.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "DistanceDetail.h"
+#include "MapLayerElement.h"
+#include "MapScene.h"
+#include "MvtDecoder.h"
+#include "MvtTestTile.h"
+#include "RecordingGraphics.h"
+#include "SampleTiles.h"
+#include "TileSource.h"
+#include "ViewSettings.h"
+#include "WebMercator.h"
+
+using namespace ZQ_Common;
+using zqmap::DistanceDetail;
+using zqmap::MapScene;
+using zqmap::TileSet;
+using zqmap::ViewSettings;
+using zqmap::WebMercator;
+
+namespace {
+
+/// A perspective view of the given size and tilt, its matrices built.
+CZQMapView PerspectiveView(unsigned w, unsigned h, double tilt, double rotation = 0) {
+    CZQMapObject map(w, h);
+    ViewSettings v;
+    v.center = CZQPointDouble(100.5, 13.75);
+    v.scale = WebMercator::ScaleForZoom(15);
+    v.perspective = true;
+    v.tilt = tilt;
+    v.rotation = rotation;
+    v.Apply(map);
+    map.Draw(0, 0, 0xFFFFFF);
+    return *map.MapView();
+}
+
+bool Near(unsigned long a, unsigned long b, int tolerance) {
+    for (int c = 0; c < 3; ++c) {
+        const int d = static_cast<int>((a >> (8 * c)) & 0xFF) - static_cast<int>((b >> (8 * c)) & 0xFF);
+        if (d > tolerance || -d > tolerance) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Over the smallest tilt the camera allows, the default, steep ones and a
+// flat view, at both screen sizes: the local zoom never rises with
+// distance, is the frame's own where the picture magnifies (the bottom
+// rows), reaches FarthestZoom at the top cut row, and a box gets the zoom
+// of its nearest corner.
+TEST(ZqmapDistance, LocalZoomFallsSteadilyWithDistance) {
+    const double tilts[] = {CZQMapCamera::kMinTilt, 30, 45, 70, 90};
+    const unsigned sizes[][2] = {{800, 480}, {480, 272}};
+    for (const auto& size : sizes)
+        for (double tilt : tilts) {
+            SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]) + " tilt " + std::to_string(tilt));
+            CZQMapView view = PerspectiveView(size[0], size[1], tilt, 25);
+            DistanceDetail d;
+            d.Update(&view, true, 15);
+            ASSERT_TRUE(d.Active());
+            const double h = size[1];
+            EXPECT_EQ(d.ZoomAtFlatRow(h - 1), 15);
+            double last = 15;
+            for (double y = h - 1; y > -60000; y -= 37) {
+                const double z = d.ZoomAtFlatRow(y);
+                EXPECT_LE(z, last) << "rises at flat row " << y;
+                EXPECT_LE(z, 15);
+                last = z;
+            }
+            if (tilt == 90) {
+                EXPECT_EQ(last, 15) << "a flat view has one scale everywhere";
+            }
+            if (tilt < 40 && size[1] == 480) {
+                // (A 480 x 272 picture at these tilts magnifies all its
+                // ground below the cut row: the frame's zoom throughout.)
+                EXPECT_LT(d.FarthestZoom(), 15);
+            }
+            // The farthest ground drawn (the top cut row, or just below the
+            // horizon when that is lower) has the farthest zoom.
+            const double row = std::max<double>(DistanceDetail::kTopCutRow, std::floor(view.Horizon3D()) + 2);
+            CZQPointDouble flat;
+            ASSERT_TRUE(view.View3DTo2D(CZQPointDouble(size[0] / 2, row), flat));
+            EXPECT_NEAR(d.ZoomAtFlatRow(flat.y), d.FarthestZoom(), 1.0 / 16 + 1e-9);
+            // A box: its nearest corner decides.
+            const CZQPointDouble a = view.VpToGp(CZQPointDouble(100, -300)), b = view.VpToGp(CZQPointDouble(300, -900));
+            const CZQRectDouble box(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+            double nearest = -1e300;
+            for (const CZQPointDouble& c : {CZQPointDouble(box.minX, box.minY), CZQPointDouble(box.maxX, box.minY),
+                                            CZQPointDouble(box.minX, box.maxY), CZQPointDouble(box.maxX, box.maxY)})
+                nearest = std::max(nearest, static_cast<double>(view.GpToVp(c).y));
+            EXPECT_NEAR(d.ZoomOf(box), d.ZoomAtFlatRow(nearest), 1.0 / 16 + 1e-9);
+        }
+    // Top-down frames: the frame's zoom everywhere.
+    CZQMapView flatView(800, 480);
+    DistanceDetail off;
+    off.Update(&flatView, false, 15);
+    EXPECT_FALSE(off.Active());
+    EXPECT_EQ(off.ZoomAtFlatRow(-1e6), 15);
+    EXPECT_EQ(off.ZoomAtFlatRow(NAN), 15);
+}
+
+// The footprint keeps what the picture shows below the top cut row and
+// drops what lies behind the viewer, beyond the sides, or only between the
+// horizon and the cut row.
+TEST(ZqmapDistance, FootprintCullsWhatThePictureCannotShow) {
+    CZQMapView view = PerspectiveView(800, 480, 30, 40);
+    DistanceDetail d;
+    d.Update(&view, true, 15);
+    auto boxAround = [&](double x, double y) {
+        CZQPointDouble flat;
+        EXPECT_TRUE(view.View3DTo2D(CZQPointDouble(x, y), flat));
+        const CZQPointDouble g = view.VpToGp(flat);
+        const double e = 1e-6;
+        return CZQRectDouble(g.x - e, g.y - e, g.x + e, g.y + e);
+    };
+    EXPECT_TRUE(d.InFootprint(boxAround(400, 300)));
+    EXPECT_TRUE(d.InFootprint(boxAround(5, 100)));
+    EXPECT_FALSE(d.InFootprint(boxAround(400, 30))) << "between the horizon and the cut row";
+    EXPECT_FALSE(d.InFootprint(boxAround(-900, 300))) << "far off the left side";
+    EXPECT_FALSE(d.InFootprint(boxAround(400, 1400))) << "behind the viewer";
+    // A box holding the whole footprint is in.
+    EXPECT_TRUE(d.InFootprint(CZQRectDouble(-180, -85, 180, 85)));
+}
+
+// Two service roads (style minzoom 13, Web Mercator 14) in one tile, one
+// across the bottom of a perspective frame at zoom 14.3 and one across it
+// just below the top cut row, where the ground is seen at about zoom 13.4:
+// the near one is drawn, the far one is not; with the rules off both are.
+TEST(ZqmapDistance, AMinorRoadDropsOutInTheDistance) {
+    const zqmap::TileId id{14, 13080, 7700};
+    ViewSettings v;
+    v.center = CZQPointDouble(WebMercator::TileXToLon(id.x + 0.5, id.z), WebMercator::TileYToLat(id.y + 0.9, id.z));
+    v.scale = WebMercator::ScaleForZoom(14.3);
+    v.perspective = true;
+    CZQMapObject probe(800, 480);
+    v.Apply(probe);
+    probe.Draw(0, 0, 0xFFFFFF);
+    CZQMapView& view = *probe.MapView();
+    // Tile coordinates of the picture points (x, y).
+    auto tilePoint = [&](double x, double y, std::vector<int32_t>& xy) {
+        CZQPointDouble flat;
+        ASSERT_TRUE(view.View3DTo2D(CZQPointDouble(x, y), flat));
+        const CZQPointDouble g = view.VpToGp(flat);
+        xy.push_back(static_cast<int32_t>(std::lround((WebMercator::LonToTileX(g.x, id.z) - id.x) * 4096)));
+        xy.push_back(static_cast<int32_t>(std::lround((WebMercator::LatToTileY(g.y, id.z) - id.y) * 4096)));
+    };
+    const int nearRow = 440, farRow = 100;
+    std::vector<int32_t> nearXY, farXY;
+    tilePoint(250, nearRow, nearXY);
+    tilePoint(550, nearRow, nearXY);
+    tilePoint(250, farRow, farXY);
+    tilePoint(550, farRow, farXY);
+    using zqmaptest::MvtTestTile;
+    MvtTestTile::Layer l;
+    l.name = "road";
+    l.keys = {"class"};
+    l.values = {"service"};
+    for (const auto* xy : {&nearXY, &farXY}) {
+        MvtTestTile::Feature f;
+        f.tags = {0, 0};
+        f.geometry = MvtTestTile::LineGeometry(*xy);
+        l.features.push_back(f);
+    }
+    zqmap::DecodedTile tile;
+    std::string error;
+    ASSERT_TRUE(zqmap::MvtDecoder::Decode(MvtTestTile::Encode({l}), id, tile, error)) << error;
+    TileSet tiles;
+    tiles.Add(tile);
+    MapScene scene(tiles, zqmaptest::SampleTiles::DayStyle());
+
+    // Drawing calls of one frame reaching the picture rows around `row`.
+    auto callsNear = [&](bool rules, int row) {
+        scene.DetailByDistance(rules);
+        CZQMapObject map(800, 480);
+        scene.Install(map);
+        v.Apply(map);
+        map.Draw(0, 0, scene.Background(map));
+        zqtest::RecordingGraphics surface(800, 480, false);
+        CZQMapRender* render = map.MapRender();
+        render->Graphics(&surface);
+        map.MapView()->UpdateMatrix(0, 0);
+        render->SetCutType(0, 0);
+        for (zqmap::MapLayerElement* e : scene.Elements()) e->Render(render, nullptr);
+        scene.Remove(map);
+        size_t n = 0;
+        for (const zqtest::Call& c : surface.calls) {
+            if (c.kind != zqtest::Call::Line && c.kind != zqtest::Call::Trapezium) continue;
+            for (const tagPOINT& p : c.points)
+                if (std::abs(p.y - row) < 12) {
+                    ++n;
+                    break;
+                }
+        }
+        return n;
+    };
+    EXPECT_GT(callsNear(true, nearRow), 0u);
+    EXPECT_EQ(callsNear(true, farRow), 0u);
+    EXPECT_GT(callsNear(false, farRow), 0u) << "without the rules the far road is drawn";
+    EXPECT_GT(callsNear(false, nearRow), 0u);
+}
+
+// The sky above the top cut row shades from the style's sky colour to its
+// horizon colour, the ground below blends into the haze; top-down frames
+// have no sky. A style without "sky" gets the day or night defaults by its
+// background.
+TEST(ZqmapDistance, SkyAndHazeFollowTheStyle) {
+    const TileSet* tiles = nullptr;
+    {
+        std::string dir;
+        if (!zqmaptest::SampleTiles::Require(dir)) return;
+        static TileSet* sample = [&] {
+            TileSet* t = new TileSet;
+            t->Load(*zqmap::TileSource::Open(dir));
+            return t;
+        }();
+        tiles = sample;
+    }
+    auto frame = [&](const zqstyle::StyleDocument& style, bool perspective) {
+        MapScene scene(*tiles, style);
+        CZQMapObject map(800, 480);
+        scene.Install(map);
+        ViewSettings v;
+        v.center = CZQPointDouble(100.4935, 13.749);
+        v.scale = WebMercator::ScaleForZoom(16);
+        v.perspective = perspective;
+        v.Apply(map);
+        map.Draw(0, 0, scene.Background(map));
+        CGraphics picture = *map.GetGraphics();
+        scene.Remove(map);
+        return picture;
+    };
+    const CGraphics day = frame(zqmaptest::SampleTiles::DayStyle(), true);
+    EXPECT_TRUE(Near(day.GetPixel(400, 0), 0xA8CDEB, 2));
+    EXPECT_TRUE(Near(day.GetPixel(10, 79), 0xDCE7EF, 2));
+    // Just below the cut row the ground is mostly haze, lower not at all.
+    const unsigned long haze = day.GetPixel(400, 82);
+    EXPECT_TRUE(Near(haze, 0xDCE7EF, 40)) << std::hex << haze;
+    const CGraphics flat = frame(zqmaptest::SampleTiles::DayStyle(), false);
+    EXPECT_FALSE(Near(flat.GetPixel(400, 0), 0xA8CDEB, 2));
+
+    const std::string own =
+        R"({"version": 8, "sky": {"sky-color": "#FF0000", "horizon-color": "#0000FF", "haze-height": 0},
+            "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#F2EFE9"}}]})";
+    const zqstyle::StyleDocument red = zqstyle::StyleDocument::Parse(own, "red.json", ".", MapScene::StyleOptions());
+    const CGraphics redSky = frame(red, true);
+    EXPECT_TRUE(Near(redSky.GetPixel(400, 0), 0xFF0000, 2));
+    EXPECT_TRUE(Near(redSky.GetPixel(400, 79), 0x0000FF, 6));
+    EXPECT_TRUE(Near(redSky.GetPixel(400, 82), 0xF2EFE9, 2)) << "no haze";
+
+    const std::string dark =
+        R"({"version": 8, "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#101418"}}]})";
+    const zqstyle::StyleDocument night = zqstyle::StyleDocument::Parse(dark, "dark.json", ".", MapScene::StyleOptions());
+    EXPECT_TRUE(Near(frame(night, true).GetPixel(400, 0), 0x0B1119, 2));
+}
