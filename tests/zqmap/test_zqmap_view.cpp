@@ -332,7 +332,18 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
         if (settled.LoadPng((dir / "settled.png").string()) && settled.GetPixel(470, 136) == dragged.GetPixel(470, 136))
             break;
     }
-    Shell(x.Display(), "xdotool mousemove --window " + id + " 240 136 key q");
+    // s shows the next style, the night one, in a full frame of the same view.
+    const size_t beforeStyle = Frames(dir / "view.out");
+    Shell(x.Display(), "xdotool mousemove --window " + id + " 240 136 key s");
+    ASSERT_TRUE(Settled(dir / "view.out", beforeStyle + 1));
+    CPixelBuffer night;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Shell(x.Display(), "import -window " + id + " " + (dir / "night.png").string());
+        if (night.LoadPng((dir / "night.png").string()) && night.GetPixel(240, 136) != settled.GetPixel(240, 136)) break;
+    }
+    EXPECT_NE(ReadAll(dir / "view.out").find("style: zqmap night"), std::string::npos);
+    Shell(x.Display(), "xdotool key q");
     ASSERT_EQ(view.Wait(10), 0) << ReadAll(dir / "view.err");
 
     // The window showed the view the drag left. A full render with the
@@ -352,6 +363,12 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     const size_t differ = Differing(dragged, rendered, 16), settledDiffer = Differing(settled, rendered, 16);
     EXPECT_LT(differ, 480u * 272 * 3 / 100) << differ << " pixels of the scrolled frame differ from a full render";
     EXPECT_LT(settledDiffer, 480u * 272 / 1000) << settledDiffer << " pixels of the settled frame differ from a full render";
+    args.back() = (dir / "night-render.png").string();
+    args.insert(args.end() - 2, {"--style", "night"});
+    ASSERT_EQ(Zqmap(args).status, 0);
+    CPixelBuffer nightRendered;
+    ASSERT_TRUE(nightRendered.LoadPng((dir / "night-render.png").string()));
+    EXPECT_LT(Differing(night, nightRendered, 16), 480u * 272 / 1000);
     std::cout << "window against a full render: " << differ << " pixels differ while scrolled, " << settledDiffer
               << " settled\n";
 }
