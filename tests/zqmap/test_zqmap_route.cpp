@@ -12,6 +12,7 @@
 
 #include "Commands.h"
 #include "FrameWriter.h"
+#include "InstallPaths.h"
 #include "MapScene.h"
 #include "RouteElement.h"
 #include "RouteFile.h"
@@ -286,4 +287,34 @@ TEST(ZqmapRoute, DriveFollowsTheRouteHeadingUpAndWarnsOutsideTheTiles) {
     EXPECT_EQ(far.status, 0) << far.err;
     EXPECT_NE(far.err.find("far.json: the route lies outside the tiles"), std::string::npos) << far.err;
     EXPECT_TRUE(fs::exists(dir / "far.png"));
+}
+
+TEST(ZqmapRoute, TheStyleDocumentSetsTheRouteLook) {
+    std::string sample;
+    if (!zqmaptest::SampleTiles::Require(sample)) return;
+    const fs::path dir = Scratch("style");
+    const std::string day = zqmap::InstallPaths::Style("day");
+    std::ifstream in(day);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string style = text.str();
+    // The day style's route colour becomes red, its width 15.
+    const size_t colour = style.find("\"route-color\": \"#3B82F6\"");
+    ASSERT_NE(colour, std::string::npos) << day;
+    style.replace(colour, std::string("\"route-color\": \"#3B82F6\"").size(), "\"route-color\": \"#FF0000\"");
+    const size_t width = style.find("\"route-width\":");
+    ASSERT_NE(width, std::string::npos);
+    style.insert(width + std::string("\"route-width\":").size(), " 15, \"unused-width\":");
+    Write(dir / "red.json", style);
+    const std::vector<CZQPointDouble> line = {{100.4900, 13.7490}, {100.4970, 13.7490}};
+    Write(dir / "line.json", GeoJson(line, false));
+    const Outcome r = Zqmap({"render", "--style", (dir / "red.json").string(), "--route", (dir / "line.json").string(),
+                             "--size", "400x300", "--out", (dir / "red.png").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const CPixelBuffer red = Load(dir / "red.png");
+    // The line runs along row 150, left of the middle: 15 pixels of red across it.
+    size_t redRows = 0;
+    for (int y = 135; y < 165; ++y) redRows += Near(red.GetPixel(230, y), 0xFF0000, 30);
+    EXPECT_GE(redRows, 13u);
+    EXPECT_LE(redRows, 16u);
 }
