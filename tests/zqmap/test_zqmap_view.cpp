@@ -471,6 +471,27 @@ TEST(ZqmapView, FramebufferFileGetsTheFrameInItsFormatAndStride) {
         }
         EXPECT_EQ(differ, 0u) << c.format << " stride " << c.stride;
     }
+    // --rgb565 shows what a 16-bit panel gets: each channel through 5 or 6
+    // bits and back, the high bits repeated into the low ones.
+    {
+        const fs::path fb = dir / "shown-565.raw";
+        const Outcome r = Zqmap({"view", "--tiles", sample, "--fbdev", fb.string(), "--size", "320x200", "--fb-format",
+                                 "xrgb8888", "--rgb565", "--input", (dir / "none.ev").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string got = ReadAll(fb);
+        ASSERT_EQ(got.size(), static_cast<size_t>(w) * h * 4);
+        std::vector<uint16_t> panel(static_cast<size_t>(w) * h);
+        frame.ToRGB565(panel.data(), w * 2);
+        size_t differ = 0;
+        for (size_t k = 0; k < panel.size(); ++k) {
+            const uint32_t p = panel[k], r5 = p >> 11, g6 = (p >> 5) & 63, b5 = p & 31;
+            const uint32_t want = (r5 << 3 | r5 >> 2) << 16 | (g6 << 2 | g6 >> 4) << 8 | (b5 << 3 | b5 >> 2);
+            uint32_t at;
+            std::memcpy(&at, got.data() + k * 4, 4);
+            differ += (at & 0xFFFFFF) != want;
+        }
+        EXPECT_EQ(differ, 0u);
+    }
     struct Bad {
         std::vector<std::string> args;
         int status;
@@ -495,14 +516,14 @@ TEST(ZqmapView, FramebufferFileGetsTheFrameInItsFormatAndStride) {
     }
 }
 
-TEST(ZqmapView, RecordedTouchDragMovesTheMapByItsPixels) {
+TEST(ZqmapView, RecordedTouchAndMouseDragsMoveTheMapByTheirPixels) {
     std::string sample;
     if (!zqmaptest::SampleTiles::Require(sample)) return;
     const fs::path dir = Scratch("evdev");
     {
-        // Finger down at (200, 100), eight moves of (−5, 3), finger up; a
-        // report without change between.
-        std::ofstream ev(dir / "drag.ev", std::ios::binary);
+        // A touch screen: finger down at (200, 100), eight moves of (−5, 3),
+        // finger up; a report without change between.
+        std::ofstream ev(dir / "touch.ev", std::ios::binary);
         WriteEvent(ev, EV_KEY, BTN_TOUCH, 1);
         WriteEvent(ev, EV_ABS, ABS_X, 200);
         WriteEvent(ev, EV_ABS, ABS_Y, 100);
@@ -516,22 +537,44 @@ TEST(ZqmapView, RecordedTouchDragMovesTheMapByItsPixels) {
         WriteEvent(ev, EV_KEY, BTN_TOUCH, 0);
         WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
     }
-    const Outcome r = Zqmap({"view", "--tiles", sample, "--fbdev", (dir / "fb.raw").string(), "--size", "320x200",
-                             "--input", (dir / "drag.ev").string(), "--report"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    size_t scrolled = 0;
-    for (size_t at = r.out.find(": scrolled -5,3 "); at != std::string::npos; at = r.out.find(": scrolled -5,3 ", at + 1))
-        ++scrolled;
-    EXPECT_EQ(scrolled, 8u) << r.out;
-    EXPECT_EQ(r.out.find(": scrolled", r.out.find("frame 10:")), std::string::npos) << "more frames than moves: " << r.out;
-    // The centre moved 40 pixels east and 24 north: the map 40 left, 24 down.
-    const std::vector<std::string> args = FinalView(r.out);
-    ASSERT_GE(args.size(), 4u) << r.out;
-    ASSERT_EQ(args[0], "--center");
-    const double lon = std::stod(args[1].substr(0, args[1].find(','))), lat = std::stod(args[1].substr(args[1].find(',') + 1));
-    const double scale = zqmap::WebMercator::ScaleForZoom(15);
-    const double east = (lon - zqmap::Commands::kSampleLon) / scale;
-    const double north = (lat - zqmap::Commands::kSampleLat) / zqmap::WebMercator::LatitudeScale(scale, lat);
-    EXPECT_NEAR(east, 40, 1.0);
-    EXPECT_NEAR(north, 24, 1.0);
+    {
+        // A mouse: the pointer starts in the middle; a move with the button
+        // up changes nothing; then the same drag by relative steps.
+        std::ofstream ev(dir / "mouse.ev", std::ios::binary);
+        WriteEvent(ev, EV_REL, REL_X, 30);
+        WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+        WriteEvent(ev, EV_KEY, BTN_LEFT, 1);
+        WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+        for (int k = 1; k <= 8; ++k) {
+            WriteEvent(ev, EV_REL, REL_X, -5);
+            WriteEvent(ev, EV_REL, REL_Y, 3);
+            WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+        }
+        WriteEvent(ev, EV_KEY, BTN_LEFT, 0);
+        WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+    }
+    for (const char* recording : {"touch.ev", "mouse.ev"}) {
+        const Outcome r = Zqmap({"view", "--tiles", sample, "--fbdev", (dir / "fb.raw").string(), "--size", "320x200",
+                                 "--input", (dir / recording).string(), "--report"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        size_t scrolled = 0;
+        for (size_t at = r.out.find(": scrolled -5,3 "); at != std::string::npos;
+             at = r.out.find(": scrolled -5,3 ", at + 1))
+            ++scrolled;
+        EXPECT_EQ(scrolled, 8u) << recording << ": " << r.out;
+        // After the moves, lifting the finger settles the picture: one full frame.
+        EXPECT_NE(r.out.find("frame 10: full 0,0 "), std::string::npos) << recording << ": " << r.out;
+        EXPECT_EQ(r.out.find("frame 11:"), std::string::npos) << recording << ": more frames than moves: " << r.out;
+        // The centre moved 40 pixels east and 24 north: the map 40 left, 24 down.
+        const std::vector<std::string> args = FinalView(r.out);
+        ASSERT_GE(args.size(), 4u) << r.out;
+        ASSERT_EQ(args[0], "--center");
+        const double lon = std::stod(args[1].substr(0, args[1].find(',')));
+        const double lat = std::stod(args[1].substr(args[1].find(',') + 1));
+        const double scale = zqmap::WebMercator::ScaleForZoom(15);
+        const double east = (lon - zqmap::Commands::kSampleLon) / scale;
+        const double north = (lat - zqmap::Commands::kSampleLat) / zqmap::WebMercator::LatitudeScale(scale, lat);
+        EXPECT_NEAR(east, 40, 1.0) << recording;
+        EXPECT_NEAR(north, 24, 1.0) << recording;
+    }
 }
