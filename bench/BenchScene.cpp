@@ -8,6 +8,9 @@
 #include "TileSource.h"
 #include "WebMercator.h"
 
+#ifndef ZQ_BENCH_THIRD_PARTY
+#define ZQ_BENCH_THIRD_PARTY ".cache/styles"
+#endif
 #ifndef ZQ_BENCH_STYLES
 #define ZQ_BENCH_STYLES "styles"
 #endif
@@ -36,10 +39,10 @@ const zqmap::TileSet& BenchScene::Tiles() {
     return *tiles;
 }
 
-BenchScene::BenchScene(int width, int height, Mode mode)
+BenchScene::BenchScene(int width, int height, Mode mode, const zqstyle::StyleDocument* style)
     : m_width(width),
       m_height(height),
-      m_scene(Tiles(), DayStyle()),
+      m_scene(Tiles(), style ? *style : DayStyle()),
       m_map(static_cast<unsigned>(width), static_cast<unsigned>(height)) {
     m_scene.Install(m_map);
     m_view.center = CZQPointDouble(zqmap::Commands::kSampleLon, zqmap::Commands::kSampleLat);
@@ -57,8 +60,13 @@ unsigned long BenchScene::Background() const {
 
 const zqstyle::StyleDocument& BenchScene::DayStyle() {
     static const zqstyle::StyleDocument* style =
-        new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(ZQ_BENCH_STYLES "/day.json", zqmap::MapScene::StyleOptions()));
+        new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(StylePath("day"), zqmap::MapScene::StyleOptions()));
     return *style;
+}
+
+std::string BenchScene::StylePath(const std::string& name) {
+    if (name == "day" || name == "night" || name == "osm-qa") return std::string(ZQ_BENCH_STYLES) + "/" + name + ".json";
+    return std::string(ZQ_BENCH_THIRD_PARTY) + "/" + name + "/style.json";
 }
 
 void BenchScene::FullFrame() { m_map.Draw(0, 0, Background()); }

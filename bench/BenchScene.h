@@ -23,7 +23,9 @@ class BenchScene {
 public:
     enum Mode { TopDown, Perspective };
 
-    BenchScene(int width, int height, Mode mode);
+    /// `style`: the style document to draw with (default styles/day.json);
+    /// it must outlive the scene.
+    BenchScene(int width, int height, Mode mode, const zqstyle::StyleDocument* style = nullptr);
     ~BenchScene();
     BenchScene(const BenchScene&) = delete;
     BenchScene& operator=(const BenchScene&) = delete;
@@ -35,6 +37,8 @@ public:
     static std::string TilesPath();
     /// styles/day.json of the source tree, loaded once.
     static const zqstyle::StyleDocument& DayStyle();
+    /// Where styles/ and the fetched third-party styles are.
+    static std::string StylePath(const std::string& name);
 
     ZQ_Common::CZQMapObject& Map() { return m_map; }
     zqmap::MapScene& Scene() { return m_scene; }

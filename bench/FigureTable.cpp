@@ -227,12 +227,61 @@ void FigureTable::Print(std::ostream& out) const {
         Row(out, "7", "instructions (callgrind) of one fixed frame", "not measured in this run",
             "run `scripts/bench.sh`", none, "recorded", -1);
 
-    // 8: perspective against top-down, and what the detail rules change near.
+    // 8: the style engine. The former built-in style's frames were measured
+    // at commit 4528202, the last before it was removed, by this program on
+    // the same machine (scripts/bench.sh, Release build): see BENCHMARKS.md.
+    const double kFormerFullNs = 22.20e6, kFormerScrollNs = 3.22e6;
+    const double kFormerFullInstructions = 164846511, kFormerScrollInstructions = 19985128;
+    if (Has("frame/full/topdown/800x480")) {
+        const double r = Ns("frame/full/topdown/800x480") / kFormerFullNs;
+        Row(out, "8", "full frame with `styles/day.json`, top-down 800 × 480", Time(Ns("frame/full/topdown/800x480")),
+            "the former built-in style " + Time(kFormerFullNs) + " (recorded at 4528202)", r, "≤ 1.10", r <= 1.10);
+    }
+    if (Has("frame/scroll/topdown/800x480")) {
+        const double r = Ns("frame/scroll/topdown/800x480") / kFormerScrollNs;
+        Row(out, "8", "scrolled frame `Draw(5, 3)` with `styles/day.json`, 800 × 480",
+            Time(Ns("frame/scroll/topdown/800x480")),
+            "the former built-in style " + Time(kFormerScrollNs) + " (recorded at 4528202)", r, "≤ 1.10", r <= 1.10);
+    }
+    if (HasValue("callgrind/full"))
+        Row(out, "8", "instructions of one full frame with `styles/day.json`", Format("%.0f", Value("callgrind/full")),
+            "the former built-in style " + Format("%.0f", kFormerFullInstructions) + " (at 4528202)",
+            Value("callgrind/full") / kFormerFullInstructions, "≤ 1.10", Value("callgrind/full") <= 1.10 * kFormerFullInstructions);
+    if (HasValue("callgrind/scroll"))
+        Row(out, "8", "instructions of one scrolled frame with `styles/day.json`", Format("%.0f", Value("callgrind/scroll")),
+            "the former built-in style " + Format("%.0f", kFormerScrollInstructions) + " (at 4528202)",
+            Value("callgrind/scroll") / kFormerScrollInstructions, "≤ 1.10",
+            Value("callgrind/scroll") <= 1.10 * kFormerScrollInstructions);
+    for (const char* style : {"bright-v9", "basic-v9"}) {
+        const std::string full = std::string("style/full/") + style + "/800x480";
+        const std::string scroll = std::string("style/scroll/") + style + "/800x480";
+        if (Has(full) && Has("frame/full/topdown/800x480"))
+            Row(out, "8", std::string("full frame with ") + style + ", top-down 800 × 480", Time(Ns(full)),
+                "with `styles/day.json` " + Time(Ns("frame/full/topdown/800x480")),
+                Ns(full) / Ns("frame/full/topdown/800x480"), "", -1);
+        if (Has(scroll) && Has(full))
+            Row(out, "8", std::string("scrolled frame `Draw(5, 3)` with ") + style + ", 800 × 480", Time(Ns(scroll)),
+                "its full frame " + Time(Ns(full)), Ns(scroll) / Ns(full), "≤ 0.25", Ns(scroll) / Ns(full) <= 0.25);
+    }
+    for (const char* style : {"day", "bright-v9"}) {
+        const std::string load = std::string("style/load/") + style;
+        if (Has(load)) Row(out, "8", std::string("style load (read, parse, compile) of ") + style, Time(Ns(load)), "", none, "", -1);
+    }
+    for (const char* style : {"day", "bright-v9"}) {
+        const std::string key = std::string("style/alloc/") + style;
+        if (!HasValue(key)) continue;
+        const double calls = Value(std::string("style/calls/") + style);
+        Row(out, "8", std::string("allocations of the style engine's elements per full frame, ") + style,
+            Count(Value(key)) + " (" + Format("%.3f", calls > 0 ? Value(key) / calls : 0.0) + " per drawing call)",
+            Count(calls) + " drawing calls", none, "0 per feature", Value(key) == 0);
+    }
+
+    // 9: perspective against top-down, and what the detail rules change near.
     for (const char* size : kSizes) {
         const std::string p = std::string("frame/full/perspective/") + size, t = std::string("frame/full/topdown/") + size;
         if (!Has(p) || !Has(t)) continue;
         const double ratio = Ns(p) / Ns(t);
-        Row(out, "8", std::string("full frame, perspective ") + Pretty(size) + " against top-down",
+        Row(out, "9", std::string("full frame, perspective ") + Pretty(size) + " against top-down",
             Time(Ns(p)) + ", " + Count(Counter(p, "primitives")) + " primitives",
             "top-down " + Time(Ns(t)) + ", " + Count(Counter(t, "primitives")) + " primitives", ratio, "≤ 1.5",
             ratio <= 1.5);
@@ -240,7 +289,7 @@ void FigureTable::Print(std::ostream& out) const {
     for (const char* size : kSizes) {
         const std::string key = std::string("nearhalf/") + size;
         if (!HasValue(key)) continue;
-        Row(out, "8", std::string("near half of the perspective ") + Pretty(size) +
+        Row(out, "9", std::string("near half of the perspective ") + Pretty(size) +
                           " picture: pixels differing from the detail rules off (labels left out)",
             Format("%.2f %%", Value(key)), "", none, "≤ 1 %", Value(key) <= 1.0);
     }

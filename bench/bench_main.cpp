@@ -27,6 +27,7 @@
 #include "CairoReplay.h"
 #include "FigureTable.h"
 #include "MapLayerElement.h"
+#include "StyleDocument.h"
 #include "NullRender.h"
 #include "NullSurface.h"
 #include "RecordingGraphics.h"
@@ -361,6 +362,10 @@ void MeasureFrameAllocations(FigureTable& table, Size s, BenchScene::Mode mode, 
     {
         zqmap::MapScene& ms = scene.Scene();
         render.SetCutType(scroll ? kScrollX : 0, scroll ? kScrollY : 0);
+        // One pass first: what the stand-in renderer's first frame builds
+        // (its view, caches of text metrics) is no cost of the elements.
+        for (zqmap::MapLayerElement* e : ms.Elements()) e->Render(&render, nullptr);
+        render.polygons = render.pointLists = render.calls = 0;
         const AllocationCounter count;
         for (zqmap::MapLayerElement* e : ms.Elements()) e->Render(&render, nullptr);
         elements = count.AllocationsSince();
@@ -371,6 +376,95 @@ void MeasureFrameAllocations(FigureTable& table, Size s, BenchScene::Mode mode, 
     table.SetValue(key + "/polygons", static_cast<double>(render.polygons));
     table.SetValue(key + "/pointlists", static_cast<double>(render.pointLists));
     table.SetValue(key + "/calls", static_cast<double>(render.calls));
+}
+
+// ------------------------------------------------------------ 8: styles
+
+/// A scene of 800 × 480, top-down, drawn with a third-party style (null
+/// when the style was not fetched).
+BenchScene* StyleScene(const std::string& name) {
+    static std::map<std::string, std::unique_ptr<zqstyle::StyleDocument>> styles;
+    static std::map<std::string, std::unique_ptr<BenchScene>> scenes;
+    std::unique_ptr<BenchScene>& s = scenes[name];
+    if (!s) {
+        try {
+            styles[name].reset(new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(BenchScene::StylePath(name))));
+        } catch (const zqstyle::StyleError&) {
+            return nullptr;
+        }
+        s.reset(new BenchScene(800, 480, BenchScene::TopDown, styles[name].get()));
+    }
+    return s.get();
+}
+
+void StyleFullFrame(benchmark::State& state, std::string name) {
+    BenchScene* scene = StyleScene(name);
+    if (!scene) {
+        state.SkipWithError("style not fetched (scripts/fetch-styles.sh)");
+        return;
+    }
+    scene->Reset();
+    for (auto _ : state) scene->FullFrame();
+}
+
+void StyleScrollFrame(benchmark::State& state, std::string name) {
+    BenchScene* scene = StyleScene(name);
+    if (!scene) {
+        state.SkipWithError("style not fetched (scripts/fetch-styles.sh)");
+        return;
+    }
+    scene->Reset();
+    int scrolls = 0;
+    for (auto _ : state) {
+        if (scrolls == kScrollsPerReset) {
+            scene->Reset();
+            scrolls = 0;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        scene->ScrollFrame(kScrollX, kScrollY);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        ++scrolls;
+    }
+    scene->Reset();
+}
+
+/// Reading and compiling a style document, from the file.
+void StyleLoad(benchmark::State& state, std::string name) {
+    const std::string path = BenchScene::StylePath(name);
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(zqstyle::StyleDocument::Load(path));
+        } catch (const zqstyle::StyleError& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+}
+
+/// The style engine's allocations in a full frame of the day style and of
+/// bright-v9 (the elements through the stand-in renderer, after one warm
+/// pass), and the features they drew.
+void MeasureStyleAllocations(FigureTable& table) {
+    for (const char* name : {"day", "bright-v9"}) {
+        BenchScene* scene = std::string(name) == "day" ? &Scene(kSizes[0], BenchScene::TopDown) : StyleScene(name);
+        if (!scene) continue;
+        scene->Reset();
+        CZQMapView view = *scene->Map().MapView();
+        NullSurface surface(800, 480);
+        NullRender render(800, 480, &view);
+        render.Graphics(&surface);
+        render.SetCutType(0, 0);
+        for (zqmap::MapLayerElement* e : scene->Scene().Elements()) e->Render(&render, nullptr);
+        render.calls = 0;
+        size_t allocations;
+        {
+            const AllocationCounter count;
+            for (zqmap::MapLayerElement* e : scene->Scene().Elements()) e->Render(&render, nullptr);
+            allocations = count.AllocationsSince();
+        }
+        table.SetValue(std::string("style/alloc/") + name, static_cast<double>(allocations));
+        table.SetValue(std::string("style/calls/") + name, static_cast<double>(render.calls));
+    }
 }
 
 /// Steady-state allocations of single lines and images through each
@@ -462,6 +556,16 @@ void RegisterAll(bool smoke) {
         all.push_back(benchmark::RegisterBenchmark(("floor/clear/" + s.Name()).c_str(), FloorClear, s));
         all.push_back(benchmark::RegisterBenchmark(("floor/cairosource/" + s.Name()).c_str(), FloorCairoSource, s));
     }
+    for (const char* style : {"bright-v9", "basic-v9"}) {
+        all.push_back(benchmark::RegisterBenchmark((std::string("style/full/") + style + "/800x480").c_str(),
+                                                   StyleFullFrame, std::string(style)));
+        all.push_back(benchmark::RegisterBenchmark((std::string("style/scroll/") + style + "/800x480").c_str(),
+                                                   StyleScrollFrame, std::string(style))
+                          ->UseManualTime());
+    }
+    for (const char* style : {"day", "bright-v9"})
+        all.push_back(
+            benchmark::RegisterBenchmark((std::string("style/load/") + style).c_str(), StyleLoad, std::string(style)));
     for (benchmark::internal::Benchmark* b : all) {
         b->Unit(benchmark::kMicrosecond);
         if (smoke) b->Iterations(1)->Repetitions(1);
@@ -518,6 +622,7 @@ int main(int argc, char** argv) {
             MeasureFrameAllocations(table, s, mode, false);
     for (Size s : kSizes) MeasureFrameAllocations(table, s, BenchScene::TopDown, true);
     MeasureLineAndImageAllocations(table);
+    MeasureStyleAllocations(table);
     for (Size s : kSizes) MeasureNearHalf(table, s);
 
     RegisterAll(smoke);

@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
         const long warmup = frames / 10;
         size_t counts[4] = {0, 0, 0, 0};
         size_t jumps = 0;
+        long warmLoaded = -1;  // tiles loaded when the warm-up ended
         const auto t0 = std::chrono::steady_clock::now();
         long frame = 0;
         camera.Draw(background);
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
                 ++frame;
                 if (frame % every == 0) {
                     samples.emplace_back(frame, Measure());
+                    if (warmLoaded < 0 && frame >= warmup) warmLoaded = static_cast<long>(store.GetStats().loaded);
                     std::printf("frame %7ld: resident %7ld KiB, heap in use %7ld KiB\n", frame,
                                 samples.back().second.rssKiB, samples.back().second.heapKiB);
                     std::fflush(stdout);
@@ -168,13 +170,13 @@ int main(int argc, char** argv) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         scene.Remove(map);
 
-        // The sample at the end of the warm-up, and the last one.
-        const Memory* atWarmup = &samples.front().second;
-        long warmFrame = 0;
-        for (const auto& s : samples)
-            if (s.first <= warmup) {
-                atWarmup = &s.second;
-                warmFrame = s.first;
+        // The first sample at or after the end of the warm-up, and the last one.
+        const Memory* atWarmup = &samples.back().second;
+        long warmFrame = samples.back().first;
+        for (auto it = samples.rbegin(); it != samples.rend(); ++it)
+            if (it->first >= warmup) {
+                atWarmup = &it->second;
+                warmFrame = it->first;
             }
         const Memory& last = samples.back().second;
         long peak = 0;
@@ -190,6 +192,10 @@ int main(int argc, char** argv) {
                     atWarmup->rssKiB, warmFrame, last.rssKiB, frames, peak, last.rssKiB - atWarmup->rssKiB);
         std::printf("soak: heap in use %ld KiB at frame %ld, %ld KiB at frame %ld: growth %+ld KiB\n",
                     atWarmup->heapKiB, warmFrame, last.heapKiB, frames, last.heapKiB - atWarmup->heapKiB);
+        if (warmLoaded >= 0 && static_cast<long>(st.loaded) > warmLoaded)
+            std::printf("soak: %ld tiles were first loaded after the warm-up: their decoded data is part of the "
+                        "growth (a short run)\n",
+                        static_cast<long>(st.loaded) - warmLoaded);
     } catch (const zqmap::ZqmapError& e) {
         std::fprintf(stderr, "zq_soak: %s\n", e.what());
         return 1;

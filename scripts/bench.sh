@@ -2,7 +2,7 @@
 # The benchmark command: builds in Release into build-bench/, counts the
 # instructions of fixed frames under callgrind, runs the benchmarks and
 # prints one table of the seven figures with their goals and ratios, then
-# the tile store's figures (8) on a large archive it builds at run time.
+# the tile store's figures (9) on a large archive it builds at run time.
 #
 #   scripts/bench.sh               everything (a few minutes)
 #   scripts/bench.sh --smoke       build, then every benchmark once with one
@@ -98,13 +98,13 @@ tile_figures() {  # smoke|full
       -v late="$(v late "$st")" -v frames="$(v frames "$st")" 'BEGIN {
     map = 3.34
     printf "\n| # | Figure | Measured | Against | Ratio | Goal | |\n|---|---|---|---|---|---|---|\n"
-    printf "| 8 | start-up to the first frame, 120,000-address PMTiles archive (zooms 11 to 13) | %.1f ms | the 40-tile sample %.1f ms | %.2f | <= 1.2 | %s |\n", b, s, b / s, (b / s <= 1.2 ? "met" : "not met")
+    printf "| 9 | start-up to the first frame, 120,000-address PMTiles archive (zooms 11 to 13) | %.1f ms | the 40-tile sample %.1f ms | %.2f | <= 1.2 | %s |\n", b, s, b / s, (b / s <= 1.2 ? "met" : "not met")
     goal = budget + map + 16
-    printf "| 8 | peak resident memory panning 200 screens (cache %d MiB) | %.1f MiB, %.1f above the process before any tile | budget + map object + 16 MiB = %.1f MiB | | <= %.1f | %s |\n", budget, peak, peak - base, goal, goal, (peak - base <= goal ? "met" : "not met")
-    printf "| 8 | … of which the cache at its fullest, and the heap in use at the end | %.1f MiB, %.1f MiB | | | | |\n", cache, heap
-    printf "| 8 | p95 pan step of 6 px while tiles stream in (%d steps, zoom 13) | %.2f ms | warm scrolled step %.2f ms (the same path, every tile cached: median) | %.2f | <= 1.5 | %s |\n", frames, p95, warm, p95 / warm, (p95 / warm <= 1.5 ? "met" : "not met")
-    printf "| 8 | … against the same path warm, p95 | %.2f ms | %.2f ms | %.2f | | |\n", p95, warmp95, p95 / warmp95
-    printf "| 8 | steps drawn in full because a tile arrived late | %d of %d | | | 0 | %s |\n", late, frames, (late == 0 ? "met" : "not met")
+    printf "| 9 | peak resident memory panning 200 screens (cache %d MiB) | %.1f MiB, %.1f above the process before any tile | budget + map object + 16 MiB = %.1f MiB | | <= %.1f | %s |\n", budget, peak, peak - base, goal, goal, (peak - base <= goal ? "met" : "not met")
+    printf "| 9 | … of which the cache at its fullest, and the heap in use at the end | %.1f MiB, %.1f MiB | | | | |\n", cache, heap
+    printf "| 9 | p95 pan step of 6 px while tiles stream in (%d steps, zoom 13) | %.2f ms | warm scrolled step %.2f ms (the same path, every tile cached: median) | %.2f | <= 1.5 | %s |\n", frames, p95, warm, p95 / warm, (p95 / warm <= 1.5 ? "met" : "not met")
+    printf "| 9 | … against the same path warm, p95 | %.2f ms | %.2f ms | %.2f | | |\n", p95, warmp95, p95 / warmp95
+    printf "| 9 | steps drawn in full because a tile arrived late | %d of %d | | | 0 | %s |\n", late, frames, (late == 0 ? "met" : "not met")
   }'
 }
 

@@ -20,17 +20,17 @@
 #include <sstream>
 #include <thread>
 
+#include "CommandSupport.h"
 #include "Commands.h"
-#include "FramebufferScreen.h"
 #include "FrameWriter.h"
+#include "FramebufferScreen.h"
 #include "MapScene.h"
 #include "SampleTiles.h"
-#include "CommandSupport.h"
-#include "TileStore.h"
 #include "TileSource.h"
+#include "TileStore.h"
 #include "ViewSettings.h"
-#include "WindowCloser.h"
 #include "WebMercator.h"
+#include "WindowCloser.h"
 #include "ZQMap.h"
 
 namespace fs = std::filesystem;
@@ -88,8 +88,10 @@ public:
             if (extraFd >= 0) dup2(extraFd, 3);
             for (const std::string& kv : env) {
                 const size_t eq = kv.find('=');
-                if (eq == std::string::npos) unsetenv(kv.c_str());
-                else setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
+                if (eq == std::string::npos)
+                    unsetenv(kv.c_str());
+                else
+                    setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
             }
             std::vector<char*> args;
             for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -149,7 +151,8 @@ private:
 
 /// Runs a shell command under the display; its standard output.
 std::string Shell(const std::string& display, const std::string& command) {
-    const std::string line = "DISPLAY=" + display + " " + command;
+    // Bounded: a window that never shows must fail the test, not hang it.
+    const std::string line = "DISPLAY=" + display + " timeout 30 sh -c '" + command + "'";
     std::string out;
     if (FILE* p = popen(line.c_str(), "r")) {
         char buffer[256];
@@ -171,7 +174,7 @@ size_t Frames(const fs::path& out) {
 /// Waits until the view has drawn at least `min` frames and then no new one for half a second.
 bool Settled(const fs::path& out, size_t min, double seconds = 20) {
     const Clock::time_point end =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     size_t last = 0;
     Clock::time_point since = Clock::now();
     while (Clock::now() < end) {
@@ -264,7 +267,7 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     ASSERT_FALSE(x.Display().empty()) << ReadAll(dir / "xvfb.err");
     Process view({ZQMAP_BINARY, "view", "--tiles", sample, "--report"}, {"DISPLAY=" + x.Display()}, dir / "view.out",
                  dir / "view.err");
-    const std::string id = Shell(x.Display(), "xdotool search --sync --onlyvisible --name 'zqmap view' | head -n 1");
+    const std::string id = Shell(x.Display(), "xdotool search --sync --onlyvisible --name \"zqmap view\" | head -n 1");
     ASSERT_FALSE(id.empty()) << ReadAll(dir / "view.err");
     ASSERT_TRUE(Settled(dir / "view.out", 1)) << ReadAll(dir / "view.err");
 
@@ -301,7 +304,8 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     for (int attempt = 0; attempt < 40 && !shown; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Shell(x.Display(), "import -window " + id + " " + (dir / "tinted.png").string());
-        shown = tinted.LoadPng((dir / "tinted.png").string()) && tinted.GetPixel(470, 136) != dragged.GetPixel(470, 136);
+        shown =
+            tinted.LoadPng((dir / "tinted.png").string()) && tinted.GetPixel(470, 136) != dragged.GetPixel(470, 136);
     }
     ASSERT_TRUE(shown) << "the overlay never showed";
     size_t strip = 0, stripTinted = 0, middle = 0, middleChanged = 0;
@@ -332,7 +336,19 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
         if (settled.LoadPng((dir / "settled.png").string()) && settled.GetPixel(470, 136) == dragged.GetPixel(470, 136))
             break;
     }
-    Shell(x.Display(), "xdotool mousemove --window " + id + " 240 136 key q");
+    // s shows the next style, the night one, in a full frame of the same view.
+    const size_t beforeStyle = Frames(dir / "view.out");
+    Shell(x.Display(), "xdotool mousemove --window " + id + " 240 136 key s");
+    ASSERT_TRUE(Settled(dir / "view.out", beforeStyle + 1));
+    CPixelBuffer night;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Shell(x.Display(), "import -window " + id + " " + (dir / "night.png").string());
+        if (night.LoadPng((dir / "night.png").string()) && night.GetPixel(240, 136) != settled.GetPixel(240, 136))
+            break;
+    }
+    EXPECT_NE(ReadAll(dir / "view.out").find("style: zqmap night"), std::string::npos);
+    Shell(x.Display(), "xdotool key q");
     ASSERT_EQ(view.Wait(10), 0) << ReadAll(dir / "view.err");
 
     // The window showed the view the drag left. A full render with the
@@ -351,7 +367,14 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     ASSERT_TRUE(rendered.LoadPng((dir / "render.png").string()));
     const size_t differ = Differing(dragged, rendered, 16), settledDiffer = Differing(settled, rendered, 16);
     EXPECT_LT(differ, 480u * 272 * 3 / 100) << differ << " pixels of the scrolled frame differ from a full render";
-    EXPECT_LT(settledDiffer, 480u * 272 / 1000) << settledDiffer << " pixels of the settled frame differ from a full render";
+    EXPECT_LT(settledDiffer, 480u * 272 / 1000)
+        << settledDiffer << " pixels of the settled frame differ from a full render";
+    args.back() = (dir / "night-render.png").string();
+    args.insert(args.end() - 2, {"--style", "night"});
+    ASSERT_EQ(Zqmap(args).status, 0);
+    CPixelBuffer nightRendered;
+    ASSERT_TRUE(nightRendered.LoadPng((dir / "night-render.png").string()));
+    EXPECT_LT(Differing(night, nightRendered, 16), 480u * 272 / 1000);
     std::cout << "window against a full render: " << differ << " pixels differ while scrolled, " << settledDiffer
               << " settled\n";
 }
@@ -365,7 +388,8 @@ TEST(ZqmapView, ClickAndWheelInADoubledWindowClosingExitsZeroNoDisplayIsAUsageEr
         ASSERT_FALSE(x.Display().empty());
         Process view({ZQMAP_BINARY, "view", "--tiles", sample, "--report", "--zoom-pixels", "2"},
                      {"DISPLAY=" + x.Display()}, dir / "view.out", dir / "view.err");
-        const std::string id = Shell(x.Display(), "xdotool search --sync --onlyvisible --name 'zqmap view' | head -n 1");
+        const std::string id =
+            Shell(x.Display(), "xdotool search --sync --onlyvisible --name \"zqmap view\" | head -n 1");
         ASSERT_FALSE(id.empty()) << ReadAll(dir / "view.err");
         EXPECT_EQ(Shell(x.Display(), "xdotool getwindowgeometry " + id).find("Geometry: 960x544") != std::string::npos,
                   true);
@@ -437,8 +461,9 @@ TEST(ZqmapView, FramebufferFileGetsTheFrameInItsFormatAndStride) {
                           Case{"xrgb8888", zqmap::FramebufferScreen::XRGB8888, 1300, 4},
                           Case{"rgb565", zqmap::FramebufferScreen::RGB565, 0, 2}}) {
         const fs::path fb = dir / (std::string(c.format) + "-" + std::to_string(c.stride) + ".raw");
-        const Outcome r = Zqmap({"view", "--tiles", sample, "--fbdev", fb.string(), "--size", "320x200", "--fb-format",
-                                 c.format, "--fb-stride", std::to_string(c.stride), "--input", (dir / "none.ev").string()});
+        const Outcome r =
+            Zqmap({"view", "--tiles", sample, "--fbdev", fb.string(), "--size", "320x200", "--fb-format", c.format,
+                   "--fb-stride", std::to_string(c.stride), "--input", (dir / "none.ev").string()});
         ASSERT_EQ(r.status, 0) << r.err;
         const int stride = c.stride ? c.stride : w * c.bytes;
         const std::string got = ReadAll(fb);
@@ -448,11 +473,32 @@ TEST(ZqmapView, FramebufferFileGetsTheFrameInItsFormatAndStride) {
         size_t differ = 0;
         for (int y = 0; y < h; ++y) {
             // The row's pixels as the conversion gives them, and zero padding.
-            differ += std::memcmp(got.data() + static_cast<size_t>(y) * stride, want.data() + static_cast<size_t>(y) * stride,
-                                  static_cast<size_t>(w) * c.bytes) != 0;
+            differ += std::memcmp(got.data() + static_cast<size_t>(y) * stride,
+                                  want.data() + static_cast<size_t>(y) * stride, static_cast<size_t>(w) * c.bytes) != 0;
             for (int k = w * c.bytes; k < stride; ++k) differ += got[static_cast<size_t>(y) * stride + k] != 0;
         }
         EXPECT_EQ(differ, 0u) << c.format << " stride " << c.stride;
+    }
+    // --rgb565 shows what a 16-bit panel gets: each channel through 5 or 6
+    // bits and back, the high bits repeated into the low ones.
+    {
+        const fs::path fb = dir / "shown-565.raw";
+        const Outcome r = Zqmap({"view", "--tiles", sample, "--fbdev", fb.string(), "--size", "320x200", "--fb-format",
+                                 "xrgb8888", "--rgb565", "--input", (dir / "none.ev").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string got = ReadAll(fb);
+        ASSERT_EQ(got.size(), static_cast<size_t>(w) * h * 4);
+        std::vector<uint16_t> panel(static_cast<size_t>(w) * h);
+        frame.ToRGB565(panel.data(), w * 2);
+        size_t differ = 0;
+        for (size_t k = 0; k < panel.size(); ++k) {
+            const uint32_t p = panel[k], r5 = p >> 11, g6 = (p >> 5) & 63, b5 = p & 31;
+            const uint32_t want = (r5 << 3 | r5 >> 2) << 16 | (g6 << 2 | g6 >> 4) << 8 | (b5 << 3 | b5 >> 2);
+            uint32_t at;
+            std::memcpy(&at, got.data() + k * 4, 4);
+            differ += (at & 0xFFFFFF) != want;
+        }
+        EXPECT_EQ(differ, 0u);
     }
     struct Bad {
         std::vector<std::string> args;
@@ -463,9 +509,12 @@ TEST(ZqmapView, FramebufferFileGetsTheFrameInItsFormatAndStride) {
         {{"--fbdev", dir.string()}, 1, "is neither a framebuffer device nor a regular file"},
         {{"--fbdev", "/dev/null"}, 1, "/dev/null: is not a framebuffer"},
         {{"--fbdev", (dir / "x.raw").string(), "--fb-format", "bgr233"}, 2, "unknown --fb-format 'bgr233'"},
-        {{"--fbdev", (dir / "x.raw").string(), "--fb-stride", "100"}, 1, "a stride of 100 bytes is less than a row (960)"},
+        {{"--fbdev", (dir / "x.raw").string(), "--fb-stride", "100"},
+         1,
+         "a stride of 100 bytes is less than a row (960)"},
         {{"--input", (dir / "none.ev").string()}, 2, "--input needs --fbdev"},
-        {{"--fbdev", (dir / "x.raw").string(), "--input", (dir / "missing.ev").string()}, 1,
+        {{"--fbdev", (dir / "x.raw").string(), "--input", (dir / "missing.ev").string()},
+         1,
          "missing.ev: cannot open the input"},
     };
     for (const Bad& b : bad) {
@@ -478,14 +527,14 @@ TEST(ZqmapView, FramebufferFileGetsTheFrameInItsFormatAndStride) {
     }
 }
 
-TEST(ZqmapView, RecordedTouchDragMovesTheMapByItsPixels) {
+TEST(ZqmapView, RecordedTouchAndMouseDragsMoveTheMapByTheirPixels) {
     std::string sample;
     if (!zqmaptest::SampleTiles::Require(sample)) return;
     const fs::path dir = Scratch("evdev");
     {
-        // Finger down at (200, 100), eight moves of (−5, 3), finger up; a
-        // report without change between.
-        std::ofstream ev(dir / "drag.ev", std::ios::binary);
+        // A touch screen: finger down at (200, 100), eight moves of (−5, 3),
+        // finger up; a report without change between.
+        std::ofstream ev(dir / "touch.ev", std::ios::binary);
         WriteEvent(ev, EV_KEY, BTN_TOUCH, 1);
         WriteEvent(ev, EV_ABS, ABS_X, 200);
         WriteEvent(ev, EV_ABS, ABS_Y, 100);
@@ -499,22 +548,44 @@ TEST(ZqmapView, RecordedTouchDragMovesTheMapByItsPixels) {
         WriteEvent(ev, EV_KEY, BTN_TOUCH, 0);
         WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
     }
-    const Outcome r = Zqmap({"view", "--tiles", sample, "--fbdev", (dir / "fb.raw").string(), "--size", "320x200",
-                             "--input", (dir / "drag.ev").string(), "--report"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    size_t scrolled = 0;
-    for (size_t at = r.out.find(": scrolled -5,3 "); at != std::string::npos; at = r.out.find(": scrolled -5,3 ", at + 1))
-        ++scrolled;
-    EXPECT_EQ(scrolled, 8u) << r.out;
-    EXPECT_EQ(r.out.find(": scrolled", r.out.find("frame 10:")), std::string::npos) << "more frames than moves: " << r.out;
-    // The centre moved 40 pixels east and 24 north: the map 40 left, 24 down.
-    const std::vector<std::string> args = FinalView(r.out);
-    ASSERT_GE(args.size(), 4u) << r.out;
-    ASSERT_EQ(args[0], "--center");
-    const double lon = std::stod(args[1].substr(0, args[1].find(','))), lat = std::stod(args[1].substr(args[1].find(',') + 1));
-    const double scale = zqmap::WebMercator::ScaleForZoom(15);
-    const double east = (lon - zqmap::Commands::kSampleLon) / scale;
-    const double north = (lat - zqmap::Commands::kSampleLat) / zqmap::WebMercator::LatitudeScale(scale, lat);
-    EXPECT_NEAR(east, 40, 1.0);
-    EXPECT_NEAR(north, 24, 1.0);
+    {
+        // A mouse: the pointer starts in the middle; a move with the button
+        // up changes nothing; then the same drag by relative steps.
+        std::ofstream ev(dir / "mouse.ev", std::ios::binary);
+        WriteEvent(ev, EV_REL, REL_X, 30);
+        WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+        WriteEvent(ev, EV_KEY, BTN_LEFT, 1);
+        WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+        for (int k = 1; k <= 8; ++k) {
+            WriteEvent(ev, EV_REL, REL_X, -5);
+            WriteEvent(ev, EV_REL, REL_Y, 3);
+            WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+        }
+        WriteEvent(ev, EV_KEY, BTN_LEFT, 0);
+        WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+    }
+    for (const char* recording : {"touch.ev", "mouse.ev"}) {
+        const Outcome r = Zqmap({"view", "--tiles", sample, "--fbdev", (dir / "fb.raw").string(), "--size", "320x200",
+                                 "--input", (dir / recording).string(), "--report"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        size_t scrolled = 0;
+        for (size_t at = r.out.find(": scrolled -5,3 "); at != std::string::npos;
+             at = r.out.find(": scrolled -5,3 ", at + 1))
+            ++scrolled;
+        EXPECT_EQ(scrolled, 8u) << recording << ": " << r.out;
+        // After the moves, lifting the finger settles the picture: one full frame.
+        EXPECT_NE(r.out.find("frame 10: full 0,0 "), std::string::npos) << recording << ": " << r.out;
+        EXPECT_EQ(r.out.find("frame 11:"), std::string::npos) << recording << ": more frames than moves: " << r.out;
+        // The centre moved 40 pixels east and 24 north: the map 40 left, 24 down.
+        const std::vector<std::string> args = FinalView(r.out);
+        ASSERT_GE(args.size(), 4u) << r.out;
+        ASSERT_EQ(args[0], "--center");
+        const double lon = std::stod(args[1].substr(0, args[1].find(',')));
+        const double lat = std::stod(args[1].substr(args[1].find(',') + 1));
+        const double scale = zqmap::WebMercator::ScaleForZoom(15);
+        const double east = (lon - zqmap::Commands::kSampleLon) / scale;
+        const double north = (lat - zqmap::Commands::kSampleLat) / zqmap::WebMercator::LatitudeScale(scale, lat);
+        EXPECT_NEAR(east, 40, 1.0) << recording;
+        EXPECT_NEAR(north, 24, 1.0) << recording;
+    }
 }

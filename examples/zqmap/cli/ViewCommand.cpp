@@ -1,22 +1,34 @@
 #include "ViewCommand.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "FramebufferScreen.h"
+#include "InstallPaths.h"
 #include "RouteSupport.h"
 #include "ViewSession.h"
 #include "ZqmapError.h"
 #ifdef ZQMAP_HAVE_SDL
-#include "SdlScreen.h"
+#  include "SdlScreen.h"
 #endif
 
 namespace zqmap {
 
 const std::vector<Option>& ViewOptions() {
     static const std::vector<Option> o = {
-        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale,
+        kTiles,
+        kCenter,
+        {"zoom", "Z", "zoom level, 0 to 22 (default 15)"},
+        kScale,
         {"size", "WxH", "the screen in pixels (default 480x272; a framebuffer device gives its own)"},
-        kRotate, {"3d", "", "start in perspective"}, kTilt, kLang, kStyle, kCacheMb, kRoute,
+        kRotate,
+        {"3d", "", "start in perspective"},
+        kTilt,
+        kLang,
+        kStyle,
+        kCacheMb,
+        kRoute,
         {"zoom-pixels", "N", "show each pixel as N x N in the window (default 1, up to 8)"},
         {"rgb565", "", "show the frame as a 16-bit RGB565 panel gets it"},
         {"fbdev", "PATH", "draw on a Linux framebuffer (/dev/fbN), or into a regular file standing in for one"},
@@ -34,6 +46,29 @@ const char* const kKeys =
     "Page Up and Page Down tilt; s next style; arrows pan by 8 pixels; click prints the point under it;\n"
     "h heads-up line (frame time, full or scrolled, fps, drawing calls); o tints what the last frame redrew;\n"
     "d drives along the route; q or closing the window quits.";
+
+/// The styles of the data folder (styles/*.json, then the fetched
+/// styles/third-party/*/style.json), each in name order, but `current`.
+std::vector<std::string> OtherStyles(const std::string& current) {
+    std::vector<std::string> own, third;
+    const std::string data = InstallPaths::DataDirectory();
+    std::error_code ec;
+    if (data.empty()) return {};
+    const std::filesystem::path folder = std::filesystem::path(data) / "styles";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".json") own.push_back(entry.path().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "third-party", ec)) {
+        const std::filesystem::path style = entry.path() / "style.json";
+        if (std::filesystem::is_regular_file(style, ec)) third.push_back(style.string());
+    }
+    std::sort(own.begin(), own.end());
+    std::sort(third.begin(), third.end());
+    own.insert(own.end(), third.begin(), third.end());
+    std::vector<std::string> others;
+    for (const std::string& s : own)
+        if (!std::filesystem::equivalent(s, current, ec)) others.push_back(s);
+    return others;
+}
 
 }  // namespace
 
@@ -90,6 +125,7 @@ int ViewCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     options.report = cl.Has("report");
     options.route = LoadRoute(cl, *store, err);
     options.waitForTiles = recorded;
+    options.styles = OtherStyles(style.File());
     ViewSession session(*store, style, lang, v, w, h, options, out, err);
     if (!cl.Has("fbdev") || !cl.Has("input")) out << kKeys << "\n" << std::flush;
     return session.Run(*screen);

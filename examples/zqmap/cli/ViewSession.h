@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,11 +43,16 @@ public:
         /// what is loaded, and the view is drawn again in full once the
         /// loader has caught up.
         bool waitForTiles = false;
+        /// Style documents `s` steps through after the one the view starts
+        /// with (loaded when first shown; one that does not load is skipped
+        /// with a line saying why).
+        std::vector<std::string> styles;
     };
 
     /// Messages go to `out`, tile warnings to `err`.
-    ViewSession(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& start, int width, int height,
-                const Options& options, std::ostream& out, std::ostream& err);
+    ViewSession(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang,
+                const ViewSettings& start, int width, int height, const Options& options, std::ostream& out,
+                std::ostream& err);
     ~ViewSession();
 
     /// Runs until q, a closed window or the end of a recorded input; prints
@@ -66,9 +72,18 @@ private:
     void Tint(ZQ_Common::CGraphics& picture);
     void HeadsUp(ZQ_Common::CGraphics& picture);
     void Mark(ZQ_Common::CGraphics& picture);
+    void NextStyle();
+    /// Builds the scene of a style and installs it, the route with it.
+    void Show(const zqstyle::StyleDocument& style);
 
     TileStore& m_store;
-    MapScene m_scene;
+    std::string m_lang;
+    std::unique_ptr<MapScene> m_scene;
+    /// The styles shown so far (they outlive their scenes), and the cycle.
+    std::deque<zqstyle::StyleDocument> m_loaded;
+    std::vector<std::string> m_styleNames;
+    std::vector<const zqstyle::StyleDocument*> m_styleDocs;
+    size_t m_style = 0;
     ZQ_Common::CZQMapObject m_map;
     int m_width, m_height;
     Options m_options;

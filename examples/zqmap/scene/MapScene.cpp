@@ -9,6 +9,7 @@
 #include "FillLayerElement.h"
 #include "FrameSetupElement.h"
 #include "HorizonElement.h"
+#include "RouteElement.h"
 #include "LineLayerElement.h"
 #include "StyleLayerElement.h"
 #include "SymbolLayerElement.h"
@@ -125,6 +126,7 @@ void MapScene::Remove(ZQ_Common::CZQMapObject& map) {
 zqstyle::StyleDocument::Options MapScene::StyleOptions() {
     zqstyle::StyleDocument::Options options;
     HorizonElement::Declare(options);
+    RouteElement::Declare(options);
     return options;
 }
 
@@ -151,6 +153,7 @@ void MapScene::Rebind() {
     m_order.front()->Attach(*this, "");
     for (StyleLayerElement* e : m_layers) e->Bind(*this, *e->Layer());
     m_labelsStale = true;
+    m_storeBound = true;
 }
 
 void MapScene::BeginFrame(ZQ_Common::CZQMapRender* render) {
@@ -159,8 +162,11 @@ void MapScene::BeginFrame(ZQ_Common::CZQMapRender* render) {
     ZQ_Common::CZQMapView* view = render->MapView();
     m_detail.Update(view, m_detailOn && m_window.Mode3D(), m_window.Zoom());
     // The elements keep pointers into the tiles: they are bound again
-    // whenever the frame's tiles change, before any of them draws.
-    if (m_store && m_store->BeginFrame(view, m_window.Mode3D(), m_window.Scrolled())) Rebind();
+    // whenever the frame's tiles change, before any of them draws, and in a
+    // scene's first frame (a store that another scene already used, as when
+    // the style changes, may report no change).
+    const bool changed = m_store && m_store->BeginFrame(view, m_window.Mode3D(), m_window.Scrolled());
+    if (changed || (m_store && !m_storeBound)) Rebind();
     // In perspective the world placement is made north-up: a drive turns
     // the map every frame, and placing every label again each time cost
     // more than the rest of the frame; there the per-frame screen placer

@@ -86,7 +86,7 @@ public:
     /// layer at the zoom of the map's view (white without one).
     unsigned long Background(ZQ_Common::CZQMapObject& map) const;
     /// How zqmap loads a style document: with the members of its own
-    /// declared (the perspective sky, HorizonElement).
+    /// declared (the perspective sky, HorizonElement; the route, RouteElement).
     static zqstyle::StyleDocument::Options StyleOptions();
     /// The same in an evaluation context.
     unsigned long Background(const zqstyle::StyleContext& c) const;
@@ -138,6 +138,7 @@ private:
     MapScene(const zqstyle::StyleDocument& style, const std::string& lang);
     /// Takes the store's frame tiles and binds every element to them.
     void Rebind();
+    bool m_storeBound = false;  // Rebind has run once
 
     const TileSet* m_tiles = nullptr;
     TileStore* m_store = nullptr;

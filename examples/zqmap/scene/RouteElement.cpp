@@ -1,10 +1,14 @@
 #include "RouteElement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "MapLayerElement.h"
 #include "MapScene.h"
+#include "StyleLayerElement.h"
+#include "WebMercator.h"
+#include "ZQTrunc.h"
 
 namespace zqmap {
 
@@ -37,20 +41,60 @@ void RouteElement::SetVehicle(const CZQPointDouble& at, double bearing) {
     m_bearing = bearing;
 }
 
-void RouteElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect*) {
-    if (!Visible() || m_route.size() < 2) return;
-    CZQPointDouble* points = m_route.data();
-    const unsigned int count = static_cast<unsigned int>(m_route.size());
-    render->Polyline(points, count, m_look.width + 2 * m_look.casingWidth, m_look.casing);
-    render->Polyline(points, count, m_look.width, m_look.line);
-    DrawVehicle(render);
+namespace {
+
+const char* const kColours[] = {"route-color", "route-casing-color", "route-vehicle-color", "route-vehicle-halo-color"};
+const char* const kNumbers[] = {"route-width", "route-casing-width", "route-vehicle-size"};
+
+}  // namespace
+
+void RouteElement::Declare(zqstyle::StyleDocument::Options& options) {
+    for (const char* name : kColours)
+        options.rootCustom.emplace_back(std::string("route.") + name, zqstyle::StyleProperty::Colour);
+    for (const char* name : kNumbers)
+        options.rootCustom.emplace_back(std::string("route.") + name, zqstyle::StyleProperty::Number);
+    options.rootCustom.emplace_back("route.route-below", zqstyle::StyleProperty::Text);
 }
 
-void RouteElement::DrawVehicle(ZQ_Common::CZQMapRender* render) {
+RouteElement::Look RouteElement::LookAt(double zoom) const {
+    Look look = m_look;
+    if (!m_style) return look;
+    const zqstyle::StyleContext context(zoom);
+    unsigned long* colours[] = {&look.line, &look.casing, &look.vehicle, &look.vehicleRim};
+    for (size_t k = 0; k < 4; ++k)
+        if (const zqstyle::StyleExpression* e = m_style->Root(std::string("route.") + kColours[k])) {
+            zqstyle::StyleColour c;
+            const zqstyle::StyleColour none(-1, -1, -1, -1);
+            c = e->Colour(context, nullptr, none);
+            if (!(c == none)) *colours[k] = c.ToZQ();
+        }
+    auto number = [&](const char* name, double fallback) {
+        const zqstyle::StyleExpression* e = m_style->Root(std::string("route.") + name);
+        const double v = e ? e->Number(context, nullptr, fallback) : fallback;
+        return std::isfinite(v) ? std::min(std::max(v, 0.0), 256.0) : fallback;
+    };
+    look.width = ZQ_Common::ZQTrunc(number(kNumbers[0], look.width) + 0.5);
+    look.casingWidth = ZQ_Common::ZQTrunc(number(kNumbers[1], look.casingWidth) + 0.5);
+    look.vehicleSize = number(kNumbers[2], look.vehicleSize);
+    return look;
+}
+
+void RouteElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect*) {
+    if (!Visible() || m_route.size() < 2) return;
+    const Look look = LookAt(MapScene::StyleZoom(WebMercator::ZoomForScale(render->MapView()->ScaleX())));
+    CZQPointDouble* points = m_route.data();
+    const unsigned int count = static_cast<unsigned int>(m_route.size());
+    if (look.casingWidth > 0) render->Polyline(points, count, look.width + 2 * look.casingWidth, look.casing);
+    if (look.width > 0) render->Polyline(points, count, look.width, look.line);
+    DrawVehicle(render, look);
+}
+
+void RouteElement::DrawVehicle(ZQ_Common::CZQMapRender* render, const Look& look) {
     // An arrowhead in pixels, tip up, around the vehicle's place: turned to
     // the bearing and laid on the map, so that perspective tilts it with the
     // road. The rim is the same shape a little larger.
-    const double s = m_look.vehicleSize;
+    const double s = look.vehicleSize;
+    if (!(s > 0)) return;
     const double shape[4][2] = {{0, -0.55 * s}, {0.4 * s, 0.45 * s}, {0, 0.2 * s}, {-0.4 * s, 0.45 * s}};
     ZQ_Common::CZQMapView* view = render->MapView();
     const double b = m_bearing * kPi / 180;
@@ -64,18 +108,28 @@ void RouteElement::DrawVehicle(ZQ_Common::CZQMapRender* render) {
             const double north = -right * forwardE + up * forwardN;
             arrow[k] = CZQPointDouble(m_vehicle.x + east * view->ScaleX(), m_vehicle.y + north * view->ScaleY());
         }
-        render->Polygon(arrow, 4, pass == 0 ? m_look.vehicleRim : m_look.vehicle);
+        render->Polygon(arrow, 4, pass == 0 ? look.vehicleRim : look.vehicle);
     }
 }
 
 void RouteElement::Install(ZQ_Common::CZQMapObject& map, const MapScene& scene, RouteElement& route) {
+    route.m_style = &scene.Style();
+    std::string below;
+    if (const zqstyle::StyleExpression* e = scene.Style().Root("route.route-below"))
+        below = e->Text(zqstyle::StyleContext(0), nullptr, "");
+    // The first element the route goes under, in drawing order.
+    const std::vector<MapLayerElement*>& elements = scene.Elements();
+    size_t first = elements.size();
+    for (size_t k = 0; k < elements.size() && first == elements.size(); ++k) {
+        const StyleLayerElement* layer = dynamic_cast<const StyleLayerElement*>(elements[k]);
+        if (!layer || !layer->Layer()) continue;
+        if (below.empty() ? layer->Layer()->type == zqstyle::StyleLayer::Symbol : layer->Layer()->id == below)
+            first = k;
+    }
     map.AddMapDisplayElement(&route);
-    for (MapLayerElement* e : scene.Elements()) {
-        const std::string& layer = e->LayerName();
-        if (layer.size() >= 6 && layer.compare(layer.size() - 6, 6, "_label") == 0) {
-            map.RemoveMapDisplayElement(e);
-            map.AddMapDisplayElement(e);
-        }
+    for (size_t k = first; k < elements.size(); ++k) {
+        map.RemoveMapDisplayElement(elements[k]);
+        map.AddMapDisplayElement(elements[k]);
     }
 }
 
