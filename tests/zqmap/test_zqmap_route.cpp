@@ -90,8 +90,8 @@ bool Near(unsigned long colour, unsigned long want, int tolerance) {
 /// A major road of the sample near its default centre, as the drive takes it.
 std::vector<CZQPointDouble> SampleRoad(const zqmap::TileSet& tiles) {
     std::string cls;
-    return zqmap::RouteFinder::MajorRoadNear(tiles, CZQPointDouble(zqmap::Commands::kSampleLon, zqmap::Commands::kSampleLat),
-                                             800, cls);
+    return zqmap::RouteFinder::MajorRoadNear(
+        tiles, CZQPointDouble(zqmap::Commands::kSampleLon, zqmap::Commands::kSampleLat), 800, cls);
 }
 
 }  // namespace
@@ -121,10 +121,12 @@ TEST(ZqmapRoute, MalformedFilesGiveOneLineAndStatusOne) {
          "position 2 of the LineString is not [longitude, latitude]"},
         {"far.json", "{\"type\": \"LineString\", \"coordinates\": [[100.49, 13.75], [200, 13.76]]}",
          "point 2 (200, 13.76) lies outside"},
-        {"nolines.json", "{\"type\": \"FeatureCollection\", \"features\": [{\"type\": \"Feature\", \"geometry\": null}]}",
+        {"nolines.json",
+         "{\"type\": \"FeatureCollection\", \"features\": [{\"type\": \"Feature\", \"geometry\": null}]}",
          "holds no LineString feature"},
-        {"letters.gpx", "<gpx><trk><trkseg><trkpt lat=\"13.7\" lon=\"100.4\"/><trkpt lat=\"abc\" lon=\"100.5\"/>"
-                        "</trkseg></trk></gpx>",
+        {"letters.gpx",
+         "<gpx><trk><trkseg><trkpt lat=\"13.7\" lon=\"100.4\"/><trkpt lat=\"abc\" lon=\"100.5\"/>"
+         "</trkseg></trk></gpx>",
          "<trkpt> at line 1: lat=\"abc\" is not a number"},
         {"nolat.gpx", "<gpx>\n<trk><trkseg>\n<trkpt lon=\"100.4\"/></trkseg></trk></gpx>",
          "<trkpt> at line 3 has no lat attribute"},
@@ -149,8 +151,8 @@ TEST(ZqmapRoute, MalformedFilesGiveOneLineAndStatusOne) {
     EXPECT_EQ(view.status, 1) << view.err;
     EXPECT_NE(view.err.find("is not a route"), std::string::npos) << view.err;
     for (const char* command : {"pan", "drive"}) {
-        const Outcome r = Zqmap({command, "--frames", "1", "--route", (dir / "point.json").string(), "--out",
-                                 (dir / command).string()});
+        const Outcome r = Zqmap(
+            {command, "--frames", "1", "--route", (dir / "point.json").string(), "--out", (dir / command).string()});
         EXPECT_EQ(r.status, 1) << command << ": " << r.err;
         EXPECT_NE(r.err.find("is not a route"), std::string::npos) << command << ": " << r.err;
     }
@@ -160,26 +162,28 @@ TEST(ZqmapRoute, GeoJsonAndGpxOfOneLineDrawTheSamePicture) {
     std::string sample;
     if (!zqmaptest::SampleTiles::Require(sample)) return;
     const fs::path dir = Scratch("formats");
-    const std::vector<CZQPointDouble> line = {{100.4905, 13.7455}, {100.4935, 13.7490}, {100.4970, 13.7502},
-                                              {100.4990, 13.7530}};
+    const std::vector<CZQPointDouble> line = {
+        {100.4905, 13.7455}, {100.4935, 13.7490}, {100.4970, 13.7502}, {100.4990, 13.7530}};
     Write(dir / "line.geojson", GeoJson(line, false));
     Write(dir / "feature.json", GeoJson(line, true));
     Write(dir / "track.gpx", Gpx(line));
-    const std::string collection = "{\"type\": \"FeatureCollection\", \"features\": [{\"type\": \"Feature\", "
-                                   "\"geometry\": {\"type\": \"Point\", \"coordinates\": [1, 2]}}, " +
-                                   GeoJson(line, true) + "]}";
+    const std::string collection =
+        "{\"type\": \"FeatureCollection\", \"features\": [{\"type\": \"Feature\", "
+        "\"geometry\": {\"type\": \"Point\", \"coordinates\": [1, 2]}}, " +
+        GeoJson(line, true) + "]}";
     Write(dir / "collection.json", collection);
     std::vector<std::string> files = {"line.geojson", "feature.json", "track.gpx", "collection.json"};
     std::vector<CPixelBuffer> pictures;
     for (const std::string& f : files) {
         const fs::path png = dir / (f + ".png");
-        const Outcome r = Zqmap({"render", "--size", "400x300", "--rotate", "20", "--route", (dir / f).string(),
-                                 "--out", png.string()});
+        const Outcome r = Zqmap(
+            {"render", "--size", "400x300", "--rotate", "20", "--route", (dir / f).string(), "--out", png.string()});
         ASSERT_EQ(r.status, 0) << f << ": " << r.err;
         EXPECT_EQ(r.err, "") << f;
         pictures.push_back(Load(png));
     }
-    const Outcome plain = Zqmap({"render", "--size", "400x300", "--rotate", "20", "--out", (dir / "plain.png").string()});
+    const Outcome plain =
+        Zqmap({"render", "--size", "400x300", "--rotate", "20", "--out", (dir / "plain.png").string()});
     ASSERT_EQ(plain.status, 0);
     const CPixelBuffer without = Load(dir / "plain.png");
     size_t routePixels = 0;
@@ -191,8 +195,7 @@ TEST(ZqmapRoute, GeoJsonAndGpxOfOneLineDrawTheSamePicture) {
         EXPECT_EQ(differ, 0u) << files[k] << " differs from " << files[0];
     }
     for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x)
-            routePixels += pictures[0].GetPixel(x, y) != without.GetPixel(x, y);
+        for (int x = 0; x < 400; ++x) routePixels += pictures[0].GetPixel(x, y) != without.GetPixel(x, y);
     EXPECT_GT(routePixels, 1500u) << "the route is not drawn";
 }
 
@@ -245,7 +248,8 @@ TEST(ZqmapRoute, TheRouteLiesOnTheRoadItFollows) {
         const tagPOINT a = map.MapView()->GpToVp(road[i - 1]), b = map.MapView()->GpToVp(road[i]);
         const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
         if (len < 30) continue;
-        const int x = static_cast<int>((a.x + b.x) / 2 - dy / len * 12), y = static_cast<int>((a.y + b.y) / 2 + dx / len * 12);
+        const int x = static_cast<int>((a.x + b.x) / 2 - dy / len * 12),
+                  y = static_cast<int>((a.y + b.y) / 2 + dx / len * 12);
         if (x < 0 || y < 0 || x >= w || y >= h) continue;
         ++beside;
         changed += Near(drawn.GetPixel(x, y), look.line, 24) || Near(drawn.GetPixel(x, y), look.casing, 24);

@@ -20,17 +20,17 @@
 #include <sstream>
 #include <thread>
 
+#include "CommandSupport.h"
 #include "Commands.h"
-#include "FramebufferScreen.h"
 #include "FrameWriter.h"
+#include "FramebufferScreen.h"
 #include "MapScene.h"
 #include "SampleTiles.h"
-#include "CommandSupport.h"
-#include "TileStore.h"
 #include "TileSource.h"
+#include "TileStore.h"
 #include "ViewSettings.h"
-#include "WindowCloser.h"
 #include "WebMercator.h"
+#include "WindowCloser.h"
 #include "ZQMap.h"
 
 namespace fs = std::filesystem;
@@ -88,8 +88,10 @@ public:
             if (extraFd >= 0) dup2(extraFd, 3);
             for (const std::string& kv : env) {
                 const size_t eq = kv.find('=');
-                if (eq == std::string::npos) unsetenv(kv.c_str());
-                else setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
+                if (eq == std::string::npos)
+                    unsetenv(kv.c_str());
+                else
+                    setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
             }
             std::vector<char*> args;
             for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -171,7 +173,7 @@ size_t Frames(const fs::path& out) {
 /// Waits until the view has drawn at least `min` frames and then no new one for half a second.
 bool Settled(const fs::path& out, size_t min, double seconds = 20) {
     const Clock::time_point end =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     size_t last = 0;
     Clock::time_point since = Clock::now();
     while (Clock::now() < end) {
@@ -301,7 +303,8 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     for (int attempt = 0; attempt < 40 && !shown; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Shell(x.Display(), "import -window " + id + " " + (dir / "tinted.png").string());
-        shown = tinted.LoadPng((dir / "tinted.png").string()) && tinted.GetPixel(470, 136) != dragged.GetPixel(470, 136);
+        shown =
+            tinted.LoadPng((dir / "tinted.png").string()) && tinted.GetPixel(470, 136) != dragged.GetPixel(470, 136);
     }
     ASSERT_TRUE(shown) << "the overlay never showed";
     size_t strip = 0, stripTinted = 0, middle = 0, middleChanged = 0;
@@ -340,7 +343,8 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     for (int attempt = 0; attempt < 40; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Shell(x.Display(), "import -window " + id + " " + (dir / "night.png").string());
-        if (night.LoadPng((dir / "night.png").string()) && night.GetPixel(240, 136) != settled.GetPixel(240, 136)) break;
+        if (night.LoadPng((dir / "night.png").string()) && night.GetPixel(240, 136) != settled.GetPixel(240, 136))
+            break;
     }
     EXPECT_NE(ReadAll(dir / "view.out").find("style: zqmap night"), std::string::npos);
     Shell(x.Display(), "xdotool key q");
@@ -362,7 +366,8 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     ASSERT_TRUE(rendered.LoadPng((dir / "render.png").string()));
     const size_t differ = Differing(dragged, rendered, 16), settledDiffer = Differing(settled, rendered, 16);
     EXPECT_LT(differ, 480u * 272 * 3 / 100) << differ << " pixels of the scrolled frame differ from a full render";
-    EXPECT_LT(settledDiffer, 480u * 272 / 1000) << settledDiffer << " pixels of the settled frame differ from a full render";
+    EXPECT_LT(settledDiffer, 480u * 272 / 1000)
+        << settledDiffer << " pixels of the settled frame differ from a full render";
     args.back() = (dir / "night-render.png").string();
     args.insert(args.end() - 2, {"--style", "night"});
     ASSERT_EQ(Zqmap(args).status, 0);
@@ -382,7 +387,8 @@ TEST(ZqmapView, ClickAndWheelInADoubledWindowClosingExitsZeroNoDisplayIsAUsageEr
         ASSERT_FALSE(x.Display().empty());
         Process view({ZQMAP_BINARY, "view", "--tiles", sample, "--report", "--zoom-pixels", "2"},
                      {"DISPLAY=" + x.Display()}, dir / "view.out", dir / "view.err");
-        const std::string id = Shell(x.Display(), "xdotool search --sync --onlyvisible --name 'zqmap view' | head -n 1");
+        const std::string id =
+            Shell(x.Display(), "xdotool search --sync --onlyvisible --name 'zqmap view' | head -n 1");
         ASSERT_FALSE(id.empty()) << ReadAll(dir / "view.err");
         EXPECT_EQ(Shell(x.Display(), "xdotool getwindowgeometry " + id).find("Geometry: 960x544") != std::string::npos,
                   true);
@@ -454,8 +460,9 @@ TEST(ZqmapView, FramebufferFileGetsTheFrameInItsFormatAndStride) {
                           Case{"xrgb8888", zqmap::FramebufferScreen::XRGB8888, 1300, 4},
                           Case{"rgb565", zqmap::FramebufferScreen::RGB565, 0, 2}}) {
         const fs::path fb = dir / (std::string(c.format) + "-" + std::to_string(c.stride) + ".raw");
-        const Outcome r = Zqmap({"view", "--tiles", sample, "--fbdev", fb.string(), "--size", "320x200", "--fb-format",
-                                 c.format, "--fb-stride", std::to_string(c.stride), "--input", (dir / "none.ev").string()});
+        const Outcome r =
+            Zqmap({"view", "--tiles", sample, "--fbdev", fb.string(), "--size", "320x200", "--fb-format", c.format,
+                   "--fb-stride", std::to_string(c.stride), "--input", (dir / "none.ev").string()});
         ASSERT_EQ(r.status, 0) << r.err;
         const int stride = c.stride ? c.stride : w * c.bytes;
         const std::string got = ReadAll(fb);
@@ -465,8 +472,8 @@ TEST(ZqmapView, FramebufferFileGetsTheFrameInItsFormatAndStride) {
         size_t differ = 0;
         for (int y = 0; y < h; ++y) {
             // The row's pixels as the conversion gives them, and zero padding.
-            differ += std::memcmp(got.data() + static_cast<size_t>(y) * stride, want.data() + static_cast<size_t>(y) * stride,
-                                  static_cast<size_t>(w) * c.bytes) != 0;
+            differ += std::memcmp(got.data() + static_cast<size_t>(y) * stride,
+                                  want.data() + static_cast<size_t>(y) * stride, static_cast<size_t>(w) * c.bytes) != 0;
             for (int k = w * c.bytes; k < stride; ++k) differ += got[static_cast<size_t>(y) * stride + k] != 0;
         }
         EXPECT_EQ(differ, 0u) << c.format << " stride " << c.stride;
@@ -501,9 +508,12 @@ TEST(ZqmapView, FramebufferFileGetsTheFrameInItsFormatAndStride) {
         {{"--fbdev", dir.string()}, 1, "is neither a framebuffer device nor a regular file"},
         {{"--fbdev", "/dev/null"}, 1, "/dev/null: is not a framebuffer"},
         {{"--fbdev", (dir / "x.raw").string(), "--fb-format", "bgr233"}, 2, "unknown --fb-format 'bgr233'"},
-        {{"--fbdev", (dir / "x.raw").string(), "--fb-stride", "100"}, 1, "a stride of 100 bytes is less than a row (960)"},
+        {{"--fbdev", (dir / "x.raw").string(), "--fb-stride", "100"},
+         1,
+         "a stride of 100 bytes is less than a row (960)"},
         {{"--input", (dir / "none.ev").string()}, 2, "--input needs --fbdev"},
-        {{"--fbdev", (dir / "x.raw").string(), "--input", (dir / "missing.ev").string()}, 1,
+        {{"--fbdev", (dir / "x.raw").string(), "--input", (dir / "missing.ev").string()},
+         1,
          "missing.ev: cannot open the input"},
     };
     for (const Bad& b : bad) {

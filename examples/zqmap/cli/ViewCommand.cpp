@@ -10,16 +10,25 @@
 #include "ViewSession.h"
 #include "ZqmapError.h"
 #ifdef ZQMAP_HAVE_SDL
-#include "SdlScreen.h"
+#  include "SdlScreen.h"
 #endif
 
 namespace zqmap {
 
 const std::vector<Option>& ViewOptions() {
     static const std::vector<Option> o = {
-        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale,
+        kTiles,
+        kCenter,
+        {"zoom", "Z", "zoom level, 0 to 22 (default 15)"},
+        kScale,
         {"size", "WxH", "the screen in pixels (default 480x272; a framebuffer device gives its own)"},
-        kRotate, {"3d", "", "start in perspective"}, kTilt, kLang, kStyle, kCacheMb, kRoute,
+        kRotate,
+        {"3d", "", "start in perspective"},
+        kTilt,
+        kLang,
+        kStyle,
+        kCacheMb,
+        kRoute,
         {"zoom-pixels", "N", "show each pixel as N x N in the window (default 1, up to 8)"},
         {"rgb565", "", "show the frame as a 16-bit RGB565 panel gets it"},
         {"fbdev", "PATH", "draw on a Linux framebuffer (/dev/fbN), or into a regular file standing in for one"},

@@ -26,8 +26,9 @@ const int kBand = 10;
 
 }  // namespace
 
-ViewSession::ViewSession(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& start, int width,
-                         int height, const Options& options, std::ostream& out, std::ostream& err)
+ViewSession::ViewSession(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang,
+                         const ViewSettings& start, int width, int height, const Options& options, std::ostream& out,
+                         std::ostream& err)
     : m_store(store),
       m_lang(lang),
       m_map(static_cast<unsigned>(width), static_cast<unsigned>(height)),
@@ -130,48 +131,39 @@ int ViewSession::Run(Screen& screen) {
 
 void ViewSession::Handle(const InputEvent& e) {
     switch (e.kind) {
-    case InputEvent::Press:
-        m_down = true;
-        m_dragged = false;
-        m_lastX = m_pressX = m_pointerX = e.x;
-        m_lastY = m_pressY = m_pointerY = e.y;
-        break;
-    case InputEvent::Motion:
-        m_pointerX = e.x;
-        m_pointerY = e.y;
-        if (!m_down) break;
-        if (std::abs(e.x - m_pressX) > kClickSlop || std::abs(e.y - m_pressY) > kClickSlop) m_dragged = true;
-        if (m_dragged) {
-            StopDriving();
-            m_camera.Drag(m_lastX, m_lastY, e.x, e.y);
-            m_lastX = e.x;
-            m_lastY = e.y;
-        }
-        break;
-    case InputEvent::Release:
-        if (!m_down) break;
-        m_down = false;
-        if (m_dragged) {
-            m_camera.Drag(m_lastX, m_lastY, e.x, e.y);
-            m_camera.EndDrag();
-        } else {
-            Click(e.x, e.y);
-        }
-        break;
-    case InputEvent::Wheel:
-        m_camera.ZoomAbout(e.x, e.y, std::pow(2.0, 0.5 * e.wheel));
-        break;
-    case InputEvent::Key:
-        HandleKey(e);
-        break;
-    case InputEvent::Expose:
-        m_present = true;
-        break;
-    case InputEvent::Quit:
-        m_quit = true;
-        break;
-    case InputEvent::Sync:
-        break;
+        case InputEvent::Press:
+            m_down = true;
+            m_dragged = false;
+            m_lastX = m_pressX = m_pointerX = e.x;
+            m_lastY = m_pressY = m_pointerY = e.y;
+            break;
+        case InputEvent::Motion:
+            m_pointerX = e.x;
+            m_pointerY = e.y;
+            if (!m_down) break;
+            if (std::abs(e.x - m_pressX) > kClickSlop || std::abs(e.y - m_pressY) > kClickSlop) m_dragged = true;
+            if (m_dragged) {
+                StopDriving();
+                m_camera.Drag(m_lastX, m_lastY, e.x, e.y);
+                m_lastX = e.x;
+                m_lastY = e.y;
+            }
+            break;
+        case InputEvent::Release:
+            if (!m_down) break;
+            m_down = false;
+            if (m_dragged) {
+                m_camera.Drag(m_lastX, m_lastY, e.x, e.y);
+                m_camera.EndDrag();
+            } else {
+                Click(e.x, e.y);
+            }
+            break;
+        case InputEvent::Wheel: m_camera.ZoomAbout(e.x, e.y, std::pow(2.0, 0.5 * e.wheel)); break;
+        case InputEvent::Key: HandleKey(e); break;
+        case InputEvent::Expose: m_present = true; break;
+        case InputEvent::Quit: m_quit = true; break;
+        case InputEvent::Sync: break;
     }
 }
 
@@ -183,39 +175,45 @@ void ViewSession::HandleKey(const InputEvent& e) {
         (e.key >= InputEvent::KeyLeft && e.key <= InputEvent::KeyDown))
         StopDriving();
     switch (e.key) {
-    case 'q': m_quit = true; break;
-    case '+': m_camera.ZoomAbout(x, y, 2.0); break;
-    case '-': m_camera.ZoomAbout(x, y, 0.5); break;
-    case 'r': m_camera.Turn(15); break;
-    case 'R': m_camera.Turn(-15); break;
-    case 'n': m_camera.NorthUp(); break;
-    case 't': m_camera.Perspective(!m_camera.Perspective()); break;
-    case InputEvent::KeyPageUp: m_camera.Tilt(5); break;
-    case InputEvent::KeyPageDown: m_camera.Tilt(-5); break;
-    // An arrow moves the view that way: the map slides the other way.
-    case InputEvent::KeyLeft: m_camera.Drag(m_width / 2, m_height / 2, m_width / 2 + 8, m_height / 2); break;
-    case InputEvent::KeyRight: m_camera.Drag(m_width / 2, m_height / 2, m_width / 2 - 8, m_height / 2); break;
-    case InputEvent::KeyUp: m_camera.Drag(m_width / 2, m_height / 2, m_width / 2, m_height / 2 + 8); break;
-    case InputEvent::KeyDown: m_camera.Drag(m_width / 2, m_height / 2, m_width / 2, m_height / 2 - 8); break;
-    case 'h': m_headsUp = !m_headsUp; m_present = true; break;
-    case 'o': m_overlay = !m_overlay; m_present = true; break;
-    case 's': NextStyle(); break;
-    case 'd':
-        if (m_options.route.empty()) {
-            m_out << "drive: no route to drive along (give --route FILE)\n" << std::flush;
+        case 'q': m_quit = true; break;
+        case '+': m_camera.ZoomAbout(x, y, 2.0); break;
+        case '-': m_camera.ZoomAbout(x, y, 0.5); break;
+        case 'r': m_camera.Turn(15); break;
+        case 'R': m_camera.Turn(-15); break;
+        case 'n': m_camera.NorthUp(); break;
+        case 't': m_camera.Perspective(!m_camera.Perspective()); break;
+        case InputEvent::KeyPageUp: m_camera.Tilt(5); break;
+        case InputEvent::KeyPageDown: m_camera.Tilt(-5); break;
+        // An arrow moves the view that way: the map slides the other way.
+        case InputEvent::KeyLeft: m_camera.Drag(m_width / 2, m_height / 2, m_width / 2 + 8, m_height / 2); break;
+        case InputEvent::KeyRight: m_camera.Drag(m_width / 2, m_height / 2, m_width / 2 - 8, m_height / 2); break;
+        case InputEvent::KeyUp: m_camera.Drag(m_width / 2, m_height / 2, m_width / 2, m_height / 2 + 8); break;
+        case InputEvent::KeyDown: m_camera.Drag(m_width / 2, m_height / 2, m_width / 2, m_height / 2 - 8); break;
+        case 'h':
+            m_headsUp = !m_headsUp;
+            m_present = true;
             break;
-        }
-        if (m_driving) {
-            StopDriving();
+        case 'o':
+            m_overlay = !m_overlay;
+            m_present = true;
             break;
-        }
-        m_driving = true;
-        if (m_driven >= m_routeLength) m_driven = 0;
-        m_driveTick = Clock::now();
-        m_out << "drive: along the route\n" << std::flush;
-        Drive();
-        break;
-    default: break;
+        case 's': NextStyle(); break;
+        case 'd':
+            if (m_options.route.empty()) {
+                m_out << "drive: no route to drive along (give --route FILE)\n" << std::flush;
+                break;
+            }
+            if (m_driving) {
+                StopDriving();
+                break;
+            }
+            m_driving = true;
+            if (m_driven >= m_routeLength) m_driven = 0;
+            m_driveTick = Clock::now();
+            m_out << "drive: along the route\n" << std::flush;
+            Drive();
+            break;
+        default: break;
     }
 }
 

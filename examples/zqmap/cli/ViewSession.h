@@ -50,8 +50,9 @@ public:
     };
 
     /// Messages go to `out`, tile warnings to `err`.
-    ViewSession(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& start, int width, int height,
-                const Options& options, std::ostream& out, std::ostream& err);
+    ViewSession(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang,
+                const ViewSettings& start, int width, int height, const Options& options, std::ostream& out,
+                std::ostream& err);
     ~ViewSession();
 
     /// Runs until q, a closed window or the end of a recorded input; prints

@@ -1,7 +1,7 @@
 #include "DrawCallCounter.h"
 
-#include <atomic>
 #include <dlfcn.h>
+#include <atomic>
 
 namespace zqmap {
 
@@ -17,13 +17,13 @@ unsigned long DrawCallCounter::Count() { return g_calls; }
 // The cairo calls that draw, with cairo's own signatures (opaque pointers
 // suffice: the arguments are only passed on). Each looks up cairo's function
 // once. They are exported whatever the build's default visibility.
-#define ZQMAP_FORWARD(name, params, args)                                                       \
-    extern "C" __attribute__((visibility("default"))) void name params {                       \
-        typedef void (*Fn) params;                                                              \
-        static Fn next = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name));                         \
-        ++zqmap::g_calls;                                                                       \
-        if (next) next args;                                                                    \
-    }
+#define ZQMAP_FORWARD(name, params, args)                              \
+  extern "C" __attribute__((visibility("default"))) void name params { \
+    typedef void(*Fn) params;                                          \
+    static Fn next = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name));    \
+    ++zqmap::g_calls;                                                  \
+    if (next) next args;                                               \
+  }
 
 ZQMAP_FORWARD(cairo_fill, (void* cr), (cr))
 ZQMAP_FORWARD(cairo_fill_preserve, (void* cr), (cr))

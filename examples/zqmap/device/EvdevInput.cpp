@@ -1,12 +1,12 @@
 #include "EvdevInput.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/input.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "ZqmapError.h"
 

@@ -1,8 +1,5 @@
 #include "FramebufferScreen.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/fb.h>
 #include <poll.h>
@@ -10,6 +7,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "ZqmapError.h"
 
@@ -52,8 +52,8 @@ FramebufferScreen::FramebufferScreen(const std::string& path, int width, int hei
             m_format = XRGB8888;
         else {
             ::close(m_fd);
-            throw ZqmapError::AboutFile(path, "unsupported pixel format (" + Describe(var) +
-                                                  "); RGB565 and XRGB8888 are supported");
+            throw ZqmapError::AboutFile(
+                path, "unsupported pixel format (" + Describe(var) + "); RGB565 and XRGB8888 are supported");
         }
         m_width = static_cast<int>(std::min<unsigned>(var.xres, 4096));
         m_height = static_cast<int>(std::min<unsigned>(var.yres, 4096));
@@ -79,8 +79,8 @@ FramebufferScreen::FramebufferScreen(const std::string& path, int width, int hei
         m_stride = stride > 0 ? stride : packed;
         if (m_stride < packed) {
             ::close(m_fd);
-            throw ZqmapError::AboutFile(path, "a stride of " + std::to_string(m_stride) + " bytes is less than a row (" +
-                                                  std::to_string(packed) + ")");
+            throw ZqmapError::AboutFile(path, "a stride of " + std::to_string(m_stride) +
+                                                  " bytes is less than a row (" + std::to_string(packed) + ")");
         }
         if (::ftruncate(m_fd, static_cast<off_t>(m_stride) * height) != 0) {
             const std::string reason = std::strerror(errno);
@@ -107,7 +107,8 @@ void FramebufferScreen::Convert(const ZQ_Common::CGraphics& picture, Format form
         return;
     }
     // Cairo's words are 0xAARRGGBB in native order, the frame opaque: XRGB8888 as it is.
-    for (int y = 0; y < h; ++y) std::memcpy(out + static_cast<size_t>(y) * stride, picture.Data() + y * picture.Stride(), w * 4u);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out + static_cast<size_t>(y) * stride, picture.Data() + y * picture.Stride(), w * 4u);
 }
 
 void FramebufferScreen::Present(const ZQ_Common::CGraphics& picture) {

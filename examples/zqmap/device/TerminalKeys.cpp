@@ -1,9 +1,9 @@
 #include "TerminalKeys.h"
 
-#include <atomic>
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <atomic>
+#include <csignal>
 
 namespace zqmap {
 
@@ -52,10 +52,14 @@ bool TerminalKeys::Poll(InputEvent& event) {
                 const char c = m_pending[2];
                 size_t used = 3;
                 int key = 0;
-                if (c == 'A') key = InputEvent::KeyUp;
-                else if (c == 'B') key = InputEvent::KeyDown;
-                else if (c == 'C') key = InputEvent::KeyRight;
-                else if (c == 'D') key = InputEvent::KeyLeft;
+                if (c == 'A')
+                    key = InputEvent::KeyUp;
+                else if (c == 'B')
+                    key = InputEvent::KeyDown;
+                else if (c == 'C')
+                    key = InputEvent::KeyRight;
+                else if (c == 'D')
+                    key = InputEvent::KeyLeft;
                 else if ((c == '5' || c == '6') && m_pending.size() >= 4 && m_pending[3] == '~') {
                     key = c == '5' ? InputEvent::KeyPageUp : InputEvent::KeyPageDown;
                     used = 4;

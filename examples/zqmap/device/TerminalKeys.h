@@ -1,8 +1,8 @@
 // Keys typed into the terminal, for a framebuffer that has no keyboard of its own.
 #pragma once
 
-#include <string>
 #include <termios.h>
+#include <string>
 
 #include "InputEvent.h"
 

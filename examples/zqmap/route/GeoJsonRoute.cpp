@@ -60,8 +60,7 @@ private:
         return false;
     }
     void Space() {
-        while (m_i < m_s.size() && (m_s[m_i] == ' ' || m_s[m_i] == '\t' || m_s[m_i] == '\n' || m_s[m_i] == '\r'))
-            ++m_i;
+        while (m_i < m_s.size() && (m_s[m_i] == ' ' || m_s[m_i] == '\t' || m_s[m_i] == '\n' || m_s[m_i] == '\r')) ++m_i;
     }
     bool Literal(const char* word) {
         const std::string w(word);
@@ -248,8 +247,9 @@ std::vector<CZQPointDouble> GeoJsonRoute::Parse(const std::string& text, std::st
         }
     }
     if (!line) {
-        problem = type.empty() ? "the GeoJSON object has no \"type\""
-                               : "GeoJSON of type \"" + type + "\" is not a route (a LineString, or a Feature with one)";
+        problem = type.empty()
+                      ? "the GeoJSON object has no \"type\""
+                      : "GeoJSON of type \"" + type + "\" is not a route (a LineString, or a Feature with one)";
         return {};
     }
     const Value* coordinates = line->Member("coordinates");

@@ -162,11 +162,15 @@ std::vector<CZQPointDouble> GpxRoute::Parse(const std::string& text, std::string
             continue;
         }
         if (tag.name == "trk") {
-            if (!tag.closing && !tag.empty) inTrack = ++tracks == 1;
-            else inTrack = false;
+            if (!tag.closing && !tag.empty)
+                inTrack = ++tracks == 1;
+            else
+                inTrack = false;
         } else if (tag.name == "rte") {
-            if (!tag.closing && !tag.empty) inRoute = ++routes == 1;
-            else inRoute = false;
+            if (!tag.closing && !tag.empty)
+                inRoute = ++routes == 1;
+            else
+                inRoute = false;
         } else if (!tag.closing && ((tag.name == "trkpt" && inTrack) || (tag.name == "rtept" && inRoute))) {
             double lat, lon;
             if (!Coordinate(tag, "lat", lat, problem) || !Coordinate(tag, "lon", lon, problem)) return {};

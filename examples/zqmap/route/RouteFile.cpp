@@ -51,8 +51,8 @@ std::vector<CZQPointDouble> RouteFile::Parse(const std::string& text, const std:
             }
         }
     }
-    if (problem.empty() && route.size() < 2) problem = "a route needs at least 2 points, this one has " +
-                                                       std::to_string(route.size());
+    if (problem.empty() && route.size() < 2)
+        problem = "a route needs at least 2 points, this one has " + std::to_string(route.size());
     if (!problem.empty()) throw ZqmapError::AboutFile(name, problem);
     return route;
 }

@@ -40,7 +40,7 @@ namespace zqmap {
 class DistanceDetail {
 public:
     /// The top cut row of the perspective renderer.
-    static const int kTopCutRow = 80;
+    static constexpr int kTopCutRow = 80;
     /// Pixels the footprint is grown by (half the widest line, roughly).
     static const int kMargin = 24;
 

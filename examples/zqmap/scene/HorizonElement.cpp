@@ -99,8 +99,11 @@ void HorizonElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect*
     // is lower (a low tilt on a tall screen): no ground is seen above it.
     const double horizon = view->Horizon3D();
     if (std::isnan(horizon)) return;
-    const int cut = std::max(DistanceDetail::kTopCutRow,
-                             ZQ_Common::ZQTrunc(std::min(std::floor(horizon) + 2.0, static_cast<double>(h - 1))));
+    // (The constant is copied first: std::max takes references, and a
+    // reference to the class constant needs a definition a Debug build lacks.)
+    const int topCut = DistanceDetail::kTopCutRow;
+    const int cut =
+        std::max(topCut, ZQ_Common::ZQTrunc(std::min(std::floor(horizon) + 2.0, static_cast<double>(h - 1))));
     const int last = cut + ZQ_Common::ZQTrunc(std::ceil(k.hazeHeight));
     // A flat-screen point whose picture row is at or below the haze's last
     // row (and on the flat screen, where the renderer anchors images).

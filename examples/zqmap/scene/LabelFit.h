@@ -31,7 +31,7 @@ namespace zqmap {
 class LabelFit {
 public:
     /// The perspective renderer's top cut row: nothing along lines is drawn above it.
-    static const int kTopCutRow = 80;
+    static constexpr int kTopCutRow = 80;
 
     /// Follows the scroll of the frame `render` is about to draw: a full
     /// frame starts again from its own screen, a top-down scroll moves the

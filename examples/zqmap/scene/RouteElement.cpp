@@ -49,8 +49,10 @@ const char* const kNumbers[] = {"route-width", "route-casing-width", "route-vehi
 }  // namespace
 
 void RouteElement::Declare(zqstyle::StyleDocument::Options& options) {
-    for (const char* name : kColours) options.rootCustom.emplace_back(std::string("route.") + name, zqstyle::StyleProperty::Colour);
-    for (const char* name : kNumbers) options.rootCustom.emplace_back(std::string("route.") + name, zqstyle::StyleProperty::Number);
+    for (const char* name : kColours)
+        options.rootCustom.emplace_back(std::string("route.") + name, zqstyle::StyleProperty::Colour);
+    for (const char* name : kNumbers)
+        options.rootCustom.emplace_back(std::string("route.") + name, zqstyle::StyleProperty::Number);
     options.rootCustom.emplace_back("route.route-below", zqstyle::StyleProperty::Text);
 }
 
@@ -121,7 +123,8 @@ void RouteElement::Install(ZQ_Common::CZQMapObject& map, const MapScene& scene, 
     for (size_t k = 0; k < elements.size() && first == elements.size(); ++k) {
         const StyleLayerElement* layer = dynamic_cast<const StyleLayerElement*>(elements[k]);
         if (!layer || !layer->Layer()) continue;
-        if (below.empty() ? layer->Layer()->type == zqstyle::StyleLayer::Symbol : layer->Layer()->id == below) first = k;
+        if (below.empty() ? layer->Layer()->type == zqstyle::StyleLayer::Symbol : layer->Layer()->id == below)
+            first = k;
     }
     map.AddMapDisplayElement(&route);
     for (size_t k = first; k < elements.size(); ++k) {
