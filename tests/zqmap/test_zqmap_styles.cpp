@@ -26,8 +26,9 @@ using zqstyle::StyleDocument;
 namespace {
 
 const TileSet* Load(const std::string& name) {
-    static std::map<std::string, TileSet*> sets;
-    TileSet*& t = sets[name];
+    // Kept for the whole program (reachable, so no leak is reported).
+    static std::map<std::string, TileSet*>* sets = new std::map<std::string, TileSet*>;
+    TileSet*& t = (*sets)[name];
     if (!t) {
         std::string bangkok;
         if (!zqmaptest::SampleTiles::Require(bangkok)) return nullptr;
