@@ -124,6 +124,12 @@ StyleDocument StyleDocument::Parse(const std::string& text, const std::string& n
                 if (v.contains("tiles") && v["tiles"].is_array())
                     for (const json& t : v["tiles"])
                         if (t.is_string()) s.tiles.push_back(t.get<std::string>());
+                for (const char* key : {"minzoom", "maxzoom"}) {
+                    if (!v.contains(key) || !v[key].is_number()) continue;
+                    const double z = v[key].get<double>();
+                    const int whole = z >= 0 && z <= 24 ? static_cast<int>(z) : (z > 24 ? 24 : 0);
+                    (key[1] == 'i' ? s.minZoom : s.maxZoom) = whole;
+                }
             }
             d.m_sources.push_back(s);
         }

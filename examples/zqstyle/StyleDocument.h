@@ -38,6 +38,11 @@ public:
         std::string type;
         std::string url;
         std::vector<std::string> tiles;
+        /// The zooms the source holds tiles for ("minzoom", "maxzoom"; 0 and
+        /// 24 when not given): the tile store reads no other, and magnifies
+        /// the highest past its own zoom.
+        int minZoom = 0;
+        int maxZoom = 24;
     };
 
     /// Reads and compiles the file. Throws StyleError naming the file.

@@ -259,6 +259,15 @@ TEST(ZqmapTileStore, PicksTheZoomAndLetsAParentStandInForAChild) {
     for (const auto& t : f.store->Tiles()) EXPECT_EQ(t->id.z, 12);
     EXPECT_FALSE(f.store->BeginFrame(map.MapView(), false, true));
     EXPECT_FALSE(f.store->NeedsFullFrame());
+
+    // A style whose source stops at zoom 11 magnifies zoom 11 instead.
+    TileStore::Settings limited;
+    limited.loaderThread = false;
+    limited.maxZoom = 11;
+    std::map<TileId, std::string> two = {{Id(11, 1595, 945), RoadTile()}, {Id(12, 3190, 1890), RoadTile()}};
+    TileStore capped(std::unique_ptr<MemoryTileSource>(new MemoryTileSource(two)), limited);
+    EXPECT_EQ(capped.Zooms(), std::vector<int>{11});
+    EXPECT_EQ(capped.TileZoom(15), 11);
 }
 
 TEST(ZqmapTileStore, PrefetchesAheadOfThePanSoThatNoTileIsLate) {

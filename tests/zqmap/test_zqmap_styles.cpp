@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,16 +27,17 @@ using zqstyle::StyleDocument;
 namespace {
 
 const TileSet* Load(const std::string& name) {
-    // Kept for the whole program (reachable, so no leak is reported).
-    static std::map<std::string, TileSet*>* sets = new std::map<std::string, TileSet*>;
-    TileSet*& t = (*sets)[name];
+    // Each set is decoded once for the whole file and freed at exit.
+    static std::map<std::string, std::unique_ptr<TileSet>> sets;
+    std::unique_ptr<TileSet>& t = sets[name];
     if (!t) {
         std::string bangkok;
         if (!zqmaptest::SampleTiles::Require(bangkok)) return nullptr;
-        t = new TileSet;
-        t->Load(*zqmap::TileSource::Open(bangkok + "/../" + name));
+        auto loaded = std::make_unique<TileSet>();
+        loaded->Load(*zqmap::TileSource::Open(bangkok + "/../" + name));
+        t = std::move(loaded);
     }
-    return t;
+    return t.get();
 }
 
 std::string ThirdParty(const std::string& name) {

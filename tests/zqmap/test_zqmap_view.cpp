@@ -151,7 +151,8 @@ private:
 
 /// Runs a shell command under the display; its standard output.
 std::string Shell(const std::string& display, const std::string& command) {
-    const std::string line = "DISPLAY=" + display + " " + command;
+    // Bounded: a window that never shows must fail the test, not hang it.
+    const std::string line = "DISPLAY=" + display + " timeout 30 sh -c '" + command + "'";
     std::string out;
     if (FILE* p = popen(line.c_str(), "r")) {
         char buffer[256];
@@ -266,7 +267,7 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     ASSERT_FALSE(x.Display().empty()) << ReadAll(dir / "xvfb.err");
     Process view({ZQMAP_BINARY, "view", "--tiles", sample, "--report"}, {"DISPLAY=" + x.Display()}, dir / "view.out",
                  dir / "view.err");
-    const std::string id = Shell(x.Display(), "xdotool search --sync --onlyvisible --name 'zqmap view' | head -n 1");
+    const std::string id = Shell(x.Display(), "xdotool search --sync --onlyvisible --name \"zqmap view\" | head -n 1");
     ASSERT_FALSE(id.empty()) << ReadAll(dir / "view.err");
     ASSERT_TRUE(Settled(dir / "view.out", 1)) << ReadAll(dir / "view.err");
 
@@ -388,7 +389,7 @@ TEST(ZqmapView, ClickAndWheelInADoubledWindowClosingExitsZeroNoDisplayIsAUsageEr
         Process view({ZQMAP_BINARY, "view", "--tiles", sample, "--report", "--zoom-pixels", "2"},
                      {"DISPLAY=" + x.Display()}, dir / "view.out", dir / "view.err");
         const std::string id =
-            Shell(x.Display(), "xdotool search --sync --onlyvisible --name 'zqmap view' | head -n 1");
+            Shell(x.Display(), "xdotool search --sync --onlyvisible --name \"zqmap view\" | head -n 1");
         ASSERT_FALSE(id.empty()) << ReadAll(dir / "view.err");
         EXPECT_EQ(Shell(x.Display(), "xdotool getwindowgeometry " + id).find("Geometry: 960x544") != std::string::npos,
                   true);

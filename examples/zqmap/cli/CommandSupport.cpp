@@ -128,6 +128,14 @@ std::unique_ptr<TileStore> OpenStore(const CommandLine& cl, bool loaderThread, c
     TileStore::Settings settings;
     settings.cacheBytes = static_cast<size_t>(cl.Integer("cache-mb", 64, 1, 65536)) << 20;
     settings.loaderThread = loaderThread;
+    // The style's vector source says which zooms it has tiles for.
+    if (style)
+        for (const zqstyle::StyleDocument::Source& s : style->Sources())
+            if (s.type == "vector" && s.minZoom <= s.maxZoom) {
+                settings.minZoom = s.minZoom;
+                settings.maxZoom = s.maxZoom;
+                break;
+            }
     return std::unique_ptr<TileStore>(new TileStore(TileSource::Open(path), settings));
 }
 

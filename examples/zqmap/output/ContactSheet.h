@@ -25,7 +25,7 @@ private:
     int m_factor;
     size_t m_count;
     size_t m_added = 0;
-    static const int kGap = 4;
+    static constexpr int kGap = 4;
 };
 
 }  // namespace zqmap

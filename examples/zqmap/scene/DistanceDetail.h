@@ -42,7 +42,7 @@ public:
     /// The top cut row of the perspective renderer.
     static constexpr int kTopCutRow = 80;
     /// Pixels the footprint is grown by (half the widest line, roughly).
-    static const int kMargin = 24;
+    static constexpr int kMargin = 24;
 
     /// Call once per frame, after the view's UpdateMatrix. `zoom` is the
     /// frame's Web Mercator zoom.

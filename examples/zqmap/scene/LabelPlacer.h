@@ -54,9 +54,9 @@ public:
     size_t Count() const { return m_count; }
 
 private:
-    static const int kCell = 64;
+    static constexpr int kCell = 64;
     /// A box wider or taller than this many cells is no label: refused.
-    static const int kMaxCells = 64;
+    static constexpr int kMaxCells = 64;
     static bool Sane(const Box& b);
     /// Both cell numbers in one key (unsigned: cells of negative world pixels shift too).
     static uint64_t Key(int64_t cx, int64_t cy) {

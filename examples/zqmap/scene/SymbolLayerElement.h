@@ -39,9 +39,9 @@ public:
     void Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect* rect) override;
 
     /// Pattern spacing handed to DrawTextAlongLine: longer than any path.
-    static const unsigned int kSpacing = 1000000;
+    static constexpr unsigned int kSpacing = 1000000;
     /// Free pixels before and after a label on its stretch.
-    static const int kPad = 4;
+    static constexpr int kPad = 4;
 
 private:
     /// A feature that may carry a symbol, read once at Bind.

@@ -64,7 +64,7 @@ public:
 
     /// Pixels around the screen that still count as visible, for lines and
     /// symbols that reach in from outside.
-    static const int kMargin = 48;
+    static constexpr int kMargin = 48;
 
 private:
     void UpdateFlat();
