@@ -31,6 +31,7 @@
 #include "NullRender.h"
 #include "NullSurface.h"
 #include "RecordingGraphics.h"
+#include "StyleLayerElement.h"
 #include "TableReporter.h"
 #include "VertexLoops.h"
 #include "ZQMap.h"
@@ -497,6 +498,39 @@ void MeasureLineAndImageAllocations(FigureTable& table) {
     }
 }
 
+// ------------------------------------------- 8: perspective detail rules
+
+/// The near half of a perspective picture (the rows below the middle) with
+/// the detail-by-distance rules on and off: the share of its pixels that
+/// differ visibly (by more than 16 of 255 in a channel). Labels and symbols
+/// are left out of both pictures, since the rules free room for others.
+void MeasureNearHalf(FigureTable& table, Size s) {
+    BenchScene on(s.w, s.h, BenchScene::Perspective), off(s.w, s.h, BenchScene::Perspective);
+    off.Scene().DetailByDistance(false);
+    for (BenchScene* b : {&on, &off}) {
+        for (zqmap::MapLayerElement* e : b->Scene().Elements()) {
+            const auto* layer = dynamic_cast<zqmap::StyleLayerElement*>(e);
+            if (layer && layer->Layer() && layer->Layer()->type == zqstyle::StyleLayer::Symbol) e->Visible(false);
+        }
+        b->FullFrame();
+    }
+    const CGraphics& a = *on.Map().GetGraphics();
+    const CGraphics& b = *off.Map().GetGraphics();
+    size_t differing = 0, all = 0;
+    for (int y = s.h / 2; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x, ++all) {
+            const unsigned long p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+            for (int c = 0; c < 3; ++c) {
+                const int d = static_cast<int>((p >> (8 * c)) & 0xFF) - static_cast<int>((q >> (8 * c)) & 0xFF);
+                if (d > 16 || d < -16) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    table.SetValue("nearhalf/" + s.Name(), all ? 100.0 * static_cast<double>(differing) / all : 0);
+}
+
 // ------------------------------------------------------------------ main
 
 void RegisterAll(bool smoke) {
@@ -589,6 +623,7 @@ int main(int argc, char** argv) {
     for (Size s : kSizes) MeasureFrameAllocations(table, s, BenchScene::TopDown, true);
     MeasureLineAndImageAllocations(table);
     MeasureStyleAllocations(table);
+    for (Size s : kSizes) MeasureNearHalf(table, s);
 
     RegisterAll(smoke);
     TableReporter reporter(table);

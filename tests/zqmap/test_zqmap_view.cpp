@@ -289,6 +289,10 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
         sy += std::stoi((*it)[3]);
     }
     EXPECT_EQ(full, 1) << report;  // the first frame
+    // The program counts the drawing library's calls into cairo: a full frame of the sample makes hundreds.
+    std::smatch calls;
+    ASSERT_TRUE(std::regex_search(report, calls, std::regex("frame 1: full 0,0 [0-9.]+ ms ([0-9]+) calls"))) << report;
+    EXPECT_GT(std::stoul(calls[1]), 100u) << report;
     EXPECT_EQ(sx, -70) << report;
     EXPECT_EQ(sy, 40) << report;
     Shell(x.Display(), "import -window " + id + " " + (dir / "dragged.png").string());

@@ -1,5 +1,6 @@
 #include "DriveCommand.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -89,6 +90,7 @@ int Drive(TileStore& store, const zqstyle::StyleDocument& style, const std::stri
     const int columns = 6;
     ContactSheet sheet(w, h, static_cast<size_t>(frames), columns, 4);
     ProgressBar bar(err, "drive", static_cast<size_t>(frames));
+    std::vector<double> times;
     for (int k = 0; k < frames; ++k) {
         const double at = start + (frames > 1 ? distance * k / (frames - 1) : 0.0);
         double bearing;
@@ -98,7 +100,11 @@ int Drive(TileStore& store, const zqstyle::StyleDocument& style, const std::stri
         camera.Heading(bearing == 0.0 ? -1e-9 : bearing);  // -1e-9: not north-up mode
         camera.Center(v.center);
         LoadView(map, store, err);
+        // The frame time is the map's own drawing: tiles arrive from the
+        // store between frames, pictures are written after.
+        const auto began = std::chrono::steady_clock::now();
         camera.Draw(scene.Background(camera.Map()));
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
         CGraphics picture = FrameWriter::Compose(map);
         FrameWriter::Save(picture, FramePath(dir, static_cast<size_t>(k)));
         sheet.Add(picture);
@@ -114,6 +120,14 @@ int Drive(TileStore& store, const zqstyle::StyleDocument& style, const std::stri
         << (given.empty() ? " road" : " route") << ", heading up, zoom " << zoom << ", tilt " << tilt << " deg\n"
         << "  frames: " << FramePath(dir, 0) << " .. " << FramePath(dir, static_cast<size_t>(frames - 1)) << "\n"
         << "  contact sheet: " << dir << "/contact-sheet.png\n";
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        auto at = [&](double share) {
+            return times[std::min(times.size() - 1, static_cast<size_t>(share * (times.size() - 1) + 0.5))];
+        };
+        out << "  frame time: p50 " << at(0.5) << " ms, p95 " << at(0.95) << " ms, largest " << times.back()
+            << " ms over " << times.size() << " frames (goal p95 <= 33 ms: 30 frames a second)\n";
+    }
     return 0;
 }
 

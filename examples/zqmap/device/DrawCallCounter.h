@@ -8,12 +8,14 @@ namespace zqmap {
 /// heads-up line of `zqmap view`. The count is taken where the program and
 /// cairo meet: the program defines those cairo functions itself, so that
 /// the dynamic linker binds the drawing library's calls to them first, and
-/// each one counts and passes the call on to cairo's own. This touches no
-/// pixel and needs no hook in the libraries.
+/// each one counts and passes the call on to cairo's own
+/// (device/CairoCallHooks.cpp, built into the program only: elsewhere the
+/// count stays 0). This touches no pixel and needs no hook in the libraries.
 class DrawCallCounter {
 public:
     static void Reset();
     static unsigned long Count();
+    static void Add();
 };
 
 }  // namespace zqmap

@@ -13,6 +13,7 @@ void DistanceDetail::Update(ZQ_Common::CZQMapView* view, bool perspective, doubl
     m_farthestZoom = zoom;
     m_active = false;
     m_haveQuad = false;
+    m_beyondFlatY = -1e300;
     if (!perspective || !std::isfinite(zoom)) return;
     const double w = view->Width(), h = view->Height();
     const double w2 = static_cast<double>(view->Width() >> 1);
@@ -54,6 +55,7 @@ void DistanceDetail::Update(ZQ_Common::CZQMapView* view, bool perspective, doubl
     const double far = 1.0 / std::max(Magnification(f0.y), 1e-9);
     m_marginX = kMargin * sx * std::max(far, 1.0);
     m_marginY = kMargin * sy * std::max(far, 1.0);
+    m_beyondFlatY = f0.y - kMargin * far;
     (void)w;
 }
 
@@ -139,10 +141,17 @@ const std::vector<CZQPointDouble>& DistanceDetail::Simplify(const std::vector<CZ
     const double m = Magnification(NearestFlatRow(box));
     const double flat = 1.0 / std::max(m, 1e-9);
     const double tx = flat * m_unitX * 0.7, ty = flat * m_unitY * 0.7;
+    auto beyond = [&](const CZQPointDouble& p) { return m_fy[0] * p.x + m_fy[1] * p.y + m_fy[2] < m_beyondFlatY; };
     size_t kept = 1;
     scratch.clear();
     scratch.push_back(path.front());
+    bool before = beyond(path.front());
     for (size_t i = 1; i + 1 < path.size(); ++i) {
+        const bool here = beyond(path[i]);
+        const bool after = beyond(path[i + 1]);
+        const bool inside = here && before && after;
+        before = here;
+        if (inside) continue;
         const CZQPointDouble& last = scratch.back();
         if (std::fabs(path[i].x - last.x) < tx && std::fabs(path[i].y - last.y) < ty) continue;
         scratch.push_back(path[i]);

@@ -33,7 +33,10 @@ namespace zqmap {
 /// Simplification. Vertices that would land within a picture pixel of the
 /// previous one kept are not handed to the renderer: per feature, one
 /// picture pixel at its nearest point, in flat pixels (1 / m), turned into
-/// geographic units.
+/// geographic units. And of a run of vertices beyond the top cut row (with
+/// a margin for the line's width) only the first and the last are kept:
+/// the chord between them lies beyond that row too (the far side of a
+/// straight line on the ground is a half-plane), where the sky covers it.
 ///
 /// Top-down frames: the frame's zoom everywhere, no footprint, no
 /// simplification.
@@ -92,6 +95,9 @@ private:
     ZQ_Common::CZQPointDouble m_quad[4];
     bool m_haveQuad = false;
     double m_marginX = 0, m_marginY = 0;
+    /// Flat rows above this one (smaller y) lie beyond the top cut row and
+    /// its margin.
+    double m_beyondFlatY = -1e300;
 };
 
 }  // namespace zqmap

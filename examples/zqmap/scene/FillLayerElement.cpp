@@ -116,8 +116,11 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                 evaluate(fc, nullptr, fill, line, draw);
             }
             if (!draw) continue;
-            for (const TileFeature::Path& ring : m_cut.empty() ? f->fills : m_cut[r][k])
+            for (const TileFeature::Path& whole : m_cut.empty() ? f->fills : m_cut[r][k]) {
+                // Far vertices left out (the ring's own closing edge stays).
+                const TileFeature::Path& ring = m_scene->Detail().Simplify(whole, f->bounds, m_simplified);
                 render->Polygon(const_cast<CZQPointDouble*>(ring.data()), static_cast<unsigned int>(ring.size()), fill);
+            }
             if (!outlined) continue;
             for (const TileFeature::Path& ring : f->parts) {
                 if (ring.size() < 2) continue;

@@ -29,6 +29,8 @@ protected:
 private:
     /// [ref][feature] → the feature's fill paths cut to its tile (translucent layers only).
     std::vector<std::vector<std::vector<TileFeature::Path>>> m_cut;
+    /// A ring with its far vertices left out (DistanceDetail::Simplify).
+    TileFeature::Path m_simplified;
 };
 
 }  // namespace zqmap

@@ -167,7 +167,12 @@ void MapScene::BeginFrame(ZQ_Common::CZQMapRender* render) {
     // the style changes, may report no change).
     const bool changed = m_store && m_store->BeginFrame(view, m_window.Mode3D(), m_window.Scrolled());
     if (changed || (m_store && !m_storeBound)) Rebind();
-    const double sx = view->ScaleX(), sy = view->ScaleY(), rot = m_window.Rotation();
+    // In perspective the world placement is made north-up: a drive turns
+    // the map every frame, and placing every label again each time cost
+    // more than the rest of the frame; there the per-frame screen placer
+    // settles what the turn brings together, and along-path stretches are
+    // measured in lengths, which a rotation keeps.
+    const double sx = view->ScaleX(), sy = view->ScaleY(), rot = m_window.Mode3D() ? 0.0 : m_window.Rotation();
     if (m_labelsStale || !m_worldLabels.Matches(sx, sy, rot)) {
         m_labelsStale = false;
         m_worldLabels.Reset(sx, sy, rot);
@@ -188,12 +193,41 @@ bool MapScene::KeptClear(const ZQ_Common::CZQRect& pixels) const {
            pixels.top <= m_keepClear.bottom;
 }
 
+namespace {
+
+/// What a measurement depends on: family, size, weight, halo and the text.
+std::wstring MeasureKey(const ZQ_Common::CZQFont& font, const std::wstring& text) {
+    std::wstring key(font.Family().begin(), font.Family().end());
+    key += L'\x1f';
+    key += std::to_wstring(font.PixelSize()) + L'/' + std::to_wstring(font.HaloWidth()) + (font.Bold() ? L"b" : L"r");
+    key += L'\x1f';
+    key += text;
+    return key;
+}
+
+}  // namespace
+
+// Measurements are kept: labels are placed again whenever the frame's tiles
+// change (a drive crosses tiles every few seconds), and laying the same
+// names out again with pango was most of such a frame.
 bool MapScene::MeasureText(ZQ_Common::CZQFont& font, const std::wstring& text, int& width, int& height) {
-    return m_measure.MeasureText(&font, text.c_str(), width, height);
+    const std::wstring key = MeasureKey(font, text);
+    auto it = m_measured.find(key);
+    if (it == m_measured.end()) {
+        Measured m;
+        m.ok = m_measure.MeasureText(&font, text.c_str(), m.width, m.height);
+        it = m_measured.emplace(key, m).first;
+    }
+    width = it->second.width;
+    height = it->second.height;
+    return it->second.ok;
 }
 
 int MapScene::TextAdvance(ZQ_Common::CZQFont& font, const std::wstring& text) {
-    return m_measure.TextAdvance(&font, text);
+    const std::wstring key = MeasureKey(font, text);
+    auto it = m_advances.find(key);
+    if (it == m_advances.end()) it = m_advances.emplace(key, m_measure.TextAdvance(&font, text)).first;
+    return it->second;
 }
 
 }  // namespace zqmap

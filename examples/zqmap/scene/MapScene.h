@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -162,6 +163,13 @@ private:
     size_t m_placements = 0;
     ZQ_Common::CZQRect m_keepClear{0, 0, -1, -1};
     LabelFit m_labelFit;
+    /// Text measurements, by font and text (MeasureText, TextAdvance).
+    struct Measured {
+        bool ok = false;
+        int width = 0, height = 0;
+    };
+    std::unordered_map<std::wstring, Measured> m_measured;
+    std::unordered_map<std::wstring, int> m_advances;
     DistanceDetail m_detail;
     bool m_detailOn = true;
 };
