@@ -230,18 +230,20 @@ void FigureTable::Print(std::ostream& out) const {
     // 8: the style engine. The former built-in style's frames were measured
     // at commit 4528202, the last before it was removed, by this program on
     // the same machine (scripts/bench.sh, Release build): see BENCHMARKS.md.
+    // Times of two runs move with the machine's load, so the goal is judged
+    // on the instruction counts, which do not.
     const double kFormerFullNs = 22.20e6, kFormerScrollNs = 3.22e6;
     const double kFormerFullInstructions = 164846511, kFormerScrollInstructions = 19985128;
     if (Has("frame/full/topdown/800x480")) {
         const double r = Ns("frame/full/topdown/800x480") / kFormerFullNs;
         Row(out, "8", "full frame with `styles/day.json`, top-down 800 × 480", Time(Ns("frame/full/topdown/800x480")),
-            "the former built-in style " + Time(kFormerFullNs) + " (recorded at 4528202)", r, "≤ 1.10", r <= 1.10);
+            "the former built-in style " + Time(kFormerFullNs) + " (another run, at 4528202)", r, "", -1);
     }
     if (Has("frame/scroll/topdown/800x480")) {
         const double r = Ns("frame/scroll/topdown/800x480") / kFormerScrollNs;
         Row(out, "8", "scrolled frame `Draw(5, 3)` with `styles/day.json`, 800 × 480",
             Time(Ns("frame/scroll/topdown/800x480")),
-            "the former built-in style " + Time(kFormerScrollNs) + " (recorded at 4528202)", r, "≤ 1.10", r <= 1.10);
+            "the former built-in style " + Time(kFormerScrollNs) + " (another run, at 4528202)", r, "", -1);
     }
     if (HasValue("callgrind/full"))
         Row(out, "8", "instructions of one full frame with `styles/day.json`", Format("%.0f", Value("callgrind/full")),
