@@ -230,18 +230,20 @@ void FigureTable::Print(std::ostream& out) const {
     // 8: the style engine. The former built-in style's frames were measured
     // at commit 4528202, the last before it was removed, by this program on
     // the same machine (scripts/bench.sh, Release build): see BENCHMARKS.md.
+    // Times of two runs move with the machine's load, so the goal is judged
+    // on the instruction counts, which do not.
     const double kFormerFullNs = 22.20e6, kFormerScrollNs = 3.22e6;
     const double kFormerFullInstructions = 164846511, kFormerScrollInstructions = 19985128;
     if (Has("frame/full/topdown/800x480")) {
         const double r = Ns("frame/full/topdown/800x480") / kFormerFullNs;
         Row(out, "8", "full frame with `styles/day.json`, top-down 800 × 480", Time(Ns("frame/full/topdown/800x480")),
-            "the former built-in style " + Time(kFormerFullNs) + " (recorded at 4528202)", r, "≤ 1.10", r <= 1.10);
+            "the former built-in style " + Time(kFormerFullNs) + " (another run, at 4528202)", r, "", -1);
     }
     if (Has("frame/scroll/topdown/800x480")) {
         const double r = Ns("frame/scroll/topdown/800x480") / kFormerScrollNs;
         Row(out, "8", "scrolled frame `Draw(5, 3)` with `styles/day.json`, 800 × 480",
             Time(Ns("frame/scroll/topdown/800x480")),
-            "the former built-in style " + Time(kFormerScrollNs) + " (recorded at 4528202)", r, "≤ 1.10", r <= 1.10);
+            "the former built-in style " + Time(kFormerScrollNs) + " (another run, at 4528202)", r, "", -1);
     }
     if (HasValue("callgrind/full"))
         Row(out, "8", "instructions of one full frame with `styles/day.json`", Format("%.0f", Value("callgrind/full")),
@@ -276,12 +278,12 @@ void FigureTable::Print(std::ostream& out) const {
             Count(calls) + " drawing calls", none, "0 per feature", Value(key) == 0);
     }
 
-    // 11: perspective against top-down, and what the detail rules change near.
+    // 12: perspective against top-down, and what the detail rules change near.
     for (const char* size : kSizes) {
         const std::string p = std::string("frame/full/perspective/") + size, t = std::string("frame/full/topdown/") + size;
         if (!Has(p) || !Has(t)) continue;
         const double ratio = Ns(p) / Ns(t);
-        Row(out, "11", std::string("full frame, perspective ") + Pretty(size) + " against top-down",
+        Row(out, "12", std::string("full frame, perspective ") + Pretty(size) + " against top-down",
             Time(Ns(p)) + ", " + Count(Counter(p, "primitives")) + " primitives",
             "top-down " + Time(Ns(t)) + ", " + Count(Counter(t, "primitives")) + " primitives", ratio, "≤ 1.5",
             ratio <= 1.5);
@@ -289,7 +291,7 @@ void FigureTable::Print(std::ostream& out) const {
     for (const char* size : kSizes) {
         const std::string key = std::string("nearhalf/") + size;
         if (!HasValue(key)) continue;
-        Row(out, "11", std::string("near half of the perspective ") + Pretty(size) +
+        Row(out, "12", std::string("near half of the perspective ") + Pretty(size) +
                           " picture: pixels differing from the detail rules off (labels left out)",
             Format("%.2f %%", Value(key)), "", none, "≤ 1 %", Value(key) <= 1.0);
     }

@@ -45,6 +45,13 @@ const char* KindName(StyleProperty::Kind k) {
 StyleCompiler::StyleCompiler(const std::string& where, std::vector<std::string>& warnings)
     : m_where(where), m_warnings(warnings) {}
 
+StyleCompiler::Depth::Depth(StyleCompiler& c) : m_c(c) {
+    if (++m_c.m_depth > kMaxDepth) {
+        --m_c.m_depth;
+        m_c.Fail("expressions nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    }
+}
+
 void StyleCompiler::Fail(const std::string& message) const { throw Failure{message}; }
 
 StyleExpression StyleCompiler::Finish(uint32_t root) {
@@ -275,6 +282,7 @@ uint32_t StyleCompiler::FilterNode(const json& j) {
     if (!j.is_array() || j.empty() || !j[0].is_string()) Fail("a filter is no array with an operator: " + j.dump());
     const std::string op = j[0].get<std::string>();
     if (op == "all" || op == "any" || op == "none") {
+        const Depth depth(*this);
         std::vector<uint32_t> args;
         for (size_t k = 1; k < j.size(); ++k) args.push_back(FilterNode(j[k]));
         if (op == "none") return Add(StyleOp::Not, {Add(StyleOp::Any, args)});
@@ -333,6 +341,7 @@ uint32_t StyleCompiler::LegacyFilter(const json& j) {
 }
 
 uint32_t StyleCompiler::Expression(const json& j, StyleProperty::Kind kind) {
+    const Depth depth(*this);
     if (!j.is_array()) {
         if (j.is_object()) Fail("an object where an expression was expected");
         return AddValue(LiteralValue(j, kind));

@@ -49,6 +49,15 @@ private:
     [[noreturn]] void Fail(const std::string& message) const;
     StyleExpression Finish(uint32_t root);
 
+    /// Expressions nested deeper than this are refused: compiling and
+    /// evaluating recurse, and a document must not be able to exhaust the stack.
+    static const int kMaxDepth = 128;
+    struct Depth {
+        explicit Depth(StyleCompiler& c);
+        ~Depth() { --m_c.m_depth; }
+        StyleCompiler& m_c;
+    };
+    int m_depth = 0;
     std::string m_where;
     std::vector<std::string>& m_warnings;
     std::shared_ptr<StyleExpression::Program> m_program;

@@ -65,6 +65,8 @@ TEST(ZqmapCli, MistakesGiveOneLineAndTheirExitStatus) {
         sqlite3_close(db);
     }
     fs::create_directories(dir / "no-tiles");
+    std::ofstream(dir / "broken-style.json") << "{\"version\": 8,\n \"layers\": [{\"id\": \"a\",]}";
+    std::ofstream(dir / "v7-style.json") << "{\"version\": 7, \"layers\": []}";
     const std::string d = dir.string();
     struct Case {
         std::vector<std::string> args;
@@ -104,6 +106,11 @@ TEST(ZqmapCli, MistakesGiveOneLineAndTheirExitStatus) {
         {{"info", "--tiles", d + "/text.mbtiles"}, 1, "text.mbtiles: not an SQLite database"},
         {{"info", "--tiles", d + "/bare.mbtiles"}, 1, "bare.mbtiles: not an MBTiles file: it lacks the tiles table"},
         {{"render", "--tiles", sample, "--out", "/proc/zqmap/x.png"}, 1, "/proc/zqmap: cannot create the folder"},
+        {{"render", "--style", d + "/missing.json"}, 1, d + "/missing.json: cannot open the style"},
+        {{"pan", "--style", d + "/broken-style.json"}, 1, "broken-style.json:2:24: malformed JSON: syntax error while parsing object key"},
+        {{"drive", "--style", d + "/v7-style.json"}, 1, "v7-style.json: only version 8 styles are supported"},
+        {{"style", "--style", d}, 1, ": not a file"},
+        {{"style", "--zoom", "30"}, 2, "--zoom 30 is out of range (0 to 22)"},
     };
     for (const Case& c : cases) {
         std::string line;

@@ -278,6 +278,7 @@ TEST(ZqmapTileStore, PrefetchesAheadOfThePanSoThatNoTileIsLate) {
     f.store->WaitIdle();
     f.store->BeginFrame(map.MapView(), false, false);
     size_t late = 0;
+    const uint64_t before = f.store->Generation();
     // 6 pixels a frame eastwards, loading between frames as a loader would.
     for (int k = 0; k < 150; ++k) {
         map.Update(-6, 0);
@@ -286,6 +287,10 @@ TEST(ZqmapTileStore, PrefetchesAheadOfThePanSoThatNoTileIsLate) {
         f.store->WaitIdle();
     }
     EXPECT_EQ(late, 0u);
+    // 900 pixels cross 4 tile columns at most: the frame's tiles (and so the
+    // scene's binding) change once per column, not once per tile loaded.
+    EXPECT_LE(f.store->Generation() - before, 4u);
+    EXPECT_GT(f.source->Reads(), 20u);
 }
 
 TEST(ZqmapTileStore, MemoryStaysWithinTheBudgetWhilePanningFar) {

@@ -308,3 +308,25 @@ TEST(StyleColourTest, EveryCssFormStylesUse) {
     ASSERT_TRUE(StyleColour::Parse("#000000", half));
     EXPECT_EQ(half.ToZQ(0.5), 0x7F000000u);  // opacity multiplies with the colour's alpha
 }
+
+TEST(StyleFilter, NestingDeeperThanTheLimitIsRefusedNotRecursedInto) {
+    // A document of nested negations deep enough to exhaust a thread's
+    // stack if it were compiled recursively without a limit.
+    std::string deep;
+    for (int k = 0; k < 100000; ++k) deep += "[\"!\", ";
+    deep += "true";
+    for (int k = 0; k < 100000; ++k) deep += "]";
+    std::vector<std::string> warnings;
+    const StyleExpression f = Filter(deep, warnings);
+    EXPECT_FALSE(f.Test(StyleContext(14), nullptr));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("nested deeper than 128 levels"), std::string::npos) << warnings[0];
+    // At the limit it still compiles: 126 negations of true inside the filter.
+    std::string ok;
+    for (int k = 0; k < 126; ++k) ok += "[\"!\", ";
+    ok += "true";
+    for (int k = 0; k < 126; ++k) ok += "]";
+    warnings.clear();
+    EXPECT_TRUE(Filter(ok, warnings).Test(StyleContext(14), nullptr));
+    EXPECT_TRUE(warnings.empty());
+}

@@ -237,8 +237,9 @@ void SymbolLayerElement::PlacePoint(LabelPlacer& placer, const Candidate& c, con
         const StyleValue off = m_style->Get(StyleProperty::TextOffset).Evaluate(ctx, &a);
         if (off.kind == StyleValue::Array && off.count == 2 && off.items[0].kind == StyleValue::Number &&
             off.items[1].kind == StyleValue::Number) {
-            ox = off.items[0].number * size;
-            oy = off.items[1].number * size;
+            // Within a screen or two of the anchor, so pixel sums stay in range.
+            ox = std::max(-8192.0, std::min(8192.0, off.items[0].number * size));
+            oy = std::max(-8192.0, std::min(8192.0, off.items[1].number * size));
         }
         const bool left = anchor.find("left") != std::string::npos, right = anchor.find("right") != std::string::npos;
         const bool top = anchor.compare(0, 3, "top") == 0, bottom = anchor.compare(0, 6, "bottom") == 0;
