@@ -149,7 +149,9 @@ public:
     /// Draws the next frame when anything is waiting (a pan, a change, a
     /// settle, the first frame) and returns true; otherwise it draws nothing
     /// and returns false, and the map's GetGraphics() still holds the last
-    /// frame. colour is the background.
+    /// frame. colour is the background. When the map's Draw throws
+    /// (std::bad_alloc), the exception propagates and the frame is still
+    /// waiting: the next Draw draws it, the pans counted once.
     bool Draw(unsigned long colour);
 
 private:

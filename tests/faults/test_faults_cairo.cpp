@@ -1,7 +1,10 @@
 // Every allocation cairo makes while a frame is drawn failing in turn
-// (malloc returning null, made by cairo's own code): no crash, and the next
-// frame with allocations working draws the picture of a map that never
-// failed. Built without sanitizers only: they own malloc.
+// (malloc returning null, made by cairo's own code), each in a child
+// process: when cairo survives the failure, the next frame with allocations
+// working must draw the picture of a map that never failed; the steps that
+// end the process inside cairo (its scan converters, see tests/README.md)
+// are counted and printed, as nothing outside cairo can prevent them.
+// Built without sanitizers only: they own malloc.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

@@ -146,7 +146,8 @@ Pass ReadAll(TileSource& source, int extraLines) {
 }  // namespace
 
 // For each fault and each read of a full pass over an MBTiles file in turn:
-// the pass ends (no crash, no hang); a broken tile names itself ("file tile
+// the pass ends (no crash, no hang), also when every read from the k-th on
+// fails (a card that stops reading); a broken tile names itself ("file tile
 // z/x/row") and an error of the source names the file; after a read error
 // the other tiles are read whole and none is missing from the listing; and a
 // pass after the fault is gone reads every tile right:
@@ -173,11 +174,15 @@ TEST(IoFaults, MBTilesReadsFailingShortOrGarbledAtEveryReadInTurn) {
     }
     ASSERT_GT(reads, 4u);
 
+    // The last: a card that stops reading, every read from the k-th on failing.
     const struct {
         FaultyVfs::Fault fault;
         const char* name;
-    } faults[] = {{FaultyVfs::IoError, "I/O error"}, {FaultyVfs::ShortRead, "short read"},
-                  {FaultyVfs::Garbage, "garbage"}};
+        bool persistent;
+    } faults[] = {{FaultyVfs::IoError, "I/O error", false},
+                  {FaultyVfs::ShortRead, "short read", false},
+                  {FaultyVfs::Garbage, "garbage", false},
+                  {FaultyVfs::IoError, "I/O errors from then on", true}};
     for (const auto& f : faults) {
         size_t brokenTiles = 0, sourceErrors = 0;
         for (unsigned long k = 1; k <= reads; ++k) {
@@ -186,7 +191,7 @@ TEST(IoFaults, MBTilesReadsFailingShortOrGarbledAtEveryReadInTurn) {
             {
                 std::unique_ptr<TileSource> source;
                 try {
-                    FaultyVfs::FailRead(k, f.fault);
+                    FaultyVfs::FailRead(k, f.fault, f.persistent);
                     source = TileSource::Open(path);
                 } catch (const zqmap::ZqmapError& e) {
                     FaultyVfs::Disarm();

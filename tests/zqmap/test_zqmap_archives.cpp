@@ -339,6 +339,20 @@ TEST(ZqmapArchives, MalformedArchivesAsATableOfMessages) {
         EXPECT_EQ(o.err.find("zqmap: " + path + c.message), 0u) << o.err;
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     }
+    // One entry whose run claims four billion tiles: drawn, it is one tile;
+    // listed (convert), it is refused before 48 MiB of addresses.
+    {
+        const TileId deep = Id(16, 0, 0);
+        HandArchive a(deep, RoadTile());
+        a.root = PMTilesFormat::WriteDirectory(
+            {{PMTilesFormat::ZxyToTileId(deep), 0, static_cast<uint32_t>(a.data.size()), 0xFFFFFFFFu}});
+        const std::string path = (dir / "claims-run.pmtiles").string();
+        std::ofstream(path, std::ios::binary) << a.Bytes();
+        const Outcome o = Zqmap({"convert", path, (dir / "copy.mbtiles").string()});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "zqmap: " + path + ": more than 4194304 tiles at zoom 16\n");
+        EXPECT_FALSE(fs::exists(dir / "copy.mbtiles"));
+    }
     // MBTiles: a tile_data that is no tile is one warning, and with nothing
     // else to draw the error.
     const std::string mb = (dir / "bad.mbtiles").string();

@@ -20,8 +20,10 @@ namespace {
 const int kMaxDepth = 3;
 /// A directory inflates to at most this much; more is not a directory.
 const size_t kDirectoryLimit = 16u << 20;
-/// Addresses of one zoom that Addresses() will list (run lengths can claim billions).
-const uint64_t kMaxAddresses = 1u << 26;
+/// Addresses of one zoom that Addresses() will list: a run length can claim
+/// billions of tiles with one entry, so the list (12 bytes an address) is
+/// bounded, at 48 MiB, well above the tiles of a country at any zoom.
+const uint64_t kMaxAddresses = 1u << 22;
 
 std::string Address(const TileId& id) {
     return std::to_string(id.z) + "/" + std::to_string(id.x) + "/" + std::to_string(id.y);
