@@ -278,12 +278,12 @@ void FigureTable::Print(std::ostream& out) const {
             Count(calls) + " drawing calls", none, "0 per feature", Value(key) == 0);
     }
 
-    // 11: perspective against top-down, and what the detail rules change near.
+    // 12: perspective against top-down, and what the detail rules change near.
     for (const char* size : kSizes) {
         const std::string p = std::string("frame/full/perspective/") + size, t = std::string("frame/full/topdown/") + size;
         if (!Has(p) || !Has(t)) continue;
         const double ratio = Ns(p) / Ns(t);
-        Row(out, "11", std::string("full frame, perspective ") + Pretty(size) + " against top-down",
+        Row(out, "12", std::string("full frame, perspective ") + Pretty(size) + " against top-down",
             Time(Ns(p)) + ", " + Count(Counter(p, "primitives")) + " primitives",
             "top-down " + Time(Ns(t)) + ", " + Count(Counter(t, "primitives")) + " primitives", ratio, "≤ 1.5",
             ratio <= 1.5);
@@ -291,7 +291,7 @@ void FigureTable::Print(std::ostream& out) const {
     for (const char* size : kSizes) {
         const std::string key = std::string("nearhalf/") + size;
         if (!HasValue(key)) continue;
-        Row(out, "11", std::string("near half of the perspective ") + Pretty(size) +
+        Row(out, "12", std::string("near half of the perspective ") + Pretty(size) +
                           " picture: pixels differing from the detail rules off (labels left out)",
             Format("%.2f %%", Value(key)), "", none, "≤ 1 %", Value(key) <= 1.0);
     }

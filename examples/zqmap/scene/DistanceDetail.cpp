@@ -56,6 +56,29 @@ void DistanceDetail::Update(ZQ_Common::CZQMapView* view, bool perspective, doubl
     m_marginX = kMargin * sx * std::max(far, 1.0);
     m_marginY = kMargin * sy * std::max(far, 1.0);
     m_beyondFlatY = f0.y - kMargin * far;
+    if (m_haveQuad) {
+        double qx0 = m_quad[0].x, qx1 = qx0, qy0 = m_quad[0].y, qy1 = qy0, area = 0;
+        for (int i = 0; i < 4; ++i) {
+            const CZQPointDouble& a = m_quad[i];
+            const CZQPointDouble& b = m_quad[(i + 1) % 4];
+            qx0 = std::min(qx0, a.x);
+            qx1 = std::max(qx1, a.x);
+            qy0 = std::min(qy0, a.y);
+            qy1 = std::max(qy1, a.y);
+            area += a.x * b.y - b.x * a.y;
+        }
+        m_quadBox = CZQRectDouble(qx0 - m_marginX, qy0 - m_marginY, qx1 + m_marginX, qy1 + m_marginY);
+        const double sign = area >= 0 ? 1.0 : -1.0;
+        for (int i = 0; i < 4; ++i) {
+            const CZQPointDouble& a = m_quad[i];
+            const CZQPointDouble& b = m_quad[(i + 1) % 4];
+            m_nx[i] = sign * (b.y - a.y);
+            m_ny[i] = -sign * (b.x - a.x);
+            // The margin along the unit normal, times the normal's length:
+            // compared with the unnormalised projection below.
+            m_reach[i] = std::fabs(m_nx[i]) * m_marginX + std::fabs(m_ny[i]) * m_marginY;
+        }
+    }
     (void)w;
 }
 
@@ -82,6 +105,12 @@ double DistanceDetail::NearestFlatRow(const CZQRectDouble& box) const {
     return m_fy[0] * x + m_fy[1] * y + m_fy[2];
 }
 
+double DistanceDetail::FarthestFlatRow(const CZQRectDouble& box) const {
+    const double x = m_fy[0] > 0 ? box.minX : box.maxX;
+    const double y = m_fy[1] > 0 ? box.minY : box.maxY;
+    return m_fy[0] * x + m_fy[1] * y + m_fy[2];
+}
+
 double DistanceDetail::ZoomOf(const CZQRectDouble& box) const {
     if (!m_active) return m_zoom;
     return ZoomAtFlatRow(NearestFlatRow(box));
@@ -89,44 +118,16 @@ double DistanceDetail::ZoomOf(const CZQRectDouble& box) const {
 
 bool DistanceDetail::InFootprint(const CZQRectDouble& box) const {
     if (!m_active || !m_haveQuad) return true;
-    // Separating axes: the box is out when all its corners lie beyond one
-    // side of the quadrilateral (by more than the margin), or beyond the
-    // quadrilateral's own bounding box.
-    double qx0 = m_quad[0].x, qx1 = qx0, qy0 = m_quad[0].y, qy1 = qy0;
-    for (const CZQPointDouble& q : m_quad) {
-        qx0 = std::min(qx0, q.x);
-        qx1 = std::max(qx1, q.x);
-        qy0 = std::min(qy0, q.y);
-        qy1 = std::max(qy1, q.y);
-    }
-    if (box.maxX < qx0 - m_marginX || box.minX > qx1 + m_marginX || box.maxY < qy0 - m_marginY ||
-        box.minY > qy1 + m_marginY)
+    // Separating axes: the box is out when it lies beyond the footprint's
+    // grown bounding box, or wholly beyond one side (by more than the
+    // margin): its corner nearest that side, along the side's normal, is.
+    if (box.maxX < m_quadBox.minX || box.minX > m_quadBox.maxX || box.maxY < m_quadBox.minY ||
+        box.minY > m_quadBox.maxY)
         return false;
-    // Orientation of the quadrilateral: its signed area.
-    double area = 0;
     for (int i = 0; i < 4; ++i) {
-        const CZQPointDouble& a = m_quad[i];
-        const CZQPointDouble& b = m_quad[(i + 1) % 4];
-        area += a.x * b.y - b.x * a.y;
-    }
-    const double sign = area >= 0 ? 1.0 : -1.0;
-    const CZQPointDouble corners[4] = {{box.minX, box.minY}, {box.maxX, box.minY}, {box.maxX, box.maxY},
-                                       {box.minX, box.maxY}};
-    for (int i = 0; i < 4; ++i) {
-        const CZQPointDouble& a = m_quad[i];
-        const CZQPointDouble& b = m_quad[(i + 1) % 4];
-        // Outward normal of edge a→b; the margin along it in geographic units.
-        const double nx = sign * (b.y - a.y), ny = -sign * (b.x - a.x);
-        const double len = std::sqrt(nx * nx + ny * ny);
-        if (!(len > 0)) continue;
-        const double margin = (std::fabs(nx) * m_marginX + std::fabs(ny) * m_marginY) / len;
-        bool allOut = true;
-        for (const CZQPointDouble& p : corners)
-            if ((p.x - a.x) * nx + (p.y - a.y) * ny <= margin * len) {
-                allOut = false;
-                break;
-            }
-        if (allOut) return false;
+        const double x = m_nx[i] > 0 ? box.minX : box.maxX;
+        const double y = m_ny[i] > 0 ? box.minY : box.maxY;
+        if ((x - m_quad[i].x) * m_nx[i] + (y - m_quad[i].y) * m_ny[i] > m_reach[i]) return false;
     }
     return true;
 }
@@ -139,21 +140,33 @@ const std::vector<CZQPointDouble>& DistanceDetail::Simplify(const std::vector<CZ
     // so in geographic units; a vertex within that of the last kept one on
     // both axes lies within about a pixel of it on the picture.
     const double m = Magnification(NearestFlatRow(box));
+    // Wholly this side of the cut row and magnified everywhere (a flat
+    // pixel spans more than a picture pixel): vertices that close are rare,
+    // and testing every one would cost more than it saves.
+    const bool reachesBeyond = FarthestFlatRow(box) < m_beyondFlatY;
+    if (!reachesBeyond && m >= 1.0) return path;
+    // Where the picture magnifies, only the runs beyond the cut row thin.
+    const bool thin = m < 1.0;
     const double flat = 1.0 / std::max(m, 1e-9);
     const double tx = flat * m_unitX * 0.7, ty = flat * m_unitY * 0.7;
-    auto beyond = [&](const CZQPointDouble& p) { return m_fy[0] * p.x + m_fy[1] * p.y + m_fy[2] < m_beyondFlatY; };
+    // The flat row along the path, as a geographic half-plane: a·x + b·y < T.
+    const double limit = m_beyondFlatY - m_fy[2];
+    auto beyond = [&](const CZQPointDouble& p) { return reachesBeyond && m_fy[0] * p.x + m_fy[1] * p.y < limit; };
     size_t kept = 1;
     scratch.clear();
     scratch.push_back(path.front());
     bool before = beyond(path.front());
+    bool here = beyond(path[1]);
     for (size_t i = 1; i + 1 < path.size(); ++i) {
-        const bool here = beyond(path[i]);
         const bool after = beyond(path[i + 1]);
         const bool inside = here && before && after;
         before = here;
+        here = after;
         if (inside) continue;
-        const CZQPointDouble& last = scratch.back();
-        if (std::fabs(path[i].x - last.x) < tx && std::fabs(path[i].y - last.y) < ty) continue;
+        if (thin) {
+            const CZQPointDouble& last = scratch.back();
+            if (std::fabs(path[i].x - last.x) < tx && std::fabs(path[i].y - last.y) < ty) continue;
+        }
         scratch.push_back(path[i]);
         ++kept;
     }

@@ -77,8 +77,10 @@ public:
                                                            std::vector<ZQ_Common::CZQPointDouble>& scratch) const;
 
 private:
-    /// The flat row of the box's nearest point (largest flat y).
+    /// The flat row of the box's nearest point (largest flat y), and of its
+    /// farthest (smallest).
     double NearestFlatRow(const ZQ_Common::CZQRectDouble& box) const;
+    double FarthestFlatRow(const ZQ_Common::CZQRectDouble& box) const;
 
     bool m_active = false;
     double m_zoom = 0;
@@ -95,6 +97,11 @@ private:
     ZQ_Common::CZQPointDouble m_quad[4];
     bool m_haveQuad = false;
     double m_marginX = 0, m_marginY = 0;
+    // Per side of the footprint, once per frame: its outward normal and how
+    // far beyond the side a box may reach (the margin along the normal,
+    // times the normal's length); and the footprint's bounding box, grown.
+    double m_nx[4] = {0, 0, 0, 0}, m_ny[4] = {0, 0, 0, 0}, m_reach[4] = {0, 0, 0, 0};
+    ZQ_Common::CZQRectDouble m_quadBox;
     /// Flat rows above this one (smaller y) lie beyond the top cut row and
     /// its margin.
     double m_beyondFlatY = -1e300;
