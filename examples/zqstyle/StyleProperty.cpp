@@ -11,6 +11,7 @@ const StyleProperty kTable[StyleProperty::Count] = {
     {"fill-opacity", StyleProperty::Number, false, StyleProperty::Fill, "1"},
     {"fill-outline-color", StyleProperty::Colour, false, StyleProperty::Fill, ""},
     {"fill-pattern", StyleProperty::Formatted, false, StyleProperty::Fill, ""},
+    {"fill-translate", StyleProperty::NumberArray, false, StyleProperty::Fill, ""},
     {"line-color", StyleProperty::Colour, false, StyleProperty::Line, "#000000"},
     {"line-width", StyleProperty::Number, false, StyleProperty::Line, "1"},
     {"line-opacity", StyleProperty::Number, false, StyleProperty::Line, "1"},
@@ -51,7 +52,7 @@ const StyleProperty kTable[StyleProperty::Count] = {
 };
 
 const char* const kHarmless[] = {
-    "fill-antialias", "line-miter-limit", "line-round-limit", "symbol-avoid-edges", "text-justify",
+    "fill-antialias", "fill-translate-anchor", "line-miter-limit", "line-round-limit", "symbol-avoid-edges", "text-justify",
     "text-line-height", "text-max-angle", "text-pitch-alignment", "text-rotation-alignment",
     "text-keep-upright", "icon-padding", "icon-rotation-alignment", "icon-pitch-alignment", "icon-keep-upright",
     "text-halo-blur", "circle-pitch-scale", "circle-pitch-alignment", "symbol-z-order",

@@ -15,7 +15,7 @@ class StyleProperty {
 public:
     enum Id {
         BackgroundColor, BackgroundOpacity,
-        FillColor, FillOpacity, FillOutlineColor, FillPattern,
+        FillColor, FillOpacity, FillOutlineColor, FillPattern, FillTranslate,
         LineColor, LineWidth, LineOpacity, LineDasharray, LineGapWidth, LineCap, LineJoin,
         SymbolPlacement, SymbolSpacing, SymbolSortKey,
         TextField, TextFont, TextSize, TextTransform, TextMaxWidth, TextAllowOverlap, TextOptional,

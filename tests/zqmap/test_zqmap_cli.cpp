@@ -67,6 +67,9 @@ TEST(ZqmapCli, MistakesGiveOneLineAndTheirExitStatus) {
     fs::create_directories(dir / "no-tiles");
     std::ofstream(dir / "broken-style.json") << "{\"version\": 8,\n \"layers\": [{\"id\": \"a\",]}";
     std::ofstream(dir / "v7-style.json") << "{\"version\": 7, \"layers\": []}";
+    // A style whose source names local tiles (relative to the style): read without --tiles.
+    std::ofstream(dir / "own-source.json")
+        << "{\"version\": 8, \"sources\": {\"s\": {\"type\": \"vector\", \"url\": \"no-tiles\"}}, \"layers\": []}";
     const std::string d = dir.string();
     struct Case {
         std::vector<std::string> args;
@@ -110,6 +113,8 @@ TEST(ZqmapCli, MistakesGiveOneLineAndTheirExitStatus) {
         {{"pan", "--style", d + "/broken-style.json"}, 1, "broken-style.json:2:24: malformed JSON: syntax error while parsing object key"},
         {{"drive", "--style", d + "/v7-style.json"}, 1, "v7-style.json: only version 8 styles are supported"},
         {{"style", "--style", d}, 1, ": not a file"},
+        {{"render", "--style", d + "/own-source.json"}, 1, "no-tiles: no {z}-{x}-{y}.mvt or .mvt.gz tiles in the folder"},
+        {{"render", "--style", d + "/own-source.json", "--tiles", d + "/missing"}, 1, d + "/missing: no such file"},
         {{"style", "--zoom", "30"}, 2, "--zoom 30 is out of range (0 to 22)"},
     };
     for (const Case& c : cases) {

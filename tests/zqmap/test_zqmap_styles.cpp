@@ -132,10 +132,7 @@ TEST(ZqmapStyles, ReferenceStylesLoadWithTheirKnownWarningsAndDrawIconsAndLabels
         std::vector<std::string> warnings;
     } cases[] = {
         {"bright-v9",
-         {"layer 'water_offset' fill-translate: unsupported property",
-          "layer 'water_pattern' fill-translate: unsupported property",
-          "layer 'building_top' fill-translate: unsupported property",
-          "layer 'place_label_other' text-letter-spacing: unsupported property",
+         {"layer 'place_label_other' text-letter-spacing: unsupported property",
           "layer 'marine_label_line_4' text-letter-spacing: unsupported property",
           "layer 'marine_label_4' text-letter-spacing: unsupported property",
           "layer 'marine_label_line_3' text-letter-spacing: unsupported property",
@@ -232,7 +229,7 @@ TEST(ZqmapStyles, StyleCommandCountsFeaturesAndNamesWhatTheTilesLack) {
     EXPECT_NE(text.find("source layers the tiles lack: landuse_overlay landuse waterway water aeroway building road"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("warnings: 12"), std::string::npos) << text;
+    EXPECT_NE(text.find("warnings: 9"), std::string::npos) << text;
     std::ostringstream out2, err2;
     ASSERT_EQ(zqmap::Commands::Run({"style", "--tiles", dir, "--zoom", "15"}, out2, err2), 0) << err2.str();
     EXPECT_NE(out2.str().find("  road-street "), std::string::npos) << out2.str();

@@ -59,7 +59,7 @@ TEST(StyleDocumentTest, WhatCannotBeDrawnIsOneWarningEachAndTheRestLoads) {
         {"id": "bg", "type": "background", "paint": {"background-color": "#102030"}},
         {"id": "hill", "type": "hillshade", "source": "s", "source-layer": "hillshade"},
         {"id": "water", "type": "fill", "source": "s", "source-layer": "water",
-         "paint": {"fill-color": 5, "fill-translate": [0, 2], "fill-antialias": true, "fill-opacity": 0.5}},
+         "paint": {"fill-color": 5, "fill-sort-key": 3, "fill-antialias": true, "fill-opacity": 0.5}},
         {"id": "roads", "type": "line", "source": "s", "source-layer": "road", "minzoom": 10, "maxzoom": 18,
          "filter": ["==", "class", "street"], "layout": {"visibility": "none", "line-cap": "round"},
          "paint": {"line-width": {"stops": [[10, 1], [14, 4]]}, "line-colour": "red"}},
@@ -72,7 +72,7 @@ TEST(StyleDocumentTest, WhatCannotBeDrawnIsOneWarningEachAndTheRestLoads) {
     const std::vector<std::string> expected = {
         "layer 'hill': layers of type 'hillshade' are not drawn",
         "layer 'water' fill-color: expected a colour, got 5; the default is used",
-        "layer 'water' fill-translate: unsupported property",
+        "layer 'water' fill-sort-key: unsupported property",
         "layer 'roads' line-colour: unsupported property",
         "layer 'orphan': 'ref' names no earlier layer; skipped",
         "layer 'labels' text-size: unknown operator 'frobnicate'; the default is used",

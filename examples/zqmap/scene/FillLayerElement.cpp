@@ -1,5 +1,7 @@
 #include "FillLayerElement.h"
 
+#include <cmath>
+
 #include "MapScene.h"
 
 namespace zqmap {
@@ -95,6 +97,20 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     if (!perFeature) evaluate(c, nullptr, fill, line, draw);
     if (!perFeature && !draw && !m_scene->Detail().Active()) return;
     const ViewWindow& w = m_scene->Window();
+    // fill-translate, pixels of the flat picture, as a geographic offset.
+    double moveX = 0, moveY = 0;
+    int reach = 1;  // pixels around the box a drawn area may reach
+    if (m_style->Set(StyleProperty::FillTranslate)) {
+        const zqstyle::StyleValue t = m_style->Get(StyleProperty::FillTranslate).Evaluate(c, nullptr);
+        if (t.kind == zqstyle::StyleValue::Array && t.count == 2 && t.items[0].kind == zqstyle::StyleValue::Number &&
+            t.items[1].kind == zqstyle::StyleValue::Number && std::fabs(t.items[0].number) < 1e4 &&
+            std::fabs(t.items[1].number) < 1e4) {
+            moveX = t.items[0].number * std::fabs(w.View()->ScaleX());
+            moveY = -t.items[1].number * std::fabs(w.View()->ScaleY());
+            reach += ZQ_Common::ZQTrunc(std::ceil(std::fabs(t.items[0].number) + std::fabs(t.items[1].number)));
+        }
+    }
+    const bool moved = moveX != 0 || moveY != 0;
     for (size_t r = 0; r < m_refs.size(); ++r) {
         if (m_features[r].empty() || !w.Intersects(m_refs[r].bounds)) continue;
         for (size_t k = 0; k < m_features[r].size(); ++k) {
@@ -104,7 +120,7 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                 const CZQRect box = w.PixelBox(f->bounds, 1);
                 // Under a pixel across (the box holds the one-pixel margin).
                 if (box.right - box.left < 3 && box.bottom - box.top < 3) continue;
-                if (w.Covered(box)) continue;
+                if (w.Covered(moved ? w.PixelBox(f->bounds, reach) : box)) continue;
             }
             zqstyle::StyleContext fc;
             if (!FeatureContext(f->bounds, c, fc) || !Passes(*f, fc)) continue;
@@ -118,8 +134,16 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
             if (!draw) continue;
             for (const TileFeature::Path& whole : m_cut.empty() ? f->fills : m_cut[r][k]) {
                 // Far vertices left out (the ring's own closing edge stays).
-                const TileFeature::Path& ring = m_scene->Detail().Simplify(whole, f->bounds, m_simplified);
-                render->Polygon(const_cast<CZQPointDouble*>(ring.data()), static_cast<unsigned int>(ring.size()), fill);
+                const TileFeature::Path* ring = &m_scene->Detail().Simplify(whole, f->bounds, m_simplified);
+                if (moved) {
+                    m_moved.assign(ring->begin(), ring->end());
+                    for (CZQPointDouble& p : m_moved) {
+                        p.x += moveX;
+                        p.y += moveY;
+                    }
+                    ring = &m_moved;
+                }
+                render->Polygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()), fill);
             }
             if (!outlined) continue;
             for (const TileFeature::Path& ring : f->parts) {

@@ -10,7 +10,8 @@ namespace zqmap {
 /// as one-pixel lines in `fill-outline-color` when the layer sets one. A
 /// `fill-pattern` is drawn as the pattern icon's mean colour (its alpha
 /// times `fill-opacity`): at a small screen's scale a texture reads as its
-/// tint.
+/// tint. `fill-translate` moves the areas by pixels of the flat picture,
+/// with the map (the `map` anchor; `viewport` is taken as `map`).
 /// Areas under a pixel across are left out, and after a scroll so is every
 /// area whose part on the surface the scroll copy covers.
 ///
@@ -29,6 +30,8 @@ protected:
 private:
     /// [ref][feature] → the feature's fill paths cut to its tile (translucent layers only).
     std::vector<std::vector<std::vector<TileFeature::Path>>> m_cut;
+    /// A ring moved by fill-translate, reused from feature to feature.
+    TileFeature::Path m_moved;
     /// A ring with its far vertices left out (DistanceDetail::Simplify).
     TileFeature::Path m_simplified;
 };
