@@ -259,3 +259,49 @@ TEST(ZqmapDistance, SkyAndHazeFollowTheStyle) {
     const zqstyle::StyleDocument night = zqstyle::StyleDocument::Parse(dark, "dark.json", ".", MapScene::StyleOptions());
     EXPECT_TRUE(Near(frame(night, true).GetPixel(400, 0), 0x0B1119, 2));
 }
+
+// Road names whose size is a zoom function shrink with the ground under
+// them: in a low-tilt perspective frame of the sample the farthest names
+// are drawn smaller than the nearest, and every one at the size its local
+// zoom gives (here 6 px at style zoom 13 up to 14 px at 15, linear).
+TEST(ZqmapDistance, FarRoadNamesAreDrawnSmaller) {
+    std::string dir;
+    if (!zqmaptest::SampleTiles::Require(dir)) return;
+    TileSet tiles;
+    tiles.Load(*zqmap::TileSource::Open(dir));
+    const std::string text = R"({"version": 8, "layers": [
+        {"id": "bg", "type": "background", "paint": {"background-color": "#F2EFE9"}},
+        {"id": "names", "type": "symbol", "source-layer": "road_label",
+         "layout": {"symbol-placement": "line", "text-field": "{name_en}",
+                    "text-size": ["interpolate", ["linear"], ["zoom"], 13, 6, 15, 14]}}]})";
+    const zqstyle::StyleDocument style = zqstyle::StyleDocument::Parse(text, "names.json", ".", MapScene::StyleOptions());
+    MapScene scene(tiles, style);
+    CZQMapObject map(800, 480);
+    scene.Install(map);
+    ViewSettings v;
+    v.center = CZQPointDouble(100.4935, 13.749);
+    v.scale = WebMercator::ScaleForZoom(16);
+    v.perspective = true;
+    v.tilt = 20;
+    v.Apply(map);
+    map.Draw(0, 0, scene.Background(map));
+    zqtest::RecordingGraphics surface(800, 480, true);
+    CZQMapRender* render = map.MapRender();
+    render->Graphics(&surface);
+    map.MapView()->UpdateMatrix(0, 0);
+    render->SetCutType(0, 0);
+    for (zqmap::MapLayerElement* e : scene.Elements()) e->Render(render, nullptr);
+    int nearSize = 0, farSize = 1000, nearY = -1, farY = 100000;
+    for (const zqtest::Call& c : surface.calls) {
+        if (c.kind != zqtest::Call::TextAlongLine || c.points.empty()) continue;
+        const int y = c.points.front().y, size = c.fontAtCall.PixelSize();
+        EXPECT_GE(size, 6);
+        EXPECT_LE(size, 14);
+        if (y > nearY) nearY = y, nearSize = size;
+        if (y < farY) farY = y, farSize = size;
+    }
+    scene.Remove(map);
+    ASSERT_GE(nearY, 0) << "no road names drawn";
+    EXPECT_LT(farY, nearY - 50);
+    EXPECT_LT(farSize, nearSize) << "far names at row " << farY << ", near ones at row " << nearY;
+}

@@ -425,6 +425,19 @@ void SymbolLayerElement::DrawAlong3D(ZQ_Common::CZQMapRender* render, const Plac
     const TileFeature::Path& geo = p.candidate->feature->parts[p.part];
     const int bottom = static_cast<int>(view->Height()) - 1;
     if (!m_style->VisibleAt(MapScene::StyleZoom(m_scene->Detail().ZoomOf(p.bounds)))) return;
+    // The label's size at the local zoom of its stretch: far names shrink
+    // with the ground under them (the placement measured them at the
+    // frame's zoom).
+    ZQ_Common::CZQFont font = p.font;
+    std::wstring text = p.text;
+    int advance = p.advance, height = p.height;
+    const StyleContext local = m_scene->ContextOf(p.bounds);
+    if (local.zoom != m_scene->Context().zoom && m_style->Get(StyleProperty::TextSize).ZoomDependent()) {
+        int width = 0;
+        if (!MakeText(*p.candidate, local, font, text, width, height)) return;
+        advance = m_scene->TextAdvance(font, text);
+        if (advance <= 0) return;
+    }
     // The part on the perspective screen; vertices the renderer would cut
     // (below the flat screen, or far beyond the top) end the usable range.
     std::vector<double> xs(geo.size()), ys(geo.size());
@@ -447,7 +460,7 @@ void SymbolLayerElement::DrawAlong3D(ZQ_Common::CZQMapRender* render, const Plac
     double t;
     flat.Locate(p.middle, seg, t);
     const PathMeasure screen(std::move(xs), std::move(ys));
-    const double need = p.advance + 2.0 * kPad;
+    const double need = advance + 2.0 * kPad;
     const double mid = screen.ArcAt(seg, t);
     const double s0 = mid - need / 2, s1 = mid + need / 2;
     if (s0 < 0 || s1 > screen.Length()) return;
@@ -459,7 +472,7 @@ void SymbolLayerElement::DrawAlong3D(ZQ_Common::CZQMapRender* render, const Plac
     screen.Turning(s0, s1, largest, total);
     if (largest > kMaxTurn || total > kMaxTotalTurn) return;
     // Whole or not at all: inside the screen and below the top cut row.
-    const std::vector<LabelPlacer::Box> boxes = BoxesAlong(screen, s0, s1, p.height);
+    const std::vector<LabelPlacer::Box> boxes = BoxesAlong(screen, s0, s1, height);
     if (!LabelFit::FitsPerspective(boxes, static_cast<int>(view->Width()), bottom + 1)) return;
     // The stretch's ends are found on screen; they go back to the ground
     // through the inverse projection, since a point interpolated on the
@@ -479,8 +492,7 @@ void SymbolLayerElement::DrawAlong3D(ZQ_Common::CZQMapRender* render, const Plac
     for (size_t i = k0 + 1; i <= k1; ++i) path.push_back(geo[i]);
     path.push_back(g1);
     if (x1 < x0) std::reverse(path.begin(), path.end());
-    ZQ_Common::CZQFont font = p.font;
-    render->DrawTextAlongLine(&font, p.text, path.data(), static_cast<unsigned int>(path.size()), kSpacing,
+    render->DrawTextAlongLine(&font, text, path.data(), static_cast<unsigned int>(path.size()), kSpacing,
                               kSpacing - kPad);
 }
 
