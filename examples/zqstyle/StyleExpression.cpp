@@ -14,6 +14,8 @@ namespace {
 size_t FormatNumber(double v, char* out, size_t size) {
     if (std::isnan(v)) return static_cast<size_t>(std::snprintf(out, size, "NaN"));
     if (std::isinf(v)) return static_cast<size_t>(std::snprintf(out, size, v > 0 ? "Infinity" : "-Infinity"));
+    // Whole numbers in full ("3000", not "3e+03"), as the style language prints them.
+    if (v == std::floor(v) && std::fabs(v) < 1e21) return static_cast<size_t>(std::snprintf(out, size, "%.0f", v));
     for (int precision = 1; precision <= 17; ++precision) {
         const int n = std::snprintf(out, size, "%.*g", precision, v);
         if (std::strtod(out, nullptr) == v) return static_cast<size_t>(n);

@@ -216,6 +216,17 @@ TEST(ZqmapStyles, OsmQaStyleDrawsTheRawTagSchemaOfMontevideoAndAstana) {
     }
 }
 
+// The terrain set (hillshade polygons, contour rings) in the day style: the
+// shading and the contours draw.
+TEST(ZqmapStyles, DayStyleDrawsTheTerrainOfNepal) {
+    const TileSet* tiles = Load("nepal");
+    if (!tiles) return;
+    const std::map<std::string, size_t> calls =
+        CallsOf(*tiles, zqmaptest::SampleTiles::DayStyle(), CZQPointDouble(85.52, 28.2), 13);
+    EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 500u) << "hillshade";
+    EXPECT_GT(calls.count("DrawLine") ? calls.at("DrawLine") : 0, 5000u) << "contours";
+}
+
 TEST(ZqmapStyles, StyleCommandCountsFeaturesAndNamesWhatTheTilesLack) {
     std::string dir;
     if (!zqmaptest::SampleTiles::Require(dir)) return;

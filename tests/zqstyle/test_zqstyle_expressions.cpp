@@ -217,6 +217,7 @@ TEST(StyleValueTest, TextTokensAndConversions) {
         {R"(["get", "name"])", "Wat Pho"},
         {R"(["coalesce", ["get", "name_de"], ["get", "name_en"]])", "Temple"},
         {R"(["to-string", ["get", "lanes"]])", "2.5"},
+        {R"(["to-string", ["*", ["get", "ref"], 100]])", "3300"},  // whole numbers in full, not 3.3e+03
         {R"(["concat", ["get", "maki"], "-", ["get", "ref"]])", "religious-buddhist-33"},
         {R"(["upcase", ["get", "name"]])", "WAT PHO"},
         {R"(["downcase", ["get", "name"]])", "wat pho"},

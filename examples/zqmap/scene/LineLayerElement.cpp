@@ -71,16 +71,60 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                 Evaluate(fc, nullptr, paint);
             }
             if (!paint.draw) continue;
-            DrawFeature(render, *f, paint);
+            DrawFeature(render, *f, m_refs[r].tile->bounds, paint);
         }
     }
 }
 
-void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFeature& f, const Paint& p) {
+void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeature::Path& ring,
+                                const ZQ_Common::CZQRectDouble& tile, unsigned int width, unsigned int drawn,
+                                const Paint& p) {
+    if (ring.size() < 2) return;
+    m_closed.assign(ring.begin(), ring.end());
+    m_closed.push_back(ring.front());
+    auto outside = [&](const CZQPointDouble& q) {
+        return q.x < tile.minX || q.x > tile.maxX || q.y < tile.minY || q.y > tile.maxY;
+    };
+    auto draw = [&](size_t first, size_t last) {
+        CZQPointDouble* points = m_closed.data() + first;
+        const size_t count = last - first + 1;
+        if (!m_pattern.empty())
+            // The renderer passes the list on to the drawing library, which only reads it.
+            render->DrawDashedline(points, static_cast<int>(count), static_cast<int>(width), m_dashes.data(),
+                                   static_cast<int>(m_dashes.size()), nullptr, 0, p.colour, 0.0);
+        else if (p.gap > 0)
+            render->PolylineBound(points, static_cast<unsigned int>(count), drawn, p.colour);
+        else
+            render->Polyline(points, static_cast<unsigned int>(count), drawn, p.colour);
+    };
+    size_t start = m_closed.size();
+    for (size_t i = 1; i < m_closed.size(); ++i) {
+        const bool kept = !(outside(m_closed[i - 1]) && outside(m_closed[i]));
+        if (kept && start == m_closed.size()) start = i - 1;
+        if (!kept && start != m_closed.size()) {
+            draw(start, i - 1);
+            start = m_closed.size();
+        }
+    }
+    if (start != m_closed.size()) draw(start, m_closed.size() - 1);
+}
+
+void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFeature& f,
+                                   const ZQ_Common::CZQRectDouble& tile, const Paint& p) {
     const ViewWindow& w = m_scene->Window();
     const bool ring = f.type == TileFeature::Polygon;
     const unsigned int width = Pixels(p.gap > 0 ? p.gap + 2 * p.width : p.width);
     if (w.Covered(f.bounds, static_cast<int>(width) / 2 + 3)) return;
+    if (ring) {
+        if (!m_pattern.empty()) {
+            m_dashes.clear();
+            for (double d : m_pattern) m_dashes.push_back(std::max(1, ZQ_Common::ZQTrunc(d * width + 0.5)));
+        }
+        const unsigned int drawn = p.gap > 0 && render->Mode3D() ? Pixels(p.gap) : width;
+        for (const TileFeature::Path& whole : f.parts)
+            DrawRing(render, m_scene->Detail().Simplify(whole, f.bounds, m_simplified), tile, width, drawn, p);
+        return;
+    }
     if (!m_pattern.empty()) {
         if (w.Scrolled()) {
             bool covered = true;

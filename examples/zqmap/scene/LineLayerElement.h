@@ -19,7 +19,8 @@ namespace zqmap {
 ///   widths as the format defines them, rounded to whole pixels, the
 ///   pattern starting at each line's first point so it stays put under
 ///   scrolling.
-/// `line-opacity` makes the colour translucent; `line-cap` and `line-join`
+/// Polygon rings are drawn closed, less the edges tiles add where they cut
+/// a polygon (DrawRing). `line-opacity` makes the colour translucent; `line-cap` and `line-join`
 /// are the drawing library's own (its lines end and join round).
 class LineLayerElement : public StyleLayerElement {
 public:
@@ -36,7 +37,13 @@ private:
         bool draw = true;
     };
     void Evaluate(const zqstyle::StyleContext& c, const zqstyle::StyleFeature* f, Paint& p);
-    void DrawFeature(ZQ_Common::CZQMapRender* render, const TileFeature& f, const Paint& p);
+    void DrawFeature(ZQ_Common::CZQMapRender* render, const TileFeature& f, const ZQ_Common::CZQRectDouble& tile,
+                     const Paint& p);
+    /// A polygon's ring as a line, closed, without the stretches that run
+    /// wholly outside its own tile: tiles cut polygons at their buffer's
+    /// edge, and the neighbouring tile draws the buffer's part itself.
+    void DrawRing(ZQ_Common::CZQMapRender* render, const TileFeature::Path& ring, const ZQ_Common::CZQRectDouble& tile,
+                  unsigned int width, unsigned int drawn, const Paint& p);
 
     std::vector<int> m_dashes;
     std::vector<double> m_pattern;

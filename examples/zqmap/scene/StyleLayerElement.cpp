@@ -11,14 +11,36 @@ void StyleLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) 
     const zqstyle::StyleContext anyZoom(0);
     m_features.assign(m_refs.size(), {});
     TileStyleFeature& adapter = scene.Adapter();
+    // A tile kept from the last binding (same id, same features) is not
+    // filtered again: a drive or pan that reaches new tiles binds every
+    // element again, and filtering all the tiles it already had was most
+    // of such a frame.
+    if (m_keptFor != &layer) m_kept.clear();
+    m_keptFor = &layer;
+    std::map<std::tuple<int, int, int>, Kept> kept;
     for (size_t r = 0; r < m_refs.size(); ++r) {
-        for (const TileFeature& f : m_refs[r].layer->features) {
+        const std::vector<TileFeature>& features = m_refs[r].layer->features;
+        const TileId& id = m_refs[r].tile->id;
+        const std::tuple<int, int, int> key(id.z, id.x, id.y);
+        auto old = m_kept.find(key);
+        if (old != m_kept.end() && old->second.count == features.size()) {
+            for (uint32_t i : old->second.indices) m_features[r].push_back(&features[i]);
+            kept[key] = std::move(old->second);
+            continue;
+        }
+        Kept k;
+        k.count = features.size();
+        for (size_t i = 0; i < features.size(); ++i) {
+            const TileFeature& f = features[i];
             if (!Draws(f)) continue;
             adapter.Bind(&f);
             if (!m_zoomFilter && !layer.Matches(anyZoom, adapter)) continue;
             m_features[r].push_back(&f);
+            k.indices.push_back(static_cast<uint32_t>(i));
         }
+        kept[key] = std::move(k);
     }
+    m_kept = std::move(kept);
 }
 
 void StyleLayerElement::PlaceLabels(LabelPlacer&, double) {}

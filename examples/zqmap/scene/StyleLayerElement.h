@@ -1,7 +1,10 @@
 // The base of the display elements that draw one style layer.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "LabelPlacer.h"
@@ -52,6 +55,16 @@ protected:
     /// [ref] → the features of that tile the layer may draw.
     std::vector<std::vector<const TileFeature*>> m_features;
     bool m_zoomFilter = false;
+
+private:
+    /// Per tile of the last binding (by id): its feature count and the
+    /// indices of the features kept, for the next binding to reuse.
+    struct Kept {
+        size_t count = 0;
+        std::vector<uint32_t> indices;
+    };
+    std::map<std::tuple<int, int, int>, Kept> m_kept;
+    const zqstyle::StyleLayer* m_keptFor = nullptr;
 };
 
 }  // namespace zqmap

@@ -110,7 +110,7 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
     for (size_t r = 0; r < m_refs.size(); ++r) {
         for (const TileFeature* f : m_features[r]) {
             if (m_line && f->type == TileFeature::Point) continue;
-            Candidate c{f, Anchor(*f), "", "", 0};
+            Candidate c{f, &m_refs[r].tile->bounds, Anchor(*f), "", "", 0};
             // Tiles repeat their neighbours' points in their buffers: each
             // point symbol is taken from the tile it lies in.
             if (!m_line && !InTile(m_refs[r].tile->bounds, c.at)) continue;
@@ -316,15 +316,23 @@ void SymbolLayerElement::PlaceAlong(LabelPlacer& placer, const Candidate& c, con
             double cx, cy;
             m.PointAt(mid, cx, cy);
             if (placer.NearSameText(base.text, cx, cy, repeat)) continue;
-            if (!placer.TryPlace(BoxesAlong(m, s0, s1, base.height))) continue;
-            placer.NoteText(base.text, cx, cy);
             double x0, y0, x1, y1;
             m.PointAt(s0, x0, y0);
             m.PointAt(s1, x1, y1);
+            std::vector<CZQPointDouble> stretch = m.SubPath(geo, s0, s1, x1 < x0);
+            // A polygon's ring runs along its tile's edge where the tile cut
+            // it: no label there, only along the ring's own stretches.
+            if (c.feature->type == TileFeature::Polygon) {
+                bool inside = true;
+                for (const CZQPointDouble& q : stretch) inside = inside && InTile(*c.tile, q);
+                if (!inside) continue;
+            }
+            if (!placer.TryPlace(BoxesAlong(m, s0, s1, base.height))) continue;
+            placer.NoteText(base.text, cx, cy);
             PlacedLine p = base;
             p.part = part;
             p.middle = mid;
-            p.path = m.SubPath(geo, s0, s1, x1 < x0);
+            p.path = std::move(stretch);
             p.bounds = BoundsOf(p.path);
             m_lines.push_back(std::move(p));
         }

@@ -47,6 +47,8 @@ private:
     /// A feature that may carry a symbol, read once at Bind.
     struct Candidate {
         const TileFeature* feature;
+        /// The rectangle of the feature's own tile (without its buffer).
+        const ZQ_Common::CZQRectDouble* tile;
         ZQ_Common::CZQPointDouble at;
         std::string text;
         std::string icon;
