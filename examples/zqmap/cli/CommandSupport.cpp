@@ -34,7 +34,8 @@ const char* const kLanguages[] = {"en", "de", "es", "fr", "pt", "ru", "zh", "zh-
 }  // namespace
 
 const Option kTiles{"tiles", "PATH",
-                    "a folder of {z}-{x}-{y}.mvt[.gz] tiles, one tile, or an MBTiles file (default: the sample)"};
+                    "a folder of {z}-{x}-{y}.mvt[.gz] tiles, one tile, an MBTiles file or a PMTiles archive "
+                    "(default: the style's own local source, else $ZQMAP_TILES, else the sample)"};
 const Option kCenter{"center", "LON,LAT", "centre in degrees (default: the sample's river, else the data's middle)"};
 const Option kZoom{"zoom", "Z", "zoom level, 0 to 22"};
 const Option kScale{"scale", "DEG", "degrees of longitude per pixel, instead of --zoom"};

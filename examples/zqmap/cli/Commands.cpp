@@ -43,7 +43,7 @@ namespace {
 
 std::string Usage() {
     return "Usage: zqmap <command> [options]\n"
-           "Renders vector-tile maps (Mapbox Vector Tiles: a folder of {z}-{x}-{y}.mvt[.gz], or MBTiles)\n"
+           "Renders vector-tile maps (Mapbox Vector Tiles: a folder of {z}-{x}-{y}.mvt[.gz], MBTiles or PMTiles)\n"
            "with the ZQ_Common_MapR library.\n\n"
            "Commands:\n"
            "  render   one frame to a PNG file, top-down, rotated or in perspective\n"

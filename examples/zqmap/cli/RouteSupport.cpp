@@ -4,7 +4,9 @@
 
 namespace zqmap {
 
-const Option kRoute{"route", "FILE", "a route to draw above the roads: GeoJSON (LineString or Feature) or a GPX track"};
+const Option kRoute{"route", "FILE",
+                    "a route to draw above the roads: GeoJSON (a LineString, or a Feature or FeatureCollection "
+                    "with one) or GPX (a track or route)"};
 
 std::vector<ZQ_Common::CZQPointDouble> LoadRoute(const CommandLine& cl, const TileStore& store, std::ostream& err) {
     if (!cl.Has("route")) return {};
