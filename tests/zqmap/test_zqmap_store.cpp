@@ -208,7 +208,68 @@ TEST(ZqmapTileCache, EvictsLeastRecentlyUsedAndNeverExceedsItsBudget) {
     }
 }
 
+// The frame's tiles are held: kept whatever their size, evicted last, and
+// released by the next Hold. Every row fills the cache with evictable
+// tiles of one unit, holds some addresses, then puts the held tiles.
+TEST(ZqmapTileCache, HeldTilesAreKeptWhateverTheBudgetUntilReleased) {
+    auto tile = [](size_t points) {
+        auto t = std::make_shared<DecodedTile>();
+        t->layers.resize(1);
+        t->layers[0].features.resize(1);
+        t->layers[0].features[0].parts.assign(1, zqmap::TileFeature::Path(points));
+        return t;
+    };
+    const size_t unit = TileCache::SizeOf(*tile(1000)) + 256;  // a tile and its bookkeeping
+    struct Case {
+        const char* what;
+        size_t budgetUnits;
+        std::vector<size_t> heldPoints;  // one held tile each
+        size_t evictableLeft;            // of the four put first
+        size_t evictableAfterRelease;    // of the held tiles, once released
+    } cases[] = {
+        {"one tile larger than the whole budget", 3, {50000}, 0, 0},
+        {"held tiles within the budget", 3, {1000}, 2, 1},
+        {"two held tiles over the budget together", 3, {2500, 2500}, 0, 1},
+        {"a held address the source lacks", 3, {0}, 3, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TileCache cache(k.budgetUnits * unit);
+        for (int x = 0; x < 4; ++x) cache.Put(Id(5, x, 0), tile(1000), TileCache::SizeOf(*tile(1000)));
+        std::vector<TileId> held;
+        for (size_t i = 0; i < k.heldPoints.size(); ++i) held.push_back(Id(6, static_cast<int>(i), 0));
+        cache.Hold(held);
+        std::vector<std::shared_ptr<const DecodedTile>> put;
+        for (size_t i = 0; i < held.size(); ++i) {
+            const size_t n = k.heldPoints[i];
+            put.push_back(n ? tile(n) : nullptr);
+            EXPECT_TRUE(cache.Put(held[i], put.back(), n ? TileCache::SizeOf(*put.back()) : 0));
+        }
+        // Handed to the frame, the very tiles put.
+        for (size_t i = 0; i < held.size(); ++i) {
+            std::shared_ptr<const DecodedTile> got;
+            ASSERT_TRUE(cache.Find(held[i], got));
+            EXPECT_EQ(got, put[i]);
+        }
+        EXPECT_EQ(cache.Count(), held.size() + k.evictableLeft);
+        EXPECT_LE(cache.Bytes(), std::max(cache.Budget(), cache.HeldBytes()));
+        // Nothing evictable is taken in while the held tiles fill the budget.
+        const bool full = cache.HeldBytes() + unit > cache.Budget();
+        EXPECT_EQ(cache.Put(Id(5, 9, 0), tile(1000), TileCache::SizeOf(*tile(1000))), !full);
+        EXPECT_EQ(cache.Contains(Id(5, 9, 0)), !full);
+        // The view moves on: back within the budget, least recent out first.
+        cache.Hold({});
+        EXPECT_EQ(cache.HeldBytes(), 0u);
+        EXPECT_LE(cache.Bytes(), cache.Budget());
+        size_t left = 0;
+        for (const TileId& id : held) left += cache.Contains(id);
+        EXPECT_EQ(left, k.evictableAfterRelease);
+    }
+}
+
 namespace {
+
+/// A store over tiles of zoom 11 and 12namespace {
 
 /// A store over tiles of zoom 11 and 12 around Bangkok (rows of the
 /// sample), read only when the test waits.
@@ -309,6 +370,71 @@ TEST(ZqmapTileStore, MemoryStaysWithinTheBudgetWhilePanningFar) {
     EXPECT_GT(reads, 20u);
 }
 
+// A tile that decodes to more than the whole budget: read once while only
+// the prefetch ring wants it, drawn when in view (with one warning for the
+// store's life), and freed once the view has left it.
+TEST(ZqmapTileStore, ATileOverTheBudgetIsDrawnWhileInViewAndFreedAfter) {
+    const size_t budget = 64 * 1024;
+    const TileId big = Id(12, 3190, 1890);
+    std::map<TileId, std::string> tiles;
+    for (int x = 3184; x < 3200; ++x)
+        for (int y = 1884; y < 1896; ++y) tiles[Id(12, x, y)] = RoadTile();
+    {
+        MvtTestTile::Layer l;
+        l.name = "road";
+        MvtTestTile::Feature f;
+        std::vector<int32_t> zigzag;
+        for (int i = 0; i < 20000; ++i) zigzag.insert(zigzag.end(), {i % 4096, (i * 7) % 4096});
+        f.geometry = MvtTestTile::LineGeometry(zigzag);
+        l.features.push_back(f);
+        tiles[big] = MvtTestTile::Encode({l});
+    }
+    std::unique_ptr<MemoryTileSource> owned(new MemoryTileSource(tiles));
+    MemoryTileSource* source = owned.get();
+    TileStore::Settings settings;
+    settings.loaderThread = false;
+    settings.cacheBytes = budget;
+    TileStore store(std::move(owned), settings);
+    CZQMapObject map(256, 256);
+    auto at = [&](double x) {
+        Place(map, {WebMercator::TileXToLon(x, 12), WebMercator::TileYToLat(1890.5, 12)}, 12);
+        store.BeginFrame(map.MapView(), false, false);
+        store.WaitIdle();
+        store.BeginFrame(map.MapView(), false, false);
+    };
+    auto drawn = [&]() -> std::shared_ptr<const DecodedTile> {
+        for (const auto& t : store.Tiles())
+            if (t->id == big) return t;
+        return nullptr;
+    };
+    // In the ring only: not kept, and not read again frame after frame.
+    at(3192.5);
+    const size_t reads = source->Reads();
+    for (int k = 0; k < 5; ++k) at(3192.5);
+    EXPECT_EQ(source->Reads(), reads);
+    EXPECT_EQ(drawn(), nullptr);
+    EXPECT_LE(store.GetStats().cacheBytes, budget);
+    EXPECT_TRUE(store.TakeWarnings().empty());
+    // In view: drawn, over the budget, and said once.
+    at(3190.5);
+    const std::weak_ptr<const DecodedTile> shown = drawn();
+    ASSERT_FALSE(shown.expired());
+    EXPECT_GT(store.GetStats().cacheBytes, budget);
+    const std::vector<std::string> warnings = store.TakeWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].find(shown.lock()->origin + ": decodes to "), 0u) << warnings[0];
+    EXPECT_NE(warnings[0].find("budget of 0.1 MiB"), std::string::npos) << warnings[0];
+    // Away: back within the budget, the tile freed; back again: drawn, no
+    // second warning.
+    at(3194.5);
+    EXPECT_EQ(drawn(), nullptr);
+    EXPECT_LE(store.GetStats().cacheBytes, budget);
+    EXPECT_TRUE(shown.expired());
+    at(3190.5);
+    EXPECT_NE(drawn(), nullptr);
+    EXPECT_TRUE(store.TakeWarnings().empty());
+}
+
 // Run under ThreadSanitizer by scripts/sanitize.sh (the Concurrency selection).
 TEST(Concurrency, TileStoreLoaderThreadFeedsFramesThatNeverWait) {
     PyramidFixture f(true, 256 * 1024);
@@ -325,4 +451,28 @@ TEST(Concurrency, TileStoreLoaderThreadFeedsFramesThatNeverWait) {
     f.store->BeginFrame(map.MapView(), false, false);
     EXPECT_FALSE(f.store->Tiles().empty());
     EXPECT_LE(f.store->GetStats().cacheBytes, 256u * 1024);
+}
+
+// The same with a budget smaller than one frame's tiles: the frame's tiles
+// are held while the loader keeps putting others, every frame that has its
+// tiles draws them all, and the warning comes once.
+TEST(Concurrency, TileStoreHoldsAFrameOverTheBudgetWhileTheLoaderRuns) {
+    const size_t budget = 4 * 1024;  // about six of the fixture's tiles
+    PyramidFixture f(true, budget, false);
+    CZQMapObject map(480, 272);
+    Place(map, {100.4, 13.8}, 11);
+    size_t warnings = 0;
+    for (int k = 0; k < 200; ++k) {
+        map.Update(k % 60 < 30 ? -15 : 15, k % 40 < 20 ? 5 : -5);
+        f.store->BeginFrame(map.MapView(), false, true);
+        warnings += f.store->TakeWarnings().size();
+        for (const auto& t : f.store->Tiles()) EXPECT_EQ(t->layers.size(), 1u);
+    }
+    f.store->Request(map.MapView(), false);
+    f.store->WaitIdle();
+    f.store->BeginFrame(map.MapView(), false, false);
+    warnings += f.store->TakeWarnings().size();
+    EXPECT_GE(f.store->Tiles().size(), 6u);
+    EXPECT_GT(f.store->GetStats().cacheBytes, budget);
+    EXPECT_EQ(warnings, 1u);
 }

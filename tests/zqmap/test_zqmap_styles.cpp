@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -214,6 +215,33 @@ TEST(ZqmapStyles, OsmQaStyleDrawsTheRawTagSchemaOfMontevideoAndAstana) {
         EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 10u) << c.set;
         EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 5u) << c.set << ": street names";
     }
+}
+
+// Montevideo's QA tiles decode to tens of MiB each, together more than the
+// default cache: the frame's own tiles are drawn anyway, and one warning
+// names them and the budget.
+TEST(ZqmapStyles, MontevideoDrawsWithTheDefaultCacheAndOneWarningAboutTheBudget) {
+    std::string bangkok;
+    if (!zqmaptest::SampleTiles::Require(bangkok)) return;
+    const std::string tiles = bangkok + "/../osm-qa-montevideo";
+    const std::string png = std::string(ZQ_TEST_OUTPUT_DIR) + "/zqmap-montevideo-default-cache.png";
+    std::string err;
+    ASSERT_EQ(RunZqmap({"render", "--style", "osm-qa", "--tiles", tiles, "--center", "-56.1645,-34.9011", "--size",
+                        "320x200", "--out", png},
+                       err),
+              0)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.find("zqmap: warning: " + tiles + "/12-"), 0u) << err;
+    EXPECT_NE(err.find("more than the tile cache's budget of 64.0 MiB"), std::string::npos) << err;
+    EXPECT_NE(err.find("--cache-mb"), std::string::npos) << err;
+    CPixelBuffer picture;
+    ASSERT_TRUE(picture.LoadPng(png));
+    // An empty map is one colour above the attribution line.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < picture.Height() - 20; ++y)
+        for (int x = 0; x < picture.Width(); ++x) colours.insert(picture.Data()[y * picture.Width() + x]);
+    EXPECT_GT(colours.size(), 50u) << "streets, blocks and names are drawn";
 }
 
 // The terrain set (hillshade polygons, contour rings) in the day style: the

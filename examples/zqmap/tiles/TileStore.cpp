@@ -101,11 +101,14 @@ TileStore::Plan TileStore::MakePlan(ZQ_Common::CZQMapView* view, bool mode3D) {
     return plan;
 }
 
-bool TileStore::Lookup(const TileId& id, std::shared_ptr<const DecodedTile>& tile) {
-    if (m_cache.Find(id, tile)) return true;
+bool TileStore::Lookup(const TileId& id, FrameTile& tile) {
+    if (m_cache.Find(id, tile.tile, &tile.bytes)) return true;
     auto it = m_held.find(id);
     if (it == m_held.end()) return false;
     tile = it->second;
+    // The frame kept it after the cache let it go: back in, so that what is
+    // drawn is counted (and, in view, held).
+    m_cache.Put(id, tile.tile, tile.bytes);
     return true;
 }
 
@@ -118,6 +121,9 @@ void TileStore::Queue(const Plan& plan, bool prefetch) {
     for (const std::vector<TileId>* list : {&plan.visible, prefetch ? &plan.ring : &none}) {
         for (const TileId& id : *list) {
             if (m_cache.Contains(id) || m_held.count(id) || (m_busy && m_inFlight == id)) continue;
+            // A ring tile the cache could not keep would be read again every
+            // frame; it is read once it is in view, where it is held.
+            if (list == &plan.ring && m_unkept.count(id)) continue;
             if (m_queued.insert(id).second) m_queue.push_back(id);
         }
     }
@@ -128,6 +134,7 @@ void TileStore::Request(ZQ_Common::CZQMapView* view, bool mode3D, bool prefetch)
     const Plan plan = MakePlan(view, mode3D);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_cache.Hold(plan.visible);
         Queue(plan, prefetch);
     }
     m_wake.notify_one();
@@ -135,26 +142,34 @@ void TileStore::Request(ZQ_Common::CZQMapView* view, bool mode3D, bool prefetch)
 
 bool TileStore::BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scrolled) {
     const Plan plan = MakePlan(view, mode3D);
-    std::map<TileId, std::shared_ptr<const DecodedTile>> shown;
+    std::map<TileId, FrameTile> shown;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        // What the view needs, loaded or not, stays in the cache whatever
+        // the budget; the rest of the cache makes room for it.
+        m_cache.Hold(plan.visible);
         for (const TileId& id : plan.visible) {
-            std::shared_ptr<const DecodedTile> tile;
+            FrameTile tile;
             if (Lookup(id, tile)) {
-                if (tile) shown[id] = tile;
+                if (tile.tile) shown[id] = tile;
                 continue;
             }
             // Not loaded yet: the nearest cached ancestor stands in.
             for (int z = id.z - 1; z >= m_zooms.front(); --z) {
                 const TileId p = TileCover::Parent(id, z);
                 if (shown.count(p)) break;
-                std::shared_ptr<const DecodedTile> parent;
-                if (Lookup(p, parent) && parent) {
+                FrameTile parent;
+                if (Lookup(p, parent) && parent.tile) {
                     shown[p] = parent;
                     break;
                 }
             }
         }
+        // The parents standing in are needed too.
+        std::vector<TileId> needed = plan.visible;
+        for (const auto& kv : shown) needed.push_back(kv.first);
+        m_cache.Hold(needed);
+        WarnIfOverBudget();
         // The frame's tiles change only when the view needs a tile the last
         // frame did not have: ring tiles that arrive meanwhile wait until
         // then, and so do tiles the view has left. A steady pan so rebinds
@@ -162,12 +177,12 @@ bool TileStore::BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scroll
         bool change = m_frame.empty() && !shown.empty();
         for (const auto& kv : shown) {
             auto it = m_held.find(kv.first);
-            if (it == m_held.end() || it->second != kv.second) change = true;
+            if (it == m_held.end() || it->second.tile != kv.second.tile) change = true;
         }
         if (change) {
             for (const TileId& id : plan.ring) {
-                std::shared_ptr<const DecodedTile> tile;
-                if (Lookup(id, tile) && tile) shown[id] = tile;
+                FrameTile tile;
+                if (Lookup(id, tile) && tile.tile) shown[id] = tile;
             }
             m_held.swap(shown);
         }
@@ -180,7 +195,7 @@ bool TileStore::BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scroll
     }
     m_wake.notify_one();
     std::vector<std::shared_ptr<const DecodedTile>> frame;
-    for (const auto& kv : m_held) frame.push_back(kv.second);
+    for (const auto& kv : m_held) frame.push_back(kv.second.tile);
     const bool changed = frame != m_frame;
     m_needsFull = false;
     if (changed) {
@@ -234,6 +249,33 @@ std::shared_ptr<const DecodedTile> TileStore::Load(const TileId& id, std::vector
     return tile;
 }
 
+void TileStore::WarnIfOverBudget() {
+    if (m_budgetWarned || m_cache.HeldBytes() <= m_cache.Budget()) return;
+    // The fewest tiles that alone exceed the budget, largest first. (Known
+    // empty addresses alone can pass a tiny budget: no tile to name.)
+    const auto held = m_cache.HeldTiles();
+    if (held.empty()) return;
+    m_budgetWarned = true;
+    const size_t shown = 4;
+    std::string names;
+    size_t sum = 0, named = 0;
+    for (const auto& t : held) {
+        if (sum > m_cache.Budget()) break;
+        if (named < shown) names += (named ? ", " : "") + t.first->origin;
+        ++named;
+        sum += t.second;
+    }
+    if (named > shown) names += " and " + std::to_string(named - shown) + " more";
+    auto mib = [](size_t bytes) {
+        const size_t tenths = (bytes * 10 + (size_t(1) << 19)) >> 20;
+        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MiB";
+    };
+    m_warnings.push_back(names + (named == 1 ? ": decodes to " : ": decode to ") + mib(sum) +
+                         (named == 1 ? "" : " together") + ", more than the tile cache's budget of " +
+                         mib(m_cache.Budget()) + "; drawn, and held beyond the budget while in view (a larger "
+                         "--cache-mb keeps such tiles cached)");
+}
+
 bool TileStore::LoadOne(std::unique_lock<std::mutex>& lock) {
     if (m_queue.empty()) return false;
     const TileId id = m_queue.front();
@@ -262,7 +304,15 @@ bool TileStore::LoadOne(std::unique_lock<std::mutex>& lock) {
         m_queued.clear();
         return true;
     }
-    m_cache.Put(id, std::move(tile), bytes);
+    if (m_cache.Put(id, std::move(tile), bytes)) {
+        m_unkept.erase(id);
+    } else {
+        // Out of view by now (or a ring tile) and too big beside the held
+        // tiles. The set only spares reads: forgetting it costs one read more.
+        if (m_unkept.size() >= 4096) m_unkept.clear();
+        m_unkept.insert(id);
+    }
+    WarnIfOverBudget();
     m_stats.peakCacheBytes = std::max(m_stats.peakCacheBytes, m_cache.Bytes());
     if (kind == kLoaded) ++m_stats.loaded;
     else if (kind == kAbsent) ++m_stats.absent;

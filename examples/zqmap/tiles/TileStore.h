@@ -44,9 +44,15 @@ namespace zqmap {
 /// never needs that: the tiles next in the pan's way are loaded while the
 /// screen is still a tile away from them.
 ///
-/// Memory: decoded tiles live in a TileCache of `cacheBytes`; the frame's
-/// own tiles are also held by the frame, so that a view needing more than
-/// the budget still draws (the budget then holds the most recent ones).
+/// Memory: decoded tiles live in a TileCache of `cacheBytes`. The tiles
+/// the view needs (its addresses and the parents standing in) are held in
+/// the cache while the view needs them, loaded or still queued, so that a
+/// view needing more than the budget still draws: everything else is
+/// evicted first, and the cache is back within its budget as soon as the
+/// view moves off them. The first time the held tiles alone exceed the
+/// budget, a warning (TakeWarnings) names them and the budget, once for
+/// the store's life. The frame also keeps its own tiles (and the ring's),
+/// until its tiles next change.
 ///
 /// Threads: BeginFrame, Tiles, Request and the other calls belong to the
 /// drawing thread; the loader thread touches only the source, the decoder
@@ -134,11 +140,18 @@ private:
     /// Queues the plan's addresses that are neither cached nor held by the
     /// frame; the lock is held.
     void Queue(const Plan& plan, bool prefetch = true);
+    /// A tile of the frame, with its SizeOf.
+    struct FrameTile {
+        std::shared_ptr<const DecodedTile> tile;
+        size_t bytes = 0;
+    };
     /// A cached tile or the frame's own; the lock is held.
-    bool Lookup(const TileId& id, std::shared_ptr<const DecodedTile>& tile);
+    bool Lookup(const TileId& id, FrameTile& tile);
     void LoaderLoop();
     /// Reads and decodes one tile (no lock held).
     std::shared_ptr<const DecodedTile> Load(const TileId& id, std::vector<std::string>& warnings, int& kind);
+    /// The warning of held tiles over the budget, the first time; the lock is held.
+    void WarnIfOverBudget();
     /// Loads one queued tile and stores it; false when the queue is empty.
     bool LoadOne(std::unique_lock<std::mutex>& lock);
 
@@ -157,6 +170,10 @@ private:
     TileId m_inFlight;
     bool m_stop = false;
     TileCache m_cache;
+    /// Loaded tiles the cache did not keep (out of view and too big):
+    /// prefetch leaves them until they are in view.
+    std::set<TileId> m_unkept;
+    bool m_budgetWarned = false;
     std::vector<std::string> m_warnings;
     std::string m_failure;
     Stats m_stats;
@@ -164,7 +181,7 @@ private:
 
     // Drawing thread only.
     std::vector<std::shared_ptr<const DecodedTile>> m_frame;
-    std::map<TileId, std::shared_ptr<const DecodedTile>> m_held;
+    std::map<TileId, FrameTile> m_held;
     uint64_t m_generation = 0;
     bool m_needsFull = false;
     bool m_moved = false;
