@@ -190,6 +190,7 @@ PangoLayout* CairoReplay::NewLayout(const CZQFont& font, const std::wstring& tex
     PangoLayout* layout = pango_layout_new(m_text.Context());
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
+    FontLayoutCache::Space(layout, font);
     WideText::ToUtf8(text.c_str(), text.size(), m_utf8);
     pango_layout_set_text(layout, m_utf8.data(), static_cast<int>(m_utf8.size()));
     return layout;

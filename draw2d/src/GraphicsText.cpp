@@ -134,6 +134,7 @@ unsigned int CGraphics::DrawTextAlongLine(CZQFont* font, const std::wstring& tex
     key += std::to_string(size);
     key += font->Bold() ? 'b' : 'r';
     key += std::to_string(halo);
+    if (const int letters = TextLimits::LetterSpacing(*font)) key += 's' + std::to_string(letters);
     const bool draw = im.surface != nullptr;
     if (draw) im.Prepare(font->Colour());
     const int64_t total =

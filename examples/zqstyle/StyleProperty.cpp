@@ -27,6 +27,7 @@ const StyleProperty kTable[StyleProperty::Count] = {
     {"text-size", StyleProperty::Number, true, StyleProperty::Symbol, "16"},
     {"text-transform", StyleProperty::Enum, true, StyleProperty::Symbol, "none"},
     {"text-max-width", StyleProperty::Number, true, StyleProperty::Symbol, "10"},
+    {"text-letter-spacing", StyleProperty::Number, true, StyleProperty::Symbol, "0"},
     {"text-allow-overlap", StyleProperty::Boolean, true, StyleProperty::Symbol, "false"},
     {"text-optional", StyleProperty::Boolean, true, StyleProperty::Symbol, "false"},
     {"text-ignore-placement", StyleProperty::Boolean, true, StyleProperty::Symbol, "false"},

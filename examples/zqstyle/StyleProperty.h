@@ -18,7 +18,7 @@ public:
         FillColor, FillOpacity, FillOutlineColor, FillPattern, FillTranslate,
         LineColor, LineWidth, LineOpacity, LineDasharray, LineGapWidth, LineCap, LineJoin,
         SymbolPlacement, SymbolSpacing, SymbolSortKey,
-        TextField, TextFont, TextSize, TextTransform, TextMaxWidth, TextAllowOverlap, TextOptional,
+        TextField, TextFont, TextSize, TextTransform, TextMaxWidth, TextLetterSpacing, TextAllowOverlap, TextOptional,
         TextIgnorePlacement, TextAnchor, TextOffset, TextPadding, TextColor, TextHaloColor, TextHaloWidth, TextOpacity,
         IconImage, IconSize, IconAllowOverlap, IconIgnorePlacement, IconOptional, IconOpacity,
         CircleRadius, CircleColor, CircleOpacity, CircleStrokeWidth, CircleStrokeColor,

@@ -254,3 +254,27 @@ TEST(Draw2DAlongLine, ImagesTurnAndContinue) {
     EXPECT_EQ(n.g.DrawImageAlongLine(down, 2, &empty, 10, 0, 0, 0, 0, 6), 6u);
     EXPECT_TRUE(n.Ink().IsEmpty());
 }
+
+// Along a path the spacing spreads the glyphs: the label's ink and its
+// period grow by the gaps between its letters.
+TEST(Draw2DAlongLine, LetterSpacingSpreadsTheGlyphs) {
+    CZQFont plain("DejaVu Sans", 14, 0x000000);
+    CZQFont spaced = plain;
+    spaced.LetterSpacing(4.0);
+    tagPOINT row[] = {{0, 50}, {300, 50}};
+    Surface a(300, 100), b(300, 100);
+    const int plainAdvance = a.g.TextAdvance(&plain, L"Road"), spacedAdvance = b.g.TextAdvance(&spaced, L"Road");
+    EXPECT_NEAR(spacedAdvance - plainAdvance, 3 * 4, 1);
+    // One label each: the spacing leaves room for no second one.
+    const unsigned endA = a.g.DrawTextAlongLine(&plain, L"Road", row, 2, 250, 240);
+    const unsigned endB = b.g.DrawTextAlongLine(&spaced, L"Road", row, 2, 250, 240);
+    EXPECT_EQ(endA, (240u + 300u) % (250u + plainAdvance));
+    EXPECT_EQ(endB, (240u + 300u) % (250u + spacedAdvance));
+    const CZQRect ia = a.Ink(), ib = b.Ink();
+    ASSERT_FALSE(ia.IsEmpty());
+    ASSERT_FALSE(ib.IsEmpty());
+    EXPECT_NEAR(ib.left, ia.left, 1);
+    EXPECT_NEAR((ib.right - ib.left) - (ia.right - ia.left), 3 * 4, 1.5);
+    EXPECT_EQ(ib.top, ia.top);
+    EXPECT_EQ(ib.bottom, ia.bottom);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "Graphics.h"
@@ -211,4 +212,47 @@ TEST(Draw2DText, AdvanceAddsUp) {
     EXPECT_NEAR(g.TextAdvance(&font, L"Main"), 2 * a, 2);
     font.PixelSize(-5);  // drawn as 1
     EXPECT_LE(g.TextAdvance(&font, L"Main"), 4);
+}
+
+// Letter spacing goes after every character but the last, alike in the
+// measured width, the advance and the drawn ink; out-of-range and NaN
+// spacings are clamped, not obeyed.
+TEST(Draw2DText, LetterSpacingWidensByTheGaps) {
+    CZQFont plain("DejaVu Sans", 16, 0x000000);
+    const std::wstring text = L"Marina";  // 6 letters, 5 gaps
+    CGraphics g;
+    int w0 = 0, h0 = 0;
+    ASSERT_TRUE(g.MeasureText(&plain, text.c_str(), w0, h0));
+    const int a0 = g.TextAdvance(&plain, text);
+    auto inkWidth = [&](CZQFont& f) {
+        CGraphics d;
+        EXPECT_TRUE(d.Initialize(400, 60, kWhite));
+        CZQRect r(10, 10, 389, 49);
+        d.TextOut(&f, &r, text.c_str(), ALIGN_LEFT_TOP);
+        const CZQRect ink = Ink(d);
+        return ink.right - ink.left;
+    };
+    const int i0 = inkWidth(plain);
+    struct Case {
+        double spacing, expected;
+    };
+    for (const Case c : {Case{3.0, 3.0}, Case{2.5, 2.5}, Case{-2.0, -2.0}, Case{100.0, 32.0}, Case{-50.0, -8.0}}) {
+        CZQFont spaced = plain;
+        spaced.LetterSpacing(c.spacing);
+        int w = 0, h = 0;
+        ASSERT_TRUE(g.MeasureText(&spaced, text.c_str(), w, h));
+        EXPECT_NEAR(w - w0, 5 * c.expected, 1.0) << c.spacing;
+        EXPECT_EQ(h, h0) << c.spacing;
+        EXPECT_NEAR(g.TextAdvance(&spaced, text) - a0, 5 * c.expected, 1.0) << c.spacing;
+        EXPECT_NEAR(inkWidth(spaced) - i0, 5 * c.expected, 1.0) << c.spacing;
+    }
+    CZQFont nan = plain;
+    nan.LetterSpacing(std::nan(""));
+    int w = 0, h = 0;
+    ASSERT_TRUE(g.MeasureText(&nan, text.c_str(), w, h));
+    EXPECT_EQ(w, w0);
+    // One letter has no gap.
+    CZQFont spaced = plain;
+    spaced.LetterSpacing(6.0);
+    EXPECT_EQ(g.TextAdvance(&spaced, L"M"), g.TextAdvance(&plain, L"M"));
 }

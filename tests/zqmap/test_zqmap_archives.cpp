@@ -142,6 +142,17 @@ TEST(ZqmapArchives, PMTilesAndBothMBTilesLayoutsDrawTheSamePictureAsTheFolder) {
     const Outcome c = Zqmap({"convert", pm, mb});
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.out, "wrote " + mb + ": 40 tile addresses, 40 distinct tiles, zooms 12 to 12\n");
+    // Onto itself, under any spelling, is refused before DST is touched (the
+    // pictures below read both archives whole).
+    const struct {
+        std::string src, dst;
+    } onto[] = {{pm, pm}, {mb, (dir / "." / "s.mbtiles").string()}};
+    for (const auto& o : onto) {
+        const Outcome r = Zqmap({"convert", o.src, o.dst});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "zqmap convert: " + o.dst +
+                             " is the source itself: write the archive to another file (see zqmap convert --help)\n");
+    }
     // The written MBTiles is the deduplicating layout: a tiles view over map and images.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(mb.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -63,7 +64,13 @@ std::map<std::string, size_t> CallsOf(const TileSet& tiles, const StyleDocument&
     render->SetCutType(0, 0);
     for (zqmap::MapLayerElement* e : scene.Elements()) e->Render(render, nullptr);
     std::map<std::string, size_t> calls;
-    for (const zqtest::Call& c : surface.calls) ++calls[c.op == "DrawImage" && !c.image ? "DrawImage(plain)" : c.op];
+    for (const zqtest::Call& c : surface.calls) {
+        ++calls[c.op == "DrawImage" && !c.image ? "DrawImage(plain)" : c.op];
+        // Letter-spaced text, counted apart with its spacing in tenths of an em.
+        if (c.font && c.fontAtCall.LetterSpacing() != 0)
+            ++calls[c.op + " spaced " +
+                    std::to_string(std::lround(10 * c.fontAtCall.LetterSpacing() / c.fontAtCall.PixelSize()))];
+    }
     if (warnings) *warnings = scene.Warnings();
     scene.Remove(map);
     return calls;
@@ -131,18 +138,12 @@ TEST(ZqmapStyles, ReferenceStylesLoadWithTheirKnownWarningsAndDrawIconsAndLabels
     struct Case {
         const char* name;
         std::vector<std::string> warnings;
+        // Calls whose font has the style's letter spacing (0.1 em).
+        std::string spaced;
     } cases[] = {
-        {"bright-v9",
-         {"layer 'place_label_other' text-letter-spacing: unsupported property",
-          "layer 'marine_label_line_4' text-letter-spacing: unsupported property",
-          "layer 'marine_label_4' text-letter-spacing: unsupported property",
-          "layer 'marine_label_line_3' text-letter-spacing: unsupported property",
-          "layer 'marine_label_point_3' text-letter-spacing: unsupported property",
-          "layer 'marine_label_line_2' text-letter-spacing: unsupported property",
-          "layer 'marine_label_point_2' text-letter-spacing: unsupported property",
-          "layer 'marine_label_line_1' text-letter-spacing: unsupported property",
-          "layer 'marine_label_point_1' text-letter-spacing: unsupported property"}},
-        {"basic-v9", {"layer 'road_major_label' text-letter-spacing: unsupported property"}},
+        // Every property these styles use is read, text-letter-spacing too.
+        {"bright-v9", {}, "TextOut spaced 1"},
+        {"basic-v9", {}, "DrawTextAlongLine spaced 1"},
     };
     for (const Case& c : cases) {
         StyleDocument style;
@@ -162,6 +163,7 @@ TEST(ZqmapStyles, ReferenceStylesLoadWithTheirKnownWarningsAndDrawIconsAndLabels
         EXPECT_GE(calls.count("TextOut") ? calls.at("TextOut") : 0, 5u) << c.name;
         EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 2u) << c.name;
         EXPECT_GE(calls.count("DrawImage") ? calls.at("DrawImage") : 0, 1u) << c.name << ": icons from the sprite";
+        EXPECT_GE(calls.count(c.spaced) ? calls.at(c.spaced) : 0, 1u) << c.name << ": " << c.spaced;
     }
 }
 
@@ -268,7 +270,7 @@ TEST(ZqmapStyles, StyleCommandCountsFeaturesAndNamesWhatTheTilesLack) {
     EXPECT_NE(text.find("source layers the tiles lack: landuse_overlay landuse waterway water aeroway building road"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("warnings: 9"), std::string::npos) << text;
+    EXPECT_NE(text.find("warnings: 0"), std::string::npos) << text;
     std::ostringstream out2, err2;
     ASSERT_EQ(zqmap::Commands::Run({"style", "--tiles", dir, "--zoom", "15"}, out2, err2), 0) << err2.str();
     EXPECT_NE(out2.str().find("  road-street "), std::string::npos) << out2.str();

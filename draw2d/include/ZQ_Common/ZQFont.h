@@ -15,7 +15,7 @@ namespace ZQ_Common {
 /// installed.
 class ZQ_DRAW2D_API CZQFont {
 public:
-    /// "Sans" at 14 pixels, black, no halo.
+    /// "Sans" at 14 pixels, black, no halo, no extra letter spacing.
     CZQFont();
     CZQFont(const std::string& family, int pixelSize, unsigned long colour);
     ~CZQFont();
@@ -40,6 +40,12 @@ public:
     /// Bold weight.
     bool Bold() const { return m_bold; }
     void Bold(bool bold) { m_bold = bold; }
+    /// Extra space between letters in pixels (fractions count), added after
+    /// every character but the last, by TextOut, MeasureText, TextAdvance and
+    /// DrawTextAlongLine alike. 0 = the font's own spacing; values are drawn
+    /// clamped to [-PixelSize()/2, 2 * PixelSize()], NaN as 0.
+    double LetterSpacing() const { return m_letterSpacing; }
+    void LetterSpacing(double pixels) { m_letterSpacing = pixels; }
 
 private:
     std::string m_family;
@@ -48,6 +54,7 @@ private:
     int m_haloWidth;
     unsigned long m_haloColour;
     bool m_bold;
+    double m_letterSpacing;
 };
 
 }  // namespace ZQ_Common

@@ -42,12 +42,23 @@ PangoFontDescription* FontLayoutCache::Describe(const CZQFont& font) {
     return d;
 }
 
+void FontLayoutCache::Space(PangoLayout* layout, const CZQFont& font) {
+    const int spacing = TextLimits::LetterSpacing(font);
+    if (spacing == 0) return;
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(spacing));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+}
+
 PangoLayout* FontLayoutCache::Layout(const CZQFont& font, const std::string& utf8) {
     const int size = TextLimits::PixelSize(font);
     m_key.assign(font.Family());
     m_key += '\0';
     m_key += std::to_string(size);
     m_key += font.Bold() ? 'b' : 'r';
+    const int spacing = TextLimits::LetterSpacing(font);
+    if (spacing != 0) m_key += std::to_string(spacing);
     auto it = m_entries.find(m_key);
     if (it == m_entries.end()) {
         if (m_entries.size() >= kMaxEntries) {
@@ -61,6 +72,7 @@ PangoLayout* FontLayoutCache::Layout(const CZQFont& font, const std::string& utf
         e.description = Describe(font);
         e.layout = pango_layout_new(m_context);
         pango_layout_set_font_description(e.layout, e.description);
+        Space(e.layout, font);
         it = m_entries.emplace(m_key, e).first;
     }
     pango_layout_set_text(it->second.layout, utf8.data(), static_cast<int>(utf8.size()));

@@ -12,7 +12,7 @@ namespace ZQ_Common {
 namespace Draw2DInternal {
 
 /// One pango context for a surface and one layout per (family, pixel
-/// size, bold), reused for every text drawn in that font. Sizes are
+/// size, bold, letter spacing), reused for every text drawn in that font. Sizes are
 /// clamped as TextLimits says.
 class FontLayoutCache {
 public:
@@ -29,6 +29,9 @@ public:
     /// A new description of font (family, clamped pixel size, weight); the
     /// caller frees it.
     static PangoFontDescription* Describe(const CZQFont& font);
+    /// Gives layout font's letter spacing; a font without any leaves the
+    /// layout without attributes, exactly as pango lays it out by default.
+    static void Space(PangoLayout* layout, const CZQFont& font);
 
 private:
     struct Entry {

@@ -20,6 +20,10 @@ public:
     static int PixelSize(const CZQFont& font);
     /// The halo width actually drawn for font (0: none).
     static int HaloWidth(const CZQFont& font);
+    /// The letter spacing actually used for font, in pango units (0: the
+    /// font's own). Clamped to [-size / 2, 2 * size]: wider gaps no longer
+    /// read as one word, tighter ones pile the glyphs onto each other.
+    static int LetterSpacing(const CZQFont& font);
 };
 
 }  // namespace Draw2DInternal

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -64,6 +65,10 @@ int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (end == second || *end != '\0' || lo < 0 || hi > 22 || lo > hi)
             cl.Fail("--zooms " + z + " is not LO-HI with 0 <= LO <= HI <= 22");
     }
+    // The writer starts by replacing DST, which would destroy a source that is DST under any spelling.
+    std::error_code unknown;
+    if (std::filesystem::equivalent(paths[0], paths[1], unknown))
+        cl.Fail(paths[1] + " is the source itself: write the archive to another file");
     std::unique_ptr<TileSource> source = TileSource::Open(paths[0]);
     std::unique_ptr<TileArchiveWriter> writer = TileArchiveWriter::Create(paths[1]);
     SourceInfo info = source->Info();

@@ -195,11 +195,13 @@ bool MapScene::KeptClear(const ZQ_Common::CZQRect& pixels) const {
 
 namespace {
 
-/// What a measurement depends on: family, size, weight, halo and the text.
+/// What a measurement depends on: family, size, weight, halo, letter spacing
+/// and the text.
 std::wstring MeasureKey(const ZQ_Common::CZQFont& font, const std::wstring& text) {
     std::wstring key(font.Family().begin(), font.Family().end());
     key += L'\x1f';
     key += std::to_wstring(font.PixelSize()) + L'/' + std::to_wstring(font.HaloWidth()) + (font.Bold() ? L"b" : L"r");
+    if (font.LetterSpacing() != 0) key += L'/' + std::to_wstring(font.LetterSpacing());
     key += L'\x1f';
     key += text;
     return key;

@@ -169,6 +169,8 @@ bool SymbolLayerElement::MakeText(const Candidate& c, const StyleContext& ctx, Z
             if (fonts.items[k].kind == StyleValue::String) names.push_back(fonts.items[k].Text());
     font = zqstyle::StyleFont::FromNames(names, kDefaultFamily);
     font.PixelSize(std::min(2048, ZQ_Common::ZQTrunc(size + 0.5)));
+    // text-letter-spacing is in ems of the text size, as text-max-width is.
+    font.LetterSpacing(m_style->Get(StyleProperty::TextLetterSpacing).Number(ctx, &a, 0) * size);
     const double opacity = m_style->Get(StyleProperty::TextOpacity).Number(ctx, &a, 1);
     if (!(opacity > 0)) return false;
     font.Colour(m_style->Get(StyleProperty::TextColor).Colour(ctx, &a, StyleColour()).ToZQ(opacity));
