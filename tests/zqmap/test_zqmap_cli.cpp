@@ -116,6 +116,7 @@ TEST(ZqmapCli, MistakesGiveOneLineAndTheirExitStatus) {
         {{"render", "--style", d + "/own-source.json"}, 1, "no-tiles: no {z}-{x}-{y}.mvt or .mvt.gz tiles in the folder"},
         {{"render", "--style", d + "/own-source.json", "--tiles", d + "/missing"}, 1, d + "/missing: no such file"},
         {{"style", "--zoom", "30"}, 2, "--zoom 30 is out of range (0 to 22)"},
+        {{"render", "--style", "nosuch"}, 2, "no style named 'nosuch' (known: day, night, osm-qa"},
     };
     for (const Case& c : cases) {
         std::string line;

@@ -106,6 +106,15 @@ zqstyle::StyleDocument LoadStyle(const CommandLine& cl, std::ostream& err) {
     const std::string path = cl.Has("style") ? InstallPaths::Style(cl.Text("style", "")) : InstallPaths::DefaultStyle();
     if (!cl.Has("style") && !Exists(path))
         throw ZqmapError::AboutFile(path, "no default style here; set $ZQMAP_DATA to zqmap's data folder or pass --style");
+    // A name that names no style is a usage error: say which names there are
+    // rather than the data folder's path the name was looked for under.
+    if (cl.Has("style") && InstallPaths::IsStyleName(cl.Text("style", "")) && !Exists(path)) {
+        std::string known;
+        for (const std::string& n : InstallPaths::StyleNames()) known += (known.empty() ? "" : ", ") + n;
+        cl.Fail("no style named '" + cl.Text("style", "") + "' (" +
+                (known.empty() ? std::string("no styles found; set $ZQMAP_DATA") : "known: " + known) +
+                "; or give a style file's path)");
+    }
     try {
         zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path, MapScene::StyleOptions());
         for (const std::string& w : style.Warnings()) err << "zqmap: warning: " << path << ": " << w << "\n";

@@ -1,7 +1,10 @@
 #include "InstallPaths.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +59,26 @@ std::string InstallPaths::Style(const std::string& name) {
     const std::string third = data + "/styles/third-party/" + name + "/style.json";
     if (IsFile(third)) return third;
     return name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0 ? name : own;
+}
+
+bool InstallPaths::IsStyleName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos &&
+           !(name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) && !IsFile(name);
+}
+
+std::vector<std::string> InstallPaths::StyleNames() {
+    std::vector<std::string> own, third;
+    const std::string data = DataDirectory();
+    if (data.empty()) return own;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(data + "/styles", ec))
+        if (e.path().extension() == ".json" && IsFile(e.path().string())) own.push_back(e.path().stem().string());
+    for (const auto& e : std::filesystem::directory_iterator(data + "/styles/third-party", ec))
+        if (IsFile((e.path() / "style.json").string())) third.push_back(e.path().filename().string());
+    std::sort(own.begin(), own.end());
+    std::sort(third.begin(), third.end());
+    own.insert(own.end(), third.begin(), third.end());
+    return own;
 }
 
 }  // namespace zqmap

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zqmap {
 
@@ -27,6 +28,10 @@ public:
     /// folder ("night", "bright-v9": styles/NAME.json, else
     /// styles/third-party/NAME/style.json).
     static std::string Style(const std::string& nameOrPath);
+    /// True when a --style value is a style's name rather than a path.
+    static bool IsStyleName(const std::string& nameOrPath);
+    /// The names of the styles in the data folder, own ones first, sorted.
+    static std::vector<std::string> StyleNames();
 };
 
 }  // namespace zqmap
