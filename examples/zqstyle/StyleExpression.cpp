@@ -80,7 +80,7 @@ bool Truthy(const StyleValue& v) {
 }
 
 /// Where `x` lies between two stops, 0 … 1: linear for base 1, else
-/// exponential (the spec's formula, which grows as base^x).
+/// exponential (the style specification's formula, which grows as base^x).
 double Progress(double x, double lo, double hi, double base) {
     const double span = hi - lo;
     if (span == 0) return 0;
