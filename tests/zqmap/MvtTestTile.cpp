@@ -69,4 +69,16 @@ std::string MvtTestTile::Gzip(const std::string& bytes) {
     return out;
 }
 
+std::string MvtTestTile::OneRoad() {
+    Layer l;
+    l.name = "road";
+    l.keys = {"class"};
+    l.values = {"primary"};
+    Feature f;
+    f.tags = {0, 0};
+    f.geometry = LineGeometry({0, 2048, 4096, 2048});
+    l.features.push_back(f);
+    return Encode({l});
+}
+
 }  // namespace zqmaptest

@@ -32,6 +32,8 @@ public:
     };
 
     static std::string Encode(const std::vector<Layer>& layers);
+    /// A tile whose one layer "road" holds one primary road across its middle.
+    static std::string OneRoad();
     static uint32_t Command(uint32_t id, uint32_t count) { return (id & 7u) | (count << 3); }
     static uint32_t ZigZag(int32_t v) { return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31); }
     /// Geometry of a line through tile points (x0, y0, x1, y1, …).

@@ -14,6 +14,7 @@
 #include "MvtTestTile.h"
 #include "PMTilesFormat.h"
 #include "SampleTiles.h"
+#include "ZqmapRun.h"
 #include "TileSource.h"
 #include "WebMercator.h"
 #include "ZQMap.h"
@@ -26,23 +27,11 @@ using zqmaptest::MvtTestTile;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+using Outcome = zqmaptest::ZqmapRun::Outcome;
 
-Outcome Zqmap(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = zqmap::Commands::Run(args, out, err);
-    return Outcome{status, out.str(), err.str()};
-}
+Outcome Zqmap(const std::vector<std::string>& args) { return zqmaptest::ZqmapRun::Run(args); }
 
-fs::path Scratch(const std::string& name) {
-    const fs::path dir = fs::path(ZQ_TEST_OUTPUT_DIR) / ("zqmap-archives-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path Scratch(const std::string& name) { return zqmaptest::ZqmapRun::Scratch("zqmap-archives", name); }
 
 TileId Id(int z, int x, int y) {
     TileId id;
@@ -65,17 +54,7 @@ uint32_t Fnv1a32(const std::string& bytes) {
     return h;
 }
 
-std::string RoadTile() {
-    MvtTestTile::Layer l;
-    l.name = "road";
-    l.keys = {"class"};
-    l.values = {"primary"};
-    MvtTestTile::Feature f;
-    f.tags = {0, 0};
-    f.geometry = MvtTestTile::LineGeometry({0, 2048, 4096, 2048});
-    l.features.push_back(f);
-    return MvtTestTile::Encode({l});
-}
+std::string RoadTile() { return MvtTestTile::OneRoad(); }
 
 }  // namespace
 

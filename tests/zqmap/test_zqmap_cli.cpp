@@ -13,42 +13,20 @@
 #include "ZQMap.h"
 #include "MvtTestTile.h"
 #include "SampleTiles.h"
+#include "ZqmapRun.h"
 
 namespace fs = std::filesystem;
 using zqmaptest::MvtTestTile;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Outcome = zqmaptest::ZqmapRun::Outcome;
 
-Outcome Zqmap(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = zqmap::Commands::Run(args, out, err);
-    return {status, out.str(), err.str()};
-}
+Outcome Zqmap(const std::vector<std::string>& args) { return zqmaptest::ZqmapRun::Run(args); }
 
-fs::path Scratch(const std::string& name) {
-    const fs::path dir = fs::path(ZQ_TEST_OUTPUT_DIR) / "zqmap-cli" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path Scratch(const std::string& name) { return zqmaptest::ZqmapRun::Scratch("zqmap-cli", name); }
 
-std::string RoadTile() {
-    MvtTestTile::Layer l;
-    l.name = "road";
-    l.keys = {"class"};
-    l.values = {"primary"};
-    MvtTestTile::Feature f;
-    f.tags = {0, 0};
-    f.geometry = MvtTestTile::LineGeometry({0, 2048, 4096, 2048});
-    l.features.push_back(f);
-    return MvtTestTile::Encode({l});
-}
+std::string RoadTile() { return MvtTestTile::OneRoad(); }
 
 }  // namespace
 

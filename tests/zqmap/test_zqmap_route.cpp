@@ -18,6 +18,7 @@
 #include "RouteFile.h"
 #include "RouteFinder.h"
 #include "SampleTiles.h"
+#include "ZqmapRun.h"
 #include "TileSet.h"
 #include "TileSource.h"
 #include "ViewSettings.h"
@@ -31,24 +32,11 @@ using ZQ_Common::CZQPointDouble;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Outcome = zqmaptest::ZqmapRun::Outcome;
 
-Outcome Zqmap(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = zqmap::Commands::Run(args, out, err);
-    return {status, out.str(), err.str()};
-}
+Outcome Zqmap(const std::vector<std::string>& args) { return zqmaptest::ZqmapRun::Run(args); }
 
-fs::path Scratch(const std::string& name) {
-    const fs::path dir = fs::path(ZQ_TEST_OUTPUT_DIR) / "zqmap-route" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path Scratch(const std::string& name) { return zqmaptest::ZqmapRun::Scratch("zqmap-route", name); }
 
 void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

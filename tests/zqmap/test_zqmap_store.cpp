@@ -44,17 +44,7 @@ std::vector<CZQPointDouble> TileRect(double x0, double y0, double x1, double y1,
     return {p(x0, y0), p(x1, y0), p(x1, y1), p(x0, y1)};
 }
 
-std::string RoadTile() {
-    MvtTestTile::Layer l;
-    l.name = "road";
-    l.keys = {"class"};
-    l.values = {"primary"};
-    MvtTestTile::Feature f;
-    f.tags = {0, 0};
-    f.geometry = MvtTestTile::LineGeometry({0, 2048, 4096, 2048});
-    l.features.push_back(f);
-    return MvtTestTile::Encode({l});
-}
+std::string RoadTile() { return MvtTestTile::OneRoad(); }
 
 /// A top-down view centred on a point at a zoom.
 void Place(CZQMapObject& map, CZQPointDouble center, double zoom, double rotationDeg = 0) {

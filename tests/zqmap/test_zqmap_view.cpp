@@ -26,6 +26,7 @@
 #include "FramebufferScreen.h"
 #include "MapScene.h"
 #include "SampleTiles.h"
+#include "ZqmapRun.h"
 #include "TileSource.h"
 #include "TileStore.h"
 #include "ViewSettings.h"
@@ -40,24 +41,11 @@ using ZQ_Common::CZQPointDouble;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Outcome = zqmaptest::ZqmapRun::Outcome;
 
-Outcome Zqmap(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = zqmap::Commands::Run(args, out, err);
-    return {status, out.str(), err.str()};
-}
+Outcome Zqmap(const std::vector<std::string>& args) { return zqmaptest::ZqmapRun::Run(args); }
 
-fs::path Scratch(const std::string& name) {
-    const fs::path dir = fs::path(ZQ_TEST_OUTPUT_DIR) / "zqmap-view" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path Scratch(const std::string& name) { return zqmaptest::ZqmapRun::Scratch("zqmap-view", name); }
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
