@@ -491,18 +491,23 @@ uint32_t StyleCompiler::Expression(const json& j, StyleProperty::Kind kind) {
                           : op == "round" ? StyleOp::Round : StyleOp::Sqrt;
         return Add(o, {numeric(1)});
     }
-    if (op == "step") {
-        if (n < 2 || n % 2 != 0) Fail("'step' needs an input, an output and stop and output pairs");
-        std::vector<uint32_t> args{numeric(1), typed(2)};
+    // The stop and output pairs of 'step' and 'interpolate' (from j[3] on):
+    // literal stops in ascending order, each followed by its output.
+    const auto StopPairs = [&](const char* aStop, const char* stops, std::vector<uint32_t>& args) {
         double last = -INFINITY;
         for (size_t k = 3; k + 1 <= n; k += 2) {
-            if (!j[k].is_number()) Fail("a 'step' stop must be a literal number");
+            if (!j[k].is_number()) Fail(std::string(aStop) + " must be a literal number");
             const double at = j[k].get<double>();
-            if (!(at > last)) Fail("'step' stops are not in ascending order");
+            if (!(at > last)) Fail(std::string(stops) + " are not in ascending order");
             last = at;
             args.push_back(AddValue(StyleValue::Of(at)));
             args.push_back(typed(k + 1));
         }
+    };
+    if (op == "step") {
+        if (n < 2 || n % 2 != 0) Fail("'step' needs an input, an output and stop and output pairs");
+        std::vector<uint32_t> args{numeric(1), typed(2)};
+        StopPairs("a 'step' stop", "'step' stops", args);
         return Add(StyleOp::Step, args);
     }
     if (op == "interpolate") {
@@ -521,15 +526,7 @@ uint32_t StyleCompiler::Expression(const json& j, StyleProperty::Kind kind) {
             Fail("unknown interpolation type '" + type + "'");
         }
         std::vector<uint32_t> args{numeric(2)};
-        double last = -INFINITY;
-        for (size_t k = 3; k + 1 <= n; k += 2) {
-            if (!j[k].is_number()) Fail("an 'interpolate' stop must be a literal number");
-            const double at = j[k].get<double>();
-            if (!(at > last)) Fail("'interpolate' stops are not in ascending order");
-            last = at;
-            args.push_back(AddValue(StyleValue::Of(at)));
-            args.push_back(typed(k + 1));
-        }
+        StopPairs("an 'interpolate' stop", "'interpolate' stops", args);
         const uint32_t node = Add(StyleOp::Interpolate, args);
         m_program->nodes[node].base = base;
         return node;
