@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstring>
 
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
 
