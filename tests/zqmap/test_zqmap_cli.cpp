@@ -9,12 +9,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "Commands.h"
-#include "ZQMap.h"
 #include "MvtTestTile.h"
 #include "SampleTiles.h"
-#include "TileEventText.h"
+#include "ZQMap.h"
 #include "ZqmapRun.h"
+#include "cli/Commands.h"
+#include "cli/TileEventText.h"
 
 namespace fs = std::filesystem;
 using zqmaptest::MvtTestTile;

@@ -8,16 +8,16 @@
 #include <filesystem>
 #include <set>
 
-#include "MapScene.h"
 #include "MemoryTileSource.h"
 #include "MvtTestTile.h"
 #include "SampleTiles.h"
 #include "TileCache.h"
-#include "TileEvent.h"
 #include "TileCover.h"
 #include "TilePlan.h"
-#include "TileStore.h"
-#include "WebMercator.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/TileEvent.h"
+#include "ZQ_Common/Tiles/TileStore.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
 
 using ZQ_Common::CZQMapObject;
 using ZQ_Common::CZQPointDouble;

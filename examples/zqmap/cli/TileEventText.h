@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "TileEvent.h"
+#include "ZQ_Common/Tiles/TileEvent.h"
 
 namespace zqmap {
 
