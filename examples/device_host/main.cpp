@@ -11,6 +11,7 @@
 // Exit status 0 when every frame matched, 1 on bad data or a mismatch, 2 on
 // a usage error.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
             const bool scrolled = (dx != 0 || dy != 0) && !late && t.what == "move";
             if (!scrolled) camera.Settle();  // a touch, its end, or a tile came late: a full frame
             last = t;
-            store.WaitIdle();  // loads what the last frame queued for this view
+            store.Pump(std::chrono::milliseconds(8));  // what the last frame queued, in the time left over
             camera.Draw(scene.Background(map));
             late = store.NeedsFullFrame();
             frame = Rgb565(map);
