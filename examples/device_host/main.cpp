@@ -145,10 +145,10 @@ int main(int argc, char** argv) {
             }
             ZQ_Common::CZQRect labels(0, 0, kWidth - 1, kHeight - 1);
             labels.Move(sinceFullX, sinceFullY);
-            if (sinceFull > 0) scene.PathLabelFit().FitIn(labels);
+            if (sinceFull > 0) scene.FitLabelsIn(labels);
             full.Settle();
             full.Draw(scene.Background(reference));
-            scene.PathLabelFit().FitIn(ZQ_Common::CZQRect(0, 0, -1, -1));
+            scene.FitLabelsIn(ZQ_Common::CZQRect(0, 0, -1, -1));
             // A tile that arrived over ground already on screen leaves this
             // frame without it; the next frame is drawn in full.
             if (late) {
