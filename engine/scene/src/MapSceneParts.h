@@ -27,16 +27,14 @@ struct MapScene::Parts {
 
 // The elements read these per frame and per feature: inline, as they were
 // when the parts lay in the scene itself.
-inline zqstyle::StyleContext MapScene::Context() const {
-    return zqstyle::StyleContext(StyleZoom(m_parts->window.Zoom()));
-}
+inline zqstyle::StyleContext MapScene::Context() const { return ContextAt(StyleZoom(m_parts->window.Zoom())); }
 inline TileStyleFeature& MapScene::Adapter() { return m_parts->adapter; }
 inline const ViewWindow& MapScene::Window() const { return m_parts->window; }
 inline LabelPlacer& MapScene::ScreenLabels() { return m_parts->screenLabels; }
 inline LabelFit& MapScene::PathLabelFit() { return m_parts->labelFit; }
 inline const DistanceDetail& MapScene::Detail() const { return m_parts->detail; }
 inline zqstyle::StyleContext MapScene::ContextOf(const ZQ_Common::CZQRectDouble& box) const {
-    return zqstyle::StyleContext(StyleZoom(m_parts->detail.ZoomOf(box)));
+    return ContextAt(StyleZoom(m_parts->detail.ZoomOf(box)));
 }
 
 }  // namespace zqmap

@@ -12,6 +12,7 @@
 #include "ZQ_Common/Style/SpriteSheet.h"
 #include "ZQ_Common/Style/StyleContext.h"
 #include "ZQ_Common/Style/StyleDocument.h"
+#include "ZQ_Common/Style/StyleScratch.h"
 #include "ZQ_Common/Tiles/TileSet.h"
 #include "ZQ_Common/Tiles/TileStore.h"
 
@@ -86,6 +87,9 @@ public:
     static double StyleZoom(double zoom) { return zoom - 1; }
     /// This frame's evaluation context (valid after the frame element ran).
     inline zqstyle::StyleContext Context() const;
+    /// An evaluation context at this style zoom, with the scene's scratch
+    /// space (the elements evaluate on the scene's thread).
+    zqstyle::StyleContext ContextAt(double styleZoom) const { return zqstyle::StyleContext(styleZoom, &m_scratch); }
     /// The colour to clear a frame of `map` to: the style's background
     /// layer at the zoom of the map's view (white without one).
     unsigned long Background(ZQ_Common::CZQMapObject& map) const;
@@ -154,10 +158,12 @@ private:
     bool m_labelsStale = false;
     const zqstyle::StyleDocument& m_style;
     std::string m_lang;
+    // Evaluation space for the elements' expressions; evaluating writes it.
+    mutable zqstyle::StyleScratch m_scratch;
+    zqstyle::SpriteSheet m_sprites;
     /// The parts the elements share: the feature adapter, the symbols, the
     /// view window, the label placers and fit, the detail by distance
     /// (MapSceneParts.h).
-    zqstyle::SpriteSheet m_sprites;
     struct Parts;
     std::unique_ptr<Parts> m_parts;
     std::vector<std::string> m_warnings;
