@@ -69,7 +69,15 @@ std::string Read(const StyleLayer& l, StyleProperty::Id id, const StyleFeature* 
         case StyleProperty::Text:
         case StyleProperty::Formatted: return "'" + l.Text(id, c, f) + "'";
         case StyleProperty::NumberArray:
-        case StyleProperty::TextArray: return l.Value(id, c, f).IsNull() ? "none" : "an array";
+        case StyleProperty::TextArray: {
+            const StyleValue v = l.Value(id, c, f);
+            if (v.kind != StyleValue::Array) return "no array";
+            std::string s = "[";
+            for (size_t k = 0; k < v.count; ++k)
+                s += (k ? ", " : "") + (v.items[k].kind == StyleValue::Number ? std::to_string(v.items[k].number)
+                                                                              : "'" + v.items[k].Text() + "'");
+            return s + "]";
+        }
     }
     return "?";
 }
@@ -86,7 +94,7 @@ TEST(StyleTables, EveryPropertyReadsItsDefaultWhenAbsentOrWhenItsValueIsNothing)
         {"fill-opacity", "1"},
         {"fill-outline-color", nullptr},
         {"fill-pattern", nullptr},
-        {"fill-translate", nullptr},
+        {"fill-translate", "[0, 0]"},
         {"fill-translate-anchor", R"("map")"},
         {"line-color", R"("#000000")"},
         {"line-width", "1"},
@@ -109,7 +117,7 @@ TEST(StyleTables, EveryPropertyReadsItsDefaultWhenAbsentOrWhenItsValueIsNothing)
         {"text-ignore-placement", "false"},
         {"text-anchor", R"("center")"},
         {"text-justify", R"("center")"},
-        {"text-offset", nullptr},
+        {"text-offset", "[0, 0]"},
         {"text-padding", "2"},
         {"text-color", R"("#000000")"},
         {"text-halo-color", R"j("rgba(0, 0, 0, 0)")j"},
