@@ -635,3 +635,43 @@ TEST(ZqmapTilePlan, PerspectiveTakesTheFarGroundFromLowerZooms) {
     const auto flat = zqmap::TilePlan(settings).Make(view, false).visible;
     EXPECT_EQ(flat, TileCover::Cover(TileCover::Footprint(view, false, 48, focus), 16, focus, 1000));
 }
+
+// A host's own decoder reads the tiles: what it decodes is drawn, and what
+// it refuses is a broken tile with its reason, the lost features it reports
+// events of their own.
+TEST(ZqmapTileStore, ADecoderPassedInReadsTheTiles) {
+    std::map<TileId, std::string> tiles = {
+        {Id(12, 3190, 1890), "good"}, {Id(12, 3191, 1890), "bad"}, {Id(12, 3190, 1891), "lossy"}};
+    TileStore::Settings settings;
+    settings.loaderThread = false;
+    settings.decoder = [](const std::string& bytes, const TileId& id, DecodedTile& tile, std::string& error,
+                          std::vector<std::string>* lost) {
+        if (bytes == "bad") {
+            error = "not a tile of mine";
+            return false;
+        }
+        if (bytes == "lossy" && lost) lost->push_back("feature 2 left out");
+        tile.id = id;
+        tile.layers.resize(1);
+        tile.layers[0].name = bytes;
+        return true;
+    };
+    TileStore store(std::unique_ptr<MemoryTileSource>(new MemoryTileSource(tiles)), settings);
+    CZQMapObject map(256, 256);
+    Place(map, {WebMercator::TileXToLon(3191, 12), WebMercator::TileYToLat(1891, 12)}, 12);
+    store.Request(map.MapView(), false);
+    store.WaitIdle();
+    store.BeginFrame(map.MapView(), false, false);
+    std::set<std::string> drawn;
+    for (const auto& t : store.Tiles()) drawn.insert(t->layers.at(0).name);
+    EXPECT_EQ(drawn, (std::set<std::string>{"good", "lossy"}));
+    const std::vector<zqmap::TileEvent> events = store.TakeEvents();
+    std::map<int, std::string> problems;
+    for (const zqmap::TileEvent& e : events) {
+        problems[e.kind] += e.problem;
+        EXPECT_FALSE(e.origin.empty());
+    }
+    EXPECT_EQ(problems, (std::map<int, std::string>{{zqmap::TileEvent::BrokenTile, "not a tile of mine"},
+                                                    {zqmap::TileEvent::FeatureLost, "feature 2 left out"}}));
+    EXPECT_EQ(store.GetStats().broken, 1u);
+}

@@ -37,8 +37,8 @@ TilePlan::Addresses TilePlan::Make(ZQ_Common::CZQMapView* view, bool mode3D) {
     } else {
         plan.visible = TileCover::Cover(ground, plan.zoom, focus, m_settings.maxTiles);
         CZQPointDouble screenFocus;
-        plan.screen = TileCover::Cover(TileCover::Footprint(view, mode3D, 0, screenFocus), plan.zoom, focus,
-                                       m_settings.maxTiles);
+        plan.screen =
+            TileCover::Cover(TileCover::Footprint(view, mode3D, 0, screenFocus), plan.zoom, focus, m_settings.maxTiles);
     }
     // The pan's direction, in tile columns and rows, from the focus's move.
     if (m_hasFocus && std::isfinite(focus.x) && std::isfinite(focus.y)) {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "ZQMap.h"
 #include "ZQ_Common/Tiles/DecodedTile.h"
 #include "ZQ_Common/Tiles/TileId.h"
-#include "ZQMap.h"
 
 namespace zqmap {
 
