@@ -91,7 +91,8 @@ public:
         size_t maxTiles = 128;
         /// Pixels beyond the screen that still count as visible.
         int margin = 48;
-        /// Empty: Mapbox Vector Tiles (MvtDecoder).
+        /// Empty: Mapbox Vector Tiles (MvtDecoder). Called on the loader
+        /// thread when there is one.
         Decoder decoder;
     };
     struct Stats {
