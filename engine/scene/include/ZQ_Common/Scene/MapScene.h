@@ -28,13 +28,13 @@ class TileStyleFeature;
 class ViewWindow;
 
 /// A styled map on a CZQMapObject, and everything its display elements
-/// share: the tiles, the style
-/// document, its sprite, the label language, the per-frame view window,
-/// the label placement and one feature adapter. Install creates one
-/// element per style layer by the layer's type ("background", "fill",
-/// "line", "symbol", "circle") through a CZQMapElementFactory, after a
-/// first element ("#frame") that sets up each frame, adds them to a map and
-/// puts them in the document's order with Above.
+/// share: the tiles, the style document, its sprite, the label language,
+/// the per-frame view window, the label placement and one feature
+/// adapter. Install creates one element per style layer by the layer's
+/// type ("background", "fill", "line", "symbol", "circle") through a
+/// CZQMapElementFactory, after a first element ("#frame") that sets up each
+/// frame, adds them to a map and puts them in the document's order with
+/// Above.
 ///
 /// Zoom: a style's zoom levels are those of 512-pixel tiles, so the style
 /// zoom of a frame is the engine's zoom (256-pixel tiles, as WebMercator's)
