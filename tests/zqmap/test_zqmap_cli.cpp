@@ -86,7 +86,7 @@ TEST(ZqmapCli, MistakesGiveOneLineAndTheirExitStatus) {
         {{"info", "--tiles", d + "/5-1-1.mvt"}, 1, "5-1-1.mvt: not a vector tile: unknown protobuf wire type"},
         {{"info", "--tiles", d + "/text.mbtiles"}, 1, "text.mbtiles: not an SQLite database"},
         {{"info", "--tiles", d + "/bare.mbtiles"}, 1, "bare.mbtiles: not an MBTiles file: it lacks the tiles table"},
-        {{"render", "--tiles", sample, "--out", "/proc/zqmap/x.png"}, 1, "/proc/zqmap: cannot create the folder"},
+        {{"render", "--tiles", sample, "--out", "/proc/zqmap/x.png"}, 1, "/proc/zqmap/x.png: no folder /proc/zqmap"},
         {{"render", "--style", d + "/missing.json"}, 1, d + "/missing.json: cannot open the style"},
         {{"pan", "--style", d + "/broken-style.json"}, 1, "broken-style.json:2:24: malformed JSON: syntax error while parsing object key"},
         {{"drive", "--style", d + "/v7-style.json"}, 1, "v7-style.json: only version 8 styles are supported"},
