@@ -10,14 +10,14 @@
 #include <memory>
 #include <sstream>
 
-#include "Commands.h"
 #include "FixtureTiles.h"
-#include "TileSource.h"
-#include "WebMercator.h"
-#include "ZQMap.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
 #include "MvtTestTile.h"
 #include "SampleTiles.h"
+#include "ZQMap.h"
 #include "ZqmapRun.h"
+#include "cli/Commands.h"
 
 namespace fs = std::filesystem;
 using zqmaptest::MvtTestTile;

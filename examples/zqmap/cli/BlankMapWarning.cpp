@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "InstallPaths.h"
-#include "MapScene.h"
-#include "StyleError.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Style/StyleError.h"
 
 namespace zqmap {
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "StyleDocument.h"
-#include "TileStore.h"
+#include "ZQ_Common/Style/StyleDocument.h"
+#include "ZQ_Common/Tiles/TileStore.h"
 
 namespace zqmap {
 

@@ -6,11 +6,11 @@
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "InstallPaths.h"
-#include "MapScene.h"
+#include "ZQ_Common/Scene/MapScene.h"
 #include "OutputPath.h"
-#include "TileSource.h"
-#include "WebMercator.h"
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "StyleDocument.h"
-#include "TileSet.h"
-#include "TileStore.h"
+#include "ZQ_Common/Style/StyleDocument.h"
+#include "ZQ_Common/Tiles/TileSet.h"
+#include "ZQ_Common/Tiles/TileStore.h"
 #include "ViewSettings.h"
 
 namespace zqmap {

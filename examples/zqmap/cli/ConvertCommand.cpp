@@ -6,12 +6,12 @@
 #include <map>
 #include <memory>
 
-#include "Deflater.h"
+#include "ZQ_Common/Tiles/Deflater.h"
 #include "OutputPath.h"
-#include "TileArchiveWriter.h"
-#include "TileSource.h"
-#include "WebMercator.h"
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/TileArchiveWriter.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
 

@@ -6,16 +6,16 @@
 #include <iomanip>
 
 #include "CommandSetup.h"
-#include "ContactSheet.h"
-#include "FrameWriter.h"
-#include "MapScene.h"
-#include "ProgressBar.h"
-#include "RouteElement.h"
+#include "output/ContactSheet.h"
+#include "output/FrameWriter.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "output/ProgressBar.h"
+#include "ZQ_Common/Scene/RouteElement.h"
 #include "RouteFinder.h"
 #include "RouteSupport.h"
-#include "TileSet.h"
-#include "WebMercator.h"
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/TileSet.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
 

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "CommandSetup.h"
-#include "MvtDecoder.h"
-#include "TileSet.h"
-#include "TileSource.h"
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/MvtDecoder.h"
+#include "ZQ_Common/Tiles/TileSet.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
 

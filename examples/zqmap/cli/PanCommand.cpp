@@ -6,11 +6,11 @@
 #include <iomanip>
 
 #include "CommandSetup.h"
-#include "FrameCompare.h"
-#include "FrameWriter.h"
-#include "MapScene.h"
-#include "ProgressBar.h"
-#include "RouteElement.h"
+#include "output/FrameCompare.h"
+#include "output/FrameWriter.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "output/ProgressBar.h"
+#include "ZQ_Common/Scene/RouteElement.h"
 #include "RouteSupport.h"
 #include "ZQTrunc.h"
 

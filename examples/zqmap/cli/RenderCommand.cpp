@@ -1,9 +1,9 @@
 #include "RenderCommand.h"
 
 #include "CommandSetup.h"
-#include "FrameWriter.h"
-#include "MapScene.h"
-#include "RouteElement.h"
+#include "output/FrameWriter.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Scene/RouteElement.h"
 #include "RouteSupport.h"
 
 namespace zqmap {

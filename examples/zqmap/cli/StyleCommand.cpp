@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "CommandSetup.h"
-#include "MapScene.h"
-#include "StyleLayerElement.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Scene/StyleLayerElement.h"
 
 namespace zqmap {
 

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "CommandSetup.h"
-#include "FramebufferScreen.h"
+#include "device/FramebufferScreen.h"
 #include "InstallPaths.h"
 #include "RouteSupport.h"
 #include "ViewSession.h"
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 #ifdef ZQMAP_HAVE_SDL
-#  include "SdlScreen.h"
+#  include "device/SdlScreen.h"
 #endif
 
 namespace zqmap {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "BlankMapWarning.h"
-#include "MapScene.h"
-#include "RouteElement.h"
-#include "Screen.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Scene/RouteElement.h"
+#include "device/Screen.h"
 #include "ViewCamera.h"
 #include "ViewSettings.h"
 
