@@ -1,29 +1,14 @@
 #include "CommandSupport.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iomanip>
-#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 
-#include "CommandLine.h"
-#include "InstallPaths.h"
-#include "RouteFinder.h"
-#include "ViewSettings.h"
-#include "ZQ_Common/Scene/MapScene.h"
-#include "ZQ_Common/Tiles/TileSet.h"
-#include "ZQ_Common/Tiles/TileSource.h"
-#include "ZQ_Common/Tiles/WebMercator.h"
-#include "ZQ_Common/Tiles/ZqmapError.h"
-#include "output/ContactSheet.h"
-#include "output/FrameCompare.h"
-#include "output/FrameWriter.h"
-#include "output/ProgressBar.h"
-
 #include "Commands.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
 
@@ -32,7 +17,10 @@ using ZQ_Common::CZQPointDouble;
 const Option kTiles{"tiles", "PATH",
                     "a folder of {z}-{x}-{y}.mvt[.gz] tiles, one tile, an MBTiles file or a PMTiles archive "
                     "(default: the style's own local source, else $ZQMAP_TILES, else the sample)"};
-const Option kCenter{"center", "LON,LAT", "centre in degrees (default: the sample's river, else the data's middle)"};
+const Option kCenter{"center", "LON,LAT",
+                     "centre in degrees (default: the sample's river, else the centre the data names, else its "
+                     "middle; with neither --center nor --zoom, other data opens at the view it names, else whole, "
+                     "at a zoom it has)"};
 const Option kZoom{"zoom", "Z", "zoom level, 0 to 22"};
 const Option kScale{"scale", "DEG", "degrees of longitude per pixel, instead of --zoom"};
 const Option kSize{"size", "WxH", "picture size in pixels (default 800x480)"};

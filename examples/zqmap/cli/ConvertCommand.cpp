@@ -40,7 +40,7 @@ int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         out << CommandLine::Help("convert SRC DST",
                                  "Writes the tiles of SRC (a folder, a tile, MBTiles or PMTiles) into the archive "
                                  "DST, .mbtiles (deduplicated map and images tables) or .pmtiles (PMTiles v3), "
-                                 "storing identical tiles once.",
+                                 "storing identical tiles once. DST's folder must exist.",
                                  ConvertOptions());
         return 0;
     }

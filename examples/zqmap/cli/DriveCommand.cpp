@@ -27,7 +27,7 @@ const std::vector<Option>& DriveOptions() {
     static const std::vector<Option> o = {kTiles, {"zoom", "Z", "zoom level of the flat map, 0 to 22 (default 16)"},
                                           kSize,  kTilt,
                                           kLang,  kStyle, kCacheMb, {"frames", "N", "frames along the road (default 48)"},
-                                          {"out", "DIR", "folder for the frames and contact-sheet.png (default out/drive)"},
+                                          {"out", "DIR", "folder for the frames and contact-sheet.png, made inside a folder that exists (default out/drive)"},
                                           {"route", "FILE", "drive along this route (GeoJSON or GPX) instead of a road of the data"}};
     return o;
 }

@@ -22,10 +22,10 @@ using ZQ_Common::CZQPointDouble;
 
 const std::vector<Option>& PanOptions() {
     static const std::vector<Option> o = {
-        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale, kSize, kRotate, kLang, kStyle, kCacheMb,
+        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15; see --center)"}, kScale, kSize, kRotate, kLang, kStyle, kCacheMb,
         {"frames", "N", "scrolled frames after the first full one (default 40)"},
         {"step", "DX,DY", "scroll per frame in pixels: the map moves DX right, DY down (default -6,2)"},
-        {"out", "DIR", "folder for the frames (default out/pan)"},
+        {"out", "DIR", "folder for the frames, made inside a folder that exists (default out/pan)"},
         {"check", "", "compare every scrolled frame with a full redraw of the same view"}, kRoute};
     return o;
 }

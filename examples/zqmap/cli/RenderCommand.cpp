@@ -12,10 +12,10 @@ using ZQ_Common::CZQMapObject;
 using ZQ_Common::CZQPointDouble;
 
 const std::vector<Option>& RenderOptions() {
-    static const std::vector<Option> o = {kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"},
+    static const std::vector<Option> o = {kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15; see --center)"},
                                           kScale, kSize,   kRotate,
                                           {"3d", "", "perspective view, the centre three fifths down"},
-                                          kTilt,  kLang,   kStyle, kCacheMb, {"out", "FILE", "the PNG to write (default out/zqmap.png)"}, kRoute};
+                                          kTilt,  kLang,   kStyle, kCacheMb, {"out", "FILE", "the PNG to write, in a folder that exists (default out/zqmap.png)"}, kRoute};
     return o;
 }
 

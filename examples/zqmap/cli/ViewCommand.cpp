@@ -20,7 +20,7 @@ const std::vector<Option>& ViewOptions() {
     static const std::vector<Option> o = {
         kTiles,
         kCenter,
-        {"zoom", "Z", "zoom level, 0 to 22 (default 15)"},
+        {"zoom", "Z", "zoom level, 0 to 22 (default 15; see --center)"},
         kScale,
         {"size", "WxH", "the screen in pixels (default 480x272; a framebuffer device gives its own)"},
         kRotate,
