@@ -225,6 +225,7 @@ TEST(ZqmapCli, AnOutputInAMissingFolderIsAnErrorNamingThePathGiven) {
         {{"pan", "--tiles", fixture, "--frames", "2", "--out", missing + "/pan"}, missing + "/pan"},
         {{"drive", "--tiles", fixture, "--frames", "2", "--out", missing + "/drive"}, missing + "/drive"},
         {{"demo", "--tiles", fixture, "--out", missing + "/demo"}, missing + "/demo"},
+        {{"view", "--tiles", fixture, "--fbdev", missing + "/fb.raw"}, missing + "/fb.raw"},
         {{"convert", fixture, missing + "/out.pmtiles"}, missing + "/out.pmtiles"},
         {{"convert", fixture, missing + "/out.mbtiles"}, missing + "/out.mbtiles"},
     };

@@ -7,6 +7,7 @@
 #include "CommandSetup.h"
 #include "device/FramebufferScreen.h"
 #include "InstallPaths.h"
+#include "OutputPath.h"
 #include "RouteSupport.h"
 #include "ViewSession.h"
 #include "ZQ_Common/Tiles/ZqmapError.h"
@@ -100,6 +101,8 @@ int ViewCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     std::unique_ptr<Screen> screen;
     bool recorded = false;
     if (cl.Has("fbdev")) {
+        // A regular file standing in for a framebuffer is an output like any other.
+        OutputPath::File(fbdev, true);
         std::unique_ptr<FramebufferScreen> fb(new FramebufferScreen(
             fbdev, w, h, format == "xrgb8888" ? FramebufferScreen::XRGB8888 : FramebufferScreen::RGB565, stride));
         w = fb->Width();
