@@ -131,14 +131,14 @@ zqstyle::StyleDocument::Options MapScene::StyleOptions() {
 }
 
 unsigned long MapScene::Background(ZQ_Common::CZQMapObject& map) const {
-    return Background(zqstyle::StyleContext(StyleZoom(WebMercator::ZoomForScale(std::fabs(map.MapView()->ScaleX())))));
+    return Background(ContextAt(StyleZoom(WebMercator::ZoomForScale(std::fabs(map.MapView()->ScaleX())))));
 }
 
 unsigned long MapScene::Background(const zqstyle::StyleContext& c) const {
     for (const zqstyle::StyleLayer& l : m_style.Layers()) {
         if (l.type != zqstyle::StyleLayer::Background || !l.VisibleAt(c.zoom)) continue;
-        const zqstyle::StyleColour colour = l.Get(zqstyle::StyleProperty::BackgroundColor).Colour(c, nullptr, zqstyle::StyleColour());
-        const double opacity = l.Get(zqstyle::StyleProperty::BackgroundOpacity).Number(c, nullptr, 1);
+        const zqstyle::StyleColour colour = l.Colour(zqstyle::StyleProperty::BackgroundColor, c);
+        const double opacity = l.Number(zqstyle::StyleProperty::BackgroundOpacity, c);
         // The clear colour is opaque: a translucent background is mixed with white.
         const double a = std::max(0.0, std::min(1.0, colour.a * opacity));
         const zqstyle::StyleColour white(255, 255, 255);

@@ -28,7 +28,10 @@ class StyleCompiler {
 public:
     StyleCompiler(const std::string& where, std::vector<std::string>& warnings);
 
-    StyleExpression Value(const nlohmann::json& value, StyleProperty::Kind kind);
+    /// `values`: for kind Enum, the property's value set; its values are
+    /// checked at load and carry their index (StyleValue::choice).
+    StyleExpression Value(const nlohmann::json& value, StyleProperty::Kind kind,
+                          const StyleProperty::Values* values = nullptr);
     StyleExpression Filter(const nlohmann::json& filter);
 
 private:
@@ -36,6 +39,8 @@ private:
         std::string message;
     };
     uint32_t Expression(const nlohmann::json& j, StyleProperty::Kind kind);
+    /// The operators whose arguments are not a plain list (StyleOperator::Custom).
+    uint32_t Operator(const StyleOperator& o, const nlohmann::json& j, StyleProperty::Kind kind);
     uint32_t LegacyFilter(const nlohmann::json& j);
     uint32_t FilterNode(const nlohmann::json& j);
     uint32_t Function(const nlohmann::json& j, StyleProperty::Kind kind);
@@ -61,6 +66,7 @@ private:
     std::string m_where;
     std::vector<std::string>& m_warnings;
     std::shared_ptr<StyleExpression::Program> m_program;
+    const StyleProperty::Values* m_values = nullptr;
 };
 
 }  // namespace zqstyle

@@ -18,6 +18,7 @@
 #include "ZQ_Common/Style/SpriteSheet.h"
 #include "ZQ_Common/Style/StyleContext.h"
 #include "ZQ_Common/Style/StyleDocument.h"
+#include "ZQ_Common/Style/StyleScratch.h"
 #include "ZQ_Common/Tiles/TileSet.h"
 #include "ZQ_Common/Tiles/TileStore.h"
 
@@ -82,7 +83,10 @@ public:
     /// The style zoom of a zqmap zoom.
     static double StyleZoom(double zoom) { return zoom - 1; }
     /// This frame's evaluation context (valid after the frame element ran).
-    zqstyle::StyleContext Context() const { return zqstyle::StyleContext(StyleZoom(m_window.Zoom())); }
+    zqstyle::StyleContext Context() const { return ContextAt(StyleZoom(m_window.Zoom())); }
+    /// An evaluation context at this style zoom, with the scene's scratch
+    /// space (the elements evaluate on the scene's thread).
+    zqstyle::StyleContext ContextAt(double styleZoom) const { return zqstyle::StyleContext(styleZoom, &m_scratch); }
     /// The colour to clear a frame of `map` to: the style's background
     /// layer at the zoom of the map's view (white without one).
     unsigned long Background(ZQ_Common::CZQMapObject& map) const;
@@ -123,7 +127,7 @@ public:
     /// The evaluation context of a feature of this box: the style zoom of
     /// its local zoom (the frame's in top-down frames).
     zqstyle::StyleContext ContextOf(const ZQ_Common::CZQRectDouble& box) const {
-        return zqstyle::StyleContext(StyleZoom(m_detail.ZoomOf(box)));
+        return ContextAt(StyleZoom(m_detail.ZoomOf(box)));
     }
     /// Detail by distance on (the default) or off, for comparisons.
     void DetailByDistance(bool on) { m_detailOn = on; }
@@ -148,6 +152,8 @@ private:
     const zqstyle::StyleDocument& m_style;
     std::string m_lang;
     TileStyleFeature m_adapter;
+    // Evaluation space for the elements' expressions; evaluating writes it.
+    mutable zqstyle::StyleScratch m_scratch;
     zqstyle::SpriteSheet m_sprites;
     SymbolSet m_symbols;
     std::vector<std::string> m_warnings;
