@@ -401,6 +401,7 @@ TEST(ZqmapCli, ConvertReplicatesOneAreaAtEveryZoom) {
     const Outcome i = Zqmap({"info", "--tiles", archive});
     EXPECT_EQ(i.status, 0) << i.err;
     EXPECT_NE(i.out.find("loaded:  36 tiles at zoom 14"), std::string::npos) << i.out;
+}
 
 // The tile store's events in zqmap's words: only the command line names its
 // option.
