@@ -239,6 +239,12 @@ TEST(ZqmapCli, AnOutputInAMissingFolderIsAnErrorNamingThePathGiven) {
         EXPECT_EQ(o.err, "zqmap: " + c.given + ": no folder " + missing + " (zqmap makes none: create it first)\n");
         EXPECT_FALSE(fs::exists(missing));
     }
+    // A file where the folder should be.
+    std::ofstream(dir / "file") << "not a folder";
+    const std::string inFile = (dir / "file" / "x.png").string();
+    const Outcome file = Zqmap({"render", "--tiles", fixture, "--size", "160x120", "--out", inFile});
+    EXPECT_EQ(file.status, 1);
+    EXPECT_EQ(file.err, "zqmap: " + inFile + ": " + (dir / "file").string() + " is not a folder\n");
     // A folder of pictures inside one that exists is made.
     const Outcome pan = Zqmap({"pan", "--tiles", fixture, "--frames", "2", "--size", "160x120", "--out",
                                (dir / "pan").string()});
