@@ -13,9 +13,9 @@
 #include <string>
 
 #include "Inflater.h"
+#include "StyleLayerElement.h"
 #include "ZQMap.h"
 #include "ZQ_Common/Scene/MapScene.h"
-#include "ZQ_Common/Scene/StyleLayerElement.h"
 #include "ZQ_Common/Style/StyleDocument.h"
 #include "ZQ_Common/Tiles/DecodedTile.h"
 #include "ZQ_Common/Tiles/MvtDecoder.h"

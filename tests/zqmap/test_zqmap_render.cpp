@@ -13,10 +13,10 @@
 #include <sstream>
 
 #include "FixtureTiles.h"
+#include "MapLayerElement.h"
 #include "MvtTestTile.h"
 #include "RecordingGraphics.h"
 #include "SampleTiles.h"
-#include "ZQ_Common/Scene/MapLayerElement.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Tiles/MvtDecoder.h"
 #include "ZQ_Common/Tiles/WebMercator.h"

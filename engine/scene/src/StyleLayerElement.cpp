@@ -1,4 +1,4 @@
-#include "ZQ_Common/Scene/StyleLayerElement.h"
+#include "StyleLayerElement.h"
 
 #include "ZQ_Common/Scene/MapScene.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "LabelFit.h"
 #include "PathMeasure.h"
-#include "ZQ_Common/Scene/LabelFit.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Style/StyleFont.h"
 

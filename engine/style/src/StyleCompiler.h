@@ -16,8 +16,12 @@ namespace zqstyle {
 /// categorical, identity) and expressions; and filters in both the legacy
 /// form (`["==", "class", "park"]`, `$type`, `$id`, `in`, `!in`, `has`,
 /// `none` …) and the expression form. Literal strings become colours where a
-/// colour is expected, and `{token}` text becomes a concatenation of the
-/// feature's properties.
+/// colour is expected, values of an enumerated property their enumerator,
+/// and `{token}` text becomes a concatenation of the feature's properties.
+/// Expressions are read by the operator table (StyleOperators.def): its
+/// line gives an operator's numbers of arguments and how each is read; the
+/// few with a shape of their own (match, case, step, interpolate, literal,
+/// get, comparisons, format) have their reader in Operator().
 ///
 /// Anything it cannot read (an unknown operator, a wrong type) adds one
 /// warning naming `where` (the layer and property) and gives an empty

@@ -51,6 +51,43 @@ const StyleValue& StyleProperty::Default() const {
     // and names are the table's own).
     struct Defaults {
         StyleValue values[Count];
+        // The items of the array defaults, in table order.
+        StyleValue items[64];
+        size_t used = 0;
+
+        /// An array default, `[0, 0]` or `["a", "b"]` (strings without
+        /// escapes: views of the table's text); null when it does not read.
+        StyleValue Array(const char* text, bool numbers) {
+            const size_t first = used;
+            const char* at = text;
+            const auto blanks = [&] {
+                while (*at == ' ') ++at;
+            };
+            blanks();
+            if (*at++ != '[') return StyleValue();
+            for (blanks(); *at != ']';) {
+                if (used == sizeof items / sizeof *items) return StyleValue();
+                if (numbers) {
+                    char* end = nullptr;
+                    items[used++] = StyleValue::Of(std::strtod(at, &end));
+                    if (end == at) return StyleValue();
+                    at = end;
+                } else {
+                    const char* close = *at == '"' ? std::strchr(at + 1, '"') : nullptr;
+                    if (!close) return StyleValue();
+                    items[used++] = StyleValue::Of(at + 1, static_cast<size_t>(close - at - 1));
+                    at = close + 1;
+                }
+                blanks();
+                if (*at == ',')
+                    ++at;
+                else if (*at != ']')
+                    return StyleValue();
+                blanks();
+            }
+            return StyleValue::OfArray(items + first, used - first);
+        }
+
         Defaults() {
             for (int k = 0; k < Count; ++k) {
                 const StyleProperty& p = kTable[k];
@@ -75,7 +112,7 @@ const StyleValue& StyleProperty::Default() const {
                     case Text:
                     case Formatted: v = StyleValue::Of(p.fallback, length); break;
                     case NumberArray:
-                    case TextArray: break;
+                    case TextArray: v = Array(p.fallback, p.kind == NumberArray); break;
                 }
             }
         }
