@@ -296,6 +296,19 @@ TEST(ZqmapCli, ABlankPictureIsWarnedOfOnce) {
             EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << "once: " << o.err;
         }
     }
+    // Tiles no installed style draws: the warning names no style.
+    const fs::path odd = dir / "odd";
+    fs::create_directories(odd);
+    MvtTestTile::Layer l;
+    l.name = "mystery";
+    MvtTestTile::Feature f;
+    f.geometry = MvtTestTile::LineGeometry({0, 2048, 4096, 2048});
+    l.features = {f};
+    std::ofstream(odd / "14-13080-7700.mvt", std::ios::binary) << MvtTestTile::Encode({l});
+    const Outcome o = Zqmap({"render", "--tiles", odd.string(), "--size", "160x120", "--out", (dir / "odd.png").string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("(the style: admin, aeroway"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("; the tiles: mystery); the picture is the background alone\n"), std::string::npos) << o.err;
 }
 
 // Without --center and --zoom the picture shows the data's bounds whole, at

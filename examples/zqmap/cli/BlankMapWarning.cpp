@@ -1,5 +1,6 @@
 #include "BlankMapWarning.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
@@ -39,7 +40,10 @@ std::string BlankMapWarning::NoTile(const TileStore& store) {
 }
 
 std::string BlankMapWarning::NoSourceLayer(const std::set<std::string>& layers, const zqstyle::StyleDocument& style) {
-    const std::vector<std::string> wanted = style.SourceLayers();
+    // In name order, as the tiles' layers are.
+    std::vector<std::string> wanted = style.SourceLayers();
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     if (wanted.empty() || layers.empty()) return "";
     for (const std::string& w : wanted)
         if (layers.count(w)) return "";
