@@ -235,8 +235,8 @@ void CZQMapCamera::PlaceAnchor() {
     tagPOINT anchor{RoundToInt(m_focus.x), RoundToInt(m_focus.y)};
     m_magnification = 1.0;
     m_lift = 0;
+    view->AngleOf3D(m_tilt);
     if (view->GetMode()) {
-        view->AngleOf3D(m_tilt);
         view->Enlarged(kMagnification);
         view->LengthEnlarged(kLineGrowth);
         // The projection reads the tilt's sine and cosine from the last

@@ -222,6 +222,9 @@ TEST(ZqmapDistance, SkyAndHazeFollowTheStyle) {
         }();
         tiles = sample;
     }
+    // The rows the camera lifts the perspective picture by: the top cut row
+    // comes down with it.
+    int lift = 0;
     auto frame = [&](const zqstyle::StyleDocument& style, bool perspective) {
         MapScene scene(*tiles, style);
         CZQMapObject map(800, 480);
@@ -232,15 +235,17 @@ TEST(ZqmapDistance, SkyAndHazeFollowTheStyle) {
         v.perspective = perspective;
         v.Apply(map);
         map.Draw(0, 0, scene.Background(map));
+        lift = map.MapRender()->Offset().y;
         CGraphics picture = *map.GetGraphics();
         scene.Remove(map);
         return picture;
     };
     const CGraphics day = frame(zqmaptest::SampleTiles::DayStyle(), true);
+    EXPECT_GT(lift, 0);
     EXPECT_TRUE(Near(day.GetPixel(400, 0), 0xA8CDEB, 2));
-    EXPECT_TRUE(Near(day.GetPixel(10, 79), 0xDCE7EF, 2));
+    EXPECT_TRUE(Near(day.GetPixel(10, 79 + lift), 0xDCE7EF, 2));
     // Just below the cut row the ground is mostly haze, lower not at all.
-    const unsigned long haze = day.GetPixel(400, 82);
+    const unsigned long haze = day.GetPixel(400, 82 + lift);
     EXPECT_TRUE(Near(haze, 0xDCE7EF, 40)) << std::hex << haze;
     const CGraphics flat = frame(zqmaptest::SampleTiles::DayStyle(), false);
     EXPECT_FALSE(Near(flat.GetPixel(400, 0), 0xA8CDEB, 2));
@@ -251,8 +256,8 @@ TEST(ZqmapDistance, SkyAndHazeFollowTheStyle) {
     const zqstyle::StyleDocument red = zqstyle::StyleDocument::Parse(own, "red.json", ".", MapScene::StyleOptions());
     const CGraphics redSky = frame(red, true);
     EXPECT_TRUE(Near(redSky.GetPixel(400, 0), 0xFF0000, 2));
-    EXPECT_TRUE(Near(redSky.GetPixel(400, 79), 0x0000FF, 6));
-    EXPECT_TRUE(Near(redSky.GetPixel(400, 82), 0xF2EFE9, 2)) << "no haze";
+    EXPECT_TRUE(Near(redSky.GetPixel(400, 79 + lift), 0x0000FF, 6));
+    EXPECT_TRUE(Near(redSky.GetPixel(400, 82 + lift), 0xF2EFE9, 2)) << "no haze";
 
     const std::string dark =
         R"({"version": 8, "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#101418"}}]})";

@@ -8,6 +8,7 @@
 #include "CircleLayerElement.h"
 #include "FillLayerElement.h"
 #include "FrameSetupElement.h"
+#include "FrameZoom.h"
 #include "HorizonElement.h"
 #include "RouteElement.h"
 #include "LineLayerElement.h"
@@ -131,7 +132,7 @@ zqstyle::StyleDocument::Options MapScene::StyleOptions() {
 }
 
 unsigned long MapScene::Background(ZQ_Common::CZQMapObject& map) const {
-    return Background(zqstyle::StyleContext(StyleZoom(WebMercator::ZoomForScale(std::fabs(map.MapView()->ScaleX())))));
+    return Background(zqstyle::StyleContext(StyleZoom(FrameZoom::Of(map.MapView(), map.MapView()->GetMode()))));
 }
 
 unsigned long MapScene::Background(const zqstyle::StyleContext& c) const {

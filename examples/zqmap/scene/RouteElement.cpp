@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "FrameZoom.h"
 #include "MapLayerElement.h"
 #include "MapScene.h"
 #include "StyleLayerElement.h"
@@ -81,7 +82,7 @@ RouteElement::Look RouteElement::LookAt(double zoom) const {
 
 void RouteElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect*) {
     if (!Visible() || m_route.size() < 2) return;
-    const Look look = LookAt(MapScene::StyleZoom(WebMercator::ZoomForScale(render->MapView()->ScaleX())));
+    const Look look = LookAt(MapScene::StyleZoom(FrameZoom::Of(render->MapView(), render->Mode3D())));
     CZQPointDouble* points = m_route.data();
     const unsigned int count = static_cast<unsigned int>(m_route.size());
     if (look.casingWidth > 0) render->Polyline(points, count, look.width + 2 * look.casingWidth, look.casing);

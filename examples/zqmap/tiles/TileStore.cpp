@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FrameZoom.h"
 #include "MvtDecoder.h"
 #include "TileCover.h"
 #include "WebMercator.h"
@@ -54,7 +55,7 @@ int TileStore::TileZoom(double viewZoom) const {
 
 TileStore::Plan TileStore::MakePlan(ZQ_Common::CZQMapView* view, bool mode3D) {
     Plan plan;
-    plan.zoom = TileZoom(WebMercator::ZoomForScale(std::fabs(view->ScaleX())));
+    plan.zoom = TileZoom(FrameZoom::Of(view, mode3D));
     CZQPointDouble focus;
     const std::vector<CZQPointDouble> ground = TileCover::Footprint(view, mode3D, m_settings.margin, focus);
     plan.visible = TileCover::Cover(ground, plan.zoom, focus, m_settings.maxTiles);
