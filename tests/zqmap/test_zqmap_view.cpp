@@ -347,7 +347,10 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     // options the view printed matches the settled frame (it is drawn to the
     // pixel; 0 pixels differ here), and the scrolled frame but where the
     // strips' edges cut lines (as in pan --check's written frames; about
-    // 1.5 % of the pixels here), by more than pan --check's tolerance of 16.
+    // 1.5 % of the pixels here) and for the labels that came into view
+    // during the drag (drawn whole at the next full frame: "Bangkok" here,
+    // about as many pixels again), by more than pan --check's tolerance of
+    // 16.
     std::vector<std::string> args = FinalView(ReadAll(dir / "view.out"));
     ASSERT_FALSE(args.empty()) << ReadAll(dir / "view.out");
     args.insert(args.begin(), {"render", "--tiles", sample});
@@ -358,7 +361,7 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     CPixelBuffer rendered;
     ASSERT_TRUE(rendered.LoadPng((dir / "render.png").string()));
     const size_t differ = Differing(dragged, rendered, 16), settledDiffer = Differing(settled, rendered, 16);
-    EXPECT_LT(differ, 480u * 272 * 3 / 100) << differ << " pixels of the scrolled frame differ from a full render";
+    EXPECT_LT(differ, 480u * 272 * 4 / 100) << differ << " pixels of the scrolled frame differ from a full render";
     EXPECT_LT(settledDiffer, 480u * 272 / 1000)
         << settledDiffer << " pixels of the settled frame differ from a full render";
     args.back() = (dir / "night-render.png").string();
