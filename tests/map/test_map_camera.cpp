@@ -674,7 +674,9 @@ TEST(MapCamera, TapsWhereNoGroundIsDrawnAreRefusedWithTheReason) {
         NoGround why = NoGround::Undefined;
         EXPECT_EQ(cam.GeoAt(CZQPointDouble(100.5, c.y), g, why), c.why == NoGround::None) << c.name;
         EXPECT_EQ(why, c.why) << c.name;
-        if (c.why != NoGround::None) EXPECT_EQ(g.x, unchanged.x) << c.name;
+        if (c.why != NoGround::None) {
+            EXPECT_EQ(g.x, unchanged.x) << c.name;
+        }
         // The two-argument form answers the same.
         CZQPointDouble h;
         EXPECT_EQ(cam.GeoAt(CZQPointDouble(100.5, c.y), h), c.why == NoGround::None) << c.name;
