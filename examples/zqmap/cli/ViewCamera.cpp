@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZQTrunc.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 
 namespace zqmap {
@@ -73,19 +74,15 @@ void ViewCamera::Follow(const CZQPointDouble& at, double bearing) {
     Changed();
 }
 
-bool ViewCamera::ScreenToGeo(double x, double y, CZQPointDouble& geo) const {
-    return m_camera.GeoAt(CZQPointDouble(x + 0.5, y + 0.5), geo);
+bool ViewCamera::ScreenToGeo(double x, double y, CZQPointDouble& geo, ZQ_Common::CZQMapCamera::NoGround& why) const {
+    return m_camera.GeoAt(CZQPointDouble(x + 0.5, y + 0.5), geo, why);
 }
 
 bool ViewCamera::GeoToScreen(const CZQPointDouble& geo, int& x, int& y) const {
-    ZQ_Common::CZQMapView* view = m_map.MapView();
-    tagPOINT p = view->GpToVp(geo);
-    if (m_camera.Perspective()) {
-        if (p.y >= static_cast<int>(view->Height())) return false;
-        p = view->View2DTo3D(p);
-    }
-    x = p.x;
-    y = p.y;
+    CZQPointDouble p;
+    if (!m_camera.ScreenAt(geo, p)) return false;
+    x = ZQ_Common::ZQTrunc(std::floor(p.x));
+    y = ZQ_Common::ZQTrunc(std::floor(p.y));
     return true;
 }
 

@@ -49,10 +49,12 @@ public:
     /// clockwise from north) up.
     void Follow(const ZQ_Common::CZQPointDouble& at, double bearing);
 
-    /// The geographic point under a picture position; false above the horizon.
-    bool ScreenToGeo(double x, double y, ZQ_Common::CZQPointDouble& geo) const;
-    /// Where a geographic point shows in the last frame; false when it is
-    /// behind the viewer in perspective.
+    /// The geographic point under a picture position; false where the
+    /// picture shows no ground (the sky in perspective), `why` saying which.
+    bool ScreenToGeo(double x, double y, ZQ_Common::CZQPointDouble& geo,
+                     ZQ_Common::CZQMapCamera::NoGround& why) const;
+    /// The pixel a geographic point shows in (the camera's ScreenAt); false
+    /// when it is behind the viewer in perspective.
     bool GeoToScreen(const ZQ_Common::CZQPointDouble& geo, int& x, int& y) const;
     /// The view shown now, in zqmap's terms; when no frame is waiting, with
     /// the centre that draws the frame on screen to the pixel.
