@@ -24,9 +24,9 @@ class CZQMapView;
 ///
 /// A frame loop: Pan / Drag / Zoom / Heading / Tilt / Perspective as the
 /// input comes, Settle when a gesture ends, and Draw once per frame. Every
-/// change waits for the next Draw; the questions (GeoAt, VisibleArea)
-/// answer for the picture that Draw will show, which is the last one drawn
-/// when nothing is waiting.
+/// change waits for the next Draw; the questions (GeoAt, ScreenAt,
+/// VisibleArea) answer for the picture that Draw will show, which is the
+/// last one drawn when nothing is waiting.
 ///
 /// The camera owns nothing and takes no lock: use it from the thread that
 /// draws. It assumes it is the only one moving the view; after setting the

@@ -123,8 +123,9 @@ public:
     /// The inverse of View2DTo3D: the flat-screen point whose projection is
     /// the perspective point p, in doubles and without truncation. A device
     /// point is a perspective point plus the renderer's offset, which the
-    /// map object leaves at 0; so a tap in a perspective frame goes through
-    /// this and then VpToGp to a geographic point.
+    /// map object leaves at 0 (CZQMapCamera sets it to its Lift); so a tap
+    /// in a perspective frame, less that offset, goes through this and then
+    /// VpToGp to a geographic point.
     ///
     /// Defined for every row below the horizon (Horizon3D), also for rows
     /// below the picture's lower edge, whose ground lies between the flat
