@@ -35,7 +35,7 @@ void ViewCamera::Drag(int fromX, int fromY, int toX, int toY) {
     if (fromX == toX && fromY == toY) return;
     if (!m_camera.Drag(CZQPointDouble(fromX, fromY), CZQPointDouble(toX, toY))) return;
     m_pending = true;
-    if (m_camera.Perspective()) m_full = true;
+    if (m_camera.Tilted()) m_full = true;
 }
 
 void ViewCamera::ZoomAbout(double x, double y, double factor) {
@@ -93,7 +93,7 @@ ViewSettings ViewCamera::Current() const {
     v.rotation = m_camera.Heading() == 0.0 ? 0.0 : -m_camera.Heading();
     v.perspective = m_camera.Perspective();
     v.tilt = m_camera.Tilt();
-    if (!v.perspective && !m_pending) {
+    if (!m_camera.Tilted() && !m_pending) {
         // The centre whose full frame has exactly the transform on screen:
         // half a pixel from the view's integer offset, on the side truncation
         // toward zero keeps (GpToVp of (0, 0) is the anchor less the offset).

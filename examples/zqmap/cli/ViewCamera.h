@@ -25,7 +25,7 @@ public:
     /// True when a frame is to be drawn.
     bool Pending() const { return m_pending; }
     /// True when the frame waiting is a top-down scroll, nothing else.
-    bool ScrollOnly() const { return m_pending && !m_full && !m_camera.Perspective(); }
+    bool ScrollOnly() const { return m_pending && !m_full && !m_camera.Tilted(); }
     /// Draws the frame waiting, if any (see CZQMapCamera::Draw).
     bool Draw(unsigned long background);
     /// Asks for a full frame of the view as it stands.
@@ -43,6 +43,9 @@ public:
     void NorthUp();
     void Perspective(bool on);
     bool Perspective() const { return m_camera.Perspective(); }
+    /// True while the picture is tilted (in perspective below 90 degrees,
+    /// where the camera draws the top-down picture).
+    bool Tilted() const { return m_camera.Tilted(); }
     /// Changes the tilt by `degrees`, within 20 to 90.
     void Tilt(double degrees);
     /// Perspective, centred on `at`, the direction `bearing` (degrees

@@ -219,7 +219,7 @@ void ViewSession::HandleKey(const InputEvent& e) {
 
 void ViewSession::Click(int x, int y) {
     CZQPointDouble g;
-    const bool perspective = m_camera.Perspective();
+    const bool perspective = m_camera.Tilted();
     ZQ_Common::CZQMapCamera::NoGround why;
     if (!m_camera.ScreenToGeo(x, y, g, why)) {
         const bool horizon = why == ZQ_Common::CZQMapCamera::NoGround::AboveHorizon;
