@@ -12,6 +12,7 @@
 #include "ZQ_Common/Scene/DistanceDetail.h"
 #include "ZQ_Common/Scene/MapLayerElement.h"
 #include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/FrameZoom.h"
 #include "ZQ_Common/Tiles/MvtDecoder.h"
 #include "ZQ_Common/Tiles/TileSource.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
@@ -49,6 +50,28 @@ bool Near(unsigned long a, unsigned long b, int tolerance) {
 }
 
 }  // namespace
+
+// The frame's zoom (the style's, the labels', the tiles') is that of the
+// ground at the focus, which the camera keeps at the top-down scale: the
+// same at every tilt and size as top-down, whatever the flat picture's own
+// scale; and local zooms fall only beyond the focus.
+TEST(ZqmapDistance, TheFrameZoomIsThatOfTheGroundAtTheFocus) {
+    const unsigned sizes[][2] = {{800, 480}, {480, 272}};
+    for (const auto& size : sizes)
+        for (double tilt : {CZQMapCamera::kMinTilt, 30.0, 60.0, 89.0}) {
+            SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]) + " tilt " + std::to_string(tilt));
+            CZQMapView view = PerspectiveView(size[0], size[1], tilt);
+            // (Within the anchor's rounding to a whole flat pixel.)
+            EXPECT_NEAR(zqmap::FrameZoom::Of(&view, true), 15.0, 0.005);
+            DistanceDetail d;
+            d.Update(&view, true, 15);
+            EXPECT_EQ(d.ZoomAtFlatRow(view.CenterOnScreen().y), 15);
+            EXPECT_LT(d.ZoomAtFlatRow(view.CenterOnScreen().y - 200), 15);
+        }
+    CZQMapView flat = PerspectiveView(800, 480, 90);
+    EXPECT_FALSE(flat.GetMode());
+    EXPECT_NEAR(zqmap::FrameZoom::Of(&flat, false), 15.0, 1e-9);
+}
 
 // Over the smallest tilt the camera allows, the default, steep ones and a
 // flat view, at both screen sizes: the local zoom never rises with
