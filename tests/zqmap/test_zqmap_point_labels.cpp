@@ -9,7 +9,7 @@
 
 #include "RecordingGraphics.h"
 #include "SampleTiles.h"
-#include "ZQ_Common/Scene/MapLayerElement.h"
+#include "MapLayerElement.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Tiles/TileSource.h"
 #include "ZQ_Common/Tiles/WebMercator.h"

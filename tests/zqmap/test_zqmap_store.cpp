@@ -140,7 +140,7 @@ TEST(ZqmapTileCover, ViewsGetEveryTileTheyShowNearestFirst) {
     }
 }
 
-TEST(ZqmapTileCover, PerspectiveReachesFarBeyondTheFlatScreen) {
+TEST(ZqmapTileCover, PerspectiveCoversTheGroundBelowTheSky) {
     CZQMapObject map(480, 272);
     map.Render3D(true);
     Place(map, {100.4935, 13.749}, 15);
@@ -149,14 +149,15 @@ TEST(ZqmapTileCover, PerspectiveReachesFarBeyondTheFlatScreen) {
     CZQPointDouble focus;
     const auto flat = TileCover::Cover(TileCover::Footprint(map.MapView(), false, 0, focus), 15, focus, 500);
     const auto tilted = TileCover::Cover(TileCover::Footprint(map.MapView(), true, 0, focus), 15, focus, 500);
-    EXPECT_GT(tilted.size(), flat.size());
+    EXPECT_FALSE(flat.empty());
     // Nearest the viewer first: the tile under the bottom middle.
     const CZQPointDouble near = map.MapView()->VpToGp(CZQPointDouble(240, 271));
     EXPECT_EQ(tilted.front().y, static_cast<int>(std::floor(WebMercator::LatToTileY(near.y, 15))));
-    // Every picture pixel's ground (through the view's inverse projection) is covered.
+    // Every picture pixel's ground below the sky (through the view's inverse
+    // projection) is covered: from the top cut row, row 80, down.
     const std::set<TileId> got = AsSet(tilted);
     size_t sampled = 0;
-    for (int y = 0; y < 272; y += 6)
+    for (int y = 80; y < 272; y += 6)
         for (int x = 0; x < 480; x += 6) {
             CZQPointDouble flatPoint;
             if (!map.MapView()->View3DTo2D(CZQPointDouble(x, y), flatPoint)) continue;
@@ -166,7 +167,7 @@ TEST(ZqmapTileCover, PerspectiveReachesFarBeyondTheFlatScreen) {
                 << x << "," << y;
             ++sampled;
         }
-    EXPECT_GT(sampled, 3000u);
+    EXPECT_GT(sampled, 2000u);
 }
 
 TEST(ZqmapTileCache, EvictsLeastRecentlyUsedAndNeverExceedsItsBudget) {
@@ -567,4 +568,110 @@ TEST(ZqmapTileStore, WithoutAThreadTheHostPumpsBetweenFrames) {
     PyramidFixture threaded(true);
     EXPECT_GT(Threads(), before);  // (a sanitizer may add a thread of its own)
     EXPECT_EQ(threaded.store->Pump(std::chrono::hours(1)), 0u);
+}
+
+// In perspective the far ground is seen at lower zooms, and its tiles come
+// from there: near the viewer the frame's zoom, farther off lower ones, no
+// address over another, every pixel of ground below the sky under one of
+// them, and far fewer tiles than the frame's zoom would take. Top-down
+// views keep one zoom.
+TEST(ZqmapTilePlan, PerspectiveTakesTheFarGroundFromLowerZooms) {
+    zqmap::TilePlan::Settings settings;
+    settings.zooms = {10, 11, 12, 13, 14, 15, 16};
+    settings.maxTiles = 1000;
+    CZQMapObject map(800, 480);
+    map.Render3D(true);
+    Place(map, {100.4935, 13.749}, 16);
+    map.MapView()->CenterOnScreen(tagPOINT{400, 360});
+    map.Update(0, 0);
+    ZQ_Common::CZQMapView* view = map.MapView();
+    const auto cover = zqmap::TilePlan(settings).Make(view, true).visible;
+    ASSERT_FALSE(cover.empty());
+    auto tileOf = [view](int x, int y, int z, TileId& id) {
+        CZQPointDouble flat;
+        if (!view->View3DTo2D(CZQPointDouble(x, y), flat)) return false;
+        const CZQPointDouble g = view->VpToGp(flat);
+        id = Id(z, static_cast<int>(std::floor(WebMercator::LonToTileX(g.x, z))),
+                static_cast<int>(std::floor(WebMercator::LatToTileY(g.y, z))));
+        return true;
+    };
+    // The nearest tile, under the bottom middle, at the frame's zoom; the
+    // ground at the sky's edge from several levels lower.
+    TileId near, far;
+    ASSERT_TRUE(tileOf(400, 479, 16, near));
+    EXPECT_EQ(cover.front(), near);
+    std::map<int, size_t> perZoom;
+    for (const TileId& t : cover) ++perZoom[t.z];
+    EXPECT_LE(perZoom.begin()->first, 14);
+    // The addresses of a point at every zoom: exactly one is in the cover.
+    const std::set<TileId> got = AsSet(cover);
+    for (int y = 80; y < 480; y += 8)
+        for (int x = 0; x < 800; x += 8) {
+            size_t in = 0;
+            int zoom = 0;
+            for (int z : settings.zooms) {
+                TileId id;
+                ASSERT_TRUE(tileOf(x, y, z, id));
+                if (got.count(id)) {
+                    ++in;
+                    zoom = z;
+                }
+            }
+            ASSERT_EQ(in, 1u) << x << "," << y;
+            // Farther up the picture, never a higher zoom.
+            if (x != 400) continue;
+            if (y > 80) {
+                EXPECT_LE(far.z, zoom) << y;
+            }
+            tileOf(x, y, zoom, far);
+        }
+    CZQPointDouble focus;
+    const auto uniform = TileCover::Cover(TileCover::Footprint(view, true, 48, focus), 16, focus, 100000);
+    EXPECT_LT(cover.size() * 3, uniform.size()) << cover.size() << " against " << uniform.size();
+
+    // Top-down: the frame's zoom alone, the same addresses as ever.
+    map.Render3D(false);
+    Place(map, {100.4935, 13.749}, 16);
+    const auto flat = zqmap::TilePlan(settings).Make(view, false).visible;
+    EXPECT_EQ(flat, TileCover::Cover(TileCover::Footprint(view, false, 48, focus), 16, focus, 1000));
+}
+
+// A host's own decoder reads the tiles: what it decodes is drawn, and what
+// it refuses is a broken tile with its reason, the lost features it reports
+// events of their own.
+TEST(ZqmapTileStore, ADecoderPassedInReadsTheTiles) {
+    std::map<TileId, std::string> tiles = {
+        {Id(12, 3190, 1890), "good"}, {Id(12, 3191, 1890), "bad"}, {Id(12, 3190, 1891), "lossy"}};
+    TileStore::Settings settings;
+    settings.loaderThread = false;
+    settings.decoder = [](const std::string& bytes, const TileId& id, DecodedTile& tile, std::string& error,
+                          std::vector<std::string>* lost) {
+        if (bytes == "bad") {
+            error = "not a tile of mine";
+            return false;
+        }
+        if (bytes == "lossy" && lost) lost->push_back("feature 2 left out");
+        tile.id = id;
+        tile.layers.resize(1);
+        tile.layers[0].name = bytes;
+        return true;
+    };
+    TileStore store(std::unique_ptr<MemoryTileSource>(new MemoryTileSource(tiles)), settings);
+    CZQMapObject map(256, 256);
+    Place(map, {WebMercator::TileXToLon(3191, 12), WebMercator::TileYToLat(1891, 12)}, 12);
+    store.Request(map.MapView(), false);
+    store.WaitIdle();
+    store.BeginFrame(map.MapView(), false, false);
+    std::set<std::string> drawn;
+    for (const auto& t : store.Tiles()) drawn.insert(t->layers.at(0).name);
+    EXPECT_EQ(drawn, (std::set<std::string>{"good", "lossy"}));
+    const std::vector<zqmap::TileEvent> events = store.TakeEvents();
+    std::map<int, std::string> problems;
+    for (const zqmap::TileEvent& e : events) {
+        problems[e.kind] += e.problem;
+        EXPECT_FALSE(e.origin.empty());
+    }
+    EXPECT_EQ(problems, (std::map<int, std::string>{{zqmap::TileEvent::BrokenTile, "not a tile of mine"},
+                                                    {zqmap::TileEvent::FeatureLost, "feature 2 left out"}}));
+    EXPECT_EQ(store.GetStats().broken, 1u);
 }

@@ -73,7 +73,6 @@ void TileStore::Impl::Queue(const TilePlan::Addresses& a, bool prefetch) {
             if (seen.insert(id).second) ids.push_back(id);
         }
     }
-    stats.queued = ids.size();
     loader->Queue(ids);
 }
 
