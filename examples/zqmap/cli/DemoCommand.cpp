@@ -67,7 +67,7 @@ int Demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     RenderFrame(tiles, style, lang, rotated, w, h, dir + "/rotated.png", err);
     out << "rotated frame:  " << dir << "/rotated.png (" << Describe(rotated) << ")\n";
     const PanResult pan = Pan(tiles, style, lang, v, w, h, 30, -6, 2, dir + "/pan", true, out, err);
-    Drive(tiles, style, lang, 16, 30, w, h, 48, dir + "/drive", out, err);
+    Drive(tiles, style, lang, 17, 30, w, h, 48, dir + "/drive", out, err);
     out << "pictures are in " << dir << "/\n";
     return pan.failed == 0 ? 0 : 1;
 }
