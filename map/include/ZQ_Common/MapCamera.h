@@ -157,8 +157,8 @@ public:
     /// through the view's inverse projection (View3DTo2D) and is false, with
     /// `gp` unchanged, where the picture shows no ground: on and above the
     /// horizon, and above the perspective renderer's top cut row (on a
-    /// screen whose picture ends above that row, 160 pixels high or less,
-    /// only the horizon counts). Exact in the camera's terms: the picture
+    /// screen so low that its picture ends at or above that row, only the
+    /// horizon counts). Exact in the camera's terms: the picture
     /// shows it at that point within a pixel.
     bool GeoAt(const CZQPointDouble& screen, CZQPointDouble& gp) const;
     /// The same, and why there is no ground when it is false (`why` is
@@ -179,9 +179,9 @@ public:
     /// perspective: the ground from the perspective renderer's top cut row
     /// (80 plus the lift, or one row below the horizon when that is lower)
     /// down to the screen's lower edge (height), the part of
-    /// CZQMapView::GetViewFootprint3D the screen shows; on a screen 160
-    /// pixels high or less, where row 80 leaves nothing, from the picture's
-    /// top (or below the horizon).
+    /// CZQMapView::GetViewFootprint3D the screen shows; on a screen so low
+    /// that row 80 leaves nothing, from the picture's top (or below the
+    /// horizon).
     /// Unlike CZQMapView::GetViewRect, which limits every coordinate to
     /// 0..180 (and so is wrong west of Greenwich and south of the equator),
     /// nothing is limited: it is right anywhere on Earth. False, corners
