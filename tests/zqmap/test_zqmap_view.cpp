@@ -31,6 +31,7 @@
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/ViewSettings.h"
+#include "device/EvdevInput.h"
 #include "device/FramebufferScreen.h"
 #include "output/FrameWriter.h"
 
@@ -580,4 +581,14 @@ TEST(ZqmapView, RecordedTouchAndMouseDragsMoveTheMapByTheirPixels) {
         EXPECT_NEAR(east, 40, 1.0) << recording;
         EXPECT_NEAR(north, 24, 1.0) << recording;
     }
+}
+
+TEST(ZqmapView, InputFromADeviceThatNeverRunsDryGivesBackControl) {
+    // /dev/zero reads as endless empty reports: each Poll returns after a
+    // bounded number of reads (a hang here is the fault; CTest's timeout ends it).
+    zqmap::EvdevInput input("/dev/zero", 480, 272);
+    EXPECT_FALSE(input.Recording());
+    zqmap::InputEvent e;
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(input.Poll(e));
+    EXPECT_FALSE(input.Finished());
 }

@@ -95,6 +95,11 @@ int ViewCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     if (format != "rgb565" && format != "xrgb8888")
         cl.Fail("unknown --fb-format '" + format + "' (rgb565 or xrgb8888)");
     const int stride = cl.Integer("fb-stride", 0, 0, 1 << 20);
+    // A row starts on a whole pixel: an odd stride would misalign every other row's pixels.
+    const int pixelBytes = format == "rgb565" ? 2 : 4;
+    if (stride % pixelBytes != 0)
+        cl.Fail("--fb-stride " + std::to_string(stride) + " is not a whole number of " + format + " pixels (" +
+                std::to_string(pixelBytes) + " bytes each)");
     bool hasCenter;
     ViewSettings v = ReadView(cl, 15, hasCenter);
 

@@ -1,5 +1,7 @@
 #include "ViewSession.h"
 
+#include <cstdlib>
+
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
@@ -141,7 +143,10 @@ void ViewSession::Handle(const InputEvent& e) {
             m_pointerX = e.x;
             m_pointerY = e.y;
             if (!m_down) break;
-            if (std::abs(e.x - m_pressX) > kClickSlop || std::abs(e.y - m_pressY) > kClickSlop) m_dragged = true;
+            // In 64 bits: a recording may hold any position, up to the int range's ends.
+            if (std::llabs(static_cast<long long>(e.x) - m_pressX) > kClickSlop ||
+                std::llabs(static_cast<long long>(e.y) - m_pressY) > kClickSlop)
+                m_dragged = true;
             if (m_dragged) {
                 StopDriving();
                 m_camera.Drag(m_lastX, m_lastY, e.x, e.y);
