@@ -19,7 +19,7 @@ case $mode in
     pcdir=$(dirname "$(find "$prefix" -name ZQ_Common_SceneR.pc | head -n 1)")
     mkdir -p "$scratch/build"
     # shellcheck disable=SC2046
-    "$cxx" -std=c++17 "$source/main.cpp" -o "$scratch/build/device_host" \
+    "$cxx" -std=c++17 -Wall -Wextra -Werror "$source/main.cpp" -o "$scratch/build/device_host" \
       $(PKG_CONFIG_PATH="$pcdir" pkg-config --cflags --libs ZQ_Common_SceneR) -Wl,-rpath,"$prefix/lib"
     archive=$scratch/sample.pmtiles ;;
   *) echo "device_host.sh: unknown mode $mode (cmake or pkg-config)" >&2; exit 2 ;;
