@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,7 +21,9 @@
 #include <sstream>
 #include <thread>
 
+#include "FixtureTiles.h"
 #include "SampleTiles.h"
+#include "cli/ViewSession.h"
 #include "WindowCloser.h"
 #include "ZQMap.h"
 #include "ZQ_Common/Scene/MapScene.h"
@@ -31,6 +34,7 @@
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/ViewSettings.h"
+#include "device/EvdevInput.h"
 #include "device/FramebufferScreen.h"
 #include "output/FrameWriter.h"
 
@@ -607,4 +611,91 @@ TEST(ZqmapView, TapsOnThePerspectiveSkyAreRefused) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("point: 100,40 lies in the sky, above the ground drawn\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("(at 100,150, through the inverse perspective projection)"), std::string::npos) << r.out;
+}
+
+TEST(ZqmapView, InputFromADeviceThatNeverRunsDryGivesBackControl) {
+    // /dev/zero reads as endless empty reports: each Poll returns after a
+    // bounded number of reads (a hang here is the fault; CTest's timeout ends it).
+    zqmap::EvdevInput input("/dev/zero", 480, 272);
+    EXPECT_FALSE(input.Recording());
+    zqmap::InputEvent e;
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(input.Poll(e));
+    EXPECT_FALSE(input.Finished());
+}
+
+namespace {
+
+/// A screen whose input is a list of keys, each followed by the end of a
+/// report (a frame may be drawn there); finished once they are taken.
+class KeyScript : public zqmap::Screen {
+public:
+    explicit KeyScript(const std::string& keys) {
+        for (char k : keys) {
+            zqmap::InputEvent key;
+            key.kind = zqmap::InputEvent::Key;
+            key.key = k;
+            m_events.push_back(key);
+            zqmap::InputEvent sync;
+            sync.kind = zqmap::InputEvent::Sync;
+            m_events.push_back(sync);
+        }
+    }
+    void Present(const CGraphics&) override {}
+    bool Poll(zqmap::InputEvent& e) override {
+        if (m_next == m_events.size()) return false;
+        e = m_events[m_next++];
+        return true;
+    }
+    void Wait(int) override {}
+    bool Finished() const override { return m_next == m_events.size(); }
+
+private:
+    std::vector<zqmap::InputEvent> m_events;
+    size_t m_next = 0;
+};
+
+}  // namespace
+
+// `s` onto a style that draws none of the tiles' layers warns once, and a
+// style that draws them says nothing; a view with no tile warns at the start.
+TEST(ZqmapView, AStyleOrAViewThatLeavesTheScreenBlankIsWarnedOfOnce) {
+    zqmap::TileStore::Settings settings;
+    settings.loaderThread = false;
+    const zqstyle::StyleDocument fixture =
+        zqstyle::StyleDocument::Load(zqmaptest::FixtureTiles::Style(), zqmap::MapScene::StyleOptions());
+    const std::string qa = zqmaptest::SampleTiles::StylePath("osm-qa");
+    zqmap::ViewSettings inside;
+    inside.center = CZQPointDouble(13.3813, 49.3681);
+    inside.scale = zqmap::WebMercator::ScaleForZoom(14);
+    zqmap::ViewSettings outside = inside;
+    outside.center = CZQPointDouble(0, 0);
+    const std::string noLayer = "zqmap: warning: the tiles hold none of the source layers " + qa;
+    struct Case {
+        zqmap::ViewSettings view;
+        std::string keys;
+        size_t warnings;
+        std::string first;
+    } const cases[] = {
+        {inside, "", 0, ""},
+        {inside, "s", 1, noLayer},
+        {inside, "sss", 1, noLayer},  // back to the fixture's style, then osm-qa again: one line a change
+        {outside, "", 1, "zqmap: warning: the view holds no tile of "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys + (c.view.center.x == 0 ? " outside" : " inside"));
+        zqmap::TileStore store(zqmap::TileSource::Open(zqmaptest::FixtureTiles::Folder()), settings);
+        zqmap::ViewSession::Options options;
+        options.waitForTiles = true;
+        options.styles = {qa};
+        std::ostringstream out, err;
+        zqmap::ViewSession session(store, fixture, "en", c.view, 240, 160, options, out, err);
+        KeyScript screen(c.keys);
+        EXPECT_EQ(session.Run(screen), 0);
+        const std::string e = err.str();
+        const size_t lines = static_cast<size_t>(std::count(e.begin(), e.end(), '\n'));
+        EXPECT_EQ(lines, c.keys == "sss" ? 2u : c.warnings) << e;
+        if (c.warnings > 0) {
+            EXPECT_EQ(e.compare(0, c.first.size(), c.first), 0) << e;
+        }
+    }
 }

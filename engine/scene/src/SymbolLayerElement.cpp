@@ -101,7 +101,8 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
     m_lines.clear();
     m_byRef.assign(m_refs.size(), {});
     // Layout that does not read the zoom, read once: at the tiles' own zoom.
-    const StyleContext any = scene.ContextAt(MapScene::StyleZoom(scene.FrameTiles().empty() ? 15 : scene.FrameTiles().front()->id.z));
+    const int tileZoom = scene.FrameTiles().empty() ? 15 : scene.FrameTiles().front()->id.z;
+    const StyleContext any = scene.ContextAt(MapScene::StyleZoom(tileZoom));
     m_line = layer.Enum<StyleProperty::SymbolPlacement>(any) != zqstyle::StyleSymbolPlacement::Point;
     const bool hasText = layer.Set(StyleProperty::TextField), hasIcon = layer.Set(StyleProperty::IconImage);
     m_iconsAlong = m_line && hasIcon && !hasText;
@@ -118,7 +119,8 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
             if (hasText) c.text = layer.Text(StyleProperty::TextField, any, &adapter);
             if (hasIcon) c.icon = layer.Text(StyleProperty::IconImage, any, &adapter);
             if (c.text.empty() && c.icon.empty()) continue;
-            if (layer.Set(StyleProperty::SymbolSortKey)) c.sortKey = layer.Number(StyleProperty::SymbolSortKey, any, &adapter);
+            if (layer.Set(StyleProperty::SymbolSortKey))
+                c.sortKey = layer.Number(StyleProperty::SymbolSortKey, any, &adapter);
             m_candidates.push_back(c);
             refOf.push_back(r);
         }
