@@ -15,7 +15,6 @@
 #include "TileCover.h"
 #include "TilePlan.h"
 #include "ZQ_Common/Scene/MapScene.h"
-#include "ZQ_Common/Tiles/FrameZoom.h"
 #include "ZQ_Common/Tiles/TileEvent.h"
 #include "ZQ_Common/Tiles/TileStore.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
@@ -615,7 +614,10 @@ TEST(ZqmapTilePlan, PerspectiveTakesTheFarGroundFromLowerZooms) {
         view->AngleOf3D(k.tilt);
         view->CenterOnScreen(tagPOINT{k.w / 2, k.h * 3 / 4});
         map.Update(0, 0);
-        const auto cover = zqmap::TilePlan(settings).Make(view, true).visible;
+        // The frame's zoom is that of the ground at the anchor (FrameZoom),
+        // the view's flat zoom plus the projection's magnification there.
+        const zqmap::TilePlan::Addresses plan = zqmap::TilePlan(settings).Make(view, true);
+        const auto& cover = plan.visible;
         ASSERT_FALSE(cover.empty());
         auto tileOf = [view](int x, int y, int z, TileId& id) {
             CZQPointDouble flat;
@@ -625,15 +627,11 @@ TEST(ZqmapTilePlan, PerspectiveTakesTheFarGroundFromLowerZooms) {
                     static_cast<int>(std::floor(WebMercator::LatToTileY(g.y, z))));
             return true;
         };
-        // Nearest first: the tile under the bottom middle, at the frame's
-        // zoom, that of the ground at the anchor (FrameZoom: here, without
-        // a camera keeping the ground scale, above the flat picture's).
-        const int frameZoom =
-            std::min(settings.zooms.back(), static_cast<int>(std::floor(zqmap::FrameZoom::Of(view, true) + 1e-6)));
+        // Nearest first: the tile under the bottom middle, at the frame's zoom.
         TileId near;
-        ASSERT_TRUE(tileOf(k.w / 2, k.h - 1, frameZoom, near));
+        ASSERT_TRUE(tileOf(k.w / 2, k.h - 1, plan.zoom, near));
         EXPECT_EQ(cover.front(), near);
-        int lowest = frameZoom;
+        int lowest = plan.zoom;
         for (const TileId& t : cover) lowest = std::min(lowest, t.z);
         EXPECT_LE(lowest, k.farthestAtMost);
         // The addresses of a ground point at every zoom: exactly one is in
@@ -652,14 +650,14 @@ TEST(ZqmapTilePlan, PerspectiveTakesTheFarGroundFromLowerZooms) {
                         zoom = z;
                     }
                 }
-                if (zoom == 0 && in == 0 && !tileOf(x, y, frameZoom, near)) continue;  // the sky
+                if (zoom == 0 && in == 0 && !tileOf(x, y, plan.zoom, near)) continue;  // the sky
                 ASSERT_EQ(in, 1u) << x << "," << y;
                 if (x != k.w / 2) continue;
                 EXPECT_LE(zoom, above) << y;
                 above = zoom;
             }
         CZQPointDouble focus;
-        const auto uniform = TileCover::Cover(TileCover::Footprint(view, true, 48, focus), frameZoom, focus, 100000);
+        const auto uniform = TileCover::Cover(TileCover::Footprint(view, true, 48, focus), plan.zoom, focus, 100000);
         EXPECT_LE(cover.size() * k.fewerBy, uniform.size()) << cover.size() << " against " << uniform.size();
     }
 

@@ -589,30 +589,6 @@ TEST(ZqmapView, RecordedTouchAndMouseDragsMoveTheMapByTheirPixels) {
     }
 }
 
-// In perspective a tap on the painted sky gives no ground point: it says
-// why; a tap on the ground prints the point under it.
-TEST(ZqmapView, TapsOnThePerspectiveSkyAreRefused) {
-    std::string sample;
-    if (!zqmaptest::SampleTiles::Require(sample)) return;
-    const fs::path dir = Scratch("sky-taps");
-    {
-        std::ofstream ev(dir / "taps.ev", std::ios::binary);
-        for (const int y : {40, 150}) {
-            WriteEvent(ev, EV_KEY, BTN_TOUCH, 1);
-            WriteEvent(ev, EV_ABS, ABS_X, 100);
-            WriteEvent(ev, EV_ABS, ABS_Y, y);
-            WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
-            WriteEvent(ev, EV_KEY, BTN_TOUCH, 0);
-            WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
-        }
-    }
-    const Outcome r = Zqmap({"view", "--tiles", sample, "--3d", "--fbdev", (dir / "fb.raw").string(), "--size",
-                             "480x272", "--input", (dir / "taps.ev").string()});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("point: 100,40 lies in the sky, above the ground drawn\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("(at 100,150, through the inverse perspective projection)"), std::string::npos) << r.out;
-}
-
 TEST(ZqmapView, InputFromADeviceThatNeverRunsDryGivesBackControl) {
     // /dev/zero reads as endless empty reports: each Poll returns after a
     // bounded number of reads (a hang here is the fault; CTest's timeout ends it).
@@ -698,4 +674,28 @@ TEST(ZqmapView, AStyleOrAViewThatLeavesTheScreenBlankIsWarnedOfOnce) {
             EXPECT_EQ(e.compare(0, c.first.size(), c.first), 0) << e;
         }
     }
+}
+
+// In perspective a tap on the painted sky gives no ground point: it says
+// why; a tap on the ground prints the point under it.
+TEST(ZqmapView, TapsOnThePerspectiveSkyAreRefused) {
+    std::string sample;
+    if (!zqmaptest::SampleTiles::Require(sample)) return;
+    const fs::path dir = Scratch("sky-taps");
+    {
+        std::ofstream ev(dir / "taps.ev", std::ios::binary);
+        for (const int y : {40, 150}) {
+            WriteEvent(ev, EV_KEY, BTN_TOUCH, 1);
+            WriteEvent(ev, EV_ABS, ABS_X, 100);
+            WriteEvent(ev, EV_ABS, ABS_Y, y);
+            WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+            WriteEvent(ev, EV_KEY, BTN_TOUCH, 0);
+            WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+        }
+    }
+    const Outcome r = Zqmap({"view", "--tiles", sample, "--3d", "--fbdev", (dir / "fb.raw").string(), "--size",
+                             "480x272", "--input", (dir / "taps.ev").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("point: 100,40 lies in the sky, above the ground drawn\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(at 100,150, through the inverse perspective projection)"), std::string::npos) << r.out;
 }
