@@ -18,6 +18,12 @@ unsigned int Pixels(double width) {
     return w < 1 ? 1u : static_cast<unsigned int>(w);
 }
 
+// The width a paint draws at, casing included.
+unsigned int DrawnWidth(double width, double gap) { return Pixels(gap > 0 ? gap + 2 * width : width); }
+
+// How far beyond its centre line a line of this paint may leave pixels.
+int Reach(double width, double gap) { return static_cast<int>(DrawnWidth(width, gap)) / 2 + 3; }
+
 }  // namespace
 
 void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::StyleFeature* f, Paint& p) {
@@ -58,9 +64,13 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     if (!perFeature && !paint.draw && !m_scene->Detail().Active()) return;
     TileStyleFeature& adapter = m_scene->Adapter();
     const ViewWindow& w = m_scene->Window();
+    // With one width for the frame, a scroll limits the frame to the features
+    // that reach into the uncovered strips, as far as DrawFeature's own test.
+    const FrameCull cull = perFeature ? w.Cull() : w.Cull(Reach(paint.width, paint.gap));
     for (size_t r = 0; r < m_refs.size(); ++r) {
-        if (m_features[r].empty() || !w.Intersects(m_refs[r].bounds)) continue;
+        if (m_features[r].empty() || !cull.Meets(m_refs[r].box) || !w.Intersects(m_refs[r].bounds)) continue;
         for (const TileFeature* f : m_features[r]) {
+            if (!cull.Meets(f->box)) continue;
             zqstyle::StyleContext fc;
             if (!w.Intersects(f->bounds) || !FeatureContext(f->bounds, c, fc) || !Passes(*f, fc)) continue;
             if (perFeature) {
@@ -113,8 +123,8 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
                                    const ZQ_Common::CZQRectDouble& tile, const Paint& p) {
     const ViewWindow& w = m_scene->Window();
     const bool ring = f.type == TileFeature::Polygon;
-    const unsigned int width = Pixels(p.gap > 0 ? p.gap + 2 * p.width : p.width);
-    if (w.Covered(f.bounds, static_cast<int>(width) / 2 + 3)) return;
+    const unsigned int width = DrawnWidth(p.width, p.gap);
+    if (w.Covered(f.bounds, Reach(p.width, p.gap))) return;
     if (ring) {
         if (!m_pattern.empty()) {
             m_dashes.clear();
@@ -149,15 +159,22 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
     }
     const bool casing = p.gap > 0;
     const unsigned int drawn = casing && render->Mode3D() ? Pixels(p.gap) : width;
+    // After a scroll only the runs that reach into the uncovered strips.
+    ZQ_Common::CZQRectDouble strips[2];
+    const int nStrips = w.StripRects(Reach(p.width, p.gap), strips);
     for (const TileFeature::Path& whole : f.parts) {
         // Far vertices within a picture pixel of the last kept are left out.
         const TileFeature::Path& part = m_scene->Detail().Simplify(whole, f.bounds, m_simplified);
-        VisibleRuns(part, f.bounds, w, [&](const CZQPointDouble* points, size_t count) {
+        const auto run = [&](const CZQPointDouble* points, size_t count) {
             if (casing)
                 render->PolylineBound(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn, p.colour);
             else
                 render->Polyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn, p.colour);
-        });
+        };
+        if (nStrips > 0)
+            NearRuns(part, strips, nStrips, run);
+        else
+            VisibleRuns(part, f.bounds, w, run);
         if (ring && part.size() > 2) render->Line(part.back(), part.front(), drawn, p.colour);
     }
 }

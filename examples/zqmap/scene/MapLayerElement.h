@@ -31,6 +31,8 @@ protected:
         const TileLayer* layer;
         /// Union of the features' boxes: the tile plus the buffer they reach into.
         ZQ_Common::CZQRectDouble bounds;
+        /// The union of the features' integer boxes.
+        WorldBox box;
     };
 
     /// Calls draw(points, count) for every run of consecutive segments of
@@ -54,13 +56,24 @@ protected:
     /// `path` whose bounding box meets `view`.
     template <class Draw>
     static void NearRuns(const TileFeature::Path& path, const ZQ_Common::CZQRectDouble& view, Draw draw) {
+        NearRuns(path, &view, 1, draw);
+    }
+
+    /// Calls draw(points, count) for every run of consecutive segments of
+    /// `path` whose bounding box meets one of the `n` rectangles.
+    template <class Draw>
+    static void NearRuns(const TileFeature::Path& path, const ZQ_Common::CZQRectDouble* rects, int n, Draw draw) {
         if (path.size() < 2) return;
         size_t start = path.size();
         for (size_t i = 1; i < path.size(); ++i) {
             const ZQ_Common::CZQPointDouble& a = path[i - 1];
             const ZQ_Common::CZQPointDouble& b = path[i];
-            const bool visible = std::max(a.x, b.x) >= view.minX && std::min(a.x, b.x) <= view.maxX &&
-                                 std::max(a.y, b.y) >= view.minY && std::min(a.y, b.y) <= view.maxY;
+            bool visible = false;
+            for (int k = 0; k < n && !visible; ++k) {
+                const ZQ_Common::CZQRectDouble& view = rects[k];
+                visible = std::max(a.x, b.x) >= view.minX && std::min(a.x, b.x) <= view.maxX &&
+                          std::max(a.y, b.y) >= view.minY && std::min(a.y, b.y) <= view.maxY;
+            }
             if (visible && start == path.size()) start = i - 1;
             if (!visible && start != path.size()) {
                 draw(&path[start], i - start);

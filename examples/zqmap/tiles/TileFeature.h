@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "WorldBox.h"
 #include "ZQMap.h"
 
 namespace zqmap {
@@ -28,7 +29,7 @@ public:
     std::string PropertyOr(const std::string& key, const std::string& fallback) const;
     /// The tag read as an integer, or `fallback` when absent or not a number.
     int IntProperty(const std::string& key, int fallback) const;
-    /// Recomputes `bounds` from `parts`.
+    /// Recomputes `bounds` and `box` from `parts`.
     void ComputeBounds();
 
     Type type = Point;
@@ -47,6 +48,8 @@ public:
     std::vector<Path> fills;
     /// Geographic bounding box of all parts (minX = west, minY = south).
     ZQ_Common::CZQRectDouble bounds;
+    /// `bounds` in integers, for culling before any double operation.
+    WorldBox box;
 };
 
 }  // namespace zqmap
