@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 #include "MemoryTileSource.h"
 #include "MvtTestTile.h"
+#include "SampleTiles.h"
 #include "TileCache.h"
 #include "TileCover.h"
-#include "TileStore.h"
-#include "WebMercator.h"
+#include "TilePlan.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/TileEvent.h"
+#include "ZQ_Common/Tiles/TileStore.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
 
 using ZQ_Common::CZQMapObject;
 using ZQ_Common::CZQPointDouble;
@@ -404,16 +410,19 @@ TEST(ZqmapTileStore, ATileOverTheBudgetIsDrawnWhileInViewAndFreedAfter) {
     EXPECT_EQ(source->Reads(), reads);
     EXPECT_EQ(drawn(), nullptr);
     EXPECT_LE(store.GetStats().cacheBytes, budget);
-    EXPECT_TRUE(store.TakeWarnings().empty());
+    EXPECT_TRUE(store.TakeEvents().empty());
     // In view: drawn, over the budget, and said once.
     at(3190.5);
     const std::weak_ptr<const DecodedTile> shown = drawn();
     ASSERT_FALSE(shown.expired());
     EXPECT_GT(store.GetStats().cacheBytes, budget);
-    const std::vector<std::string> warnings = store.TakeWarnings();
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].find(shown.lock()->origin + ": decodes to "), 0u) << warnings[0];
-    EXPECT_NE(warnings[0].find("budget of 0.1 MiB"), std::string::npos) << warnings[0];
+    const std::vector<zqmap::TileEvent> events = store.TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, zqmap::TileEvent::OverBudget);
+    EXPECT_EQ(events[0].tiles, std::vector<std::string>{shown.lock()->origin});
+    EXPECT_EQ(events[0].tileCount, 1u);
+    EXPECT_EQ(events[0].budget, budget);
+    EXPECT_GT(events[0].bytes, budget);
     // Away: back within the budget, the tile freed; back again: drawn, no
     // second warning.
     at(3194.5);
@@ -422,7 +431,7 @@ TEST(ZqmapTileStore, ATileOverTheBudgetIsDrawnWhileInViewAndFreedAfter) {
     EXPECT_TRUE(shown.expired());
     at(3190.5);
     EXPECT_NE(drawn(), nullptr);
-    EXPECT_TRUE(store.TakeWarnings().empty());
+    EXPECT_TRUE(store.TakeEvents().empty());
 }
 
 // Run under ThreadSanitizer by scripts/sanitize.sh (the Concurrency selection).
@@ -433,7 +442,7 @@ TEST(Concurrency, TileStoreLoaderThreadFeedsFramesThatNeverWait) {
     for (int k = 0; k < 300; ++k) {
         map.Update(k % 50 < 25 ? -9 : 9, k % 70 < 35 ? 4 : -4);
         f.store->BeginFrame(map.MapView(), false, true);
-        f.store->TakeWarnings();
+        f.store->TakeEvents();
         for (const auto& t : f.store->Tiles()) EXPECT_EQ(t->layers.size(), 1u);
     }
     f.store->Request(map.MapView(), false);
@@ -455,14 +464,107 @@ TEST(Concurrency, TileStoreHoldsAFrameOverTheBudgetWhileTheLoaderRuns) {
     for (int k = 0; k < 200; ++k) {
         map.Update(k % 60 < 30 ? -15 : 15, k % 40 < 20 ? 5 : -5);
         f.store->BeginFrame(map.MapView(), false, true);
-        warnings += f.store->TakeWarnings().size();
+        warnings += f.store->TakeEvents().size();
         for (const auto& t : f.store->Tiles()) EXPECT_EQ(t->layers.size(), 1u);
     }
     f.store->Request(map.MapView(), false);
     f.store->WaitIdle();
     f.store->BeginFrame(map.MapView(), false, false);
-    warnings += f.store->TakeWarnings().size();
+    warnings += f.store->TakeEvents().size();
     EXPECT_GE(f.store->Tiles().size(), 6u);
     EXPECT_GT(f.store->GetStats().cacheBytes, budget);
     EXPECT_EQ(warnings, 1u);
+}
+
+// The plan alone, on a lookup of loaded tiles and no store or thread: a
+// child not loaded is drawn by its parent, ring tiles that arrive leave the
+// frame as it is, and a scrolled frame that takes in a child over ground
+// on screen asks for a full one.
+TEST(ZqmapTilePlan, StandsInWithParentsAndChangesTheFrameOnlyForTheView) {
+    zqmap::TilePlan::Settings settings;
+    settings.zooms = {11, 12};
+    zqmap::TilePlan plan(settings);
+    std::map<TileId, zqmap::TilePlan::Tile> loaded;
+    auto load = [&](const TileId& id) {
+        auto t = std::make_shared<DecodedTile>();
+        t->id = id;
+        loaded[id].tile = t;
+    };
+    const zqmap::TilePlan::Lookup lookup = [&](const TileId& id, zqmap::TilePlan::Tile& tile) {
+        auto it = loaded.find(id);
+        if (it == loaded.end()) return false;
+        tile = it->second;
+        return true;
+    };
+    CZQMapObject map(256, 256);
+    Place(map, {WebMercator::TileXToLon(3190.5, 12), WebMercator::TileYToLat(1890.5, 12)}, 12);
+    const auto a = plan.Make(map.MapView(), false);
+    ASSERT_EQ(a.zoom, 12);
+    for (const TileId& id : a.visible) load(TileCover::Parent(id, 11));
+    EXPECT_TRUE(plan.Commit(a, plan.Shown(a, lookup), lookup, false));
+    for (const auto& t : plan.Tiles()) EXPECT_EQ(t->id.z, 11);
+    // Only ring tiles arrive: the frame stays as it was.
+    const uint64_t generation = plan.Generation();
+    for (const TileId& id : a.ring) load(id);
+    EXPECT_FALSE(plan.Commit(a, plan.Shown(a, lookup), lookup, true));
+    EXPECT_EQ(plan.Generation(), generation);
+    // The view's children arrive during a scroll: the frame takes them (and
+    // now the ring) in, and must be drawn again in full.
+    for (const TileId& id : a.visible) load(id);
+    EXPECT_TRUE(plan.Commit(a, plan.Shown(a, lookup), lookup, true));
+    EXPECT_TRUE(plan.NeedsFullFrame());
+    EXPECT_EQ(plan.Tiles().size(), a.visible.size() + a.ring.size());
+    for (const auto& t : plan.Tiles()) EXPECT_EQ(t->id.z, 12);
+}
+
+namespace {
+
+size_t Threads() {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) n += entry.is_directory();
+    return n;
+}
+
+}  // namespace
+
+// Without the loader thread nothing loads until the host pumps: each Pump
+// loads at most what it is given (one tile at least, even with no time
+// left), nearest the view first, and frames between pumps fill in. The
+// whole map, scene and store then run on the host's one thread.
+TEST(ZqmapTileStore, WithoutAThreadTheHostPumpsBetweenFrames) {
+    const size_t before = Threads();
+    PyramidFixture f(false);
+    zqmap::MapScene scene(*f.store, zqmaptest::SampleTiles::DayStyle(), "en");
+    CZQMapObject map(480, 272);
+    scene.Install(map);
+    Place(map, {100.4935, 13.749}, 12);
+    map.Draw(0, 0, scene.Background(map));
+    EXPECT_TRUE(f.store->Tiles().empty());
+    EXPECT_EQ(f.source->Reads(), 0u);
+    const size_t queued = f.store->GetStats().queued;
+    ASSERT_GT(queued, 4u);
+    EXPECT_EQ(f.store->Pump(std::chrono::microseconds(0), 1), 1u);
+    EXPECT_EQ(f.store->Pump(std::chrono::hours(1), 2), 2u);
+    EXPECT_EQ(f.source->Reads(), 3u);
+    map.Draw(0, 0, scene.Background(map));
+    // The three nearest the centre, the first under it.
+    ASSERT_EQ(f.store->Tiles().size(), 3u);
+    const CZQPointDouble c = map.MapView()->VpToGp(CZQPointDouble(240, 136));
+    const TileId centre = Id(12, static_cast<int>(std::floor(WebMercator::LonToTileX(c.x, 12))),
+                             static_cast<int>(std::floor(WebMercator::LatToTileY(c.y, 12))));
+    EXPECT_NE(std::find_if(f.store->Tiles().begin(), f.store->Tiles().end(),
+                           [&](const std::shared_ptr<const DecodedTile>& t) { return t->id == centre; }),
+              f.store->Tiles().end());
+    size_t pumps = 0;
+    while (f.store->Pump(std::chrono::hours(1), 4) > 0) ++pumps;
+    EXPECT_EQ(pumps, (queued - 3 + 4 - 1) / 4);
+    map.Draw(0, 0, scene.Background(map));
+    EXPECT_EQ(f.store->GetStats().queued, 0u);
+    EXPECT_EQ(f.store->Pump(std::chrono::hours(1)), 0u);
+    EXPECT_EQ(Threads(), before);
+    scene.Remove(map);
+
+    PyramidFixture threaded(true);
+    EXPECT_GT(Threads(), before);  // (a sanitizer may add a thread of its own)
+    EXPECT_EQ(threaded.store->Pump(std::chrono::hours(1)), 0u);
 }

@@ -1,4 +1,5 @@
 #include "CommandSupport.h"
+#include "TileEventText.h"
 
 #include <chrono>
 #include <cmath>
@@ -10,18 +11,18 @@
 #include <sys/stat.h>
 
 #include "CommandLine.h"
-#include "ContactSheet.h"
-#include "FrameCompare.h"
-#include "FrameWriter.h"
-#include "MapScene.h"
-#include "ProgressBar.h"
-#include "RouteFinder.h"
-#include "TileSet.h"
-#include "TileSource.h"
-#include "ViewSettings.h"
-#include "WebMercator.h"
-#include "ZqmapError.h"
 #include "InstallPaths.h"
+#include "RouteFinder.h"
+#include "ViewSettings.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/TileSet.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
+#include "output/ContactSheet.h"
+#include "output/FrameCompare.h"
+#include "output/FrameWriter.h"
+#include "output/ProgressBar.h"
 
 #include "Commands.h"
 
@@ -150,7 +151,7 @@ std::unique_ptr<TileStore> OpenStore(const CommandLine& cl, bool loaderThread, c
 }
 
 void PrintWarnings(TileStore& store, std::ostream& err) {
-    for (const std::string& w : store.TakeWarnings()) err << "zqmap: warning: " << w << "\n";
+    for (const TileEvent& e : store.TakeEvents()) err << "zqmap: warning: " << TileEventText(e) << "\n";
 }
 
 void LoadView(ZQ_Common::CZQMapObject& map, TileStore& store, std::ostream& err) {
@@ -158,19 +159,16 @@ void LoadView(ZQ_Common::CZQMapObject& map, TileStore& store, std::ostream& err)
     // Only what the frame shows: its ring loads behind it.
     store.Request(map.MapView(), map.Render3D(), false);
     store.WaitIdle();
-    const std::vector<std::string> warnings = store.TakeWarnings();
+    const std::vector<TileEvent> events = store.TakeEvents();
     const std::string failure = store.Failure();
     if (!failure.empty()) throw ZqmapError(ZqmapError::Data, failure);
     const TileStore::Stats stats = store.GetStats();
-    if (stats.loaded == 0 && stats.broken > 0 && !warnings.empty()) {
-        // Nothing can be drawn: the first problem is the error, on its own line.
-        std::string first = warnings.front();
-        const std::string tail = "; skipped";
-        if (first.size() > tail.size() && first.compare(first.size() - tail.size(), tail.size(), tail) == 0)
-            first.erase(first.size() - tail.size());
-        throw ZqmapError(ZqmapError::Data, first);
+    if (stats.loaded == 0 && stats.broken > 0) {
+        // Nothing can be drawn: the first broken tile is the error, on its own line.
+        for (const TileEvent& e : events)
+            if (e.kind == TileEvent::BrokenTile) throw ZqmapError(ZqmapError::Data, e.origin + ": " + e.problem);
     }
-    for (const std::string& w : warnings) err << "zqmap: warning: " << w << "\n";
+    for (const TileEvent& e : events) err << "zqmap: warning: " << TileEventText(e) << "\n";
 }
 
 std::string Language(const CommandLine& cl) {
