@@ -345,9 +345,10 @@ TEST(ZqmapRender, FrameCostFollowsWhatIsVisible) {
     render->Graphics(&surface);
     render->SetCutType(0, 0);
     for (zqmap::MapLayerElement* e : scene.Elements()) e->Render(render, nullptr);
-    const size_t lines = surface.Of("DrawLine").size();
+    size_t lines = surface.Of("DrawLine").size();
+    for (const zqtest::Call& c : surface.Of("DrawPolyline")) lines += c.points.size() - 1;
     EXPECT_GT(lines, 100u);
-    // Casing and fill: two calls per visible segment.
+    // Casing and fill: two segments drawn per visible segment.
     EXPECT_LT(lines, segments / 10) << lines << " calls for " << segments << " road segments in the data";
     scene.Remove(map);
 }

@@ -46,7 +46,9 @@ std::string ThirdParty(const std::string& name) {
     return std::string(ZQ_SOURCE_DIR) + "/.cache/styles/" + name + "/style.json";
 }
 
-/// The drawing calls of one full top-down frame of `style` at a view.
+/// The drawing calls of one full top-down frame of `style` at a view, and
+/// under "segments" the line segments they draw (DrawLine calls and the
+/// segments of DrawPolyline calls).
 std::map<std::string, size_t> CallsOf(const TileSet& tiles, const StyleDocument& style, CZQPointDouble center,
                                       double zoom, std::vector<std::string>* warnings = nullptr) {
     MapScene scene(tiles, style, "en");
@@ -66,6 +68,8 @@ std::map<std::string, size_t> CallsOf(const TileSet& tiles, const StyleDocument&
     std::map<std::string, size_t> calls;
     for (const zqtest::Call& c : surface.calls) {
         ++calls[c.op == "DrawImage" && !c.image ? "DrawImage(plain)" : c.op];
+        if (c.op == "DrawLine") ++calls["segments"];
+        if (c.op == "DrawPolyline") calls["segments"] += c.points.size() - 1;
         // Letter-spaced text, counted apart with its spacing in tenths of an em.
         if (c.font && c.fontAtCall.LetterSpacing() != 0)
             ++calls[c.op + " spaced " +
@@ -159,7 +163,7 @@ TEST(ZqmapStyles, ReferenceStylesLoadWithTheirKnownWarningsAndDrawIconsAndLabels
         // Every icon the style names is in its sprite.
         EXPECT_TRUE(sceneWarnings.empty()) << c.name << ": " << sceneWarnings.front();
         EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 30u) << c.name;
-        EXPECT_GT(calls.count("DrawLine") ? calls.at("DrawLine") : 0, 500u) << c.name;
+        EXPECT_GT(calls.count("segments") ? calls.at("segments") : 0, 500u) << c.name;
         EXPECT_GE(calls.count("TextOut") ? calls.at("TextOut") : 0, 5u) << c.name;
         EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 2u) << c.name;
         EXPECT_GE(calls.count("DrawImage") ? calls.at("DrawImage") : 0, 1u) << c.name << ": icons from the sprite";
@@ -213,7 +217,7 @@ TEST(ZqmapStyles, OsmQaStyleDrawsTheRawTagSchemaOfMontevideoAndAstana) {
         const TileSet* tiles = Load(c.set);
         if (!tiles) return;
         const std::map<std::string, size_t> calls = CallsOf(*tiles, osm, c.center, 15);
-        EXPECT_GT(calls.count("DrawLine") ? calls.at("DrawLine") : 0, 300u) << c.set << ": roads from highway";
+        EXPECT_GT(calls.count("segments") ? calls.at("segments") : 0, 300u) << c.set << ": roads from highway";
         EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 10u) << c.set;
         EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 5u) << c.set << ": street names";
     }
@@ -254,7 +258,7 @@ TEST(ZqmapStyles, DayStyleDrawsTheTerrainOfNepal) {
     const std::map<std::string, size_t> calls =
         CallsOf(*tiles, zqmaptest::SampleTiles::DayStyle(), CZQPointDouble(85.52, 28.2), 13);
     EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 500u) << "hillshade";
-    EXPECT_GT(calls.count("DrawLine") ? calls.at("DrawLine") : 0, 5000u) << "contours";
+    EXPECT_GT(calls.count("segments") ? calls.at("segments") : 0, 5000u) << "contours";
 }
 
 TEST(ZqmapStyles, StyleCommandCountsFeaturesAndNamesWhatTheTilesLack) {

@@ -21,8 +21,12 @@ unsigned int Pixels(double width) {
 // The width a paint draws at, casing included.
 unsigned int DrawnWidth(double width, double gap) { return Pixels(gap > 0 ? gap + 2 * width : width); }
 
-// How far beyond its centre line a line of this paint may leave pixels.
-int Reach(double width, double gap) { return static_cast<int>(DrawnWidth(width, gap)) / 2 + 3; }
+// How far beyond its centre line a line of this paint may leave pixels: half
+// its width, or with miter joins the whole width (the miter limit is 2).
+int Reach(double width, double gap, ZQ_Common::CGraphics::LineJoin join) {
+    const int w = static_cast<int>(DrawnWidth(width, gap));
+    return (join == ZQ_Common::CGraphics::LINE_JOIN_MITER ? w : w / 2) + 3;
+}
 
 }  // namespace
 
@@ -56,6 +60,21 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
         if (total <= 0) m_pattern.clear();
         if (m_pattern.size() % 2) m_pattern.insert(m_pattern.end(), m_pattern.begin(), m_pattern.end());
     }
+    // The ends and corners of solid lines, once per top-down frame (the
+    // format's defaults are butt and miter); perspective lines end and join
+    // round.
+    m_cap = ZQ_Common::CGraphics::LINE_CAP_ROUND;
+    m_join = ZQ_Common::CGraphics::LINE_JOIN_ROUND;
+    if (!render->Mode3D()) {
+        const std::string cap = m_style->Get(StyleProperty::LineCap).Text(c, nullptr, "butt");
+        const std::string join = m_style->Get(StyleProperty::LineJoin).Text(c, nullptr, "miter");
+        m_cap = cap == "round"    ? ZQ_Common::CGraphics::LINE_CAP_ROUND
+                : cap == "square" ? ZQ_Common::CGraphics::LINE_CAP_SQUARE
+                                  : ZQ_Common::CGraphics::LINE_CAP_BUTT;
+        m_join = join == "round"   ? ZQ_Common::CGraphics::LINE_JOIN_ROUND
+                 : join == "bevel" ? ZQ_Common::CGraphics::LINE_JOIN_BEVEL
+                                   : ZQ_Common::CGraphics::LINE_JOIN_MITER;
+    }
     Paint paint;
     // In perspective a paint that reads the zoom is evaluated again whenever
     // a feature's local zoom differs from the last one's.
@@ -66,7 +85,7 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const ViewWindow& w = m_scene->Window();
     // With one width for the frame, a scroll limits the frame to the features
     // that reach into the uncovered strips, as far as DrawFeature's own test.
-    const FrameCull cull = perFeature ? w.Cull() : w.Cull(Reach(paint.width, paint.gap));
+    const FrameCull cull = perFeature ? w.Cull() : w.Cull(Reach(paint.width, paint.gap, m_join));
     for (size_t r = 0; r < m_refs.size(); ++r) {
         if (m_features[r].empty() || !cull.Meets(m_refs[r].box) || !w.Intersects(m_refs[r].bounds)) continue;
         for (const TileFeature* f : m_features[r]) {
@@ -102,6 +121,8 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
             // The renderer passes the list on to the drawing library, which only reads it.
             render->DrawDashedline(points, static_cast<int>(count), static_cast<int>(width), m_dashes.data(),
                                    static_cast<int>(m_dashes.size()), nullptr, 0, p.colour, 0.0);
+        else if (!render->Mode3D())
+            render->DrawPolyline(points, static_cast<unsigned int>(count), drawn, p.colour, m_cap, m_join);
         else if (p.gap > 0)
             render->PolylineBound(points, static_cast<unsigned int>(count), drawn, p.colour);
         else
@@ -124,7 +145,7 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
     const ViewWindow& w = m_scene->Window();
     const bool ring = f.type == TileFeature::Polygon;
     const unsigned int width = DrawnWidth(p.width, p.gap);
-    if (w.Covered(f.bounds, Reach(p.width, p.gap))) return;
+    if (w.Covered(f.bounds, Reach(p.width, p.gap, m_join))) return;
     if (ring) {
         if (!m_pattern.empty()) {
             m_dashes.clear();
@@ -138,7 +159,8 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
     if (!m_pattern.empty()) {
         if (w.Scrolled()) {
             bool covered = true;
-            for (const TileFeature::Path& part : f.parts) covered = covered && w.PathCovered(part, static_cast<int>(width) + 1);
+            for (const TileFeature::Path& part : f.parts)
+                covered = covered && w.PathCovered(part, static_cast<int>(width) + 1);
             if (covered) return;
         }
         m_dashes.clear();
@@ -152,24 +174,32 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
             }
             // The renderer passes the list on to the drawing library, which only reads it.
             render->DrawDashedline(const_cast<CZQPointDouble*>(path->data()), static_cast<int>(path->size()),
-                                   static_cast<int>(width), m_dashes.data(), static_cast<int>(m_dashes.size()),
-                                   nullptr, 0, p.colour, 0.0);
+                                   static_cast<int>(width), m_dashes.data(), static_cast<int>(m_dashes.size()), nullptr,
+                                   0, p.colour, 0.0);
         }
         return;
     }
     const bool casing = p.gap > 0;
-    const unsigned int drawn = casing && render->Mode3D() ? Pixels(p.gap) : width;
+    const bool flat = !w.Mode3D();
+    const unsigned int drawn = casing && !flat ? Pixels(p.gap) : width;
     // After a scroll only the runs that reach into the uncovered strips.
     ZQ_Common::CZQRectDouble strips[2];
-    const int nStrips = w.StripRects(Reach(p.width, p.gap), strips);
+    const int nStrips = w.Scrolled() ? w.StripRects(Reach(p.width, p.gap, m_join), strips) : 0;
     for (const TileFeature::Path& whole : f.parts) {
         // Far vertices within a picture pixel of the last kept are left out.
         const TileFeature::Path& part = m_scene->Detail().Simplify(whole, f.bounds, m_simplified);
         const auto run = [&](const CZQPointDouble* points, size_t count) {
-            if (casing)
-                render->PolylineBound(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn, p.colour);
+            // Top-down a run is one stroke with the style's ends and corners;
+            // in perspective its segments narrow with depth one by one.
+            if (flat)
+                render->DrawPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn,
+                                     p.colour, m_cap, m_join);
+            else if (casing)
+                render->PolylineBound(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn,
+                                      p.colour);
             else
-                render->Polyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn, p.colour);
+                render->Polyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn,
+                                 p.colour);
         };
         if (nStrips > 0)
             NearRuns(part, strips, nStrips, run);

@@ -51,8 +51,7 @@ int CutLinesOf(int cutType, int32_t cutX, int32_t cutY, CutLine* lines) {
 // drawing library fills with vertices on pixel corners, so the two pieces,
 // which meet on the line, tile without a seam. Degenerate pieces (one or two
 // points) are filled all the same.
-void FillCut(CGraphics* graphics, tagPOINT* ring, int count, const CutLine* lines, int n,
-             unsigned long colour) {
+void FillCut(CGraphics* graphics, tagPOINT* ring, int count, const CutLine* lines, int n, unsigned long colour) {
     if (n == 0) return;
     std::vector<tagPOINT> low(2 * static_cast<size_t>(count));
     std::vector<tagPOINT> high(2 * static_cast<size_t>(count));
@@ -144,6 +143,39 @@ void CZQMapRender2D::DrawLine(tagPOINT a, tagPOINT b, unsigned int width, unsign
     if (n > 0) render::CutSegment(a, b, lines[0], second, draw);
 }
 
+void CZQMapRender2D::DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
+                                  CGraphics::LineCap cap, CGraphics::LineJoin join) {
+    if (m_graphics == nullptr || count == 0) return;
+    m_device.resize(count);
+    for (unsigned int i = 0; i < count; ++i) m_device[i] = ToDevice(m_mapView, points[i], m_offsetX, m_offsetY);
+    if (m_cutType == 0) {
+        m_graphics->DrawPolyline(m_device.data(), count, width, colour, cap, join, nullptr);
+        return;
+    }
+    // The strips as clip rectangles, with the sides a segment cut keeps (a
+    // point on a cut line is inside): the horizontal strip, then the vertical
+    // one less the rows of the first, so that no pixel is drawn twice.
+    CutLine lines[2];
+    const int n = CutLinesOf(m_cutType, m_cutX, m_cutY, lines);
+    CZQRect rest(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    for (int k = 0; k < n; ++k) {
+        CZQRect strip = rest;
+        int32_t& low = lines[k].axis == Axis::X ? strip.left : strip.top;
+        int32_t& high = lines[k].axis == Axis::X ? strip.right : strip.bottom;
+        if (lines[k].keep == Keep::Low)
+            high = lines[k].at;
+        else
+            low = lines[k].at;
+        m_graphics->DrawPolyline(m_device.data(), count, width, colour, cap, join, &strip);
+        int32_t& restLow = lines[k].axis == Axis::X ? rest.left : rest.top;
+        int32_t& restHigh = lines[k].axis == Axis::X ? rest.right : rest.bottom;
+        if (lines[k].keep == Keep::Low)
+            restLow = ZQClamp32(static_cast<int64_t>(lines[k].at) + 1);
+        else
+            restHigh = ZQClamp32(static_cast<int64_t>(lines[k].at) - 1);
+    }
+}
+
 // ----------------------------------------------------------------- polygons
 
 void CZQMapRender2D::Polygon(CZQPointDouble* points, unsigned int count, unsigned long colour) {
@@ -164,14 +196,12 @@ void CZQMapRender2D::Polygon(CZQPointDouble* points, unsigned int count, unsigne
 
 void CZQMapRender2D::DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) {
     if (m_graphics == nullptr) return;
-    render::DrawImageAt(m_graphics, ToDevice(m_mapView, at, m_offsetX, m_offsetY), image, source,
-                        Anchor::BottomCenter);
+    render::DrawImageAt(m_graphics, ToDevice(m_mapView, at, m_offsetX, m_offsetY), image, source, Anchor::BottomCenter);
 }
 
 void CZQMapRender2D::DrawImageRightCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) {
     if (m_graphics == nullptr) return;
-    render::DrawImageAt(m_graphics, ToDevice(m_mapView, at, m_offsetX, m_offsetY), image, source,
-                        Anchor::RightCenter);
+    render::DrawImageAt(m_graphics, ToDevice(m_mapView, at, m_offsetX, m_offsetY), image, source, Anchor::RightCenter);
 }
 
 void CZQMapRender2D::DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) {
@@ -196,13 +226,12 @@ void CZQMapRender2D::DrawDashedline(CZQPointDouble* points, int count, int width
     if (m_graphics == nullptr) return;
     const int n = count < 0 ? 0 : count;
     std::vector<tagPOINT> screen = ToDevice(m_mapView, points, static_cast<size_t>(n), m_offsetX, m_offsetY);
-    m_graphics->DrawDashedline(screen.data(), n, width, dashes, dashCount, gapColours, gapColourCount, colour,
-                               phase);
+    m_graphics->DrawDashedline(screen.data(), n, width, dashes, dashCount, gapColours, gapColourCount, colour, phase);
 }
 
-void CZQMapRender2D::DrawDashedline(CZQPointDouble from, CZQPointDouble to, int width, int* dashes,
-                                    int dashCount, int* gapColours, int gapColourCount, unsigned long colour,
-                                    double phase, CZQRect* clip) {
+void CZQMapRender2D::DrawDashedline(CZQPointDouble from, CZQPointDouble to, int width, int* dashes, int dashCount,
+                                    int* gapColours, int gapColourCount, unsigned long colour, double phase,
+                                    CZQRect* clip) {
     if (m_graphics == nullptr) return;
     tagPOINT segment[2] = {ToDevice(m_mapView, from, m_offsetX, m_offsetY),
                            ToDevice(m_mapView, to, m_offsetX, m_offsetY)};
@@ -224,8 +253,7 @@ void CZQMapRender2D::DrawTextAlongLine(CZQFont* font, const std::wstring& text, 
 
 void CZQMapRender2D::DrawImageAlongLine(CZQPointDouble* points, unsigned int count, CPixelBuffer* image,
                                         unsigned int spacing, unsigned int turn, unsigned int offset,
-                                        unsigned int transparency, unsigned int reserved,
-                                        unsigned int position) {
+                                        unsigned int transparency, unsigned int reserved, unsigned int position) {
     if (m_graphics == nullptr) return;
     std::vector<tagPOINT> screen = ToDevice(m_mapView, points, count, m_offsetX, m_offsetY);
     m_graphics->DrawImageAlongLine(screen.data(), count, image, spacing, turn, offset, transparency, reserved,

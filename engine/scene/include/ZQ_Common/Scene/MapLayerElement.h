@@ -57,7 +57,20 @@ protected:
     /// `path` whose bounding box meets `view`.
     template <class Draw>
     static void NearRuns(const TileFeature::Path& path, const ZQ_Common::CZQRectDouble& view, Draw draw) {
-        NearRuns(path, &view, 1, draw);
+        if (path.size() < 2) return;
+        size_t start = path.size();
+        for (size_t i = 1; i < path.size(); ++i) {
+            const ZQ_Common::CZQPointDouble& a = path[i - 1];
+            const ZQ_Common::CZQPointDouble& b = path[i];
+            const bool visible = std::max(a.x, b.x) >= view.minX && std::min(a.x, b.x) <= view.maxX &&
+                                 std::max(a.y, b.y) >= view.minY && std::min(a.y, b.y) <= view.maxY;
+            if (visible && start == path.size()) start = i - 1;
+            if (!visible && start != path.size()) {
+                draw(&path[start], i - start);
+                start = path.size();
+            }
+        }
+        if (start != path.size()) draw(&path[start], path.size() - start);
     }
 
     /// Calls draw(points, count) for every run of consecutive segments of
