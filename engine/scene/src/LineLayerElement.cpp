@@ -159,8 +159,7 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
     if (!m_pattern.empty()) {
         if (w.Scrolled()) {
             bool covered = true;
-            for (const TileFeature::Path& part : f.parts)
-                covered = covered && w.PathCovered(part, static_cast<int>(width) + 1);
+            for (const TileFeature::Path& part : f.parts) covered = covered && w.PathCovered(part, static_cast<int>(width) + 1);
             if (covered) return;
         }
         m_dashes.clear();
@@ -174,8 +173,8 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
             }
             // The renderer passes the list on to the drawing library, which only reads it.
             render->DrawDashedline(const_cast<CZQPointDouble*>(path->data()), static_cast<int>(path->size()),
-                                   static_cast<int>(width), m_dashes.data(), static_cast<int>(m_dashes.size()), nullptr,
-                                   0, p.colour, 0.0);
+                                   static_cast<int>(width), m_dashes.data(), static_cast<int>(m_dashes.size()),
+                                   nullptr, 0, p.colour, 0.0);
         }
         return;
     }
