@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "MvtTestTile.h"
@@ -387,6 +388,22 @@ TEST(ZqmapRender, WorldBoxHoldsItsBoxAndNeverWraps) {
     EXPECT_FALSE(a.Meets(zqmap::WorldBox(11, 0, 20, 10)));
     EXPECT_FALSE(a.Meets(zqmap::WorldBox::Empty()));
     EXPECT_TRUE(a.Meets(zqmap::WorldBox()));
+}
+
+// The integer keys the strip runs compare order exactly as the doubles do,
+// across signs, zeros of both signs, tiny and huge magnitudes.
+TEST(ZqmapRender, OrderKeysOrderLikeTheirDoubles) {
+    struct Keys : zqmap::MapLayerElement {
+        static int64_t Of(double v) { return OrderKey(v); }
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {-inf, -1e300, -180.0, -13.749, -1.0, -1e-300, -4.9e-324, -0.0, 0.0, 4.9e-324,
+                             1e-300, 1.0, 13.749, 100.4935, 100.49350000000001, 180.0, 1e300, inf};
+    for (double a : values)
+        for (double b : values) {
+            EXPECT_EQ(Keys::Of(a) < Keys::Of(b), a < b) << a << " " << b;
+            EXPECT_EQ(Keys::Of(a) == Keys::Of(b), a == b) << a << " " << b;
+        }
 }
 
 // A scrolled frame's integer test skips a feature only when nothing it can

@@ -40,6 +40,10 @@ private:
     void Evaluate(const zqstyle::StyleContext& c, const zqstyle::StyleFeature* f, Paint& p);
     void DrawFeature(ZQ_Common::CZQMapRender* render, const TileFeature& f, const ZQ_Common::CZQRectDouble& tile,
                      const Paint& p);
+    /// DrawFeature's solid lines top-down: each visible run one stroke with
+    /// the style's ends and corners; after a scroll only the runs that reach
+    /// into the uncovered strips.
+    void DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f, const Paint& p, unsigned int width);
     /// A polygon's ring as a line, closed, without the stretches that run
     /// wholly outside its own tile: tiles cut polygons at their buffer's
     /// edge, and the neighbouring tile draws the buffer's part itself.
