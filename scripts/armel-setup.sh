@@ -19,7 +19,7 @@
 # Environment: ZQ_ARMEL_SYSROOT, where the root goes (default .cache/armel-sysroot).
 #
 #   scripts/armel-setup.sh             the root the libraries and tests need
-#   scripts/armel-setup.sh --examples  also what zqmap links (zlib, SQLite,
+#   scripts/armel-setup.sh --examples  also what the map engine links (zlib, SQLite,
 #                                      protozero, nlohmann-json), for the armel frame counts
 #                                      of scripts/bench.sh --armel
 # The example packages are a second stage with a stamp of their own, so a

@@ -298,7 +298,7 @@ TEST(ZqmapArchives, MalformedArchivesAsATableOfMessages) {
         ASSERT_EQ(self.size(), 5u);
         a.leaves = self;
         a.root = self;
-        cases.push_back({"loop.pmtiles", a.Bytes(), ": leaf directories nest deeper than 3 levels (a loop?)"});
+        cases.push_back({"loop.pmtiles", a.Bytes(), ": leaf directory at offset 0 is reached a second time (a loop, or two entries naming it)"});
     }
     {
         HandArchive a(at, RoadTile());

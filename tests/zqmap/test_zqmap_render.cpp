@@ -1,5 +1,6 @@
 // Rendering with zqmap's elements: the sample drawn top-down, a road in
-// perspective, labels that do not overlap, and what a scrolled frame skips.
+// perspective, labels that do not overlap, what a scrolled frame skips, and
+// the committed fixture tiles in their styles' colours.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -7,16 +8,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 
+#include "FixtureTiles.h"
+#include "MapLayerElement.h"
 #include "MvtTestTile.h"
 #include "RecordingGraphics.h"
 #include "SampleTiles.h"
-#include "ZQ_Common/Scene/MapLayerElement.h"
+#include "ViewWindow.h"
 #include "ZQ_Common/Scene/MapScene.h"
-#include "ZQ_Common/Scene/ViewWindow.h"
 #include "ZQ_Common/Tiles/MvtDecoder.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 #include "ZQ_Common/Tiles/WorldBox.h"
@@ -519,4 +523,64 @@ TEST(ZqmapRender, MBTilesOfTheSampleDrawsLikeTheFolder) {
         for (int x = 0; x < 400; ++x)
             if (a.GetPixel(x, y) != b.GetPixel(x, y)) ++differing;
     EXPECT_EQ(differing, 0);
+}
+
+// The committed fixture tiles are what FixtureTiles builds (a change to one
+// without the other is caught), and they draw without any fetched data.
+TEST(ZqmapRender, FixtureTilesAreTheCommittedFiles) {
+    const std::map<std::string, std::string> files = zqmaptest::FixtureTiles::Files();
+    size_t committed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(zqmaptest::FixtureTiles::Folder())) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ++committed;
+        auto made = files.find(name);
+        ASSERT_NE(made, files.end()) << "a committed tile FixtureTiles does not make";
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, made->second) << "run zqmap_fixture_tiles tests/zqmap/data/fixture";
+    }
+    EXPECT_EQ(committed, files.size());
+}
+
+// Each shape of the fixture in its style's colour, with the fixture's own
+// style (one plain colour a layer) and the day style of styles/.
+TEST(ZqmapRender, FixtureTilesDrawInTheStylesColours) {
+    TileSet tiles;
+    tiles.Load(*zqmap::TileSource::Open(zqmaptest::FixtureTiles::Folder()));
+    ASSERT_EQ(tiles.Warnings().size(), 0u);
+    // Points of the zoom-14 block (8192 units across two tiles) and what covers them.
+    struct Spot {
+        const char* what;
+        int x, y;
+    } const spots[] = {{"background", 4000, 4000}, {"water", 2000, 2000},    {"park", 7000, 2000},
+                       {"building", 1100, 5200},   {"primary", 3000, 6500}, {"secondary", 6000, 1000}};
+    struct Case {
+        std::string style;
+        unsigned long colours[6];  // in the order of the spots
+    } const cases[] = {
+        {zqmaptest::FixtureTiles::Style(), {0xF0F0F0, 0x2060C0, 0x30A040, 0xA05020, 0xE01010, 0xE0C000}},
+        {zqmaptest::SampleTiles::StylePath("day"), {0xF2EFE9, 0x9FC9E2, 0xC4E3A4, 0xDED5CA, 0xFCDD88, 0xFFF3B4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(c.style, MapScene::StyleOptions());
+        MapScene scene(tiles, style, "en");
+        CZQMapObject map(640, 640);
+        scene.Install(map);
+        ViewSettings v;
+        v.center = CZQPointDouble(WebMercator::TileXToLon(zqmaptest::FixtureTiles::kX + 1, 14),
+                                  WebMercator::TileYToLat(zqmaptest::FixtureTiles::kY + 1, 14));
+        v.scale = WebMercator::ScaleForZoom(14.3);
+        v.Apply(map);
+        map.Draw(0, 0, scene.Background(map));
+        for (size_t k = 0; k < 6; ++k) {
+            const Spot& s = spots[k];
+            const CZQPointDouble at(WebMercator::TileXToLon(zqmaptest::FixtureTiles::kX + s.x / 4096.0, 14),
+                                    WebMercator::TileYToLat(zqmaptest::FixtureTiles::kY + s.y / 4096.0, 14));
+            const tagPOINT p = map.MapView()->GpToVp(at);
+            EXPECT_EQ(map.GetGraphics()->GetPixel(p.x, p.y) & 0xFFFFFF, c.colours[k]) << s.what;
+        }
+        scene.Remove(map);
+    }
 }

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "MapLayerElement.h"
 #include "RecordingGraphics.h"
 #include "SampleTiles.h"
-#include "ZQ_Common/Scene/MapLayerElement.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Tiles/TileSource.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
@@ -48,7 +48,8 @@ std::string ThirdParty(const std::string& name) {
 
 /// The drawing calls of one full top-down frame of `style` at a view, and
 /// under "segments" the line segments they draw (DrawLine calls and the
-/// segments of DrawPolyline calls).
+/// segments of DrawPolyline calls), under "cap C join J" the polylines
+/// stroked with those ends and corners.
 std::map<std::string, size_t> CallsOf(const TileSet& tiles, const StyleDocument& style, CZQPointDouble center,
                                       double zoom, std::vector<std::string>* warnings = nullptr) {
     MapScene scene(tiles, style, "en");
@@ -69,7 +70,10 @@ std::map<std::string, size_t> CallsOf(const TileSet& tiles, const StyleDocument&
     for (const zqtest::Call& c : surface.calls) {
         ++calls[c.op == "DrawImage" && !c.image ? "DrawImage(plain)" : c.op];
         if (c.op == "DrawLine") ++calls["segments"];
-        if (c.op == "DrawPolyline") calls["segments"] += c.points.size() - 1;
+        if (c.op == "DrawPolyline") {
+            calls["segments"] += c.points.size() - 1;
+            ++calls["cap " + std::to_string(c.cap) + " join " + std::to_string(c.join)];
+        }
         // Letter-spaced text, counted apart with its spacing in tenths of an em.
         if (c.font && c.fontAtCall.LetterSpacing() != 0)
             ++calls[c.op + " spaced " +
@@ -252,6 +256,35 @@ TEST(ZqmapStyles, MontevideoDrawsWithTheDefaultCacheAndOneWarningAboutTheBudget)
 
 // The terrain set (hillshade polygons, contour rings) in the day style: the
 // shading and the contours draw.
+// A line layer's line-cap and line-join reach the stroke, the format's butt
+// and miter when the layer sets none, and a casing strokes like its line.
+TEST(ZqmapStyles, LineCapAndJoinReachTheStroke) {
+    const TileSet* tiles = Load("bangkok");
+    if (!tiles) return;
+    const struct {
+        const char* layout;
+        CGraphics::LineCap cap;
+        CGraphics::LineJoin join;
+    } cases[] = {
+        {"{}", CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_MITER},
+        {R"({"line-cap": "round", "line-join": "round"})", CGraphics::LINE_CAP_ROUND, CGraphics::LINE_JOIN_ROUND},
+        {R"({"line-cap": "square", "line-join": "bevel"})", CGraphics::LINE_CAP_SQUARE, CGraphics::LINE_JOIN_BEVEL},
+    };
+    for (const auto& c : cases) {
+        for (const char* gap : {"", R"(, "line-gap-width": 4)"}) {
+            const std::string text = std::string(R"({"version": 8, "layers": [{"id": "roads", "type": "line",
+                "source-layer": "road", "layout": )") + c.layout + R"(, "paint": {"line-width": 3)" + gap + "}}]}";
+            const StyleDocument style = StyleDocument::Parse(text, "caps.json", ".", MapScene::StyleOptions());
+            const std::map<std::string, size_t> calls = CallsOf(*tiles, style, CZQPointDouble(100.4935, 13.749), 15);
+            const std::string key = "cap " + std::to_string(c.cap) + " join " + std::to_string(c.join);
+            EXPECT_GT(calls.count(key) ? calls.at(key) : 0, 50u) << c.layout << gap;
+            EXPECT_EQ(calls.count(key) ? calls.at(key) : 0, calls.count("DrawPolyline") ? calls.at("DrawPolyline") : 0)
+                << c.layout << gap << ": every stroke has the layer's ends and corners";
+            EXPECT_EQ(calls.count("DrawLine"), 0u) << c.layout << gap;
+        }
+    }
+}
+
 TEST(ZqmapStyles, DayStyleDrawsTheTerrainOfNepal) {
     const TileSet* tiles = Load("nepal");
     if (!tiles) return;

@@ -1,7 +1,7 @@
 // A fill layer: areas as filled polygons.
 #pragma once
 
-#include "ZQ_Common/Scene/StyleLayerElement.h"
+#include "StyleLayerElement.h"
 
 namespace zqmap {
 

@@ -1,4 +1,4 @@
-#include "ZQ_Common/Scene/FrameCull.h"
+#include "FrameCull.h"
 
 namespace zqmap {
 

@@ -32,10 +32,10 @@ int Reach(unsigned int width, ZQ_Common::CGraphics::LineJoin join) {
 }  // namespace
 
 void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::StyleFeature* f, Paint& p) {
-    const double opacity = m_style->Get(StyleProperty::LineOpacity).Number(c, f, 1);
-    const StyleColour col = m_style->Get(StyleProperty::LineColor).Colour(c, f, StyleColour());
-    p.width = m_style->Get(StyleProperty::LineWidth).Number(c, f, 1);
-    p.gap = m_style->Get(StyleProperty::LineGapWidth).Number(c, f, 0);
+    const double opacity = m_style->Number(StyleProperty::LineOpacity, c, f);
+    const StyleColour col = m_style->Colour(StyleProperty::LineColor, c, f);
+    p.width = m_style->Number(StyleProperty::LineWidth, c, f);
+    p.gap = m_style->Number(StyleProperty::LineGapWidth, c, f);
     p.colour = col.ToZQ(opacity);
     p.draw = opacity > 0 && col.a > 0 && p.width > 0 && p.width < 1e6 && p.gap >= 0 && p.gap < 1e6;
 }
@@ -51,7 +51,7 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     // The dash pattern, in line widths, once per frame.
     m_pattern.clear();
     if (m_style->Set(StyleProperty::LineDasharray)) {
-        const zqstyle::StyleValue v = m_style->Get(StyleProperty::LineDasharray).Evaluate(c, nullptr);
+        const zqstyle::StyleValue v = m_style->Value(StyleProperty::LineDasharray, c);
         if (v.kind == zqstyle::StyleValue::Array)
             for (size_t k = 0; k < v.count && k < 16; ++k)
                 if (v.items[k].kind == zqstyle::StyleValue::Number && v.items[k].number >= 0)
@@ -67,14 +67,14 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     m_cap = ZQ_Common::CGraphics::LINE_CAP_ROUND;
     m_join = ZQ_Common::CGraphics::LINE_JOIN_ROUND;
     if (!render->Mode3D()) {
-        const std::string cap = m_style->Get(StyleProperty::LineCap).Text(c, nullptr, "butt");
-        const std::string join = m_style->Get(StyleProperty::LineJoin).Text(c, nullptr, "miter");
-        m_cap = cap == "round"    ? ZQ_Common::CGraphics::LINE_CAP_ROUND
-                : cap == "square" ? ZQ_Common::CGraphics::LINE_CAP_SQUARE
-                                  : ZQ_Common::CGraphics::LINE_CAP_BUTT;
-        m_join = join == "round"   ? ZQ_Common::CGraphics::LINE_JOIN_ROUND
-                 : join == "bevel" ? ZQ_Common::CGraphics::LINE_JOIN_BEVEL
-                                   : ZQ_Common::CGraphics::LINE_JOIN_MITER;
+        const zqstyle::StyleLineCap cap = m_style->Enum<StyleProperty::LineCap>(c);
+        const zqstyle::StyleLineJoin join = m_style->Enum<StyleProperty::LineJoin>(c);
+        m_cap = cap == zqstyle::StyleLineCap::Round    ? ZQ_Common::CGraphics::LINE_CAP_ROUND
+                : cap == zqstyle::StyleLineCap::Square ? ZQ_Common::CGraphics::LINE_CAP_SQUARE
+                                                       : ZQ_Common::CGraphics::LINE_CAP_BUTT;
+        m_join = join == zqstyle::StyleLineJoin::Round   ? ZQ_Common::CGraphics::LINE_JOIN_ROUND
+                 : join == zqstyle::StyleLineJoin::Bevel ? ZQ_Common::CGraphics::LINE_JOIN_BEVEL
+                                                         : ZQ_Common::CGraphics::LINE_JOIN_MITER;
     }
     Paint paint;
     // In perspective a paint that reads the zoom is evaluated again whenever

@@ -1,5 +1,6 @@
 #include "ZQ_Common/Style/StyleDocument.h"
 
+#include "JsonReader.h"
 #include "JsonRelease.h"
 
 #include <cmath>
@@ -39,35 +40,15 @@ int LayerBit(StyleLayer::Type t) {
     }
 }
 
-/// Line and column (from 1) of a byte offset.
-void Position(const std::string& text, size_t byte, size_t& line, size_t& column) {
-    line = 1;
-    column = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-}
-
-/// The parser's own words, without its exception prefix and position.
-std::string ParserMessage(const std::string& what) {
-    std::string m = what;
-    const size_t bracket = m.find("] ");
-    if (bracket != std::string::npos) m = m.substr(bracket + 2);
-    const size_t colon = m.find(": ");
-    if (m.compare(0, 11, "parse error") == 0 && colon != std::string::npos) m = m.substr(colon + 2);
-    return m;
-}
-
 }  // namespace
 
 void StyleDocument::Warn(const std::string& message) {
-    for (const std::string& w : m_warnings)
-        if (w == message) return;
+    if (m_warned.count(message)) return;
+    if (m_warnings.size() >= kMaxWarnings) {
+        ++m_unlisted;
+        return;
+    }
+    m_warned.insert(message);
     m_warnings.push_back(message);
 }
 
@@ -77,7 +58,8 @@ StyleDocument StyleDocument::Load(const std::string& path, const Options& option
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) throw StyleError(path + ": cannot open the style");
     if (!S_ISREG(st.st_mode)) throw StyleError(path + ": not a file");
-    if (st.st_size > (64 << 20)) throw StyleError(path + ": larger than 64 MiB; no style is");
+    if (st.st_size > kMaxBytes)
+        throw StyleError(path + ": larger than " + std::to_string(kMaxBytes >> 20) + " MiB, the most a style may be");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw StyleError(path + ": cannot open the style");
     std::ostringstream s;
@@ -89,21 +71,33 @@ StyleDocument StyleDocument::Load(const std::string& path, const Options& option
 
 StyleDocument StyleDocument::Parse(const std::string& text, const std::string& name, const std::string& directory,
                                    const Options& options) {
+    try {
+        return Read(text, name, directory, options);
+    } catch (const StyleError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Nothing the document holds may end the program: whatever the
+        // reading code did not foresee is a style that cannot be read.
+        throw StyleError(name + ": cannot be read (" + e.what() + ")");
+    }
+}
+
+StyleDocument StyleDocument::Read(const std::string& text, const std::string& name, const std::string& directory,
+                                  const Options& options) {
     json root;
     const JsonRelease release(root);
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        size_t line, column;
-        Position(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
-        throw StyleError(name + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                         ": malformed JSON: " + ParserMessage(e.what()));
-    }
+    std::string error;
+    if (!JsonReader::Parse(text, root, error)) throw StyleError(name + ":" + error);
     if (!root.is_object()) throw StyleError(name + ": a style is a JSON object");
     if (!root.contains("version") || !root["version"].is_number() || root["version"].get<double>() != 8)
         throw StyleError(name + ": only version 8 styles are supported" +
                          (root.contains("version") ? " (this is version " + root["version"].dump() + ")" : " (no version given)"));
     if (!root.contains("layers") || !root["layers"].is_array()) throw StyleError(name + ": the style has no layers array");
+    if (root["layers"].size() > kMaxLayers)
+        throw StyleError(name + ": " + std::to_string(root["layers"].size()) + " layers, more than the " +
+                         std::to_string(kMaxLayers) + " a style may have");
 
     StyleDocument d;
     d.m_file = name;
@@ -208,18 +202,8 @@ StyleDocument StyleDocument::Parse(const std::string& text, const std::string& n
             for (const std::string& w : warnings) d.Warn(w);
         }
 
-        // Defaults first, then what the document sets.
+        // What the document sets; the rest reads the table's defaults.
         const int bit = LayerBit(layer.type);
-        for (int k = 0; k < StyleProperty::Count; ++k) {
-            const StyleProperty& p = StyleProperty::Of(static_cast<StyleProperty::Id>(k));
-            if (!(p.layers & bit) || !*p.fallback) continue;
-            std::vector<std::string> ignored;
-            StyleCompiler c("", ignored);
-            const json value = p.kind == StyleProperty::Number ? json(std::stod(p.fallback))
-                               : p.kind == StyleProperty::Boolean ? json(std::string(p.fallback) == "true")
-                                                                  : json(p.fallback);
-            layer.SetProperty(static_cast<StyleProperty::Id>(k), c.Value(value, p.kind), false);
-        }
         for (const char* section : {"layout", "paint"}) {
             const json* props = section[0] == 'l' ? member("layout") : (l.contains("paint") ? &l["paint"] : nullptr);
             if (!props) continue;
@@ -247,24 +231,32 @@ StyleDocument StyleDocument::Parse(const std::string& text, const std::string& n
                     if (!StyleProperty::Harmless(name)) d.Warn(pat + ": unsupported property");
                     continue;
                 }
-                if (p->layout != (section[0] == 'l'))
-                    d.Warn(pat + ": a " + (p->layout ? "layout" : "paint") + " property under '" + section + "'");
-                if (id == StyleProperty::Visibility) {
-                    if (it.value().is_string() && (it.value() == "visible" || it.value() == "none"))
-                        layer.visible = it.value() == "visible";
-                    else
-                        d.Warn(pat + ": expected \"visible\" or \"none\"; the layer stays visible");
-                    continue;
-                }
+                const bool layout = p->section == StyleProperty::Layout;
+                if (layout != (section[0] == 'l'))
+                    d.Warn(pat + ": a " + (layout ? "layout" : "paint") + " property under '" + section + "'");
                 std::vector<std::string> warnings;
                 StyleCompiler compiler(pat, warnings);
-                StyleExpression e = compiler.Value(it.value(), p->kind);
+                StyleExpression e = compiler.Value(it.value(), p->kind, p->values);
                 for (const std::string& w : warnings) d.Warn(w);
-                if (!e.IsEmpty()) layer.SetProperty(id, std::move(e), true);
+                if (e.IsEmpty()) continue;
+                if (p->expressions != StyleProperty::DataDriven && e.FeatureDependent()) {
+                    d.Warn(pat + ": does not depend on feature data; the default is used");
+                    continue;
+                }
+                if (p->expressions == StyleProperty::Constant && e.ZoomDependent()) {
+                    d.Warn(pat + ": does not depend on the zoom; the default is used");
+                    continue;
+                }
+                layer.SetProperty(id, std::move(e));
+                if (id == StyleProperty::Visibility)
+                    layer.visible = layer.Enum<StyleProperty::Visibility>(StyleContext()) != StyleVisibility::Hidden;
             }
         }
         d.m_layers.push_back(std::move(layer));
     }
+    if (d.m_unlisted > 0)
+        d.m_warnings.push_back("style: " + std::to_string(d.m_unlisted) + " more warnings not listed");
+    d.m_warned.clear();
     return d;
 }
 

@@ -1,9 +1,12 @@
 #include "TilePlan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
+#include "GroundZoom.h"
 #include "TileCover.h"
+#include "ZQ_Common/Tiles/FrameZoom.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 
 namespace zqmap {
@@ -23,13 +26,23 @@ int TilePlan::TileZoom(double viewZoom) const {
 
 TilePlan::Addresses TilePlan::Make(ZQ_Common::CZQMapView* view, bool mode3D) {
     Addresses plan;
-    plan.zoom = TileZoom(WebMercator::ZoomForScale(std::fabs(view->ScaleX())));
+    // The zoom of the ground at the focus (FrameZoom): a camera keeps it at
+    // the top-down zoom at every tilt.
+    const double viewZoom = FrameZoom::Of(view, mode3D);
+    plan.zoom = TileZoom(viewZoom);
     CZQPointDouble focus;
     const std::vector<CZQPointDouble> ground = TileCover::Footprint(view, mode3D, m_settings.margin, focus);
-    plan.visible = TileCover::Cover(ground, plan.zoom, focus, m_settings.maxTiles);
-    CZQPointDouble screenFocus;
-    plan.screen =
-        TileCover::Cover(TileCover::Footprint(view, mode3D, 0, screenFocus), plan.zoom, focus, m_settings.maxTiles);
+    GroundZoom distance;
+    if (mode3D && distance.Measure(view, viewZoom)) {
+        plan.visible = ByDistance(ground, distance, plan.zoom, focus);
+        // Perspective frames are drawn whole: no scroll to be late for.
+        plan.screen = plan.visible;
+    } else {
+        plan.visible = TileCover::Cover(ground, plan.zoom, focus, m_settings.maxTiles);
+        CZQPointDouble screenFocus;
+        plan.screen =
+            TileCover::Cover(TileCover::Footprint(view, mode3D, 0, screenFocus), plan.zoom, focus, m_settings.maxTiles);
+    }
     // The pan's direction, in tile columns and rows, from the focus's move.
     if (m_hasFocus && std::isfinite(focus.x) && std::isfinite(focus.y)) {
         const double vx =
@@ -46,10 +59,21 @@ TilePlan::Addresses TilePlan::Make(ZQ_Common::CZQMapView* view, bool mode3D) {
     m_lastFocus = focus;
     m_hasFocus = std::isfinite(focus.x) && std::isfinite(focus.y);
 
+    // The ring: neighbours of each visible tile at its own zoom, where no
+    // visible tile (nor one of its ancestors) lies already.
     const std::set<TileId> visible(plan.visible.begin(), plan.visible.end());
+    std::set<TileId> under;  // the visible tiles' ancestors
+    for (const TileId& t : plan.visible)
+        for (int z = t.z - 1; z >= m_settings.zooms.front(); --z) under.insert(TileCover::Parent(t, z));
+    auto taken = [&](const TileId& r) {
+        if (visible.count(r) || under.count(r)) return true;
+        for (int z = r.z - 1; z >= m_settings.zooms.front(); --z)
+            if (visible.count(TileCover::Parent(r, z))) return true;
+        return false;
+    };
     std::set<TileId> ring;
-    const int64_t n = int64_t(1) << plan.zoom;
     for (const TileId& t : plan.visible) {
+        const int64_t n = int64_t(1) << t.z;
         for (int k = 1; k <= m_settings.prefetch; ++k) {
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
@@ -60,7 +84,7 @@ TilePlan::Addresses TilePlan::Make(ZQ_Common::CZQMapView* view, bool mode3D) {
                     r.x += dx * k;
                     r.y += dy * k;
                     if (r.y < 0 || r.y >= n || r.x < -n || r.x >= 2 * n) continue;
-                    if (!visible.count(r)) ring.insert(r);
+                    if (!taken(r)) ring.insert(r);
                 }
             }
         }
@@ -68,6 +92,80 @@ TilePlan::Addresses TilePlan::Make(ZQ_Common::CZQMapView* view, bool mode3D) {
     plan.ring.assign(ring.begin(), ring.end());
     if (plan.ring.size() > m_settings.maxTiles) plan.ring.resize(m_settings.maxTiles);
     return plan;
+}
+
+std::vector<TileId> TilePlan::ByDistance(const std::vector<CZQPointDouble>& ground, const GroundZoom& distance,
+                                         int zoom, const CZQPointDouble& focus) const {
+    if (ground.size() < 3 || !std::isfinite(focus.x) || !std::isfinite(focus.y)) return {};
+    // Flat rows grow toward the viewer: the footprint's nearest row bounds
+    // what any of its tiles shows.
+    double farRow = INFINITY, nearRow = -INFINITY;
+    for (const CZQPointDouble& p : ground) {
+        farRow = std::min(farRow, distance.FlatRow(p));
+        nearRow = std::max(nearRow, distance.FlatRow(p));
+    }
+    if (!std::isfinite(farRow) || !std::isfinite(nearRow)) return {};
+    auto wanted = [&](const TileId& t) {
+        // The tile's nearest ground: the flat transform is affine in
+        // degrees, so one of the corners of its rectangle.
+        const double lon0 = WebMercator::TileXToLon(t.x, t.z), lon1 = WebMercator::TileXToLon(t.x + 1.0, t.z);
+        const double lat0 = WebMercator::TileYToLat(t.y, t.z), lat1 = WebMercator::TileYToLat(t.y + 1.0, t.z);
+        double row = -INFINITY;
+        for (const CZQPointDouble& c : {CZQPointDouble(lon0, lat0), CZQPointDouble(lon1, lat0),
+                                        CZQPointDouble(lon0, lat1), CZQPointDouble(lon1, lat1)})
+            row = std::max(row, distance.FlatRow(c));
+        return std::min(zoom, TileZoom(distance.AtFlatRow(std::min(row, nearRow))));
+    };
+    // From the far ground's zoom, each tile is split while part of it is
+    // seen at a higher zoom (the next one the source holds), so that the
+    // addresses never overlap. The work stays within a few times the limit
+    // (the near tiles come first, so a view that reaches that far keeps
+    // what is nearest).
+    const size_t bound = 8 * m_settings.maxTiles;
+    const int start = std::min(zoom, TileZoom(distance.AtFlatRow(farRow)));
+    std::vector<TileId> todo = TileCover::Cover(ground, start, focus, m_settings.maxTiles);
+    std::vector<TileId> found;
+    while (!todo.empty()) {
+        const TileId t = todo.back();
+        todo.pop_back();
+        const int want = wanted(t);
+        if (want <= t.z || found.size() + todo.size() >= bound) {
+            found.push_back(t);
+            continue;
+        }
+        int next = want;
+        for (int z : m_settings.zooms)
+            if (z > t.z && z < next) next = z;
+        const int64_t f = int64_t(1) << (next - t.z);
+        for (int64_t j = 0; j < f; ++j)
+            for (int64_t i = 0; i < f; ++i) {
+                TileId c;
+                c.z = next;
+                c.x = static_cast<int>(t.x * f + i);
+                c.y = static_cast<int>(t.y * f + j);
+                if (TileCover::Meets(ground, c)) todo.push_back(c);
+            }
+    }
+    // Nearest the focus first, in tiles of the frame's zoom.
+    const double fx = WebMercator::LonToTileX(focus.x, zoom);
+    const double fy = WebMercator::LatToTileY(
+        std::max(-WebMercator::MaxLatitude(), std::min(WebMercator::MaxLatitude(), focus.y)), zoom);
+    struct Near {
+        double d;
+        TileId id;
+    };
+    std::vector<Near> near;
+    for (const TileId& t : found) {
+        const double s = std::ldexp(1.0, zoom - t.z);
+        const double dx = (t.x + 0.5) * s - fx, dy = (t.y + 0.5) * s - fy;
+        near.push_back(Near{dx * dx + dy * dy, t});
+    }
+    std::sort(near.begin(), near.end(),
+              [](const Near& a, const Near& b) { return a.d < b.d || (a.d == b.d && a.id < b.id); });
+    if (near.size() > m_settings.maxTiles) near.resize(m_settings.maxTiles);
+    std::vector<TileId> out;
+    for (const Near& n : near) out.push_back(n.id);
+    return out;
 }
 
 std::map<TileId, TilePlan::Tile> TilePlan::Shown(const Addresses& a, const Lookup& lookup) const {

@@ -8,11 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "ZQMap.h"
 #include "ZQ_Common/Tiles/DecodedTile.h"
 #include "ZQ_Common/Tiles/TileId.h"
-#include "ZQMap.h"
 
 namespace zqmap {
+
+class GroundZoom;
 
 /// The planning half of a tile store, on the drawing thread alone and
 /// without any thread of its own: for a view, the addresses it needs
@@ -35,7 +37,9 @@ public:
     struct Addresses {
         /// The frame's tile zoom (that of the nearest ground).
         int zoom = 0;
-        /// Under the screen and its margin, nearest the focus first.
+        /// Under the screen and its margin, nearest the focus first: top-down
+        /// all of `zoom`, in perspective each part of the ground at the zoom
+        /// it is seen at (GroundZoom), none over another.
         std::vector<TileId> visible;
         /// The prefetch ring beyond them, ahead of the pan.
         std::vector<TileId> ring;
@@ -77,6 +81,11 @@ public:
     bool NeedsFullFrame() const { return m_needsFull; }
 
 private:
+    /// The perspective cover: the footprint's tiles at the zoom each part of
+    /// it is seen at, none overlapping another, nearest `focus` first.
+    std::vector<TileId> ByDistance(const std::vector<ZQ_Common::CZQPointDouble>& ground, const GroundZoom& distance,
+                                   int zoom, const ZQ_Common::CZQPointDouble& focus) const;
+
     Settings m_settings;
     std::vector<std::shared_ptr<const DecodedTile>> m_frame;
     std::map<TileId, Tile> m_kept;

@@ -217,7 +217,6 @@ TileStore::Stats TileStore::GetStats() const {
     s.cacheBytes = m_impl->cache.Bytes();
     s.cacheTiles = m_impl->cache.Count();
     s.evictions = m_impl->cache.Evictions();
-    s.queued = m_impl->loader->Queued();
     return s;
 }
 

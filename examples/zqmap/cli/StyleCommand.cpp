@@ -4,8 +4,8 @@
 #include <set>
 #include <sstream>
 
+#include "CommandSetup.h"
 #include "ZQ_Common/Scene/MapScene.h"
-#include "ZQ_Common/Scene/StyleLayerElement.h"
 
 namespace zqmap {
 
@@ -15,22 +15,18 @@ const std::vector<Option>& StyleOptions() {
 }
 
 int StyleCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (WantsHelp(args)) {
-        out << CommandLine::Help("style",
-                                 "Lists the layers of a style with the features each matches in the tiles at the "
-                                 "zoom, the source layers the tiles lack, and what the style uses that zqmap does "
-                                 "not draw.",
-                                 StyleOptions());
-        return 0;
-    }
-    CommandLine cl("style", StyleOptions(), args);
-    const double zoom = cl.Number("zoom", 15, 0, 22);
-    const std::string lang = Language(cl);
+    CommandSetup setup("style",
+                       "Lists the layers of a style with the features each matches in the tiles at the zoom, the "
+                       "source layers the tiles lack, and what the style uses that zqmap does not draw.",
+                       StyleOptions(), args, out);
+    if (setup.HelpShown()) return 0;
+    const double zoom = setup.Line().Number("zoom", 15, 0, 22);
+    const std::string& lang = setup.ReadLanguage();
     // The warnings are this command's output, listed below, not noise.
     std::ostringstream quiet;
-    const zqstyle::StyleDocument style = LoadStyle(cl, quiet);
+    const zqstyle::StyleDocument& style = setup.LoadStyle(quiet);
     TileSet tiles;
-    LoadTiles(cl, tiles, err, &style);
+    setup.LoadTiles(tiles, err);
     MapScene scene(tiles, style, lang);
     scene.Build();
     const double styleZoom = MapScene::StyleZoom(zoom);
@@ -40,8 +36,8 @@ int StyleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         for (const TileLayer& l : t.layers) present.insert(l.name);
     size_t drawn = 0;
     std::ostringstream rows;
-    for (const StyleLayerElement* e : scene.LayerElements()) {
-        const zqstyle::StyleLayer& l = *e->Layer();
+    for (const auto& [layer, matching] : scene.LayerFeatures(styleZoom)) {
+        const zqstyle::StyleLayer& l = *layer;
         rows << "  " << std::left << std::setw(34) << l.id << std::setw(11) << l.typeName << std::setw(20)
              << (l.sourceLayer.empty() ? "-" : l.sourceLayer) << std::right;
         if (l.type == zqstyle::StyleLayer::Background) {
@@ -51,9 +47,8 @@ int StyleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         } else if (!l.VisibleAt(styleZoom)) {
             rows << "   not at this zoom";
         } else {
-            const size_t n = e->Matching(styleZoom);
-            rows << std::setw(9) << n;
-            if (n > 0) ++drawn;
+            rows << std::setw(9) << matching;
+            if (matching > 0) ++drawn;
         }
         rows << "\n";
     }

@@ -8,34 +8,36 @@
 #include <vector>
 
 #include "ZQMap.h"
-#include "ZQ_Common/Scene/DistanceDetail.h"
-#include "ZQ_Common/Scene/LabelFit.h"
-#include "ZQ_Common/Scene/LabelPlacer.h"
-#include "ZQ_Common/Scene/SymbolSet.h"
-#include "ZQ_Common/Scene/TileStyleFeature.h"
-#include "ZQ_Common/Scene/ViewWindow.h"
 #include "ZQ_Common/Scene/ZQSceneExport.h"
 #include "ZQ_Common/Style/SpriteSheet.h"
 #include "ZQ_Common/Style/StyleContext.h"
 #include "ZQ_Common/Style/StyleDocument.h"
+#include "ZQ_Common/Style/StyleScratch.h"
 #include "ZQ_Common/Tiles/TileSet.h"
 #include "ZQ_Common/Tiles/TileStore.h"
 
 namespace zqmap {
 
+// The scene's own parts, which its elements share (the scene's sources).
+class DistanceDetail;
+class LabelFit;
+class LabelPlacer;
 class MapLayerElement;
 class StyleLayerElement;
+class TileStyleFeature;
+class ViewWindow;
 
-/// Everything zqmap's display elements share: the tiles, the style
-/// document, its sprite, the label language, the per-frame view window,
-/// the label placement and one feature adapter. Install creates one
-/// element per style layer by the layer's type ("background", "fill",
-/// "line", "symbol", "circle") through a CZQMapElementFactory, after a
-/// first element ("#frame") that sets up each frame, adds them to a map and
-/// puts them in the document's order with Above.
+/// A styled map on a CZQMapObject, and everything its display elements
+/// share: the tiles, the style document, its sprite, the label language,
+/// the per-frame view window, the label placement and one feature
+/// adapter. Install creates one element per style layer by the layer's
+/// type ("background", "fill", "line", "symbol", "circle") through a
+/// CZQMapElementFactory, after a first element ("#frame") that sets up each
+/// frame, adds them to a map and puts them in the document's order with
+/// Above.
 ///
 /// Zoom: a style's zoom levels are those of 512-pixel tiles, so the style
-/// zoom of a frame is zqmap's zoom (256-pixel tiles, ViewWindow::Zoom)
+/// zoom of a frame is the engine's zoom (256-pixel tiles, as WebMercator's)
 /// minus 1 (StyleZoom).
 ///
 /// Switching styles between frames: Remove the scene from the map, make a
@@ -70,6 +72,9 @@ public:
     const std::vector<MapLayerElement*>& Elements() const { return m_order; }
     /// The element of each style layer, in document order.
     const std::vector<StyleLayerElement*>& LayerElements() const { return m_layers; }
+    /// Each style layer that has an element, in document order, with the
+    /// number of features it draws at a style zoom (0 outside its zoom range).
+    std::vector<std::pair<const zqstyle::StyleLayer*, size_t>> LayerFeatures(double styleZoom) const;
 
     /// The tiles the elements draw: all of a fixed tile set, or the store's
     /// tiles of the current frame.
@@ -79,20 +84,23 @@ public:
     const zqstyle::StyleDocument& Style() const { return m_style; }
     const std::string& Language() const { return m_lang; }
     zqstyle::SpriteSheet& Sprites() { return m_sprites; }
-    /// The style zoom of a zqmap zoom.
+    /// The style zoom of an engine zoom (256-pixel tiles).
     static double StyleZoom(double zoom) { return zoom - 1; }
     /// This frame's evaluation context (valid after the frame element ran).
-    zqstyle::StyleContext Context() const { return zqstyle::StyleContext(StyleZoom(m_window.Zoom())); }
+    inline zqstyle::StyleContext Context() const;
+    /// An evaluation context at this style zoom, with the scene's scratch
+    /// space (the elements evaluate on the scene's thread).
+    zqstyle::StyleContext ContextAt(double styleZoom) const { return zqstyle::StyleContext(styleZoom, &m_scratch); }
     /// The colour to clear a frame of `map` to: the style's background
     /// layer at the zoom of the map's view (white without one).
     unsigned long Background(ZQ_Common::CZQMapObject& map) const;
-    /// How zqmap loads a style document: with the members of its own
-    /// declared (the perspective sky, HorizonElement; the route, RouteElement).
+    /// How to load a style document for a scene: with the scene's own
+    /// members declared (the perspective sky, HorizonElement; the route, RouteElement).
     static zqstyle::StyleDocument::Options StyleOptions();
     /// The same in an evaluation context.
     unsigned long Background(const zqstyle::StyleContext& c) const;
     /// The shared feature adapter (the elements run on one thread).
-    TileStyleFeature& Adapter() { return m_adapter; }
+    inline TileStyleFeature& Adapter();
     /// Problems met while building the scene (a missing sprite, icons the
     /// sprite lacks), one line each.
     const std::vector<std::string>& Warnings() const { return m_warnings; }
@@ -102,10 +110,10 @@ public:
     /// re-places the labels when scale or rotation changed and, in
     /// perspective mode, empties the per-frame screen placer.
     void BeginFrame(ZQ_Common::CZQMapRender* render);
-    const ViewWindow& Window() const { return m_window; }
-    LabelPlacer& ScreenLabels() { return m_screenLabels; }
+    inline const ViewWindow& Window() const;
+    inline LabelPlacer& ScreenLabels();
     /// A screen rectangle that labels and symbols keep clear of: the
-    /// attribution box of the pictures zqmap writes. Honoured in every
+    /// attribution box of a picture the host writes. Honoured in every
     /// perspective frame (placed first in the per-frame screen placer) and
     /// in every top-down frame drawn in full. A top-down scroll cannot honour
     /// it: its copy carries the previous frame's labels, which move with the
@@ -117,14 +125,18 @@ public:
     /// drawn in this top-down frame because it meets the KeepClear rectangle.
     bool KeptClear(const ZQ_Common::CZQRect& pixels) const;
     /// Where labels along paths may be drawn whole (see LabelFit).
-    LabelFit& PathLabelFit() { return m_labelFit; }
+    inline LabelFit& PathLabelFit();
+    /// For a checker comparing a scrolled frame with a full redraw of the
+    /// same view: the next top-down frames take their labels along paths
+    /// from this screen rectangle (the screen of the last full frame, moved
+    /// by the scrolls since) rather than from their own last full frame; an
+    /// empty rectangle ends that.
+    void FitLabelsIn(const ZQ_Common::CZQRect& screen);
     /// This frame's detail by distance (local zoom, footprint, simplification).
-    const DistanceDetail& Detail() const { return m_detail; }
+    inline const DistanceDetail& Detail() const;
     /// The evaluation context of a feature of this box: the style zoom of
     /// its local zoom (the frame's in top-down frames).
-    zqstyle::StyleContext ContextOf(const ZQ_Common::CZQRectDouble& box) const {
-        return zqstyle::StyleContext(StyleZoom(m_detail.ZoomOf(box)));
-    }
+    inline zqstyle::StyleContext ContextOf(const ZQ_Common::CZQRectDouble& box) const;
     /// Detail by distance on (the default) or off, for comparisons.
     void DetailByDistance(bool on) { m_detailOn = on; }
     /// How many label placements have been computed (for tests: a scroll
@@ -147,9 +159,14 @@ private:
     bool m_labelsStale = false;
     const zqstyle::StyleDocument& m_style;
     std::string m_lang;
-    TileStyleFeature m_adapter;
+    // Evaluation space for the elements' expressions; evaluating writes it.
+    mutable zqstyle::StyleScratch m_scratch;
     zqstyle::SpriteSheet m_sprites;
-    SymbolSet m_symbols;
+    /// The parts the elements share: the feature adapter, the symbols, the
+    /// view window, the label placers and fit, the detail by distance
+    /// (MapSceneParts.h).
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
     std::vector<std::string> m_warnings;
     ZQ_Common::CZQMapElementFactory m_factory;
     std::vector<std::unique_ptr<ZQ_Common::CZQDisplayElementBase>> m_owned;
@@ -157,13 +174,9 @@ private:
     std::vector<MapLayerElement*> m_creationOrder;
     std::vector<StyleLayerElement*> m_layers;
     std::vector<StyleLayerElement*> m_labelPriority;
-    ViewWindow m_window;
-    LabelPlacer m_worldLabels;
-    LabelPlacer m_screenLabels;
     ZQ_Common::CGraphics m_measure;
     size_t m_placements = 0;
     ZQ_Common::CZQRect m_keepClear{0, 0, -1, -1};
-    LabelFit m_labelFit;
     /// Text measurements, by font and text (MeasureText, TextAdvance).
     struct Measured {
         bool ok = false;
@@ -171,7 +184,6 @@ private:
     };
     std::unordered_map<std::wstring, Measured> m_measured;
     std::unordered_map<std::wstring, int> m_advances;
-    DistanceDetail m_detail;
     bool m_detailOn = true;
 };
 

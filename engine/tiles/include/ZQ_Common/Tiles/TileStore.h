@@ -37,7 +37,13 @@ namespace zqmap {
 /// Tile zoom: the highest zoom the source holds at or below the view's zoom
 /// (within the style's minZoom and maxZoom); past the source's highest the
 /// tiles are magnified (overzoom); below its lowest the lowest is used, as
-/// many tiles as `maxTiles` allows.
+/// many tiles as `maxTiles` allows. In perspective that is the zoom of the
+/// nearest ground: farther off the ground is seen at lower zooms (each row
+/// magnifies the flat map less), and its tiles come from the zoom it is
+/// seen at, the highest held at or below it, without overlapping (a tile is
+/// split into the next zoom's where part of it is seen at that zoom). The
+/// ground above the perspective renderer's top cut row, under the sky,
+/// takes no tiles beyond the margin.
 ///
 /// A late tile. A scrolled frame draws only the strips the scroll exposed
 /// and copies the rest from the previous frame, so a tile that arrives
@@ -85,13 +91,15 @@ public:
         size_t maxTiles = 128;
         /// Pixels beyond the screen that still count as visible.
         int margin = 48;
-        /// Empty: Mapbox Vector Tiles (MvtDecoder).
+        /// Empty: Mapbox Vector Tiles (MvtDecoder). Called on the loader
+        /// thread when there is one.
         Decoder decoder;
     };
     struct Stats {
         size_t loaded = 0, absent = 0, broken = 0;
         size_t frames = 0, lateFrames = 0;
         size_t cacheBytes = 0, peakCacheBytes = 0, cacheTiles = 0, evictions = 0;
+        /// The addresses the last frame (or Request) queued.
         size_t queued = 0;
     };
 

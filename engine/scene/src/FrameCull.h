@@ -1,7 +1,6 @@
 // The integer test every tile and feature passes before any double work.
 #pragma once
 
-#include "ZQ_Common/Scene/ZQSceneExport.h"
 #include "ZQ_Common/Tiles/WorldBox.h"
 
 namespace zqmap {
@@ -12,7 +11,7 @@ namespace zqmap {
 /// rest of the picture is the previous frame's, copied over whatever is drawn
 /// there, so a feature that meets no strip is skipped before it is styled,
 /// transformed or drawn. Made by ViewWindow::Cull once per element and frame.
-class ZQ_SCENE_API FrameCull {
+class FrameCull {
 public:
     /// Culls nothing.
     FrameCull() = default;

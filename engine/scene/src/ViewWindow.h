@@ -3,10 +3,9 @@
 
 #include <vector>
 
-#include "ZQ_Common/Scene/FrameCull.h"
+#include "FrameCull.h"
 #include "ZQ_Common/Tiles/WorldBox.h"
 #include "ZQMap.h"
-#include "ZQ_Common/Scene/ZQSceneExport.h"
 
 namespace zqmap {
 
@@ -23,14 +22,15 @@ namespace zqmap {
 ///   less the exposed strips widened by 10 pixels), so that labels, symbols
 ///   and dashes, which the top-down renderer draws in full, can be skipped
 ///   when they lie wholly inside it.
-class ZQ_SCENE_API ViewWindow {
+class ViewWindow {
 public:
     /// Reads the renderer's view and scroll; call once at the start of a frame.
     void Update(ZQ_Common::CZQMapRender* render);
 
     ZQ_Common::CZQMapView* View() const { return m_view; }
     bool Mode3D() const { return m_mode3D; }
-    /// Web Mercator zoom of the view's scale.
+    /// The frame's Web Mercator zoom (FrameZoom): of the view's scale
+    /// top-down, of the ground at the anchor in perspective.
     double Zoom() const { return m_zoom; }
     /// Effective rotation in radians (0 when the view is north-up).
     double Rotation() const { return m_rotation; }
