@@ -63,6 +63,8 @@ void ViewSession::Show(const zqstyle::StyleDocument& style) {
     m_scene->KeepClear(FrameWriter::AttributionBox(m_width, m_height));
     m_scene->Install(m_map);
     if (!m_options.route.empty()) RouteElement::Install(m_map, *m_scene, m_route);
+    m_blank.Reset();
+    m_checkBlank = true;
 }
 
 void ViewSession::NextStyle() {
@@ -224,9 +226,13 @@ void ViewSession::HandleKey(const InputEvent& e) {
 
 void ViewSession::Click(int x, int y) {
     CZQPointDouble g;
-    const bool perspective = m_camera.Perspective();
-    if (!m_camera.ScreenToGeo(x, y, g)) {
-        m_out << "point: " << x << "," << y << " lies above the horizon\n" << std::flush;
+    const bool perspective = m_camera.Tilted();
+    ZQ_Common::CZQMapCamera::NoGround why;
+    if (!m_camera.ScreenToGeo(x, y, g, why)) {
+        const bool horizon = why == ZQ_Common::CZQMapCamera::NoGround::AboveHorizon;
+        m_out << "point: " << x << "," << y
+              << (horizon ? " lies above the horizon" : " lies in the sky, above the ground drawn") << "\n"
+              << std::flush;
         return;
     }
     m_out << std::fixed << std::setprecision(6) << "point: " << g.x << "," << g.y << " (at " << x << "," << y
@@ -283,6 +289,10 @@ void ViewSession::DrawFrame() {
     // A tile that came late over ground already on screen needs a full frame.
     if (m_store.NeedsFullFrame()) m_camera.Redraw();
     m_loading = !m_options.waitForTiles && m_store.GetStats().queued > 0;
+    if (m_checkBlank && !m_loading) {
+        m_blank.Check(m_store, m_scene->Style(), m_err);
+        m_checkBlank = false;
+    }
     m_frameMs = Milliseconds(t1 - t0);
     // The map draws in full in perspective and after a change, whatever the scroll.
     m_frameFull = (dx == 0 && dy == 0) || m_map.Render3D();

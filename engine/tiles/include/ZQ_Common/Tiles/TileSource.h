@@ -45,7 +45,7 @@ public:
     static std::unique_ptr<TileSource> Open(const std::string& path);
 
     const std::string& Path() const { return m_path; }
-    /// "folder", "tile", "MBTiles" or "PMTiles", for `zqmap info`.
+    /// "folder", "tile", "MBTiles" or "PMTiles".
     virtual std::string Kind() const = 0;
     /// The zoom levels that hold tiles, ascending. Throws ZqmapError when the
     /// source cannot be read at all.
