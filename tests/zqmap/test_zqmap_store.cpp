@@ -614,7 +614,10 @@ TEST(ZqmapTilePlan, PerspectiveTakesTheFarGroundFromLowerZooms) {
         view->AngleOf3D(k.tilt);
         view->CenterOnScreen(tagPOINT{k.w / 2, k.h * 3 / 4});
         map.Update(0, 0);
-        const auto cover = zqmap::TilePlan(settings).Make(view, true).visible;
+        // The frame's zoom is that of the ground at the anchor (FrameZoom),
+        // the view's flat zoom plus the projection's magnification there.
+        const zqmap::TilePlan::Addresses plan = zqmap::TilePlan(settings).Make(view, true);
+        const auto& cover = plan.visible;
         ASSERT_FALSE(cover.empty());
         auto tileOf = [view](int x, int y, int z, TileId& id) {
             CZQPointDouble flat;
@@ -626,9 +629,9 @@ TEST(ZqmapTilePlan, PerspectiveTakesTheFarGroundFromLowerZooms) {
         };
         // Nearest first: the tile under the bottom middle, at the frame's zoom.
         TileId near;
-        ASSERT_TRUE(tileOf(k.w / 2, k.h - 1, k.zoom, near));
+        ASSERT_TRUE(tileOf(k.w / 2, k.h - 1, plan.zoom, near));
         EXPECT_EQ(cover.front(), near);
-        int lowest = k.zoom;
+        int lowest = plan.zoom;
         for (const TileId& t : cover) lowest = std::min(lowest, t.z);
         EXPECT_LE(lowest, k.farthestAtMost);
         // The addresses of a ground point at every zoom: exactly one is in
@@ -647,14 +650,14 @@ TEST(ZqmapTilePlan, PerspectiveTakesTheFarGroundFromLowerZooms) {
                         zoom = z;
                     }
                 }
-                if (zoom == 0 && in == 0 && !tileOf(x, y, k.zoom, near)) continue;  // the sky
+                if (zoom == 0 && in == 0 && !tileOf(x, y, plan.zoom, near)) continue;  // the sky
                 ASSERT_EQ(in, 1u) << x << "," << y;
                 if (x != k.w / 2) continue;
                 EXPECT_LE(zoom, above) << y;
                 above = zoom;
             }
         CZQPointDouble focus;
-        const auto uniform = TileCover::Cover(TileCover::Footprint(view, true, 48, focus), k.zoom, focus, 100000);
+        const auto uniform = TileCover::Cover(TileCover::Footprint(view, true, 48, focus), plan.zoom, focus, 100000);
         EXPECT_LE(cover.size() * k.fewerBy, uniform.size()) << cover.size() << " against " << uniform.size();
     }
 

@@ -351,7 +351,10 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     // options the view printed matches the settled frame (it is drawn to the
     // pixel; 0 pixels differ here), and the scrolled frame but where the
     // strips' edges cut lines (as in pan --check's written frames; about
-    // 1.5 % of the pixels here), by more than pan --check's tolerance of 16.
+    // 1.5 % of the pixels here) and for the labels that came into view
+    // during the drag (drawn whole at the next full frame: "Bangkok" here,
+    // about as many pixels again), by more than pan --check's tolerance of
+    // 16.
     std::vector<std::string> args = FinalView(ReadAll(dir / "view.out"));
     ASSERT_FALSE(args.empty()) << ReadAll(dir / "view.out");
     args.insert(args.begin(), {"render", "--tiles", sample});
@@ -362,7 +365,7 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     CPixelBuffer rendered;
     ASSERT_TRUE(rendered.LoadPng((dir / "render.png").string()));
     const size_t differ = Differing(dragged, rendered, 16), settledDiffer = Differing(settled, rendered, 16);
-    EXPECT_LT(differ, 480u * 272 * 3 / 100) << differ << " pixels of the scrolled frame differ from a full render";
+    EXPECT_LT(differ, 480u * 272 * 4 / 100) << differ << " pixels of the scrolled frame differ from a full render";
     EXPECT_LT(settledDiffer, 480u * 272 / 1000)
         << settledDiffer << " pixels of the settled frame differ from a full render";
     args.back() = (dir / "night-render.png").string();
@@ -671,4 +674,28 @@ TEST(ZqmapView, AStyleOrAViewThatLeavesTheScreenBlankIsWarnedOfOnce) {
             EXPECT_EQ(e.compare(0, c.first.size(), c.first), 0) << e;
         }
     }
+}
+
+// In perspective a tap on the painted sky gives no ground point: it says
+// why; a tap on the ground prints the point under it.
+TEST(ZqmapView, TapsOnThePerspectiveSkyAreRefused) {
+    std::string sample;
+    if (!zqmaptest::SampleTiles::Require(sample)) return;
+    const fs::path dir = Scratch("sky-taps");
+    {
+        std::ofstream ev(dir / "taps.ev", std::ios::binary);
+        for (const int y : {40, 150}) {
+            WriteEvent(ev, EV_KEY, BTN_TOUCH, 1);
+            WriteEvent(ev, EV_ABS, ABS_X, 100);
+            WriteEvent(ev, EV_ABS, ABS_Y, y);
+            WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+            WriteEvent(ev, EV_KEY, BTN_TOUCH, 0);
+            WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+        }
+    }
+    const Outcome r = Zqmap({"view", "--tiles", sample, "--3d", "--fbdev", (dir / "fb.raw").string(), "--size",
+                             "480x272", "--input", (dir / "taps.ev").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("point: 100,40 lies in the sky, above the ground drawn\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(at 100,150, through the inverse perspective projection)"), std::string::npos) << r.out;
 }

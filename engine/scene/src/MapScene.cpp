@@ -14,6 +14,7 @@
 #include "StyleLayerElement.h"
 #include "SymbolLayerElement.h"
 #include "ZQ_Common/Scene/RouteElement.h"
+#include "ZQ_Common/Tiles/FrameZoom.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 
 namespace zqmap {
@@ -132,7 +133,7 @@ zqstyle::StyleDocument::Options MapScene::StyleOptions() {
 }
 
 unsigned long MapScene::Background(ZQ_Common::CZQMapObject& map) const {
-    return Background(ContextAt(StyleZoom(WebMercator::ZoomForScale(std::fabs(map.MapView()->ScaleX())))));
+    return Background(ContextAt(StyleZoom(FrameZoom::Of(map.MapView(), map.MapView()->GetMode()))));
 }
 
 unsigned long MapScene::Background(const zqstyle::StyleContext& c) const {

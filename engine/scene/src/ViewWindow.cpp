@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZQ_Common/Tiles/FrameZoom.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 
 namespace zqmap {
@@ -34,7 +35,7 @@ CZQRectDouble BoundsOf(ZQ_Common::CZQMapView* view, const double (*corners)[2], 
 void ViewWindow::Update(ZQ_Common::CZQMapRender* render) {
     m_view = render->MapView();
     m_mode3D = render->Mode3D();
-    m_zoom = WebMercator::ZoomForScale(std::fabs(m_view->ScaleX()));
+    m_zoom = FrameZoom::Of(m_view, m_mode3D);
     m_rotation = m_view->AlwaysNorth() ? 0.0 : m_view->Rotate();
     const tagPOINT move = render->MoveDirection();
     m_scrolled = !m_mode3D && (move.x != 0 || move.y != 0);

@@ -27,7 +27,8 @@ public:
 
     ZQ_Common::CZQMapView* View() const { return m_view; }
     bool Mode3D() const { return m_mode3D; }
-    /// Web Mercator zoom of the view's scale.
+    /// The frame's Web Mercator zoom (FrameZoom): of the view's scale
+    /// top-down, of the ground at the anchor in perspective.
     double Zoom() const { return m_zoom; }
     /// Effective rotation in radians (0 when the view is north-up).
     double Rotation() const { return m_rotation; }

@@ -65,7 +65,6 @@ public:
     size_t Pump(std::chrono::microseconds budget, size_t maxTiles);
     /// Returns when everything queued is loaded (without a thread: loads it).
     void WaitIdle();
-    size_t Queued() const;
     bool Threaded() const { return m_thread.joinable(); }
 
 private:

@@ -41,7 +41,7 @@ int Demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     OutputPath::Folder(dir + "/pan", false);
     const PanResult pan = Pan(tiles, style, lang, v, w, h, 30, -6, 2, dir + "/pan", true, out, err, blank);
     OutputPath::Folder(dir + "/drive", false);
-    Drive(tiles, style, lang, 16, 30, w, h, 48, dir + "/drive", out, err, blank);
+    Drive(tiles, style, lang, 17, 30, w, h, 48, dir + "/drive", out, err, blank);
     out << "pictures are in " << dir << "/\n";
     return pan.failed == 0 ? 0 : 1;
 }

@@ -24,7 +24,7 @@ using ZQ_Common::CZQMapObject;
 using ZQ_Common::CZQPointDouble;
 
 const std::vector<Option>& DriveOptions() {
-    static const std::vector<Option> o = {kTiles, {"zoom", "Z", "zoom level of the flat map, 0 to 22 (default 16)"},
+    static const std::vector<Option> o = {kTiles, {"zoom", "Z", "zoom level of the ground at the focus, 0 to 22 (default 17)"},
                                           kSize,  kTilt,
                                           kLang,  kStyle, kCacheMb, {"frames", "N", "frames along the road (default 48)"},
                                           {"out", "DIR", "folder for the frames and contact-sheet.png, made inside a folder that exists (default out/drive)"},
@@ -128,7 +128,7 @@ int DriveCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     const CommandLine& cl = setup.Line();
     setup.ReadSize();
     setup.ReadLanguage();
-    const double zoom = cl.Number("zoom", 16, 0, 22);
+    const double zoom = cl.Number("zoom", 17, 0, 22);
     const double tilt = cl.Number("tilt", 30, 20, 90);
     const int frames = cl.Integer("frames", 48, 1, 2000);
     const zqstyle::StyleDocument& style = setup.LoadStyle(err);

@@ -226,9 +226,13 @@ void ViewSession::HandleKey(const InputEvent& e) {
 
 void ViewSession::Click(int x, int y) {
     CZQPointDouble g;
-    const bool perspective = m_camera.Perspective();
-    if (!m_camera.ScreenToGeo(x, y, g)) {
-        m_out << "point: " << x << "," << y << " lies above the horizon\n" << std::flush;
+    const bool perspective = m_camera.Tilted();
+    ZQ_Common::CZQMapCamera::NoGround why;
+    if (!m_camera.ScreenToGeo(x, y, g, why)) {
+        const bool horizon = why == ZQ_Common::CZQMapCamera::NoGround::AboveHorizon;
+        m_out << "point: " << x << "," << y
+              << (horizon ? " lies above the horizon" : " lies in the sky, above the ground drawn") << "\n"
+              << std::flush;
         return;
     }
     m_out << std::fixed << std::setprecision(6) << "point: " << g.x << "," << g.y << " (at " << x << "," << y

@@ -93,6 +93,8 @@ public:
     CZQMapView* MapView();
     /// Pixel offset added to every converted point and every text rectangle.
     void SetOffset(int x, int y);
+    /// The offset SetOffset set ((0, 0) until then).
+    tagPOINT Offset() const;
     /// The scroll of the current frame as the top-down SetCutType received it.
     tagPOINT MoveDirection();
     /// Image block at a surface rectangle; neither offset nor cut applies.

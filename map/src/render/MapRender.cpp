@@ -35,6 +35,7 @@ void CZQMapRender::SetOffset(int x, int y) {
     m_offsetX = x;
     m_offsetY = y;
 }
+tagPOINT CZQMapRender::Offset() const { return tagPOINT{m_offsetX, m_offsetY}; }
 tagPOINT CZQMapRender::MoveDirection() { return m_moveDirection; }
 
 void CZQMapRender::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source) {
