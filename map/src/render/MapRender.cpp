@@ -42,6 +42,11 @@ void CZQMapRender::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source
     if (m_graphics != nullptr) m_graphics->DrawImage(dest, image, source, nullptr);
 }
 
+void CZQMapRender::DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
+                                CGraphics::LineCap, CGraphics::LineJoin) {
+    Polyline(points, count, width, colour);
+}
+
 void CZQMapRender::Polyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) {
     if (count < 2) return;
     for (unsigned int i = 1; i < count; ++i) Line(points[i - 1], points[i], width, colour);
