@@ -36,7 +36,7 @@ sysroot=${ZQ_ARMEL_SYSROOT:-$root/.cache/armel-sysroot}
 
 HOST_PACKAGES=(crossbuild-essential-armel qemu-user)
 # Development packages of the armel root: what the libraries and tests link.
-ARMEL_PACKAGES=(libcairo2-dev libpango1.0-dev libgtest-dev)
+ARMEL_PACKAGES=(libcairo2-dev libpango1.0-dev libfreetype-dev libgtest-dev)
 # What zqmap's elements link besides the libraries (the second stage).
 ARMEL_EXAMPLE_PACKAGES=(zlib1g-dev libsqlite3-dev libprotozero-dev nlohmann-json3-dev)
 # Unpacked from the armel root only partly or not at all:

@@ -72,6 +72,11 @@ void CZQMapRender::PatternPolygon(CZQPointDouble* points, unsigned int count, co
     Polygon(points, count, ((255ul - a) << 24) | (r << 16) | (g << 8) | b);
 }
 
+void CZQMapRender::DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
+                                CGraphics::LineCap, CGraphics::LineJoin) {
+    Polyline(points, count, width, colour);
+}
+
 void CZQMapRender::Polyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) {
     if (count < 2) return;
     for (unsigned int i = 1; i < count; ++i) Line(points[i - 1], points[i], width, colour);
