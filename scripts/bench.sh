@@ -111,20 +111,24 @@ tile_figures() {  # smoke|full
       -v late="$(v late "$st")" -v frames="$(v frames "$st")" 'BEGIN {
     map = 3.34
     printf "\n| # | Figure | Measured | Against | Ratio | Goal | |\n|---|---|---|---|---|---|---|\n"
-    printf "| 9 | start-up to the first frame, 52,500-address PMTiles archive (zooms 11 to 13) | %.1f ms | the 40-tile sample %.1f ms (rounds interleaved) | %.2f | <= 1.2 | %s |\n", b, s, b / s, (b / s <= 1.2 ? "met" : "not met")
+    printf "| 9 | start-up to the first frame, 52,500-address PMTiles archive (zooms 11 to 13) | %.1f ms | the 40-tile sample %.1f ms (rounds interleaved) | %.2f | ≤ 1.2 | %s |\n", b, s, b / s, (b / s <= 1.2 ? "met" : "**missed**")
     goal = budget + map + 16
-    printf "| 9 | peak resident memory panning 200 screens (cache %d MiB) | %.1f MiB, %.1f above the process before any tile | budget + map object + 16 MiB = %.1f MiB | | <= %.1f | %s |\n", budget, peak, peak - base, goal, goal, (peak - base <= goal ? "met" : "not met")
+    printf "| 9 | peak resident memory panning 200 screens (cache %d MiB) | %.1f MiB, %.1f above the process before any tile | budget + map object + 16 MiB = %.1f MiB | | ≤ %.1f | %s |\n", budget, peak, peak - base, goal, goal, (peak - base <= goal ? "met" : "**missed**")
     printf "| 9 | … of which the cache at its fullest, and the heap in use at the end | %.1f MiB, %.1f MiB | | | | |\n", cache, heap
-    printf "| 9 | p95 pan step of 6 px while tiles stream in (%d steps, zoom 13) | %.2f ms | warm scrolled step %.2f ms (the same path, every tile cached: median) | %.2f | <= 1.5 | %s |\n", frames, p95, warm, p95 / warm, (p95 / warm <= 1.5 ? "met" : "not met")
+    printf "| 9 | p95 pan step of 6 px while tiles stream in (%d steps, zoom 13) | %.2f ms | warm scrolled step %.2f ms (the same path, every tile cached: median) | %.2f | ≤ 1.5 | %s |\n", frames, p95, warm, p95 / warm, (p95 / warm <= 1.5 ? "met" : "**missed**")
     printf "| 9 | … against the same path warm, p95 | %.2f ms | %.2f ms | %.2f | | |\n", p95, warmp95, p95 / warmp95
-    printf "| 9 | steps drawn in full because a tile arrived late | %d of %d | | | 0 | %s |\n", late, frames, (late == 0 ? "met" : "not met")
+    printf "| 9 | steps drawn in full because a tile arrived late | %d of %d | | | 0 | %s |\n", late, frames, (late == 0 ? "met" : "**missed**")
   }'
   # The perspective drive over the same archive: tiles at every address, so
   # the far ground is all there to be read (figure 12 drives the sample).
   local d
-  d=$("$build/examples/zqmap/zqmap" drive --tiles "$big" --out "$build/bench-drive" |
-    sed -n 's/.*frame time: p50 \([0-9.]*\) ms, p95 \([0-9.]*\) ms.*/\1 \2/p')
-  echo "$d" | awk '{ printf "| 9 | zqmap drive over it, perspective 800 x 480, zoom 16, 48 frames: p95 (p50) | %.2f ms (%.2f ms) | | | <= 40 | %s |\n", $2, $1, ($2 <= 40 ? "met" : "not met") }'
+  # The drive's own setting (size, zoom, tilt, frames) is read from what it
+  # prints, so the row says what was driven.
+  d=$("$build/examples/zqmap/zqmap" drive --tiles "$big" --out "$build/bench-drive" | sed -n \
+    -e 's/^drive: \([0-9]*\) perspective frames of \([0-9]*\)x\([0-9]*\) .*zoom \([0-9.]*\), tilt \([0-9.]*\) deg.*/setting \1 \2 \3 \4 \5/p' \
+    -e 's/.*frame time: p50 \([0-9.]*\) ms, p95 \([0-9.]*\) ms.*/time \1 \2/p')
+  echo "$d" | awk '$1 == "setting" { n = $2; w = $3; h = $4; z = $5; t = $6 } $1 == "time" { p50 = $2; p95 = $3 }
+    END { printf "| 9 | zqmap drive over it, its own setting: perspective %d × %d, zoom %g, tilt %g, %d frames: p95 (p50) | %.2f ms (%.2f ms) | | | ≤ 40 | %s |\n", w, h, z, t, n, p95, p50, (p95 <= 40 ? "met" : "**missed**") }'
 }
 
 if [ "$mode" = smoke ]; then
@@ -183,6 +187,7 @@ load1=$(cut -d' ' -f1 /proc/loadavg)
   os=$(. /etc/os-release 2>/dev/null && echo "$PRETTY_NAME")
   cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt" | head -n 1)
   cxxv=$("${cxx:-c++}" -dumpfullversion 2>/dev/null || echo "?")
+  cxx=$(readlink -f "$(command -v "${cxx:-c++}")" 2>/dev/null || echo "${cxx:-c++}")
   cairov=$(pkg-config --modversion cairo 2>/dev/null || echo "?")
   echo "Commit $commit, \`scripts/bench.sh\` of $(date -u '+%Y-%m-%d %H:%M UTC'), $reps repetitions:"
   echo "$cpu, $(nproc) cores (load average $load0 at the start of the timed benchmarks, $load1 at the end),"
