@@ -1,5 +1,7 @@
 #include "StyleDocument.h"
 
+#include <algorithm>
+
 #include "JsonRelease.h"
 
 #include <cmath>
@@ -124,12 +126,23 @@ StyleDocument StyleDocument::Parse(const std::string& text, const std::string& n
                 if (v.contains("tiles") && v["tiles"].is_array())
                     for (const json& t : v["tiles"])
                         if (t.is_string()) s.tiles.push_back(t.get<std::string>());
+                if (v.contains("attribution") && v["attribution"].is_string())
+                    s.attribution = v["attribution"].get<std::string>();
+                if (v.contains("scheme") && v["scheme"].is_string()) s.scheme = v["scheme"].get<std::string>();
+                if (v.contains("data")) {
+                    s.dataInline = !v["data"].is_string();
+                    s.data = s.dataInline ? v["data"].dump() : v["data"].get<std::string>();
+                }
+                if (v.contains("buffer") && v["buffer"].is_number()) s.buffer = v["buffer"].get<double>();
+                if (v.contains("tolerance") && v["tolerance"].is_number()) s.tolerance = v["tolerance"].get<double>();
                 for (const char* key : {"minzoom", "maxzoom"}) {
                     if (!v.contains(key) || !v[key].is_number()) continue;
                     const double z = v[key].get<double>();
                     const int whole = z >= 0 && z <= 24 ? static_cast<int>(z) : (z > 24 ? 24 : 0);
                     (key[1] == 'i' ? s.minZoom : s.maxZoom) = whole;
                 }
+                // The style specification's default for GeoJSON sources.
+                if (s.type == "geojson" && !(v.contains("maxzoom") && v["maxzoom"].is_number())) s.maxZoom = 18;
             }
             d.m_sources.push_back(s);
         }
@@ -188,7 +201,11 @@ StyleDocument StyleDocument::Parse(const std::string& text, const std::string& n
         }
         if (const json* s = member("source"); s && s->is_string()) layer.source = s->get<std::string>();
         if (const json* s = member("source-layer"); s && s->is_string()) layer.sourceLayer = s->get<std::string>();
-        if (layer.type != StyleLayer::Background && layer.sourceLayer.empty()) {
+        // A GeoJSON source holds one layer: its layers name none.
+        const bool geojson = std::any_of(d.m_sources.begin(), d.m_sources.end(), [&](const Source& src) {
+            return src.name == layer.source && src.type == "geojson";
+        });
+        if (layer.type != StyleLayer::Background && layer.sourceLayer.empty() && !geojson) {
             d.Warn(at + ": no 'source-layer'; skipped");
             continue;
         }

@@ -6,7 +6,7 @@ namespace zqmap {
 
 void StyleLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
     m_style = &layer;
-    Attach(scene, layer.sourceLayer);
+    Attach(scene, scene.TileLayerName(layer), layer.source);
     m_zoomFilter = layer.filter.ZoomDependent();
     const zqstyle::StyleContext anyZoom(0);
     m_features.assign(m_refs.size(), {});

@@ -105,6 +105,10 @@ void TileCache::Hold(const std::vector<TileId>& ids) {
     Trim(0);
 }
 
+void TileCache::Clear() {
+    while (!m_lru.empty()) Erase(m_lru.begin());
+}
+
 std::vector<std::pair<std::shared_ptr<const DecodedTile>, size_t>> TileCache::HeldTiles() const {
     std::vector<std::pair<std::shared_ptr<const DecodedTile>, size_t>> held;
     for (const Entry& e : m_lru)

@@ -8,7 +8,9 @@
 #include "FolderTileSource.h"
 #include "Inflater.h"
 #include "MBTilesTileSource.h"
+#include "MvtDecoder.h"
 #include "PMTilesTileSource.h"
+#include "TileCover.h"
 #include "WebMercator.h"
 #include "ZqmapError.h"
 
@@ -17,6 +19,16 @@ namespace zqmap {
 TileSource::TileSource(const std::string& path) : m_path(path) {}
 
 TileSource::~TileSource() {}
+
+TileSource::ReadStatus TileSource::ReadDecoded(const TileId& id, DecodedTile& tile, std::vector<std::string>& warnings,
+                                               std::string& error) {
+    RawTile raw;
+    const ReadStatus status = ReadTile(TileCover::Wrap(id), raw, error);
+    tile.origin = raw.origin;
+    if (status != Found) return status;
+    if (!MvtDecoder::Decode(raw.bytes, id, tile, error, &warnings)) return Broken;
+    return Found;
+}
 
 std::unique_ptr<TileSource> TileSource::Open(const std::string& path) {
     if (path.empty()) throw ZqmapError(ZqmapError::Usage, "no tile path given");

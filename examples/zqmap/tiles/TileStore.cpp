@@ -45,7 +45,7 @@ TileStore::~TileStore() {
 
 int TileStore::TileZoom(double viewZoom) const {
     // A view zoom a hair below a whole number is that number: scales carry rounding.
-    const double want = std::isfinite(viewZoom) ? std::floor(viewZoom + 1e-6) : 0.0;
+    const double want = std::isfinite(viewZoom) ? std::floor(viewZoom + m_settings.zoomOffset + 1e-6) : 0.0;
     int z = m_zooms.front();
     for (int held : m_zooms)
         if (held <= want) z = held;
@@ -222,29 +222,22 @@ bool TileStore::BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scroll
 }
 
 std::shared_ptr<const DecodedTile> TileStore::Load(const TileId& id, std::vector<std::string>& warnings, int& kind) {
-    RawTile raw;
+    auto tile = std::make_shared<DecodedTile>();
     std::string error;
-    const TileSource::ReadStatus status = m_source->ReadTile(TileCover::Wrap(id), raw, error);
+    // Decoded at the unwrapped address: a world copy east or west of the
+    // antimeridian gets its longitudes shifted by 360 degrees.
+    std::vector<std::string> lost;
+    const TileSource::ReadStatus status = m_source->ReadDecoded(id, *tile, lost, error);
     if (status == TileSource::Absent) {
         kind = kAbsent;
         return nullptr;
     }
     if (status == TileSource::Broken) {
         kind = kBroken;
-        warnings.push_back(raw.origin + ": " + error + "; skipped");
+        warnings.push_back(tile->origin + ": " + error + "; skipped");
         return nullptr;
     }
-    auto tile = std::make_shared<DecodedTile>();
-    // Decoded at the unwrapped address: a world copy east or west of the
-    // antimeridian gets its longitudes shifted by 360 degrees.
-    std::vector<std::string> lost;
-    if (!MvtDecoder::Decode(raw.bytes, id, *tile, error, &lost)) {
-        kind = kBroken;
-        warnings.push_back(raw.origin + ": " + error + "; skipped");
-        return nullptr;
-    }
-    for (const std::string& w : lost) warnings.push_back(raw.origin + ": " + w);
-    tile->origin = raw.origin;
+    for (const std::string& w : lost) warnings.push_back(tile->origin + ": " + w);
     kind = kLoaded;
     return tile;
 }
@@ -283,6 +276,7 @@ bool TileStore::LoadOne(std::unique_lock<std::mutex>& lock) {
     m_queued.erase(id);
     m_busy = true;
     m_inFlight = id;
+    const uint64_t epoch = m_epoch;
     lock.unlock();
     std::string failure;
     std::vector<std::string> warnings;
@@ -297,6 +291,8 @@ bool TileStore::LoadOne(std::unique_lock<std::mutex>& lock) {
     const size_t bytes = tile ? TileCache::SizeOf(*tile) : 0;
     lock.lock();
     m_busy = false;
+    // Read from the data before a Reload: not kept.
+    if (epoch != m_epoch) return true;
     if (!failure.empty()) {
         // The source itself failed: nothing more will load.
         if (m_failure.empty()) m_failure = failure;
@@ -339,6 +335,20 @@ void TileStore::WaitIdle() {
         return;
     }
     m_idle.wait(lock, [this] { return (m_queue.empty() && !m_busy) || m_stop; });
+}
+
+void TileStore::Reload() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_epoch;
+        m_cache.Clear();
+        m_unkept.clear();
+        m_queue.clear();
+        m_queued.clear();
+        m_held.clear();
+    }
+    // The frame's tiles stay alive until the next BeginFrame replaces them
+    // (the elements point into them until they are bound again).
 }
 
 std::vector<std::string> TileStore::TakeWarnings() {

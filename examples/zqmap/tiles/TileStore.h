@@ -69,6 +69,10 @@ public:
         int prefetch = 1;
         /// The style's limits for the source.
         int minZoom = 0, maxZoom = 24;
+        /// Added to the view's zoom before the tile zoom is chosen: −1 for a
+        /// source of 512-pixel tiles (a style's vector and GeoJSON sources),
+        /// whose tile of zoom z covers what 256-pixel tiles of zoom z + 1 do.
+        int zoomOffset = 0;
         /// Most tiles one view takes (the nearest ones).
         size_t maxTiles = 128;
         /// Pixels beyond the screen that still count as visible.
@@ -121,6 +125,14 @@ public:
     void Request(ZQ_Common::CZQMapView* view, bool mode3D, bool prefetch = true);
     /// Waits until the loader has finished everything queued.
     void WaitIdle();
+    /// The source's data changed (a GeoJSON source given new data): every
+    /// tile is read again, the frame's own ones included, and a tile the
+    /// loader was reading of the old data is not kept. The next BeginFrame
+    /// queues the view's tiles; until they are there, nothing of the
+    /// source is drawn.
+    void Reload();
+    /// The source, for a host that changes its data (GeoJsonTileSource).
+    TileSource& Source() { return *m_source; }
     /// "origin: problem; skipped" lines of the tiles that failed since the last call.
     std::vector<std::string> TakeWarnings();
     /// The first failure of the source as a whole (it could not be read at
@@ -167,6 +179,8 @@ private:
     std::deque<TileId> m_queue;
     std::set<TileId> m_queued;
     bool m_busy = false;
+    /// Counts Reload calls: a tile read under an older count is dropped.
+    uint64_t m_epoch = 0;
     TileId m_inFlight;
     bool m_stop = false;
     TileCache m_cache;
