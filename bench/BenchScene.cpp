@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Commands.h"
-#include "MapLayerElement.h"
-#include "TileSource.h"
-#include "WebMercator.h"
+#include "ZQ_Common/Scene/MapLayerElement.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "cli/Commands.h"
 
 #ifndef ZQ_BENCH_THIRD_PARTY
 #define ZQ_BENCH_THIRD_PARTY ".cache/styles"

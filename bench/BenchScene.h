@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "MapScene.h"
-#include "TileSet.h"
-#include "ViewSettings.h"
 #include "ZQMap.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/TileSet.h"
+#include "cli/ViewSettings.h"
 
 namespace zqbench {
 

@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "MapScene.h"
-#include "StyleDocument.h"
-#include "StyleError.h"
-#include "TileSource.h"
-#include "TileStore.h"
-#include "WebMercator.h"
 #include "ZQMap.h"
-#include "ZqmapError.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Style/StyleDocument.h"
+#include "ZQ_Common/Style/StyleError.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/TileStore.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 using ZQ_Common::CZQMapCamera;
 using ZQ_Common::CZQMapObject;

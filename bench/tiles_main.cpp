@@ -28,15 +28,15 @@
 #include <string>
 #include <vector>
 
-#include "CommandSupport.h"
-#include "MapScene.h"
-#include "TileSet.h"
-#include "TileSource.h"
-#include "TileStore.h"
-#include "ViewSettings.h"
-#include "WebMercator.h"
 #include "ZQMap.h"
-#include "StyleDocument.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Style/StyleDocument.h"
+#include "ZQ_Common/Tiles/TileSet.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/TileStore.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "cli/CommandSupport.h"
+#include "cli/ViewSettings.h"
 
 using namespace ZQ_Common;
 

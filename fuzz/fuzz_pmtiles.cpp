@@ -18,7 +18,7 @@
 
 #include "PMTilesFormat.h"
 #include "PMTilesTileSource.h"
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 using zqmap::PMTilesFormat;
 

@@ -10,14 +10,14 @@
 #include <cstdint>
 #include <string>
 
-#include "DecodedTile.h"
 #include "Inflater.h"
-#include "MapScene.h"
-#include "MvtDecoder.h"
-#include "StyleDocument.h"
-#include "TileSet.h"
-#include "WebMercator.h"
 #include "ZQMap.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Style/StyleDocument.h"
+#include "ZQ_Common/Tiles/DecodedTile.h"
+#include "ZQ_Common/Tiles/MvtDecoder.h"
+#include "ZQ_Common/Tiles/TileSet.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
 
 using namespace ZQ_Common;
 

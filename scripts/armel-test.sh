@@ -18,6 +18,6 @@ cmake -S "$root" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-armel.cmake" \
   -DZQ_ARMEL_SYSROOT="$sysroot" \
   -DCMAKE_BUILD_TYPE=Release \
-  -DZQ_BUILD_EXAMPLES=OFF -DZQ_BUILD_BENCHMARKS=OFF -DZQ_BUILD_FUZZERS=OFF >/dev/null
+  -DZQ_BUILD_ENGINE=OFF -DZQ_BUILD_EXAMPLES=OFF -DZQ_BUILD_BENCHMARKS=OFF -DZQ_BUILD_FUZZERS=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE 'package|faults' "$@"

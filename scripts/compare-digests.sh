@@ -19,7 +19,7 @@ fi
 cmake --build "$native" -j"$jobs" --target zq_frame_digest >/dev/null
 cmake -S "$root" -B "$armel" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-armel.cmake" \
   -DZQ_ARMEL_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release \
-  -DZQ_BUILD_EXAMPLES=OFF -DZQ_BUILD_BENCHMARKS=OFF -DZQ_BUILD_FUZZERS=OFF >/dev/null
+  -DZQ_BUILD_ENGINE=OFF -DZQ_BUILD_EXAMPLES=OFF -DZQ_BUILD_BENCHMARKS=OFF -DZQ_BUILD_FUZZERS=OFF >/dev/null
 cmake --build "$armel" -j"$jobs" --target zq_frame_digest >/dev/null
 
 tool=tests/digest/zq_frame_digest

@@ -1,11 +1,10 @@
 #include "SuiteRenderer.h"
 
-#include "MapScene.h"
-#include "StyleSources.h"
-#include "ViewSettings.h"
-#include "WebMercator.h"
 #include "ZQMap.h"
-#include "ZqmapError.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Scene/StyleSources.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqsuite {
 
@@ -24,13 +23,14 @@ bool SuiteRenderer::Render(const SuiteTest& test, PixelMatch::Image& picture, st
         for (const std::string& w : scene.Warnings()) warnings.push_back(w);
         ZQ_Common::CZQMapObject map(static_cast<unsigned>(test.width), static_cast<unsigned>(test.height));
         scene.Install(map);
-        zqmap::ViewSettings v;
-        v.center = ZQ_Common::CZQPointDouble(test.lon, test.lat);
-        v.scale = zqmap::WebMercator::ScaleForZoom(test.zoom + 1);
-        // The style's bearing turns the map counter-clockwise.
-        v.rotation = -test.bearing;
         ZQ_Common::CZQMapCamera camera(map);
-        v.Apply(camera);
+        // The style's centre in the middle of the picture, its bearing the
+        // compass direction that points up (the camera's heading).
+        camera.Focus(ZQ_Common::CZQPointDouble(test.width / 2, test.height / 2));
+        const double scale = zqmap::WebMercator::ScaleForZoom(test.zoom + 1);
+        camera.Scale(scale, zqmap::WebMercator::LatitudeScale(scale, test.lat));
+        camera.Heading(test.bearing);
+        camera.Center(ZQ_Common::CZQPointDouble(test.lon, test.lat));
         map.Update(0, 0);
         for (const zqmap::StyleSources::Entry& e : sources.Entries()) {
             e.store->Request(map.MapView(), false, false);

@@ -1,6 +1,6 @@
 #include "FaultyTileSource.h"
 
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqfaults {
 

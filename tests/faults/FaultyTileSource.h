@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "TileSource.h"
+#include "ZQ_Common/Tiles/TileSource.h"
 
 namespace zqfaults {
 

@@ -15,13 +15,13 @@
 #include "AllocationFaults.h"
 #include "FaultyTileSource.h"
 #include "FaultyVfs.h"
-#include "MapScene.h"
 #include "MvtTestTile.h"
 #include "SampleTiles.h"
 #include "TestSurface.h"
-#include "TileStore.h"
-#include "WebMercator.h"
-#include "ZqmapError.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/TileStore.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace fs = std::filesystem;
 using ZQ_Common::CGraphics;

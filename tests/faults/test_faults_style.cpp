@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AllocationFaults.h"
-#include "StyleDocument.h"
+#include "ZQ_Common/Style/StyleDocument.h"
 
 using zqfaults::AllocationFaults;
 using zqstyle::StyleDocument;

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "AllocationFaults.h"
-#include "MapScene.h"
-#include "MvtDecoder.h"
 #include "MvtTestTile.h"
 #include "SampleTiles.h"
 #include "TestSurface.h"
-#include "TileSet.h"
-#include "ViewSettings.h"
-#include "WebMercator.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/MvtDecoder.h"
+#include "ZQ_Common/Tiles/TileSet.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "cli/ViewSettings.h"
 
 using zqfaults::AllocationFaults;
 using zqmap::DecodedTile;

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "MapScene.h"
+#include "ZQ_Common/Scene/MapScene.h"
 
 namespace zqmaptest {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "StyleDocument.h"
+#include "ZQ_Common/Style/StyleDocument.h"
 
 namespace zqmaptest {
 

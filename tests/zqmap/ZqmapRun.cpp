@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "Commands.h"
+#include "cli/Commands.h"
 
 namespace zqmaptest {
 

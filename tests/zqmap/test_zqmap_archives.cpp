@@ -10,14 +10,14 @@
 #include <map>
 #include <sstream>
 
-#include "Commands.h"
 #include "MvtTestTile.h"
 #include "PMTilesFormat.h"
 #include "SampleTiles.h"
-#include "ZqmapRun.h"
-#include "TileSource.h"
-#include "WebMercator.h"
 #include "ZQMap.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "ZqmapRun.h"
+#include "cli/Commands.h"
 
 namespace fs = std::filesystem;
 using zqmap::PMTilesFormat;

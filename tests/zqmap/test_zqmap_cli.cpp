@@ -9,11 +9,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "Commands.h"
-#include "ZQMap.h"
 #include "MvtTestTile.h"
 #include "SampleTiles.h"
+#include "ZQMap.h"
 #include "ZqmapRun.h"
+#include "cli/Commands.h"
 
 namespace fs = std::filesystem;
 using zqmaptest::MvtTestTile;

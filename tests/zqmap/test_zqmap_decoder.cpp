@@ -8,9 +8,9 @@
 #include <map>
 #include <sstream>
 
-#include "MvtDecoder.h"
 #include "MvtTestTile.h"
 #include "SampleTiles.h"
+#include "ZQ_Common/Tiles/MvtDecoder.h"
 
 using zqmap::DecodedTile;
 using zqmap::MvtDecoder;

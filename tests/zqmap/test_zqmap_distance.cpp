@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "DistanceDetail.h"
-#include "MapLayerElement.h"
-#include "MapScene.h"
-#include "MvtDecoder.h"
 #include "MvtTestTile.h"
 #include "RecordingGraphics.h"
 #include "SampleTiles.h"
-#include "TileSource.h"
-#include "ViewSettings.h"
-#include "WebMercator.h"
+#include "ZQ_Common/Scene/DistanceDetail.h"
+#include "ZQ_Common/Scene/MapLayerElement.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/MvtDecoder.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "cli/ViewSettings.h"
 
 using namespace ZQ_Common;
 using zqmap::DistanceDetail;

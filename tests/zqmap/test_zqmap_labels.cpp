@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "LabelPlacer.h"
+#include "ZQ_Common/Scene/LabelPlacer.h"
 
 using zqmap::LabelPlacer;
 

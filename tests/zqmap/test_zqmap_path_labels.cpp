@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "MapLayerElement.h"
-#include "MapScene.h"
 #include "RecordingGraphics.h"
-#include "SymbolLayerElement.h"
 #include "SampleTiles.h"
-#include "TileSource.h"
-#include "ViewSettings.h"
-#include "WebMercator.h"
+#include "SymbolLayerElement.h"
+#include "ZQ_Common/Scene/MapLayerElement.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "cli/ViewSettings.h"
 
 using namespace ZQ_Common;
 using zqmap::MapScene;

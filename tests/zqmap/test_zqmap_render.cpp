@@ -9,15 +9,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "FrameWriter.h"
-#include "MapLayerElement.h"
-#include "MapScene.h"
-#include "MvtDecoder.h"
 #include "MvtTestTile.h"
 #include "RecordingGraphics.h"
 #include "SampleTiles.h"
-#include "ViewSettings.h"
-#include "WebMercator.h"
+#include "ZQ_Common/Scene/MapLayerElement.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/MvtDecoder.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "cli/ViewSettings.h"
+#include "output/FrameWriter.h"
 
 using namespace ZQ_Common;
 using zqmap::MapScene;

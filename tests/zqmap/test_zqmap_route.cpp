@@ -10,20 +10,20 @@
 #include <iomanip>
 #include <sstream>
 
-#include "Commands.h"
-#include "FrameWriter.h"
-#include "InstallPaths.h"
-#include "MapScene.h"
-#include "RouteElement.h"
-#include "RouteFile.h"
-#include "RouteFinder.h"
 #include "SampleTiles.h"
-#include "ZqmapRun.h"
-#include "TileSet.h"
-#include "TileSource.h"
-#include "ViewSettings.h"
-#include "WebMercator.h"
 #include "ZQMap.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Scene/RouteElement.h"
+#include "ZQ_Common/Tiles/TileSet.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "ZqmapRun.h"
+#include "cli/Commands.h"
+#include "cli/InstallPaths.h"
+#include "cli/RouteFinder.h"
+#include "cli/ViewSettings.h"
+#include "output/FrameWriter.h"
+#include "route/RouteFile.h"
 
 namespace fs = std::filesystem;
 using ZQ_Common::CGraphics;

@@ -9,8 +9,8 @@
 #include "FolderTileSource.h"
 #include "Inflater.h"
 #include "MvtTestTile.h"
-#include "TileSet.h"
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/TileSet.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace fs = std::filesystem;
 using zqmap::TileSet;

@@ -8,10 +8,10 @@
 
 #include "MemoryTileSource.h"
 #include "MvtTestTile.h"
-#include "TileCache.h"
 #include "TileCover.h"
-#include "TileStore.h"
-#include "WebMercator.h"
+#include "ZQ_Common/Tiles/TileCache.h"
+#include "ZQ_Common/Tiles/TileStore.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
 
 using ZQ_Common::CZQMapObject;
 using ZQ_Common::CZQPointDouble;

@@ -20,19 +20,19 @@
 #include <sstream>
 #include <thread>
 
-#include "CommandSupport.h"
-#include "Commands.h"
-#include "FrameWriter.h"
-#include "FramebufferScreen.h"
-#include "MapScene.h"
 #include "SampleTiles.h"
-#include "ZqmapRun.h"
-#include "TileSource.h"
-#include "TileStore.h"
-#include "ViewSettings.h"
-#include "WebMercator.h"
 #include "WindowCloser.h"
 #include "ZQMap.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/TileStore.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "ZqmapRun.h"
+#include "cli/CommandSupport.h"
+#include "cli/Commands.h"
+#include "cli/ViewSettings.h"
+#include "device/FramebufferScreen.h"
+#include "output/FrameWriter.h"
 
 namespace fs = std::filesystem;
 using ZQ_Common::CGraphics;

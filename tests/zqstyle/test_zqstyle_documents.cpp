@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "SpriteSheet.h"
-#include "StyleDocument.h"
-#include "StyleFont.h"
+#include "ZQ_Common/Style/SpriteSheet.h"
+#include "ZQ_Common/Style/StyleDocument.h"
+#include "ZQ_Common/Style/StyleFont.h"
 
 using namespace zqstyle;
 

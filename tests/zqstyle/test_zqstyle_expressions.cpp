@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "StyleColour.h"
 #include "StyleCompiler.h"
-#include "StyleExpression.h"
+#include "ZQ_Common/Style/StyleColour.h"
+#include "ZQ_Common/Style/StyleExpression.h"
 
 using namespace zqstyle;
 using nlohmann::json;

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "ZQTrunc.h"
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
 

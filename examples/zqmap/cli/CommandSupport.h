@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "MapScene.h"
-#include "StyleDocument.h"
-#include "TileSet.h"
-#include "TileStore.h"
 #include "ViewSettings.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Style/StyleDocument.h"
+#include "ZQ_Common/Tiles/TileSet.h"
+#include "ZQ_Common/Tiles/TileStore.h"
 
 namespace zqmap {
 

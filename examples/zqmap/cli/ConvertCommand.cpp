@@ -6,11 +6,11 @@
 #include <map>
 #include <memory>
 
-#include "Deflater.h"
-#include "TileArchiveWriter.h"
-#include "TileSource.h"
-#include "WebMercator.h"
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/Deflater.h"
+#include "ZQ_Common/Tiles/TileArchiveWriter.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
 

@@ -1,6 +1,6 @@
 #include "RouteSupport.h"
 
-#include "RouteFile.h"
+#include "route/RouteFile.h"
 
 namespace zqmap {
 

@@ -4,8 +4,8 @@
 #include <set>
 #include <sstream>
 
-#include "MapScene.h"
-#include "StyleLayerElement.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Scene/StyleLayerElement.h"
 
 namespace zqmap {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "WebMercator.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
 
 namespace zqmap {
 

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "FramebufferScreen.h"
 #include "InstallPaths.h"
 #include "RouteSupport.h"
 #include "ViewSession.h"
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
+#include "device/FramebufferScreen.h"
 #ifdef ZQMAP_HAVE_SDL
-#  include "SdlScreen.h"
+#  include "device/SdlScreen.h"
 #endif
 
 namespace zqmap {

@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "CommandSupport.h"
-#include "DrawCallCounter.h"
-#include "FrameWriter.h"
 #include "RouteFinder.h"
+#include "device/DrawCallCounter.h"
+#include "output/FrameWriter.h"
 
 namespace zqmap {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "MapScene.h"
-#include "RouteElement.h"
-#include "Screen.h"
 #include "ViewCamera.h"
 #include "ViewSettings.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Scene/RouteElement.h"
+#include "device/Screen.h"
 
 namespace zqmap {
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
 

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <cstdlib>
 
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
 

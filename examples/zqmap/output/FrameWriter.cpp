@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
 

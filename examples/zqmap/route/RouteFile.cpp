@@ -9,8 +9,8 @@
 
 #include "GeoJsonRoute.h"
 #include "GpxRoute.h"
-#include "WebMercator.h"
-#include "ZqmapError.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
 

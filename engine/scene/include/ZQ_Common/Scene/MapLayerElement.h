@@ -1,0 +1,85 @@
+// The base of zqmap's display elements: one kind of feature of one layer.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ZQMap.h"
+#include "ZQ_Common/Scene/ViewWindow.h"
+#include "ZQ_Common/Scene/ZQSceneExport.h"
+#include "ZQ_Common/Tiles/DecodedTile.h"
+
+namespace zqmap {
+
+class MapScene;
+
+/// A display element bound, after the factory created it, to a scene and to
+/// one layer of the scene's tiles. It keeps, per tile holding the layer, the
+/// layer and the bounding box of its features, so that Render skips whole
+/// tiles outside the view before it looks at single features.
+class ZQ_SCENE_API MapLayerElement : public ZQ_Common::CZQDisplayElementBase {
+public:
+    /// Binds the element to `layer` of the frame tiles of style source
+    /// `source` (any, for a fixed tile set or a stand-in store); called
+    /// before the element is added to a map, and again when the tiles change.
+    virtual void Attach(MapScene& scene, const std::string& layer, const std::string& source = "");
+
+    const std::string& LayerName() const { return m_layer; }
+
+protected:
+    /// One tile holding the element's layer.
+    struct LayerRef {
+        const DecodedTile* tile;
+        const TileLayer* layer;
+        /// Union of the features' boxes: the tile plus the buffer they reach into.
+        ZQ_Common::CZQRectDouble bounds;
+    };
+
+    /// Calls draw(points, count) for every run of consecutive segments of
+    /// `path` whose bounding box meets the visible rectangle, so that a long
+    /// line crossing the view costs only its visible stretch. Only for solid
+    /// lines: a dash or symbol pattern must start at the path's first point.
+    template <class Draw>
+    static void VisibleRuns(const TileFeature::Path& path, const ZQ_Common::CZQRectDouble& bounds,
+                            const ViewWindow& window, Draw draw) {
+        if (path.size() < 2) return;
+        const ZQ_Common::CZQRectDouble& view = window.GeoRect();
+        if (bounds.minX >= view.minX && bounds.maxX <= view.maxX && bounds.minY >= view.minY &&
+            bounds.maxY <= view.maxY) {
+            draw(path.data(), path.size());
+            return;
+        }
+        NearRuns(path, view, draw);
+    }
+
+    /// Calls draw(points, count) for every run of consecutive segments of
+    /// `path` whose bounding box meets `view`.
+    template <class Draw>
+    static void NearRuns(const TileFeature::Path& path, const ZQ_Common::CZQRectDouble& view, Draw draw) {
+        if (path.size() < 2) return;
+        size_t start = path.size();
+        for (size_t i = 1; i < path.size(); ++i) {
+            const ZQ_Common::CZQPointDouble& a = path[i - 1];
+            const ZQ_Common::CZQPointDouble& b = path[i];
+            const bool visible = std::max(a.x, b.x) >= view.minX && std::min(a.x, b.x) <= view.maxX &&
+                                 std::max(a.y, b.y) >= view.minY && std::min(a.y, b.y) <= view.maxY;
+            if (visible && start == path.size()) start = i - 1;
+            if (!visible && start != path.size()) {
+                draw(&path[start], i - start);
+                start = path.size();
+            }
+        }
+        if (start != path.size()) draw(&path[start], path.size() - start);
+    }
+
+    /// True for a point feature that lies in its own tile rather than in the
+    /// buffer of a neighbour: each point is then taken from one tile only.
+    static bool InOwnTile(const LayerRef& ref, const TileFeature& f);
+
+    MapScene* m_scene = nullptr;
+    std::string m_layer;
+    std::vector<LayerRef> m_refs;
+};
+
+}  // namespace zqmap

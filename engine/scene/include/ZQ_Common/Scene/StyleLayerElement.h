@@ -1,0 +1,71 @@
+// The base of the display elements that draw one style layer.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ZQ_Common/Scene/LabelPlacer.h"
+#include "ZQ_Common/Scene/MapLayerElement.h"
+#include "ZQ_Common/Scene/ZQSceneExport.h"
+#include "ZQ_Common/Style/StyleLayer.h"
+
+namespace zqmap {
+
+/// A display element for one layer of a style document, bound to the
+/// scene's tiles of the layer's source layer. At Bind it keeps, per tile,
+/// the features that pass the layer's filter (a filter that reads the zoom
+/// is tested again each frame on the features of the right geometry), so a
+/// frame costs only the features the layer draws. Paint and layout
+/// properties are evaluated once per frame, and per feature only when they
+/// read the feature.
+class ZQ_SCENE_API StyleLayerElement : public MapLayerElement {
+public:
+    /// Binds the element to the scene and to a layer of its style document
+    /// (which outlives the scene).
+    virtual void Bind(MapScene& scene, const zqstyle::StyleLayer& layer);
+    const zqstyle::StyleLayer* Layer() const { return m_style; }
+    /// Label and symbol layers place their labels here, once per scale and
+    /// rotation (the scene calls them in priority order); others place none.
+    virtual void PlaceLabels(LabelPlacer& placer, double zoom);
+    /// How many features the layer draws at this style zoom (0 outside its
+    /// zoom range), for the `style` command.
+    size_t Matching(double styleZoom) const;
+
+protected:
+    /// True when the geometry type is one this layer type draws.
+    virtual bool Draws(const TileFeature& f) const;
+    /// True when the feature passes the filter in this context; features
+    /// kept at Bind already passed a filter that does not read the zoom.
+    bool Passes(const TileFeature& f, const zqstyle::StyleContext& c) const;
+    /// True when the element draws in this frame at all.
+    bool DrawnAt(const zqstyle::StyleContext& c) const { return Visible() && m_style && m_style->VisibleAt(c.zoom); }
+    /// True when the element draws somewhere in this frame: in perspective
+    /// the layer's zoom range must meet the frame's local zooms, from the
+    /// farthest row's up to the frame's own (DistanceDetail).
+    bool DrawnInFrame(const zqstyle::StyleContext& c) const;
+    /// The context a feature of this box is drawn in: in perspective its
+    /// local zoom, and false when the layer does not draw at that zoom or
+    /// the box lies outside the ground the frame shows; else the frame's.
+    bool FeatureContext(const ZQ_Common::CZQRectDouble& box, const zqstyle::StyleContext& frame,
+                        zqstyle::StyleContext& out) const;
+
+    const zqstyle::StyleLayer* m_style = nullptr;
+    /// [ref] → the features of that tile the layer may draw.
+    std::vector<std::vector<const TileFeature*>> m_features;
+    bool m_zoomFilter = false;
+
+private:
+    /// Per tile of the last binding (by id): its feature count and the
+    /// indices of the features kept, for the next binding to reuse.
+    struct Kept {
+        size_t count = 0;
+        std::vector<uint32_t> indices;
+    };
+    std::map<std::tuple<int, int, int>, Kept> m_kept;
+    const zqstyle::StyleLayer* m_keptFor = nullptr;
+};
+
+}  // namespace zqmap

@@ -1,0 +1,158 @@
+#include "FillLayerElement.h"
+
+#include <cmath>
+
+#include "ZQ_Common/Scene/MapScene.h"
+
+namespace zqmap {
+
+using ZQ_Common::CZQPointDouble;
+using ZQ_Common::CZQRect;
+using zqstyle::StyleColour;
+using zqstyle::StyleProperty;
+
+namespace {
+
+/// The closed path cut to the rectangle (Sutherland–Hodgman, one side at a
+/// time). The rectangle is convex, so an even-odd path with its holes joined
+/// in stays an even-odd path of the same area inside it.
+TileFeature::Path Cut(const TileFeature::Path& path, const ZQ_Common::CZQRectDouble& r) {
+    TileFeature::Path in = path, out;
+    for (int side = 0; side < 4 && !in.empty(); ++side) {
+        auto inside = [&](const CZQPointDouble& p) {
+            return side == 0 ? p.x >= r.minX : side == 1 ? p.x <= r.maxX : side == 2 ? p.y >= r.minY : p.y <= r.maxY;
+        };
+        auto cross = [&](const CZQPointDouble& a, const CZQPointDouble& b) {
+            const double edge = side == 0 ? r.minX : side == 1 ? r.maxX : side == 2 ? r.minY : r.maxY;
+            const bool vertical = side < 2;
+            const double t = vertical ? (edge - a.x) / (b.x - a.x) : (edge - a.y) / (b.y - a.y);
+            return vertical ? CZQPointDouble(edge, a.y + t * (b.y - a.y)) : CZQPointDouble(a.x + t * (b.x - a.x), edge);
+        };
+        out.clear();
+        for (size_t i = 0; i < in.size(); ++i) {
+            const CZQPointDouble& a = in[i];
+            const CZQPointDouble& b = in[(i + 1) % in.size()];
+            const bool ia = inside(a), ib = inside(b);
+            if (ia) out.push_back(a);
+            if (ia != ib) out.push_back(cross(a, b));
+        }
+        in.swap(out);
+    }
+    return in;
+}
+
+}  // namespace
+
+void FillLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
+    StyleLayerElement::Bind(scene, layer);
+    m_cut.clear();
+    const zqstyle::StyleContext c(14);
+    const zqstyle::StyleExpression& colour = layer.Get(StyleProperty::FillColor);
+    const bool translucent = layer.Set(StyleProperty::FillPattern) || layer.Set(StyleProperty::FillOpacity) ||
+                             colour.FeatureDependent() || colour.ZoomDependent() ||
+                             colour.Colour(c, nullptr, StyleColour()).a < 1;
+    if (!translucent) return;
+    m_cut.resize(m_refs.size());
+    for (size_t r = 0; r < m_refs.size(); ++r) {
+        for (const TileFeature* f : m_features[r]) {
+            std::vector<TileFeature::Path> paths;
+            for (const TileFeature::Path& p : f->fills) {
+                TileFeature::Path cut = Cut(p, m_refs[r].tile->bounds);
+                if (cut.size() >= 3) paths.push_back(std::move(cut));
+            }
+            m_cut[r].push_back(std::move(paths));
+        }
+    }
+}
+
+void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
+    if (!m_scene) return;
+    const zqstyle::StyleContext c = m_scene->Context();
+    if (!DrawnInFrame(c)) return;
+    const zqstyle::StyleExpression& colour = m_style->Get(StyleProperty::FillColor);
+    const zqstyle::StyleExpression& opacity = m_style->Get(StyleProperty::FillOpacity);
+    const bool outlined = m_style->Set(StyleProperty::FillOutlineColor);
+    const zqstyle::StyleExpression& outline = m_style->Get(StyleProperty::FillOutlineColor);
+    const bool patterned = m_style->Set(StyleProperty::FillPattern);
+    const zqstyle::StyleExpression& pattern = m_style->Get(StyleProperty::FillPattern);
+    const bool perFeature = (patterned && pattern.FeatureDependent()) || colour.FeatureDependent() || opacity.FeatureDependent() ||
+                            (outlined && outline.FeatureDependent());
+    TileStyleFeature& adapter = m_scene->Adapter();
+    auto evaluate = [&](const zqstyle::StyleContext& at, const zqstyle::StyleFeature* f, unsigned long& fill,
+                        unsigned long& line, bool& draw) {
+        const double a = opacity.Number(at, f, 1);
+        StyleColour col = colour.Colour(at, f, StyleColour());
+        if (patterned) {
+            const std::string name = pattern.Text(at, f, "");
+            double r, g, b, alpha;
+            if (!name.empty() && m_scene->Sprites().MeanColour(name, r, g, b, alpha)) col = StyleColour(r, g, b, alpha);
+        }
+        draw = a > 0 && col.a > 0;
+        fill = col.ToZQ(a);
+        line = outlined ? outline.Colour(at, f, col).ToZQ(a) : fill;
+    };
+    unsigned long fill = 0, line = 0;
+    bool draw = true;
+    double paintZoom = c.zoom;
+    if (!perFeature) evaluate(c, nullptr, fill, line, draw);
+    if (!perFeature && !draw && !m_scene->Detail().Active()) return;
+    const ViewWindow& w = m_scene->Window();
+    // fill-translate, pixels of the flat picture, as a geographic offset.
+    double moveX = 0, moveY = 0;
+    int reach = 1;  // pixels around the box a drawn area may reach
+    if (m_style->Set(StyleProperty::FillTranslate)) {
+        const zqstyle::StyleValue t = m_style->Get(StyleProperty::FillTranslate).Evaluate(c, nullptr);
+        if (t.kind == zqstyle::StyleValue::Array && t.count == 2 && t.items[0].kind == zqstyle::StyleValue::Number &&
+            t.items[1].kind == zqstyle::StyleValue::Number && std::fabs(t.items[0].number) < 1e4 &&
+            std::fabs(t.items[1].number) < 1e4) {
+            moveX = t.items[0].number * std::fabs(w.View()->ScaleX());
+            moveY = -t.items[1].number * std::fabs(w.View()->ScaleY());
+            reach += ZQ_Common::ZQTrunc(std::ceil(std::fabs(t.items[0].number) + std::fabs(t.items[1].number)));
+        }
+    }
+    const bool moved = moveX != 0 || moveY != 0;
+    for (size_t r = 0; r < m_refs.size(); ++r) {
+        if (m_features[r].empty() || !w.Intersects(m_refs[r].bounds)) continue;
+        for (size_t k = 0; k < m_features[r].size(); ++k) {
+            const TileFeature* f = m_features[r][k];
+            if (!w.Intersects(f->bounds)) continue;
+            if (!w.Mode3D()) {
+                const CZQRect box = w.PixelBox(f->bounds, 1);
+                // Under a pixel across (the box holds the one-pixel margin).
+                if (box.right - box.left < 3 && box.bottom - box.top < 3) continue;
+                if (w.Covered(moved ? w.PixelBox(f->bounds, reach) : box)) continue;
+            }
+            zqstyle::StyleContext fc;
+            if (!FeatureContext(f->bounds, c, fc) || !Passes(*f, fc)) continue;
+            if (perFeature) {
+                adapter.Bind(f);
+                evaluate(fc, &adapter, fill, line, draw);
+            } else if (fc.zoom != paintZoom) {
+                paintZoom = fc.zoom;
+                evaluate(fc, nullptr, fill, line, draw);
+            }
+            if (!draw) continue;
+            for (const TileFeature::Path& whole : m_cut.empty() ? f->fills : m_cut[r][k]) {
+                // Far vertices left out (the ring's own closing edge stays).
+                const TileFeature::Path* ring = &m_scene->Detail().Simplify(whole, f->bounds, m_simplified);
+                if (moved) {
+                    m_moved.assign(ring->begin(), ring->end());
+                    for (CZQPointDouble& p : m_moved) {
+                        p.x += moveX;
+                        p.y += moveY;
+                    }
+                    ring = &m_moved;
+                }
+                render->Polygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()), fill);
+            }
+            if (!outlined) continue;
+            for (const TileFeature::Path& ring : f->parts) {
+                if (ring.size() < 2) continue;
+                render->Polyline(const_cast<CZQPointDouble*>(ring.data()), static_cast<unsigned int>(ring.size()), 1, line);
+                render->Line(ring.back(), ring.front(), 1, line);
+            }
+        }
+    }
+}
+
+}  // namespace zqmap

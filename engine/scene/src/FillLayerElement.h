@@ -1,0 +1,39 @@
+// A fill layer: areas as filled polygons.
+#pragma once
+
+#include "ZQ_Common/Scene/StyleLayerElement.h"
+
+namespace zqmap {
+
+/// Draws every polygon of the layer with Polygon, one even-odd ring per
+/// polygon with its holes, in `fill-color` at `fill-opacity`, and its rings
+/// as one-pixel lines in `fill-outline-color` when the layer sets one. A
+/// `fill-pattern` is drawn as the pattern icon's mean colour (its alpha
+/// times `fill-opacity`): at a small screen's scale a texture reads as its
+/// tint. `fill-translate` moves the areas by pixels of the flat picture,
+/// with the map (the `map` anchor; `viewport` is taken as `map`).
+/// Areas under a pixel across are left out, and after a scroll so is every
+/// area whose part on the surface the scroll copy covers.
+///
+/// Tiles repeat the edges of their neighbours' polygons in their buffers,
+/// which opaque fills hide; a translucent layer (fill-opacity, a pattern, a
+/// colour with alpha) would show the overlap as a band along every tile
+/// seam, so its polygons are cut to their own tile's rectangle once, at Bind.
+class FillLayerElement : public StyleLayerElement {
+public:
+    void Bind(MapScene& scene, const zqstyle::StyleLayer& layer) override;
+    void Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect* rect) override;
+
+protected:
+    bool Draws(const TileFeature& f) const override { return f.type == TileFeature::Polygon; }
+
+private:
+    /// [ref][feature] → the feature's fill paths cut to its tile (translucent layers only).
+    std::vector<std::vector<std::vector<TileFeature::Path>>> m_cut;
+    /// A ring moved by fill-translate, reused from feature to feature.
+    TileFeature::Path m_moved;
+    /// A ring with its far vertices left out (DistanceDetail::Simplify).
+    TileFeature::Path m_simplified;
+};
+
+}  // namespace zqmap

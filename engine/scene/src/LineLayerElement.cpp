@@ -1,0 +1,165 @@
+#include "LineLayerElement.h"
+
+#include <cmath>
+
+#include "ZQ_Common/Scene/MapScene.h"
+
+namespace zqmap {
+
+using ZQ_Common::CZQPointDouble;
+using ZQ_Common::CZQRect;
+using zqstyle::StyleColour;
+using zqstyle::StyleProperty;
+
+namespace {
+
+unsigned int Pixels(double width) {
+    const int w = ZQ_Common::ZQTrunc(width);
+    return w < 1 ? 1u : static_cast<unsigned int>(w);
+}
+
+}  // namespace
+
+void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::StyleFeature* f, Paint& p) {
+    const double opacity = m_style->Get(StyleProperty::LineOpacity).Number(c, f, 1);
+    const StyleColour col = m_style->Get(StyleProperty::LineColor).Colour(c, f, StyleColour());
+    p.width = m_style->Get(StyleProperty::LineWidth).Number(c, f, 1);
+    p.gap = m_style->Get(StyleProperty::LineGapWidth).Number(c, f, 0);
+    p.colour = col.ToZQ(opacity);
+    p.draw = opacity > 0 && col.a > 0 && p.width > 0 && p.width < 1e6 && p.gap >= 0 && p.gap < 1e6;
+}
+
+void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
+    if (!m_scene) return;
+    const zqstyle::StyleContext c = m_scene->Context();
+    if (!DrawnInFrame(c)) return;
+    const bool perFeature = m_style->Get(StyleProperty::LineOpacity).FeatureDependent() ||
+                            m_style->Get(StyleProperty::LineColor).FeatureDependent() ||
+                            m_style->Get(StyleProperty::LineWidth).FeatureDependent() ||
+                            m_style->Get(StyleProperty::LineGapWidth).FeatureDependent();
+    // The dash pattern, in line widths, once per frame.
+    m_pattern.clear();
+    if (m_style->Set(StyleProperty::LineDasharray)) {
+        const zqstyle::StyleValue v = m_style->Get(StyleProperty::LineDasharray).Evaluate(c, nullptr);
+        if (v.kind == zqstyle::StyleValue::Array)
+            for (size_t k = 0; k < v.count && k < 16; ++k)
+                if (v.items[k].kind == zqstyle::StyleValue::Number && v.items[k].number >= 0)
+                    m_pattern.push_back(v.items[k].number);
+        double total = 0;
+        for (double d : m_pattern) total += d;
+        if (total <= 0) m_pattern.clear();
+        if (m_pattern.size() % 2) m_pattern.insert(m_pattern.end(), m_pattern.begin(), m_pattern.end());
+    }
+    Paint paint;
+    // In perspective a paint that reads the zoom is evaluated again whenever
+    // a feature's local zoom differs from the last one's.
+    double paintZoom = c.zoom;
+    if (!perFeature) Evaluate(c, nullptr, paint);
+    if (!perFeature && !paint.draw && !m_scene->Detail().Active()) return;
+    TileStyleFeature& adapter = m_scene->Adapter();
+    const ViewWindow& w = m_scene->Window();
+    for (size_t r = 0; r < m_refs.size(); ++r) {
+        if (m_features[r].empty() || !w.Intersects(m_refs[r].bounds)) continue;
+        for (const TileFeature* f : m_features[r]) {
+            zqstyle::StyleContext fc;
+            if (!w.Intersects(f->bounds) || !FeatureContext(f->bounds, c, fc) || !Passes(*f, fc)) continue;
+            if (perFeature) {
+                adapter.Bind(f);
+                Evaluate(fc, &adapter, paint);
+            } else if (fc.zoom != paintZoom) {
+                paintZoom = fc.zoom;
+                Evaluate(fc, nullptr, paint);
+            }
+            if (!paint.draw) continue;
+            DrawFeature(render, *f, m_refs[r].tile->bounds, paint);
+        }
+    }
+}
+
+void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeature::Path& ring,
+                                const ZQ_Common::CZQRectDouble& tile, unsigned int width, unsigned int drawn,
+                                const Paint& p) {
+    if (ring.size() < 2) return;
+    m_closed.assign(ring.begin(), ring.end());
+    m_closed.push_back(ring.front());
+    auto outside = [&](const CZQPointDouble& q) {
+        return q.x < tile.minX || q.x > tile.maxX || q.y < tile.minY || q.y > tile.maxY;
+    };
+    auto draw = [&](size_t first, size_t last) {
+        CZQPointDouble* points = m_closed.data() + first;
+        const size_t count = last - first + 1;
+        if (!m_pattern.empty())
+            // The renderer passes the list on to the drawing library, which only reads it.
+            render->DrawDashedline(points, static_cast<int>(count), static_cast<int>(width), m_dashes.data(),
+                                   static_cast<int>(m_dashes.size()), nullptr, 0, p.colour, 0.0);
+        else if (p.gap > 0)
+            render->PolylineBound(points, static_cast<unsigned int>(count), drawn, p.colour);
+        else
+            render->Polyline(points, static_cast<unsigned int>(count), drawn, p.colour);
+    };
+    size_t start = m_closed.size();
+    for (size_t i = 1; i < m_closed.size(); ++i) {
+        const bool kept = !(outside(m_closed[i - 1]) && outside(m_closed[i]));
+        if (kept && start == m_closed.size()) start = i - 1;
+        if (!kept && start != m_closed.size()) {
+            draw(start, i - 1);
+            start = m_closed.size();
+        }
+    }
+    if (start != m_closed.size()) draw(start, m_closed.size() - 1);
+}
+
+void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFeature& f,
+                                   const ZQ_Common::CZQRectDouble& tile, const Paint& p) {
+    const ViewWindow& w = m_scene->Window();
+    const bool ring = f.type == TileFeature::Polygon;
+    const unsigned int width = Pixels(p.gap > 0 ? p.gap + 2 * p.width : p.width);
+    if (w.Covered(f.bounds, static_cast<int>(width) / 2 + 3)) return;
+    if (ring) {
+        if (!m_pattern.empty()) {
+            m_dashes.clear();
+            for (double d : m_pattern) m_dashes.push_back(std::max(1, ZQ_Common::ZQTrunc(d * width + 0.5)));
+        }
+        const unsigned int drawn = p.gap > 0 && render->Mode3D() ? Pixels(p.gap) : width;
+        for (const TileFeature::Path& whole : f.parts)
+            DrawRing(render, m_scene->Detail().Simplify(whole, f.bounds, m_simplified), tile, width, drawn, p);
+        return;
+    }
+    if (!m_pattern.empty()) {
+        if (w.Scrolled()) {
+            bool covered = true;
+            for (const TileFeature::Path& part : f.parts) covered = covered && w.PathCovered(part, static_cast<int>(width) + 1);
+            if (covered) return;
+        }
+        m_dashes.clear();
+        for (double d : m_pattern) m_dashes.push_back(std::max(1, ZQ_Common::ZQTrunc(d * width + 0.5)));
+        for (const TileFeature::Path& part : f.parts) {
+            const TileFeature::Path* path = &part;
+            if (ring) {
+                m_closed.assign(part.begin(), part.end());
+                m_closed.push_back(part.front());
+                path = &m_closed;
+            }
+            // The renderer passes the list on to the drawing library, which only reads it.
+            render->DrawDashedline(const_cast<CZQPointDouble*>(path->data()), static_cast<int>(path->size()),
+                                   static_cast<int>(width), m_dashes.data(), static_cast<int>(m_dashes.size()),
+                                   nullptr, 0, p.colour, 0.0);
+        }
+        return;
+    }
+    const bool casing = p.gap > 0;
+    const unsigned int drawn = casing && render->Mode3D() ? Pixels(p.gap) : width;
+    for (const TileFeature::Path& whole : f.parts) {
+        // Far vertices within a picture pixel of the last kept are left out.
+        const TileFeature::Path& part = m_scene->Detail().Simplify(whole, f.bounds, m_simplified);
+        VisibleRuns(part, f.bounds, w, [&](const CZQPointDouble* points, size_t count) {
+            if (casing)
+                render->PolylineBound(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn, p.colour);
+            else
+                render->Polyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn, p.colour);
+        });
+        if (ring && part.size() > 2) render->Line(part.back(), part.front(), drawn, p.colour);
+    }
+}
+
+}  // namespace zqmap

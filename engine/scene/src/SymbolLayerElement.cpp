@@ -1,0 +1,550 @@
+#include "SymbolLayerElement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "PathMeasure.h"
+#include "ZQ_Common/Scene/LabelFit.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Style/StyleFont.h"
+
+namespace zqmap {
+
+using ZQ_Common::CPixelBuffer;
+using ZQ_Common::CZQPointDouble;
+using ZQ_Common::CZQRect;
+using ZQ_Common::CZQRectDouble;
+using zqstyle::StyleColour;
+using zqstyle::StyleContext;
+using zqstyle::StyleProperty;
+using zqstyle::StyleValue;
+
+namespace {
+
+const double kMaxTurn = 0.45;       // radians between two segments under a label
+const double kMaxTotalTurn = 0.75;  // radians over the whole label
+const char* const kDefaultFamily = "DejaVu Sans";
+
+CZQRectDouble BoundsOf(const std::vector<CZQPointDouble>& path) {
+    CZQRectDouble b(path.front().x, path.front().y, path.front().x, path.front().y);
+    for (const CZQPointDouble& p : path) {
+        b.minX = std::min(b.minX, p.x);
+        b.minY = std::min(b.minY, p.y);
+        b.maxX = std::max(b.maxX, p.x);
+        b.maxY = std::max(b.maxY, p.y);
+    }
+    return b;
+}
+
+/// Square boxes of the label's height every half height along [s0, s1].
+std::vector<LabelPlacer::Box> BoxesAlong(const PathMeasure& m, double s0, double s1, double height) {
+    std::vector<LabelPlacer::Box> boxes;
+    const double half = height / 2;
+    const double step = std::max(2.0, half);
+    for (double s = s0;; s += step) {
+        if (s > s1) s = s1;
+        double x, y;
+        m.PointAt(s, x, y);
+        boxes.push_back({x - half, y - half, x + half, y + half});
+        if (s >= s1) break;
+    }
+    return boxes;
+}
+
+std::vector<LabelPlacer::Box> Shifted(const std::vector<LabelPlacer::Box>& boxes, double x, double y) {
+    std::vector<LabelPlacer::Box> out = boxes;
+    for (LabelPlacer::Box& b : out) {
+        b.x0 += x;
+        b.x1 += x;
+        b.y0 += y;
+        b.y1 += y;
+    }
+    return out;
+}
+
+/// Where a point feature's symbol stands: the point; a polygon's is the
+/// middle of its first ring's box; a line's its middle vertex.
+CZQPointDouble Anchor(const TileFeature& f) {
+    const TileFeature::Path& p = f.parts.front();
+    if (f.type == TileFeature::Line) return p[p.size() / 2];
+    if (f.type == TileFeature::Polygon) {
+        const CZQRectDouble b = BoundsOf(p);
+        return CZQPointDouble((b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2);
+    }
+    return p.front();
+}
+
+bool InTile(const CZQRectDouble& b, const CZQPointDouble& p) {
+    return p.x >= b.minX && p.x < b.maxX && p.y > b.minY && p.y <= b.maxY;
+}
+
+/// Upper or lower case for ASCII and the Latin-1 letters (the C library's
+/// towupper knows only ASCII in the "C" locale a library must not change).
+std::wstring Transform(std::wstring text, const std::string& how) {
+    const bool up = how == "uppercase";
+    if (!up && how != "lowercase") return text;
+    for (wchar_t& ch : text) {
+        if (up && ((ch >= L'a' && ch <= L'z') || (ch >= 0xE0 && ch <= 0xFE && ch != 0xF7))) ch = static_cast<wchar_t>(ch - 0x20);
+        else if (!up && ((ch >= L'A' && ch <= L'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7))) ch = static_cast<wchar_t>(ch + 0x20);
+    }
+    return text;
+}
+
+}  // namespace
+
+void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
+    StyleLayerElement::Bind(scene, layer);
+    m_candidates.clear();
+    m_points.clear();
+    m_lines.clear();
+    m_byRef.assign(m_refs.size(), {});
+    // Layout that does not read the zoom, read once: at the tiles' own zoom.
+    const StyleContext any(MapScene::StyleZoom(scene.FrameTiles().empty() ? 15 : scene.FrameTiles().front()->id.z));
+    const std::string placement = layer.Get(StyleProperty::SymbolPlacement).Text(any, nullptr, "point");
+    m_line = placement == "line" || placement == "line-center";
+    const bool hasText = layer.Set(StyleProperty::TextField), hasIcon = layer.Set(StyleProperty::IconImage);
+    m_iconsAlong = m_line && hasIcon && !hasText;
+    TileStyleFeature& adapter = scene.Adapter();
+    std::vector<size_t> refOf;
+    for (size_t r = 0; r < m_refs.size(); ++r) {
+        for (const TileFeature* f : m_features[r]) {
+            if (m_line && f->type == TileFeature::Point) continue;
+            Candidate c{f, &m_refs[r].tile->bounds, Anchor(*f), "", "", 0};
+            // Tiles repeat their neighbours' points in their buffers: each
+            // point symbol is taken from the tile it lies in.
+            if (!m_line && !InTile(m_refs[r].tile->bounds, c.at)) continue;
+            adapter.Bind(f);
+            if (hasText) c.text = layer.Get(StyleProperty::TextField).Text(any, &adapter, "");
+            if (hasIcon) c.icon = layer.Get(StyleProperty::IconImage).Text(any, &adapter, "");
+            if (c.text.empty() && c.icon.empty()) continue;
+            if (layer.Set(StyleProperty::SymbolSortKey)) c.sortKey = layer.Get(StyleProperty::SymbolSortKey).Number(any, &adapter, 0);
+            m_candidates.push_back(c);
+            refOf.push_back(r);
+        }
+    }
+    std::set<std::string> reported;
+    for (const Candidate& c : m_candidates)
+        if (!c.icon.empty() && !scene.Sprites().Icon(c.icon) && reported.insert(c.icon).second)
+            scene.Warn("layer '" + layer.id + "' icon-image: '" + c.icon + "' is not in the sprite; drawn without it");
+    if (m_iconsAlong) {
+        for (size_t k = 0; k < m_candidates.size(); ++k) m_byRef[refOf[k]].push_back(&m_candidates[k]);
+        return;
+    }
+    // A fixed order, whoever loaded the tiles in which order.
+    const bool line = m_line;
+    std::stable_sort(m_candidates.begin(), m_candidates.end(), [line](const Candidate& a, const Candidate& b) {
+        if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
+        if (a.text != b.text) return a.text < b.text;
+        if (line) return false;
+        return a.at.x < b.at.x || (a.at.x == b.at.x && a.at.y < b.at.y);
+    });
+}
+
+CPixelBuffer* SymbolLayerElement::IconFor(const Candidate& c, const StyleContext& ctx) {
+    if (c.icon.empty()) return nullptr;
+    const zqstyle::StyleExpression& size = m_style->Get(StyleProperty::IconSize);
+    double s = 1;
+    if (size.FeatureDependent()) {
+        m_scene->Adapter().Bind(c.feature);
+        s = size.Number(ctx, &m_scene->Adapter(), 1);
+    } else {
+        s = size.Number(ctx, nullptr, 1);
+    }
+    if (!(s > 0)) return nullptr;
+    return m_scene->Sprites().Icon(c.icon, s);
+}
+
+bool SymbolLayerElement::MakeText(const Candidate& c, const StyleContext& ctx, ZQ_Common::CZQFont& font,
+                                  std::wstring& text, int& width, int& height) {
+    if (c.text.empty()) return false;
+    TileStyleFeature& a = m_scene->Adapter();
+    a.Bind(c.feature);
+    const double size = m_style->Get(StyleProperty::TextSize).Number(ctx, &a, 16);
+    if (!(size >= 1)) return false;
+    std::vector<std::string> names;
+    const StyleValue fonts = m_style->Get(StyleProperty::TextFont).Evaluate(ctx, &a);
+    if (fonts.kind == StyleValue::Array)
+        for (size_t k = 0; k < fonts.count; ++k)
+            if (fonts.items[k].kind == StyleValue::String) names.push_back(fonts.items[k].Text());
+    font = zqstyle::StyleFont::FromNames(names, kDefaultFamily);
+    font.PixelSize(std::min(2048, ZQ_Common::ZQTrunc(size + 0.5)));
+    // text-letter-spacing is in ems of the text size, as text-max-width is.
+    font.LetterSpacing(m_style->Get(StyleProperty::TextLetterSpacing).Number(ctx, &a, 0) * size);
+    const double opacity = m_style->Get(StyleProperty::TextOpacity).Number(ctx, &a, 1);
+    if (!(opacity > 0)) return false;
+    font.Colour(m_style->Get(StyleProperty::TextColor).Colour(ctx, &a, StyleColour()).ToZQ(opacity));
+    const StyleColour halo = m_style->Get(StyleProperty::TextHaloColor).Colour(ctx, &a, StyleColour(0, 0, 0, 0));
+    const double haloWidth = m_style->Get(StyleProperty::TextHaloWidth).Number(ctx, &a, 0);
+    const int halo_px = halo.a > 0 && haloWidth > 0 ? std::min(64, ZQ_Common::ZQTrunc(haloWidth + 0.5)) : 0;
+    font.HaloWidth(halo_px);
+    font.HaloColour(halo.ToZQ(opacity));
+    text = Transform(ZQ_Common::CZQCommonFun::StrToWstr(c.text, 0),
+                     m_style->Get(StyleProperty::TextTransform).Text(ctx, &a, "none"));
+    if (!m_line) {
+        // text-max-width, in ems: break at blanks, greedily.
+        const double limit = m_style->Get(StyleProperty::TextMaxWidth).Number(ctx, &a, 10) * size;
+        if (limit > 0 && m_scene->TextAdvance(font, text) > limit && text.find(L' ') != std::wstring::npos) {
+            std::wstring out, line, word;
+            size_t at = 0;
+            while (at <= text.size()) {
+                const size_t blank = std::min(text.find(L' ', at), text.size());
+                word = text.substr(at, blank - at);
+                const std::wstring longer = line.empty() ? word : line + L" " + word;
+                if (!line.empty() && m_scene->TextAdvance(font, longer) > limit) {
+                    out += (out.empty() ? L"" : L"\n") + line;
+                    line = word;
+                } else {
+                    line = longer;
+                }
+                at = blank + 1;
+            }
+            if (!line.empty()) out += (out.empty() ? L"" : L"\n") + line;
+            text = out;
+        }
+    }
+    return m_scene->MeasureText(font, text, width, height) && width > 0;
+}
+
+void SymbolLayerElement::PlaceLabels(LabelPlacer& placer, double zoom) {
+    m_points.clear();
+    m_lines.clear();
+    if (!m_style || m_iconsAlong) return;
+    const StyleContext ctx(MapScene::StyleZoom(zoom));
+    if (!m_style->VisibleAt(ctx.zoom)) return;
+    for (const Candidate& c : m_candidates) {
+        if (!Passes(*c.feature, ctx)) continue;
+        if (m_line) PlaceAlong(placer, c, ctx);
+        else PlacePoint(placer, c, ctx);
+    }
+}
+
+void SymbolLayerElement::PlacePoint(LabelPlacer& placer, const Candidate& c, const StyleContext& ctx) {
+    PlacedPoint p{&c, IconFor(c, ctx), ZQ_Common::CZQFont(), L"", 0, 0, 0, 0, ALIGN_CENTER_MIDDLE, {}};
+    int w = 0, h = 0;
+    const bool text = MakeText(c, ctx, p.font, p.text, w, h);
+    if (!text) p.text.clear();
+    if (!p.icon && !text) return;
+    TileStyleFeature& a = m_scene->Adapter();
+    a.Bind(c.feature);
+    std::vector<LabelPlacer::Box> iconBoxes, textBoxes;
+    if (p.icon) {
+        const int hw = p.icon->Width() / 2, hh = p.icon->Height() / 2;
+        iconBoxes.push_back({double(-hw - 2), double(-hh - 2), double(hw + 2), double(hh + 2)});
+    }
+    if (text) {
+        const std::string anchor = m_style->Get(StyleProperty::TextAnchor).Text(ctx, &a, "center");
+        const double size = p.font.PixelSize();
+        double ox = 0, oy = 0;
+        const StyleValue off = m_style->Get(StyleProperty::TextOffset).Evaluate(ctx, &a);
+        if (off.kind == StyleValue::Array && off.count == 2 && off.items[0].kind == StyleValue::Number &&
+            off.items[1].kind == StyleValue::Number) {
+            // Within a screen or two of the anchor, so pixel sums stay in range.
+            ox = std::max(-8192.0, std::min(8192.0, off.items[0].number * size));
+            oy = std::max(-8192.0, std::min(8192.0, off.items[1].number * size));
+        }
+        const bool left = anchor.find("left") != std::string::npos, right = anchor.find("right") != std::string::npos;
+        const bool top = anchor.compare(0, 3, "top") == 0, bottom = anchor.compare(0, 6, "bottom") == 0;
+        // The text's top left corner relative to the anchor.
+        const double x0 = left ? ox : right ? ox - w : ox - w / 2.0;
+        const double y0 = top ? oy : bottom ? oy - h : oy - h / 2.0;
+        p.rx0 = left ? ZQ_Common::ZQTrunc(ox) : right ? ZQ_Common::ZQTrunc(ox) - w : ZQ_Common::ZQTrunc(ox) - w / 2;
+        p.ry0 = top ? ZQ_Common::ZQTrunc(oy) : bottom ? ZQ_Common::ZQTrunc(oy) - h : ZQ_Common::ZQTrunc(oy) - h / 2;
+        p.rx1 = p.rx0 + w + 1;
+        p.ry1 = p.ry0 + h + 1;
+        p.align = top ? (left ? ALIGN_LEFT_TOP : right ? ALIGN_RIGHT_TOP : ALIGN_CENTER_TOP)
+                  : bottom ? (left ? ALIGN_LEFT_BOTTOM : right ? ALIGN_RIGHT_BOTTOM : ALIGN_CENTER_BOTTOM)
+                           : (left ? ALIGN_LEFT_MIDDLE : right ? ALIGN_RIGHT_MIDDLE : ALIGN_CENTER_MIDDLE);
+        const double pad = m_style->Get(StyleProperty::TextPadding).Number(ctx, &a, 2);
+        textBoxes.push_back({x0 - pad, y0 - (pad - 1), x0 + w + pad, y0 + h + (pad - 1)});
+    }
+    double x, y;
+    placer.ToWorld(c.at, x, y);
+    const bool iconOverlap = m_style->Get(StyleProperty::IconAllowOverlap).Evaluate(ctx, &a).boolean;
+    const bool textOverlap = m_style->Get(StyleProperty::TextAllowOverlap).Evaluate(ctx, &a).boolean;
+    const bool iconIgnore = m_style->Get(StyleProperty::IconIgnorePlacement).Evaluate(ctx, &a).boolean;
+    const bool textIgnore = m_style->Get(StyleProperty::TextIgnorePlacement).Evaluate(ctx, &a).boolean;
+    const std::vector<LabelPlacer::Box> ib = Shifted(iconBoxes, x, y), tb = Shifted(textBoxes, x, y);
+    const bool iconFree = iconOverlap || placer.Free(ib);
+    const bool textFree = textOverlap || placer.Free(tb);
+    bool withIcon = p.icon != nullptr, withText = text;
+    if (!(iconFree && textFree)) {
+        const bool textOptional = m_style->Get(StyleProperty::TextOptional).Evaluate(ctx, &a).boolean;
+        const bool iconOptional = m_style->Get(StyleProperty::IconOptional).Evaluate(ctx, &a).boolean;
+        if (withIcon && iconFree && (!withText || textOptional)) withText = false;
+        else if (withText && textFree && (!withIcon || iconOptional)) withIcon = false;
+        else return;
+    }
+    for (const LabelPlacer::Box& b : ib)
+        if (withIcon && !iconIgnore) placer.Occupy(b);
+    for (const LabelPlacer::Box& b : tb)
+        if (withText && !textIgnore) placer.Occupy(b);
+    if (!withIcon) p.icon = nullptr;
+    if (!withText) p.text.clear();
+    if (withIcon) p.boxes.insert(p.boxes.end(), iconBoxes.begin(), iconBoxes.end());
+    if (withText) p.boxes.insert(p.boxes.end(), textBoxes.begin(), textBoxes.end());
+    m_points.push_back(std::move(p));
+}
+
+void SymbolLayerElement::PlaceAlong(LabelPlacer& placer, const Candidate& c, const StyleContext& ctx) {
+    PlacedLine base{&c, ZQ_Common::CZQFont(), L"", 0, 0, 0, 0, {}, CZQRectDouble()};
+    int w = 0, h = 0;
+    if (!MakeText(c, ctx, base.font, base.text, w, h)) return;
+    base.advance = m_scene->TextAdvance(base.font, base.text);
+    base.height = h;
+    if (base.advance <= 0) return;
+    m_scene->Adapter().Bind(c.feature);
+    const double repeat = m_style->Get(StyleProperty::SymbolSpacing).Number(ctx, &m_scene->Adapter(), 250);
+    for (size_t part = 0; part < c.feature->parts.size(); ++part) {
+        const TileFeature::Path& geo = c.feature->parts[part];
+        std::vector<double> xs(geo.size()), ys(geo.size());
+        for (size_t i = 0; i < geo.size(); ++i) placer.ToWorld(geo[i], xs[i], ys[i]);
+        const PathMeasure m(std::move(xs), std::move(ys));
+        const double need = base.advance + 2.0 * kPad;
+        if (m.Length() < need + 8) continue;
+        // Middle first, then outwards in steps of half a label.
+        const double centre = m.Length() / 2, step = std::max(need / 2, 24.0);
+        for (int k = 0; k < 24; ++k) {
+            const double offset = ((k + 1) / 2) * step * (k % 2 ? 1 : -1);
+            const double mid = centre + offset;
+            const double s0 = mid - need / 2, s1 = mid + need / 2;
+            if (s0 < 0 || s1 > m.Length()) {
+                if (std::fabs(offset) > centre) break;
+                continue;
+            }
+            double largest, total;
+            m.Turning(s0, s1, largest, total);
+            if (largest > kMaxTurn || total > kMaxTotalTurn) continue;
+            double cx, cy;
+            m.PointAt(mid, cx, cy);
+            if (placer.NearSameText(base.text, cx, cy, repeat)) continue;
+            double x0, y0, x1, y1;
+            m.PointAt(s0, x0, y0);
+            m.PointAt(s1, x1, y1);
+            std::vector<CZQPointDouble> stretch = m.SubPath(geo, s0, s1, x1 < x0);
+            // A polygon's ring runs along its tile's edge where the tile cut
+            // it: no label there, only along the ring's own stretches.
+            if (c.feature->type == TileFeature::Polygon) {
+                bool inside = true;
+                for (const CZQPointDouble& q : stretch) inside = inside && InTile(*c.tile, q);
+                if (!inside) continue;
+            }
+            if (!placer.TryPlace(BoxesAlong(m, s0, s1, base.height))) continue;
+            placer.NoteText(base.text, cx, cy);
+            PlacedLine p = base;
+            p.part = part;
+            p.middle = mid;
+            p.path = std::move(stretch);
+            p.bounds = BoundsOf(p.path);
+            m_lines.push_back(std::move(p));
+        }
+    }
+}
+
+void SymbolLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
+    if (!m_scene) return;
+    const StyleContext c = m_scene->Context();
+    if (!DrawnInFrame(c)) return;
+    if (m_iconsAlong) RenderIconsAlong(render, c);
+    else if (m_line) RenderLines(render);
+    else RenderPoints(render);
+}
+
+void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
+    const ViewWindow& w = m_scene->Window();
+    ZQ_Common::CZQMapView* view = w.View();
+    const int width = static_cast<int>(view->Width()), height = static_cast<int>(view->Height());
+    for (const PlacedPoint& s : m_points) {
+        tagPOINT p = view->GpToVp(s.candidate->at);
+        if (w.Mode3D()) {
+            // The perspective renderer draws an image only when its flat
+            // point is on the surface.
+            if (s.icon && (p.x < 0 || p.x >= width || p.y < 0 || p.y > height - 1)) continue;
+            if (p.y > height - 1 || p.y < w.FlatTop()) continue;
+            // Small labels drop out with distance: the layer's zoom range at
+            // the local zoom of the label's point.
+            if (!m_style->VisibleAt(MapScene::StyleZoom(m_scene->Detail().ZoomAtFlatRow(p.y)))) continue;
+            p = view->View2DTo3D(p);
+            if (p.y < 80) continue;
+        }
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const LabelPlacer::Box& b : s.boxes) {
+            x0 = std::min(x0, b.x0);
+            y0 = std::min(y0, b.y0);
+            x1 = std::max(x1, b.x1);
+            y1 = std::max(y1, b.y1);
+        }
+        const CZQRect extent(ZQ_Common::ZQClamp32(int64_t(p.x) + ZQ_Common::ZQTrunc(std::floor(x0))),
+                             ZQ_Common::ZQClamp32(int64_t(p.y) + ZQ_Common::ZQTrunc(std::floor(y0))),
+                             ZQ_Common::ZQClamp32(int64_t(p.x) + ZQ_Common::ZQTrunc(std::ceil(x1))),
+                             ZQ_Common::ZQClamp32(int64_t(p.y) + ZQ_Common::ZQTrunc(std::ceil(y1))));
+        if (extent.right < 0 || extent.bottom < 0 || extent.left >= width || extent.top >= height) continue;
+        if (w.Covered(extent) || m_scene->KeptClear(extent)) continue;
+        if (w.Mode3D() && !m_scene->ScreenLabels().TryPlace(Shifted(s.boxes, p.x, p.y))) continue;
+        if (s.icon) {
+            CZQPointDouble at = s.candidate->at;
+            render->DrawImageCenter(at, s.icon, nullptr);
+        }
+        if (!s.text.empty()) {
+            CZQRect rect(p.x + s.rx0, p.y + s.ry0, p.x + s.rx1, p.y + s.ry1);
+            ZQ_Common::CZQFont font = s.font;
+            render->DrawTextW(rect, s.text, &font, s.align);
+        }
+    }
+}
+
+void SymbolLayerElement::RenderLines(ZQ_Common::CZQMapRender* render) {
+    const ViewWindow& w = m_scene->Window();
+    for (const PlacedLine& p : m_lines) {
+        if (!w.Intersects(p.bounds)) continue;
+        if (w.Mode3D()) {
+            DrawAlong3D(render, p);
+            continue;
+        }
+        if (w.Covered(p.bounds, p.height) || w.PathCovered(p.path, p.height)) continue;
+        if (KeptClear(p)) continue;
+        if (!m_scene->PathLabelFit().FitsTopDown(render, p.path, p.height / 2 + 1)) continue;
+        ZQ_Common::CZQFont font = p.font;
+        render->DrawTextAlongLine(&font, p.text, const_cast<CZQPointDouble*>(p.path.data()),
+                                  static_cast<unsigned int>(p.path.size()), kSpacing, kSpacing - kPad);
+    }
+}
+
+bool SymbolLayerElement::KeptClear(const PlacedLine& p) const {
+    // Segment by segment, as the text follows them: the box of a whole
+    // diagonal stretch would keep far more than the text clear.
+    ZQ_Common::CZQMapView* view = m_scene->Window().View();
+    const int64_t half = p.height / 2 + 1;
+    if (p.path.empty()) return false;
+    tagPOINT a = view->GpToVp(p.path.front());
+    for (size_t i = (p.path.size() > 1 ? 1 : 0); i < p.path.size(); ++i) {
+        const tagPOINT b = view->GpToVp(p.path[i]);
+        const CZQRect box(ZQ_Common::ZQClamp32(std::min<int64_t>(a.x, b.x) - half),
+                          ZQ_Common::ZQClamp32(std::min<int64_t>(a.y, b.y) - half),
+                          ZQ_Common::ZQClamp32(std::max<int64_t>(a.x, b.x) + half),
+                          ZQ_Common::ZQClamp32(std::max<int64_t>(a.y, b.y) + half));
+        if (m_scene->KeptClear(box)) return true;
+        a = b;
+    }
+    return false;
+}
+
+void SymbolLayerElement::DrawAlong3D(ZQ_Common::CZQMapRender* render, const PlacedLine& p) {
+    const ViewWindow& w = m_scene->Window();
+    ZQ_Common::CZQMapView* view = w.View();
+    const TileFeature::Path& geo = p.candidate->feature->parts[p.part];
+    const int bottom = static_cast<int>(view->Height()) - 1;
+    if (!m_style->VisibleAt(MapScene::StyleZoom(m_scene->Detail().ZoomOf(p.bounds)))) return;
+    // The label's size at the local zoom of its stretch: far names shrink
+    // with the ground under them (the placement measured them at the
+    // frame's zoom).
+    ZQ_Common::CZQFont font = p.font;
+    std::wstring text = p.text;
+    int advance = p.advance, height = p.height;
+    const StyleContext local = m_scene->ContextOf(p.bounds);
+    if (local.zoom != m_scene->Context().zoom && m_style->Get(StyleProperty::TextSize).ZoomDependent()) {
+        int width = 0;
+        if (!MakeText(*p.candidate, local, font, text, width, height)) return;
+        advance = m_scene->TextAdvance(font, text);
+        if (advance <= 0) return;
+    }
+    // The part on the perspective screen; vertices the renderer would cut
+    // (below the flat screen, or far beyond the top) end the usable range.
+    std::vector<double> xs(geo.size()), ys(geo.size());
+    std::vector<bool> ok(geo.size());
+    for (size_t i = 0; i < geo.size(); ++i) {
+        const tagPOINT flat = view->GpToVp(geo[i]);
+        ok[i] = flat.y <= bottom && flat.y >= w.FlatTop();
+        const tagPOINT q = view->View2DTo3D(flat);
+        xs[i] = q.x;
+        ys[i] = q.y;
+        ok[i] = ok[i] && q.y >= 80;
+    }
+    // The label's middle, found in world pixels, located on screen.
+    LabelPlacer world;
+    world.Reset(view->ScaleX(), view->ScaleY(), w.Rotation());
+    std::vector<double> wx(geo.size()), wy(geo.size());
+    for (size_t i = 0; i < geo.size(); ++i) world.ToWorld(geo[i], wx[i], wy[i]);
+    const PathMeasure flat(std::move(wx), std::move(wy));
+    size_t seg;
+    double t;
+    flat.Locate(p.middle, seg, t);
+    const PathMeasure screen(std::move(xs), std::move(ys));
+    const double need = advance + 2.0 * kPad;
+    const double mid = screen.ArcAt(seg, t);
+    const double s0 = mid - need / 2, s1 = mid + need / 2;
+    if (s0 < 0 || s1 > screen.Length()) return;
+    size_t first, last;
+    screen.Vertices(s0, s1, first, last);
+    for (size_t i = first; i <= last; ++i)
+        if (!ok[i]) return;
+    double largest, total;
+    screen.Turning(s0, s1, largest, total);
+    if (largest > kMaxTurn || total > kMaxTotalTurn) return;
+    // Whole or not at all: inside the screen and below the top cut row.
+    const std::vector<LabelPlacer::Box> boxes = BoxesAlong(screen, s0, s1, height);
+    if (!LabelFit::FitsPerspective(boxes, static_cast<int>(view->Width()), bottom + 1)) return;
+    // The stretch's ends are found on screen; they go back to the ground
+    // through the inverse projection, since a point interpolated on the
+    // ground would land elsewhere on screen (depth is not linear) and leave
+    // the text a path too short for its last letters.
+    double x0, y0, x1, y1;
+    screen.PointAt(s0, x0, y0);
+    screen.PointAt(s1, x1, y1);
+    CZQPointDouble g0, g1;
+    if (!LabelFit::GroundPoint(view, x0, y0, g0) || !LabelFit::GroundPoint(view, x1, y1, g1)) return;
+    if (!m_scene->ScreenLabels().TryPlace(boxes)) return;
+    size_t k0, k1;
+    double t0, t1;
+    screen.Locate(s0, k0, t0);
+    screen.Locate(s1, k1, t1);
+    std::vector<CZQPointDouble> path{g0};
+    for (size_t i = k0 + 1; i <= k1; ++i) path.push_back(geo[i]);
+    path.push_back(g1);
+    if (x1 < x0) std::reverse(path.begin(), path.end());
+    render->DrawTextAlongLine(&font, text, path.data(), static_cast<unsigned int>(path.size()), kSpacing,
+                              kSpacing - kPad);
+}
+
+void SymbolLayerElement::RenderIconsAlong(ZQ_Common::CZQMapRender* render, const StyleContext& c) {
+    const ViewWindow& w = m_scene->Window();
+    const double spacingValue = m_style->Get(StyleProperty::SymbolSpacing).Number(c, nullptr, 250);
+    const unsigned int spacing = static_cast<unsigned int>(std::max(1, std::min(1000000, ZQ_Common::ZQTrunc(spacingValue))));
+    for (size_t r = 0; r < m_refs.size(); ++r) {
+        if (m_byRef[r].empty() || !w.Intersects(m_refs[r].bounds)) continue;
+        for (const Candidate* cand : m_byRef[r]) {
+            const TileFeature& f = *cand->feature;
+            StyleContext fc;
+            if (!w.Intersects(f.bounds) || !FeatureContext(f.bounds, c, fc) || !Passes(f, fc)) continue;
+            CPixelBuffer* icon = IconFor(*cand, fc);
+            if (!icon) continue;
+            const int margin = std::max(icon->Width(), icon->Height()) + 1;
+            if (w.Covered(f.bounds, margin)) continue;
+            if (w.Scrolled()) {
+                bool covered = true;
+                for (const TileFeature::Path& p : f.parts) covered = covered && w.PathCovered(p, margin);
+                if (covered) continue;
+            }
+            if (w.Mode3D()) {
+                // Icons keep their size at every depth: beyond the flat
+                // screen they would crowd the far distance. No scroll here,
+                // so the pattern may start where the near stretch starts.
+                const CZQRectDouble& near = w.NearRect();
+                if (!(f.bounds.maxX >= near.minX && f.bounds.minX <= near.maxX && f.bounds.maxY >= near.minY &&
+                      f.bounds.minY <= near.maxY))
+                    continue;
+                for (const TileFeature::Path& p : f.parts)
+                    NearRuns(p, near, [&](const CZQPointDouble* points, size_t count) {
+                        render->DrawImageAlongLine(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count),
+                                                   icon, spacing, 1, 0, 0, 0, spacing / 2);
+                    });
+                continue;
+            }
+            for (const TileFeature::Path& p : f.parts)
+                render->DrawImageAlongLine(const_cast<CZQPointDouble*>(p.data()), static_cast<unsigned int>(p.size()),
+                                           icon, spacing, 1, 0, 0, 0, spacing / 2);
+        }
+    }
+}
+
+}  // namespace zqmap

@@ -1,0 +1,103 @@
+// A symbol layer: labels and icons, at points or along lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ZQ_Common/Scene/StyleLayerElement.h"
+
+namespace zqmap {
+
+/// Draws a symbol layer's labels (`text-field`) and icons (`icon-image`,
+/// from the scene's sprite):
+/// - `symbol-placement: point`: the icon centred on the point with
+///   DrawImageCenter and the text with DrawTextW, placed by `text-anchor`
+///   and `text-offset` (centred, or beside the icon); a polygon's label
+///   sits at the middle of its first ring's box, a line's at its middle
+///   vertex. Icon and text are placed together; with `text-optional` the
+///   icon alone when the text does not fit, with `icon-optional` the text
+///   alone.
+/// - `symbol-placement: line`: text along the line with DrawTextAlongLine
+///   on a fairly straight stretch, nearest the middle first, left to right
+///   so it reads upright, repeated no closer than `symbol-spacing` pixels;
+///   icons without text (one-way arrows) repeated every `symbol-spacing`
+///   pixels with DrawImageAlongLine, turned with the line, outside the
+///   collision placement.
+///
+/// Labels are placed in world pixels once per scale and rotation (see
+/// LabelPlacer), in `symbol-sort-key` order and then by text, against the
+/// labels of every layer above this one: a scrolled frame shows exactly the
+/// labels of a full redraw. Zoom-dependent layout (text size, a zoom filter)
+/// is evaluated at the placement's zoom. In perspective a per-frame screen
+/// placer removes labels that depth squeezes together, and labels above
+/// perspective row 80 are left out. Labels keep clear of the scene's
+/// KeepClear rectangle.
+class SymbolLayerElement : public StyleLayerElement {
+public:
+    void Bind(MapScene& scene, const zqstyle::StyleLayer& layer) override;
+    void PlaceLabels(LabelPlacer& placer, double zoom) override;
+    void Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect* rect) override;
+
+    /// Pattern spacing handed to DrawTextAlongLine: longer than any path.
+    static constexpr unsigned int kSpacing = 1000000;
+    /// Free pixels before and after a label on its stretch.
+    static constexpr int kPad = 4;
+
+private:
+    /// A feature that may carry a symbol, read once at Bind.
+    struct Candidate {
+        const TileFeature* feature;
+        /// The rectangle of the feature's own tile (without its buffer).
+        const ZQ_Common::CZQRectDouble* tile;
+        ZQ_Common::CZQPointDouble at;
+        std::string text;
+        std::string icon;
+        double sortKey;
+    };
+    /// A placed point symbol: the anchor, the icon and the text with its
+    /// rectangle relative to the anchor's pixel.
+    struct PlacedPoint {
+        const Candidate* candidate;
+        ZQ_Common::CPixelBuffer* icon;
+        ZQ_Common::CZQFont font;
+        std::wstring text;
+        int rx0, ry0, rx1, ry1;
+        AlignType align;
+        /// Collision boxes relative to the anchor's pixel.
+        std::vector<LabelPlacer::Box> boxes;
+    };
+    /// A placed label along a line: its part, middle and stretch.
+    struct PlacedLine {
+        const Candidate* candidate;
+        ZQ_Common::CZQFont font;
+        std::wstring text;
+        int advance;
+        int height;
+        size_t part;
+        double middle;
+        std::vector<ZQ_Common::CZQPointDouble> path;
+        ZQ_Common::CZQRectDouble bounds;
+    };
+
+    void PlacePoint(LabelPlacer& placer, const Candidate& c, const zqstyle::StyleContext& ctx);
+    void PlaceAlong(LabelPlacer& placer, const Candidate& c, const zqstyle::StyleContext& ctx);
+    bool MakeText(const Candidate& c, const zqstyle::StyleContext& ctx, ZQ_Common::CZQFont& font, std::wstring& text,
+                  int& width, int& height);
+    void RenderPoints(ZQ_Common::CZQMapRender* render);
+    void RenderLines(ZQ_Common::CZQMapRender* render);
+    void RenderIconsAlong(ZQ_Common::CZQMapRender* render, const zqstyle::StyleContext& c);
+    void DrawAlong3D(ZQ_Common::CZQMapRender* render, const PlacedLine& p);
+    bool KeptClear(const PlacedLine& p) const;
+    ZQ_Common::CPixelBuffer* IconFor(const Candidate& c, const zqstyle::StyleContext& ctx);
+
+    bool m_line = false;
+    bool m_iconsAlong = false;
+    std::vector<Candidate> m_candidates;
+    std::vector<PlacedPoint> m_points;
+    std::vector<PlacedLine> m_lines;
+    /// [ref] → candidates of that tile, for icons along lines (drawn per frame).
+    std::vector<std::vector<const Candidate*>> m_byRef;
+    std::vector<std::string> m_missingIcons;
+};
+
+}  // namespace zqmap

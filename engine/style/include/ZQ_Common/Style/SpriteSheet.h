@@ -1,0 +1,49 @@
+// The icons of a style: a PNG sheet and its JSON index, cut once.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZQMap.h"
+#include "ZQ_Common/Style/ZQStyleExport.h"
+
+namespace zqstyle {
+
+/// A style's sprite: `name.json` says where each icon lies in `name.png`
+/// (`x`, `y`, `width`, `height`, `pixelRatio`); the sheet for high-density
+/// screens is `name@2x.png` with `name@2x.json`. Every icon is cut into a
+/// CPixelBuffer of its own once, when the sheet is loaded. A host can add
+/// icons it draws itself (AddIcon), which a style names like any other.
+class ZQ_STYLE_API SpriteSheet {
+public:
+    /// Loads `base.json` and `base.png` (`base@2x…` for ratio 2). False,
+    /// with the reason in `error`, when either is missing or unreadable;
+    /// entries that lie outside the sheet are left out with a warning.
+    bool Load(const std::string& base, int ratio, std::string& error, std::vector<std::string>& warnings);
+    /// Where a style's `sprite` value points on this machine: a path is
+    /// taken relative to the style's folder; a URL (anything with "://")
+    /// is looked for in the style's folder, as its last path segment and
+    /// then as `sprite` (the fetch script stores sheets so).
+    static std::string Resolve(const std::string& sprite, const std::string& styleDirectory);
+
+    void AddIcon(const std::string& name, const ZQ_Common::CPixelBuffer& image);
+    /// The icon, or null when the sheet has none of that name.
+    ZQ_Common::CPixelBuffer* Icon(const std::string& name);
+    /// The icon scaled by `size` (icon-size), made once per name and size.
+    ZQ_Common::CPixelBuffer* Icon(const std::string& name, double size);
+    size_t Count() const { return m_icons.size(); }
+    /// The icon's mean colour, its alpha included (false when there is no
+    /// such icon): what a pattern of it looks like from afar.
+    bool MeanColour(const std::string& name, double& r, double& g, double& b, double& a);
+    /// The sheet's pixel ratio: icons of a 2× sheet are drawn at half size.
+    int Ratio() const { return m_ratio; }
+
+private:
+    std::map<std::string, std::unique_ptr<ZQ_Common::CPixelBuffer>> m_icons;
+    std::map<std::pair<std::string, int>, std::unique_ptr<ZQ_Common::CPixelBuffer>> m_scaled;
+    int m_ratio = 1;
+};
+
+}  // namespace zqstyle

@@ -1,0 +1,375 @@
+#include "ZQ_Common/Style/StyleExpression.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cwctype>
+
+namespace zqstyle {
+
+namespace {
+
+/// Numbers as the style language prints them: integers without a point,
+/// others in the shortest form that reads back the same.
+size_t FormatNumber(double v, char* out, size_t size) {
+    if (std::isnan(v)) return static_cast<size_t>(std::snprintf(out, size, "NaN"));
+    if (std::isinf(v)) return static_cast<size_t>(std::snprintf(out, size, v > 0 ? "Infinity" : "-Infinity"));
+    // Whole numbers in full ("3000", not "3e+03"), as the style language prints them.
+    if (v == std::floor(v) && std::fabs(v) < 1e21) return static_cast<size_t>(std::snprintf(out, size, "%.0f", v));
+    for (int precision = 1; precision <= 17; ++precision) {
+        const int n = std::snprintf(out, size, "%.*g", precision, v);
+        if (std::strtod(out, nullptr) == v) return static_cast<size_t>(n);
+    }
+    return static_cast<size_t>(std::snprintf(out, size, "%.17g", v));
+}
+
+bool ParseNumber(const StyleValue& v, double& out) {
+    if (v.kind == StyleValue::Number) {
+        out = v.number;
+        return true;
+    }
+    if (v.kind == StyleValue::Boolean) {
+        out = v.boolean ? 1 : 0;
+        return true;
+    }
+    if (v.kind == StyleValue::Null) {
+        out = 0;
+        return true;
+    }
+    if (v.kind != StyleValue::String || v.length == 0 || v.length > 63) return false;
+    char buf[64];
+    std::memcpy(buf, v.text, v.length);
+    buf[v.length] = '\0';
+    char* end = nullptr;
+    const double n = std::strtod(buf, &end);
+    if (end != buf + v.length) return false;
+    out = n;
+    return true;
+}
+
+int CompareText(const StyleValue& a, const StyleValue& b) {
+    const size_t n = a.length < b.length ? a.length : b.length;
+    const int c = n ? std::memcmp(a.text, b.text, n) : 0;
+    if (c != 0) return c;
+    return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
+}
+
+/// Ordering of two values of one kind: numbers or strings; false when
+/// they cannot be ordered (then every comparison is false).
+bool Order(const StyleValue& a, const StyleValue& b, int& order) {
+    if (a.kind == StyleValue::Number && b.kind == StyleValue::Number) {
+        if (std::isnan(a.number) || std::isnan(b.number)) return false;
+        order = a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+        return true;
+    }
+    if (a.kind == StyleValue::String && b.kind == StyleValue::String) {
+        order = CompareText(a, b);
+        return true;
+    }
+    return false;
+}
+
+bool Truthy(const StyleValue& v) {
+    switch (v.kind) {
+        case StyleValue::Null: return false;
+        case StyleValue::Boolean: return v.boolean;
+        case StyleValue::Number: return v.number != 0 && !std::isnan(v.number);
+        case StyleValue::String: return v.length != 0;
+        default: return true;
+    }
+}
+
+/// Where `x` lies between two stops, 0 … 1: linear for base 1, else
+/// exponential (the style specification's formula, which grows as base^x).
+double Progress(double x, double lo, double hi, double base) {
+    const double span = hi - lo;
+    if (span == 0) return 0;
+    const double at = x - lo;
+    if (base == 1) return at / span;
+    return (std::pow(base, at) - 1) / (std::pow(base, span) - 1);
+}
+
+}  // namespace
+
+StyleExpression StyleExpression::Constant(const StyleValue& v) {
+    auto p = std::make_shared<Program>();
+    Node n;
+    n.value = v;
+    if (v.kind == StyleValue::String) {
+        p->texts.push_back(v.Text());
+        n.value.text = p->texts.back().data();
+    }
+    p->nodes.push_back(n);
+    return StyleExpression(p);
+}
+
+bool StyleExpression::ZoomDependent() const { return m_program && m_program->nodes[m_program->root].zoom; }
+bool StyleExpression::FeatureDependent() const { return m_program && m_program->nodes[m_program->root].feature; }
+
+StyleValue StyleExpression::Evaluate(const StyleContext& c, const StyleFeature* f) const {
+    if (!m_program) return StyleValue();
+    return Eval(m_program->root, c, f);
+}
+
+double StyleExpression::Number(const StyleContext& c, const StyleFeature* f, double fallback) const {
+    const StyleValue v = Evaluate(c, f);
+    return v.kind == StyleValue::Number && std::isfinite(v.number) ? v.number : fallback;
+}
+
+StyleColour StyleExpression::Colour(const StyleContext& c, const StyleFeature* f, const StyleColour& fallback) const {
+    const StyleValue v = Evaluate(c, f);
+    if (v.kind == StyleValue::Colour) return v.colour;
+    StyleColour parsed;
+    if (v.kind == StyleValue::String && StyleColour::Parse(v.Text(), parsed)) return parsed;
+    return fallback;
+}
+
+bool StyleExpression::Test(const StyleContext& c, const StyleFeature* f) const {
+    const StyleValue v = Evaluate(c, f);
+    return v.kind == StyleValue::Boolean && v.boolean;
+}
+
+std::string StyleExpression::Text(const StyleContext& c, const StyleFeature* f, const std::string& fallback) const {
+    const StyleValue v = Evaluate(c, f);
+    if (v.kind == StyleValue::String) return v.Text();
+    if (v.kind == StyleValue::Number) {
+        char buf[32];
+        const size_t n = FormatNumber(v.number, buf, sizeof buf);
+        return std::string(buf, n);
+    }
+    if (v.kind == StyleValue::Boolean) return v.boolean ? "true" : "false";
+    return fallback;
+}
+
+StyleValue StyleExpression::Eval(uint32_t index, const StyleContext& c, const StyleFeature* f) const {
+    const Program& p = *m_program;
+    const Node& n = p.nodes[index];
+    const uint32_t* a = p.args.data() + n.first;
+    auto arg = [&](uint32_t k) { return Eval(a[k], c, f); };
+    auto number = [&](uint32_t k) {
+        const StyleValue v = arg(k);
+        return v.kind == StyleValue::Number ? v.number : std::nan("");
+    };
+    switch (n.op) {
+        case StyleOp::Literal: return n.value;
+        case StyleOp::Get: {
+            StyleValue v;
+            if (f && f->Property(p.keys[n.key], v)) return v;
+            return StyleValue();
+        }
+        case StyleOp::Has: {
+            StyleValue v;
+            return StyleValue::Of(f != nullptr && f->Property(p.keys[n.key], v));
+        }
+        case StyleOp::GeometryType: {
+            static const char* const names[] = {"Unknown", "Point", "LineString", "Polygon"};
+            const int g = f ? static_cast<int>(f->GeometryType()) : 0;
+            const char* s = names[g >= 0 && g <= 3 ? g : 0];
+            return StyleValue::Of(s, std::strlen(s));
+        }
+        case StyleOp::Id: {
+            uint64_t id = 0;
+            if (f && f->Id(id)) return StyleValue::Of(static_cast<double>(id));
+            return StyleValue();
+        }
+        case StyleOp::Zoom: return StyleValue::Of(c.zoom);
+        case StyleOp::Not: return StyleValue::Of(!Truthy(arg(0)));
+        case StyleOp::All:
+            for (uint32_t k = 0; k < n.count; ++k)
+                if (!Truthy(arg(k))) return StyleValue::Of(false);
+            return StyleValue::Of(true);
+        case StyleOp::Any:
+            for (uint32_t k = 0; k < n.count; ++k)
+                if (Truthy(arg(k))) return StyleValue::Of(true);
+            return StyleValue::Of(false);
+        case StyleOp::Equal: return StyleValue::Of(arg(0) == arg(1));
+        case StyleOp::NotEqual: return StyleValue::Of(arg(0) != arg(1));
+        case StyleOp::Less:
+        case StyleOp::LessEqual:
+        case StyleOp::Greater:
+        case StyleOp::GreaterEqual: {
+            int order = 0;
+            if (!Order(arg(0), arg(1), order)) return StyleValue::Of(false);
+            const bool r = n.op == StyleOp::Less        ? order < 0
+                           : n.op == StyleOp::LessEqual ? order <= 0
+                           : n.op == StyleOp::Greater   ? order > 0
+                                                        : order >= 0;
+            return StyleValue::Of(r);
+        }
+        case StyleOp::Match: {
+            // input, (label, output)…, fallback; a label may be an array of labels.
+            const StyleValue input = arg(0);
+            for (uint32_t k = 1; k + 1 < n.count; k += 2) {
+                const StyleValue label = arg(k);
+                if (label.kind == StyleValue::Array) {
+                    for (size_t i = 0; i < label.count; ++i)
+                        if (label.items[i] == input) return arg(k + 1);
+                } else if (label == input) {
+                    return arg(k + 1);
+                }
+            }
+            return arg(n.count - 1);
+        }
+        case StyleOp::Case:
+            for (uint32_t k = 0; k + 1 < n.count; k += 2) {
+                const StyleValue condition = arg(k);
+                if (condition.kind == StyleValue::Boolean && condition.boolean) return arg(k + 1);
+            }
+            return arg(n.count - 1);
+        case StyleOp::Coalesce:
+            for (uint32_t k = 0; k < n.count; ++k) {
+                const StyleValue v = arg(k);
+                if (!v.IsNull()) return v;
+            }
+            return StyleValue();
+        case StyleOp::In: {
+            const StyleValue needle = arg(0), hay = arg(1);
+            if (hay.kind == StyleValue::Array) {
+                for (size_t i = 0; i < hay.count; ++i)
+                    if (hay.items[i] == needle) return StyleValue::Of(true);
+                return StyleValue::Of(false);
+            }
+            if (hay.kind == StyleValue::String && needle.kind == StyleValue::String) {
+                if (needle.length == 0) return StyleValue::Of(true);
+                for (size_t i = 0; i + needle.length <= hay.length; ++i)
+                    if (std::memcmp(hay.text + i, needle.text, needle.length) == 0) return StyleValue::Of(true);
+            }
+            return StyleValue::Of(false);
+        }
+        case StyleOp::InList: {
+            // The legacy form: the first argument's value among the others.
+            const StyleValue v = arg(0);
+            if (v.IsNull()) return StyleValue::Of(false);
+            for (uint32_t k = 1; k < n.count; ++k)
+                if (arg(k) == v) return StyleValue::Of(true);
+            return StyleValue::Of(false);
+        }
+        case StyleOp::ToString: {
+            const StyleValue v = arg(0);
+            if (v.kind == StyleValue::String) return v;
+            char* out = p.scratch[n.scratch].data();
+            size_t len = 0;
+            if (v.kind == StyleValue::Number) len = FormatNumber(v.number, out, 256);
+            else if (v.kind == StyleValue::Boolean) len = static_cast<size_t>(std::snprintf(out, 256, "%s", v.boolean ? "true" : "false"));
+            else if (v.kind == StyleValue::Colour)
+                len = static_cast<size_t>(std::snprintf(out, 256, "rgba(%g,%g,%g,%g)", v.colour.r, v.colour.g,
+                                                        v.colour.b, v.colour.a));
+            return StyleValue::Of(out, len);
+        }
+        case StyleOp::ToNumber:
+            for (uint32_t k = 0; k < n.count; ++k) {
+                double d;
+                const StyleValue v = arg(k);
+                if (v.kind == StyleValue::Null && k + 1 < n.count) continue;
+                if (ParseNumber(v, d)) return StyleValue::Of(d);
+            }
+            return StyleValue();
+        case StyleOp::ToBoolean: return StyleValue::Of(Truthy(arg(0)));
+        case StyleOp::ToColour:
+            for (uint32_t k = 0; k < n.count; ++k) {
+                const StyleValue v = arg(k);
+                if (v.kind == StyleValue::Colour) return v;
+                StyleColour col;
+                if (v.kind == StyleValue::String && StyleColour::Parse(v.Text(), col)) return StyleValue::Of(col);
+            }
+            return StyleValue();
+        case StyleOp::Step: {
+            // input, output0, (stop, output)…
+            const double x = number(0);
+            uint32_t chosen = 1;
+            for (uint32_t k = 2; k + 1 < n.count; k += 2) {
+                const StyleValue stop = arg(k);
+                if (stop.kind != StyleValue::Number || !(x >= stop.number)) break;
+                chosen = k + 1;
+            }
+            return arg(chosen);
+        }
+        case StyleOp::Interpolate: {
+            // input, (stop, output)…: clamped outside the stops.
+            const double x = number(0);
+            const uint32_t stops = (n.count - 1) / 2;
+            if (stops == 0) return StyleValue();
+            auto stopAt = [&](uint32_t s) { return p.nodes[a[1 + 2 * s]].value.number; };
+            if (std::isnan(x) || x <= stopAt(0)) return arg(2);
+            if (x >= stopAt(stops - 1)) return arg(2 * stops);
+            uint32_t s = 1;
+            while (s < stops - 1 && x > stopAt(s)) ++s;
+            const double t = Progress(x, stopAt(s - 1), stopAt(s), n.base);
+            const StyleValue lo = arg(2 * s), hi = arg(2 * s + 2);
+            if (lo.kind == StyleValue::Number && hi.kind == StyleValue::Number)
+                return StyleValue::Of(lo.number + (hi.number - lo.number) * t);
+            if (lo.kind == StyleValue::Colour && hi.kind == StyleValue::Colour)
+                return StyleValue::Of(lo.colour.Mix(hi.colour, t));
+            return t < 1 ? lo : hi;
+        }
+        case StyleOp::Add: {
+            double s = 0;
+            for (uint32_t k = 0; k < n.count; ++k) s += number(k);
+            return StyleValue::Of(s);
+        }
+        case StyleOp::Multiply: {
+            double s = 1;
+            for (uint32_t k = 0; k < n.count; ++k) s *= number(k);
+            return StyleValue::Of(s);
+        }
+        case StyleOp::Subtract: return StyleValue::Of(n.count == 1 ? -number(0) : number(0) - number(1));
+        case StyleOp::Divide: return StyleValue::Of(number(0) / number(1));
+        case StyleOp::Modulo: return StyleValue::Of(std::fmod(number(0), number(1)));
+        case StyleOp::Power: return StyleValue::Of(std::pow(number(0), number(1)));
+        case StyleOp::Minimum:
+        case StyleOp::Maximum: {
+            double s = number(0);
+            for (uint32_t k = 1; k < n.count; ++k) {
+                const double v = number(k);
+                s = n.op == StyleOp::Minimum ? (v < s ? v : s) : (v > s ? v : s);
+            }
+            return StyleValue::Of(s);
+        }
+        case StyleOp::Absolute: return StyleValue::Of(std::fabs(number(0)));
+        case StyleOp::Floor: return StyleValue::Of(std::floor(number(0)));
+        case StyleOp::Ceil: return StyleValue::Of(std::ceil(number(0)));
+        case StyleOp::Round: return StyleValue::Of(std::round(number(0)));
+        case StyleOp::Sqrt: return StyleValue::Of(std::sqrt(number(0)));
+        case StyleOp::Concat: {
+            char* out = p.scratch[n.scratch].data();
+            size_t len = 0;
+            for (uint32_t k = 0; k < n.count; ++k) {
+                StyleValue v = arg(k);
+                char num[32];
+                if (v.kind == StyleValue::Number) v = StyleValue::Of(num, FormatNumber(v.number, num, sizeof num));
+                else if (v.kind == StyleValue::Boolean) v = StyleValue::Of(v.boolean ? "true" : "false", v.boolean ? 4 : 5);
+                if (v.kind != StyleValue::String) continue;
+                const size_t take = v.length < 255 - len ? v.length : 255 - len;
+                if (take) std::memcpy(out + len, v.text, take);
+                len += take;
+            }
+            return StyleValue::Of(out, len);
+        }
+        case StyleOp::Upcase:
+        case StyleOp::Downcase: {
+            const StyleValue v = arg(0);
+            if (v.kind != StyleValue::String) return v;
+            char* out = p.scratch[n.scratch].data();
+            const size_t len = v.length < 255 ? v.length : 255;
+            for (size_t i = 0; i < len; ++i) {
+                const char ch = v.text[i];
+                out[i] = n.op == StyleOp::Upcase ? (ch >= 'a' && ch <= 'z' ? ch - 32 : ch)
+                                                 : (ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+            }
+            return StyleValue::Of(out, len);
+        }
+        case StyleOp::Length: {
+            const StyleValue v = arg(0);
+            if (v.kind == StyleValue::String) {
+                size_t chars = 0;
+                for (size_t i = 0; i < v.length; ++i) chars += (static_cast<unsigned char>(v.text[i]) & 0xC0) != 0x80;
+                return StyleValue::Of(static_cast<double>(chars));
+            }
+            if (v.kind == StyleValue::Array) return StyleValue::Of(static_cast<double>(v.count));
+            return StyleValue();
+        }
+    }
+    return StyleValue();
+}
+
+}  // namespace zqstyle

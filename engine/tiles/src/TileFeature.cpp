@@ -1,0 +1,49 @@
+#include "ZQ_Common/Tiles/TileFeature.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace zqmap {
+
+const std::string* TileFeature::Property(const std::string& key) const {
+    for (const auto& kv : properties)
+        if (kv.first == key) return &kv.second;
+    return nullptr;
+}
+
+std::string TileFeature::PropertyOr(const std::string& key, const std::string& fallback) const {
+    const std::string* v = Property(key);
+    return v ? *v : fallback;
+}
+
+int TileFeature::IntProperty(const std::string& key, int fallback) const {
+    const std::string* v = Property(key);
+    if (!v || v->empty()) return fallback;
+    errno = 0;
+    char* end = nullptr;
+    const long n = std::strtol(v->c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || n < INT_MIN || n > INT_MAX) return fallback;
+    return static_cast<int>(n);
+}
+
+void TileFeature::ComputeBounds() {
+    bool first = true;
+    for (const Path& p : parts) {
+        for (const ZQ_Common::CZQPointDouble& q : p) {
+            if (first) {
+                bounds = ZQ_Common::CZQRectDouble(q.x, q.y, q.x, q.y);
+                first = false;
+                continue;
+            }
+            bounds.minX = std::min(bounds.minX, q.x);
+            bounds.minY = std::min(bounds.minY, q.y);
+            bounds.maxX = std::max(bounds.maxX, q.x);
+            bounds.maxY = std::max(bounds.maxY, q.y);
+        }
+    }
+    if (first) bounds = ZQ_Common::CZQRectDouble();
+}
+
+}  // namespace zqmap
