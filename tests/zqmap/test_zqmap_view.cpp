@@ -230,7 +230,7 @@ CGraphics DefaultFrame(const std::string& sample, int w, int h) {
     settings.loaderThread = false;
     zqmap::TileStore store(zqmap::TileSource::Open(sample), settings);
     zqmap::MapScene scene(store, zqmaptest::SampleTiles::DayStyle(), "en");
-    scene.KeepClear(zqmap::FrameWriter::AttributionBox(w, h));
+    scene.KeepClear(zqmap::FrameWriter::AttributionBox(w, h, "\u00A9 OpenStreetMap contributors"));
     ZQ_Common::CZQMapObject map(w, h);
     scene.Install(map);
     zqmap::ViewSettings v;
@@ -240,7 +240,7 @@ CGraphics DefaultFrame(const std::string& sample, int w, int h) {
     std::ostringstream warnings;
     zqmap::LoadView(map, store, warnings);
     map.Draw(0, 0, scene.Background(map));
-    CGraphics picture = zqmap::FrameWriter::Compose(map);
+    CGraphics picture = zqmap::FrameWriter::Compose(map, "\u00A9 OpenStreetMap contributors");
     scene.Remove(map);
     return picture;
 }

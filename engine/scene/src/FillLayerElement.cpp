@@ -51,6 +51,14 @@ void FillLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
     const bool translucent = layer.Set(StyleProperty::FillPattern) || layer.Set(StyleProperty::FillOpacity) ||
                              colour.FeatureDependent() || colour.ZoomDependent() ||
                              colour.Colour(c, nullptr, StyleColour()).a < 1;
+    // A pattern of the layer's own the sprite lacks is named at once (one
+    // that depends on the feature when a feature names it).
+    const zqstyle::StyleExpression& pattern = layer.Get(StyleProperty::FillPattern);
+    if (layer.Set(StyleProperty::FillPattern) && !pattern.FeatureDependent() && !pattern.ZoomDependent()) {
+        const std::string name = pattern.Text(c, nullptr, "");
+        double r, g, b, a;
+        if (!name.empty() && !scene.Sprites().MeanColour(name, r, g, b, a)) MissingPattern(name);
+    }
     if (!translucent) return;
     m_cut.resize(m_refs.size());
     for (size_t r = 0; r < m_refs.size(); ++r) {
@@ -63,6 +71,11 @@ void FillLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
             m_cut[r].push_back(std::move(paths));
         }
     }
+}
+
+void FillLayerElement::MissingPattern(const std::string& name) {
+    if (!m_missing.insert(name).second) return;
+    m_scene->Warn("layer '" + m_style->id + "' fill-pattern: '" + name + "' is not in the sprite; its areas are not drawn");
 }
 
 void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
@@ -82,12 +95,19 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                         unsigned long& line, bool& draw) {
         const double a = opacity.Number(at, f, 1);
         StyleColour col = colour.Colour(at, f, StyleColour());
+        bool missing = false;
         if (patterned) {
             const std::string name = pattern.Text(at, f, "");
             double r, g, b, alpha;
-            if (!name.empty() && m_scene->Sprites().MeanColour(name, r, g, b, alpha)) col = StyleColour(r, g, b, alpha);
+            if (!name.empty() && m_scene->Sprites().MeanColour(name, r, g, b, alpha)) {
+                col = StyleColour(r, g, b, alpha);
+            } else if (!name.empty()) {
+                // An image the sprite lacks leaves the area unpainted, never in fill-color.
+                missing = true;
+                MissingPattern(name);
+            }
         }
-        draw = a > 0 && col.a > 0;
+        draw = a > 0 && col.a > 0 && !missing;
         fill = col.ToZQ(a);
         line = outlined ? outline.Colour(at, f, col).ToZQ(a) : fill;
     };

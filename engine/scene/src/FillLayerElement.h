@@ -1,6 +1,9 @@
 // A fill layer: areas as filled polygons.
 #pragma once
 
+#include <set>
+#include <string>
+
 #include "ZQ_Common/Scene/StyleLayerElement.h"
 
 namespace zqmap {
@@ -10,7 +13,8 @@ namespace zqmap {
 /// as one-pixel lines in `fill-outline-color` when the layer sets one. A
 /// `fill-pattern` is drawn as the pattern icon's mean colour (its alpha
 /// times `fill-opacity`): at a small screen's scale a texture reads as its
-/// tint. `fill-translate` moves the areas by pixels of the flat picture,
+/// tint; a pattern the sprite lacks leaves the area unpainted (one warning
+/// per image, naming it). `fill-translate` moves the areas by pixels of the flat picture,
 /// with the map (the `map` anchor; `viewport` is taken as `map`).
 /// Areas under a pixel across are left out, and after a scroll so is every
 /// area whose part on the surface the scroll copy covers.
@@ -28,6 +32,9 @@ protected:
     bool Draws(const TileFeature& f) const override { return f.type == TileFeature::Polygon; }
 
 private:
+    /// Warns, once per image, that the sprite lacks it.
+    void MissingPattern(const std::string& name);
+    std::set<std::string> m_missing;
     /// [ref][feature] → the feature's fill paths cut to its tile (translucent layers only).
     std::vector<std::vector<std::vector<TileFeature::Path>>> m_cut;
     /// A ring moved by fill-translate, reused from feature to feature.

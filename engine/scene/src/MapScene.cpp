@@ -49,10 +49,15 @@ MapScene::MapScene(StyleSources& sources, const zqstyle::StyleDocument& style, c
     m_standIn = sources.StandIn();
     for (const StyleSources::Entry& e : sources.Entries()) {
         SourceTiles t;
-        t.name = e.name;
         t.store = e.store.get();
         t.geojson = e.geojson != nullptr;
         m_sourceTiles.push_back(t);
+    }
+    // Which store serves each source the style names.
+    for (const zqstyle::StyleDocument::Source& s : style.Sources()) {
+        const TileStore* store = sources.For(s.name);
+        for (size_t k = 0; k < m_sourceTiles.size(); ++k)
+            if (m_sourceTiles[k].store == store) m_bySource[s.name] = k;
     }
     for (const std::string& w : sources.Warnings()) Warn(w);
     const std::string sprite = style.Sprite().compare(0, 8, "local://") == 0 ? sources.Resolve(style.Sprite()) : "";
@@ -87,16 +92,17 @@ void MapScene::LoadSprite(const std::string& resolved) {
 const std::vector<const DecodedTile*>& MapScene::FrameTiles(const std::string& source) const {
     if (m_tiles || m_sourceTiles.empty()) return m_frameTiles;
     if (m_standIn) return m_sourceTiles.front().tiles;
-    for (const SourceTiles& t : m_sourceTiles)
-        if (t.name == source) return t.tiles;
+    auto it = m_bySource.find(source);
+    if (it != m_bySource.end()) return m_sourceTiles[it->second].tiles;
     static const std::vector<const DecodedTile*> none;
     return none;
 }
 
 std::string MapScene::TileLayerName(const zqstyle::StyleLayer& layer) const {
-    if (!m_standIn)
-        for (const SourceTiles& t : m_sourceTiles)
-            if (t.name == layer.source && t.geojson) return "";
+    if (!m_standIn) {
+        auto it = m_bySource.find(layer.source);
+        if (it != m_bySource.end() && m_sourceTiles[it->second].geojson) return "";
+    }
     return layer.sourceLayer;
 }
 
@@ -193,7 +199,9 @@ void MapScene::Rebind() {
         s.tiles.clear();
         for (const auto& t : s.store->Tiles()) s.tiles.push_back(t.get());
     }
-    m_frameTiles = m_sourceTiles.front().tiles;
+    m_frameTiles.clear();
+    for (const SourceTiles& s : m_sourceTiles)
+        if (s.store == m_store) m_frameTiles = s.tiles;
     m_order.front()->Attach(*this, "");
     for (StyleLayerElement* e : m_layers) e->Bind(*this, *e->Layer());
     m_labelsStale = true;

@@ -17,20 +17,55 @@ StyleSources::StyleSources(const zqstyle::StyleDocument& style, const Settings& 
     : m_directory(style.Directory().empty() ? "." : style.Directory()),
       m_localRoot(settings.localRoot.empty() ? m_directory : settings.localRoot) {
     for (const zqstyle::StyleDocument::Source& s : style.Sources()) {
+        if (s.type == "vector" && !settings.vector) continue;
         try {
             Open(s, settings);
         } catch (const ZqmapError& e) {
+            m_failed.emplace_back(s.name, m_warnings.size());
             m_warnings.push_back("source '" + s.name + "': " + e.what() + "; its layers are not drawn");
         }
     }
 }
 
-StyleSources::StyleSources(std::unique_ptr<TileStore> store, const std::string& attribution) : m_standIn(true) {
+StyleSources::StyleSources(std::unique_ptr<TileStore> store) : m_standIn(true) {
     Entry e;
     e.type = "vector";
-    e.attribution = attribution.empty() ? PlainText(store->Info().attribution) : attribution;
+    e.attribution = PlainText(store->Info().attribution);
     e.store = std::move(store);
     m_entries.push_back(std::move(e));
+}
+
+void StyleSources::Fill(std::unique_ptr<TileStore> store, const zqstyle::StyleDocument& style,
+                        const std::string& credit) {
+    Entry e;
+    e.type = "vector";
+    std::vector<size_t> forgiven;
+    for (const zqstyle::StyleDocument::Source& s : style.Sources()) {
+        if (s.type != "vector" || For(s.name)) continue;
+        if (e.attribution.empty()) e.attribution = PlainText(s.attribution);
+        for (const auto& f : m_failed)
+            if (f.first == s.name) forgiven.push_back(f.second);
+    }
+    if (e.attribution.empty()) e.attribution = PlainText(store->Info().attribution);
+    if (e.attribution.empty()) e.attribution = credit;
+    // A source the store serves is no longer one whose layers are not drawn.
+    std::sort(forgiven.rbegin(), forgiven.rend());
+    for (size_t k : forgiven) m_warnings.erase(m_warnings.begin() + static_cast<long>(k));
+    m_failed.clear();
+    e.store = std::move(store);
+    m_entries.push_back(std::move(e));
+}
+
+TileStore* StyleSources::Primary() const {
+    for (const Entry& e : m_entries)
+        if (e.type == "vector") return e.store.get();
+    return m_entries.empty() ? nullptr : m_entries.front().store.get();
+}
+
+bool StyleSources::HasVector() const {
+    for (const Entry& e : m_entries)
+        if (e.type == "vector") return true;
+    return false;
 }
 
 std::string StyleSources::Resolve(const std::string& url) const {
@@ -100,7 +135,11 @@ void StyleSources::Open(const zqstyle::StyleDocument::Source& s, const Settings&
 TileStore* StyleSources::For(const std::string& source) const {
     if (m_standIn) return m_entries.front().store.get();
     for (const Entry& e : m_entries)
-        if (e.name == source) return e.store.get();
+        if (!e.name.empty() && e.name == source) return e.store.get();
+    // Fill's store serves every source not opened (a style switched to
+    // later names its own sources).
+    for (const Entry& e : m_entries)
+        if (e.name.empty()) return e.store.get();
     return nullptr;
 }
 
@@ -113,12 +152,44 @@ GeoJsonTileSource* StyleSources::GeoJson(const std::string& source) const {
     return nullptr;
 }
 
+void StyleSources::SetGeoJson(const std::string& source, const std::string& geojson) {
+    for (Entry& e : m_entries)
+        if (e.geojson && e.name == source) {
+            e.geojson->SetData(geojson);
+            e.store->Reload();
+            return;
+        }
+    throw ZqmapError(ZqmapError::Usage, "the style has no GeoJSON source '" + source + "'");
+}
+
+void StyleSources::SetFeatures(const std::string& source, std::vector<TileFeature> features) {
+    for (Entry& e : m_entries)
+        if (e.geojson && e.name == source) {
+            e.geojson->SetFeatures(std::move(features));
+            e.store->Reload();
+            return;
+        }
+    throw ZqmapError(ZqmapError::Usage, "the style has no GeoJSON source '" + source + "'");
+}
+
 std::vector<std::string> StyleSources::Attributions() const {
     std::vector<std::string> out;
     for (const Entry& e : m_entries)
         if (!e.attribution.empty() && std::find(out.begin(), out.end(), e.attribution) == out.end())
             out.push_back(e.attribution);
     return out;
+}
+
+std::string StyleSources::Credit() const {
+    if (m_creditSet) return m_credit;
+    std::string joined;
+    for (const std::string& a : Attributions()) joined += (joined.empty() ? "" : " | ") + a;
+    return joined;
+}
+
+void StyleSources::SetCredit(const std::string& credit) {
+    m_creditSet = true;
+    m_credit = credit;
 }
 
 std::string StyleSources::PlainText(const std::string& html) {

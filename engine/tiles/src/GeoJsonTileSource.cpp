@@ -13,7 +13,8 @@
 
 namespace zqmap {
 
-using nlohmann::json;
+// Properties keep the order the file gives them.
+using json = nlohmann::ordered_json;
 using ZQ_Common::CZQPointDouble;
 typedef TileFeature::Path GeoPath;
 
@@ -350,10 +351,10 @@ void GeoJsonTileSource::SetData(const std::string& geojson) {
     json j;
     try {
         j = json::parse(geojson);
-    } catch (const json::parse_error& e) {
+    } catch (const nlohmann::json::parse_error& e) {
         // Line and column from the byte offset the parser stopped at.
         size_t line = 1, column = 1;
-        for (size_t i = 0; i < e.byte && i < geojson.size(); ++i) {
+        for (size_t i = 0; i + 1 < e.byte && i < geojson.size(); ++i) {
             if (geojson[i] == '\n') {
                 ++line;
                 column = 1;
@@ -361,8 +362,11 @@ void GeoJsonTileSource::SetData(const std::string& geojson) {
                 ++column;
             }
         }
+        std::string why = e.what();
+        const size_t colon = why.find(": ");
+        if (colon != std::string::npos) why = why.substr(colon + 2);
         throw ZqmapError::AboutFile(m_path, "not valid JSON at line " + std::to_string(line) + ", column " +
-                                                std::to_string(column));
+                                                std::to_string(column) + ": " + why);
     }
     auto data = std::make_shared<Data>();
     try {

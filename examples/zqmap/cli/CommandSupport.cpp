@@ -46,6 +46,8 @@ const Option kCacheMb{"cache-mb", "MB", "memory for decoded tiles, in MiB (defau
 const Option kStyle{"style", "FILE",
                     "a style document (JSON, version 8), or the name of an installed one: day, night, osm-qa, "
                     "bright-v9, basic-v9 (default: day)"};
+const Option kAttribution{"attribution", "TEXT|off",
+                          "the credit in the picture's corner (default: the attribution the sources state; off: none)"};
 const Option kTilt{"tilt", "DEG", "tilt of the perspective view, 20 to 90 degrees (default 30; 90 is flat)"};
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
@@ -147,6 +149,36 @@ std::unique_ptr<TileStore> OpenStore(const CommandLine& cl, bool loaderThread, c
                 break;
             }
     return std::unique_ptr<TileStore>(new TileStore(TileSource::Open(path), settings));
+}
+
+std::unique_ptr<StyleSources> OpenSources(const CommandLine& cl, bool loaderThread, const zqstyle::StyleDocument& style) {
+    StyleSources::Settings settings;
+    settings.store.cacheBytes = static_cast<size_t>(cl.Integer("cache-mb", 64, 1, 65536)) << 20;
+    settings.store.loaderThread = loaderThread;
+    settings.vector = !cl.Has("tiles");
+    std::unique_ptr<StyleSources> sources(new StyleSources(style, settings));
+    // The tiles of --tiles (or the default ones) are opened when a layer
+    // reads a vector source that is not, or the style opens none at all.
+    bool unserved = sources->Entries().empty() || cl.Has("tiles");
+    for (const zqstyle::StyleLayer& l : style.Layers())
+        for (const zqstyle::StyleDocument::Source& s : style.Sources())
+            if (s.name == l.source && s.type == "vector" && !sources->For(s.name)) unserved = true;
+    if (unserved) {
+        std::unique_ptr<TileStore> store = OpenStore(cl, loaderThread, &style);
+        // zqmap's own sample states no credit in its files; its data is OpenStreetMap's.
+        const std::string sample = InstallPaths::DataDirectory() + "/sample/";
+        const bool isSample = store->Path().compare(0, sample.size(), sample) == 0;
+        sources->Fill(std::move(store), style, isSample ? "\u00A9 OpenStreetMap contributors" : "");
+    }
+    if (cl.Has("attribution")) {
+        const std::string credit = cl.Text("attribution", "");
+        sources->SetCredit(credit == "off" ? "" : credit);
+    }
+    return sources;
+}
+
+void LoadView(ZQ_Common::CZQMapObject& map, StyleSources& sources, std::ostream& err) {
+    for (const StyleSources::Entry& e : sources.Entries()) LoadView(map, *e.store, err);
 }
 
 void PrintWarnings(TileStore& store, std::ostream& err) {

@@ -17,7 +17,7 @@ namespace zqmap {
 typedef CommandLine::Option Option;
 
 /// Options several commands take, with one wording each.
-extern const Option kTiles, kCenter, kZoom, kScale, kSize, kRotate, kLang, kTilt, kCacheMb, kStyle;
+extern const Option kTiles, kCenter, kZoom, kScale, kSize, kRotate, kLang, kTilt, kCacheMb, kStyle, kAttribution;
 
 double Milliseconds(std::chrono::steady_clock::duration d);
 bool Exists(const std::string& path);
@@ -32,6 +32,14 @@ void LoadTiles(const CommandLine& cl, TileSet& tiles, std::ostream& err, const z
 /// default tiles.
 std::unique_ptr<TileStore> OpenStore(const CommandLine& cl, bool loaderThread = true,
                                      const zqstyle::StyleDocument* style = nullptr);
+/// The style's sources, each in a store with a cache of --cache-mb MiB:
+/// the vector sources it names as local data (folders, MBTiles, PMTiles,
+/// tile templates; relative paths and local:// against the style's folder)
+/// and its GeoJSON sources. --tiles, or else the default tiles (OpenStore),
+/// serve the vector sources not opened (all of them with --tiles). The
+/// credit is --attribution's (none for "off"), else the sources' own.
+std::unique_ptr<StyleSources> OpenSources(const CommandLine& cl, bool loaderThread,
+                                          const zqstyle::StyleDocument& style);
 /// Reads --style (default: the day style of the data folder), printing one
 /// warning line per problem. A style that cannot be read is a data error.
 zqstyle::StyleDocument LoadStyle(const CommandLine& cl, std::ostream& err);
@@ -43,6 +51,8 @@ void PrintWarnings(const MapScene& scene, std::ostream& err);
 /// interactive host would not wait. Throws a data error when the view has
 /// tiles but none of them decodes.
 void LoadView(ZQ_Common::CZQMapObject& map, TileStore& store, std::ostream& err);
+/// The same for every store of the sources.
+void LoadView(ZQ_Common::CZQMapObject& map, StyleSources& sources, std::ostream& err);
 /// Prints and forgets the store's warnings.
 void PrintWarnings(TileStore& store, std::ostream& err);
 /// --lang, checked against the languages the tiles carry.

@@ -36,7 +36,7 @@ using ZQ_Common::CZQPointDouble;
 
 const std::vector<Option>& DemoOptions() {
     static const std::vector<Option> o = {kTiles, kSize, kLang, kStyle, kCacheMb,
-                                          {"out", "DIR", "folder for all the pictures (default out)"}};
+                                          {"out", "DIR", "folder for all the pictures (default out)"}, kAttribution};
     return o;
 }
 
@@ -55,19 +55,19 @@ int Demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     const std::string dir = cl.Text("out", "out");
     // The checked pan needs tiles that load only between its steps.
     const zqstyle::StyleDocument style = LoadStyle(cl, err);
-    std::unique_ptr<TileStore> store = OpenStore(cl, false, &style);
-    TileStore& tiles = *store;
+    std::unique_ptr<StyleSources> sources = OpenSources(cl, false, style);
+    TileStore& tiles = *sources->Primary();
     ViewSettings v;
     v.center = DefaultCenter(tiles.Info());
     v.scale = WebMercator::ScaleForZoom(15);
-    RenderFrame(tiles, style, lang, v, w, h, dir + "/topdown.png", err);
+    RenderFrame(*sources, style, lang, v, w, h, dir + "/topdown.png", err);
     out << "top-down frame: " << dir << "/topdown.png (" << Describe(v) << ")\n";
     ViewSettings rotated = v;
     rotated.rotation = 30;
-    RenderFrame(tiles, style, lang, rotated, w, h, dir + "/rotated.png", err);
+    RenderFrame(*sources, style, lang, rotated, w, h, dir + "/rotated.png", err);
     out << "rotated frame:  " << dir << "/rotated.png (" << Describe(rotated) << ")\n";
-    const PanResult pan = Pan(tiles, style, lang, v, w, h, 30, -6, 2, dir + "/pan", true, out, err);
-    Drive(tiles, style, lang, 16, 30, w, h, 48, dir + "/drive", out, err);
+    const PanResult pan = Pan(*sources, style, lang, v, w, h, 30, -6, 2, dir + "/pan", true, out, err);
+    Drive(*sources, style, lang, 16, 30, w, h, 48, dir + "/drive", out, err);
     out << "pictures are in " << dir << "/\n";
     return pan.failed == 0 ? 0 : 1;
 }

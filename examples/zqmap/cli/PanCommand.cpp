@@ -43,7 +43,7 @@ const std::vector<Option>& PanOptions() {
         {"frames", "N", "scrolled frames after the first full one (default 40)"},
         {"step", "DX,DY", "scroll per frame in pixels: the map moves DX right, DY down (default -6,2)"},
         {"out", "DIR", "folder for the frames (default out/pan)"},
-        {"check", "", "compare every scrolled frame with a full redraw of the same view"}, kRoute};
+        {"check", "", "compare every scrolled frame with a full redraw of the same view"}, kRoute, kAttribution};
     return o;
 }
 
@@ -64,16 +64,17 @@ const std::vector<Option>& PanOptions() {
 /// scrolled position (a settled frame) and counted.
 /// With `check` the store must load only between steps (no loader thread),
 /// so that both maps see the same tiles.
-PanResult Pan(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
+PanResult Pan(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
               int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err,
               const std::vector<CZQPointDouble>& route) {
     PanResult r;
-    MapScene scene(store, style, lang);
+    MapScene scene(sources, style, lang);
     PrintWarnings(scene, err);
+    const std::string credit = sources.Credit();
     // The written frames keep labels clear of the attribution where they
     // can (the first, full frame); the check's frames compare the library's
     // scroll with full redraws and so keep nothing clear.
-    const ZQ_Common::CZQRect attribution = FrameWriter::AttributionBox(w, h);
+    const ZQ_Common::CZQRect attribution = FrameWriter::AttributionBox(w, h, credit);
     scene.KeepClear(attribution);
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     CZQMapObject reference(static_cast<unsigned>(w), static_cast<unsigned>(h));
@@ -84,7 +85,7 @@ PanResult Pan(TileStore& store, const zqstyle::StyleDocument& style, const std::
     ZQ_Common::CZQMapCamera referenceCamera(reference);
     v.Apply(camera);
     const unsigned long background = scene.Background(map);
-    LoadView(map, store, err);
+    LoadView(map, sources, err);
     // A first full frame places the labels; then time full redraws alone.
     camera.Draw(background);
     const int repeats = 3;
@@ -94,7 +95,7 @@ PanResult Pan(TileStore& store, const zqstyle::StyleDocument& style, const std::
         camera.Draw(background);
     }
     r.fullMs = Milliseconds(std::chrono::steady_clock::now() - t0) / repeats;
-    FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, 0));
+    FrameWriter::Save(FrameWriter::Compose(map, credit), FramePath(dir, 0));
     if (check) {
         scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
         scene.Install(reference);
@@ -112,7 +113,8 @@ PanResult Pan(TileStore& store, const zqstyle::StyleDocument& style, const std::
     ProgressBar bar(err, "pan", static_cast<size_t>(frames));
     for (int k = 1; k <= frames; ++k) {
         // Without a loader thread the tiles the last frame asked for load here, between frames.
-        if (check) store.WaitIdle();
+        if (check)
+            for (const StyleSources::Entry& e : sources.Entries()) e.store->WaitIdle();
         const bool late = fullNext;
         auto s = std::chrono::steady_clock::now();
         camera.Pan(dx, dy);
@@ -125,9 +127,12 @@ PanResult Pan(TileStore& store, const zqstyle::StyleDocument& style, const std::
         const auto took = std::chrono::steady_clock::now() - s;
         scrolling += took;
         steps.push_back(Milliseconds(took));
-        fullNext = store.NeedsFullFrame();
-        PrintWarnings(store, err);
-        FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, static_cast<size_t>(k)));
+        fullNext = false;
+        for (const StyleSources::Entry& e : sources.Entries()) {
+            if (e.store->NeedsFullFrame()) fullNext = true;
+            PrintWarnings(*e.store, err);
+        }
+        FrameWriter::Save(FrameWriter::Compose(map, credit), FramePath(dir, static_cast<size_t>(k)));
         if (check) scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
         if (check && (late || fullNext)) {
             // The reference starts again from a full redraw of this view.
@@ -217,10 +222,11 @@ int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     bool hasCenter;
     ViewSettings v = ReadView(cl, 15, hasCenter);
     const zqstyle::StyleDocument style = LoadStyle(cl, err);
-    std::unique_ptr<TileStore> store = OpenStore(cl, !cl.Has("check"), &style);
-    Complete(cl, *store, hasCenter, v);
-    const PanResult r = Pan(*store, style, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
-                            cl.Has("check"), out, err, LoadRoute(cl, *store, err));
+    std::unique_ptr<StyleSources> sources = OpenSources(cl, !cl.Has("check"), style);
+    TileStore& store = *sources->Primary();
+    Complete(cl, store, hasCenter, v);
+    const PanResult r = Pan(*sources, style, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
+                            cl.Has("check"), out, err, LoadRoute(cl, store, err));
     return r.failed == 0 ? 0 : 1;
 }
 

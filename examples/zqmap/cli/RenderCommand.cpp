@@ -40,24 +40,26 @@ const std::vector<Option>& RenderOptions() {
     static const std::vector<Option> o = {kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"},
                                           kScale, kSize,   kRotate,
                                           {"3d", "", "perspective view, the centre three fifths down"},
-                                          kTilt,  kLang,   kStyle, kCacheMb, {"out", "FILE", "the PNG to write (default out/zqmap.png)"}, kRoute};
+                                          kTilt,  kLang,   kStyle, kCacheMb, {"out", "FILE", "the PNG to write (default out/zqmap.png)"}, kRoute,
+                                          kAttribution};
     return o;
 }
 
-void RenderFrame(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h,
+void RenderFrame(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h,
                  const std::string& path, std::ostream& err, const std::vector<CZQPointDouble>& route) {
-    MapScene scene(store, style, lang);
+    MapScene scene(sources, style, lang);
     PrintWarnings(scene, err);
-    scene.KeepClear(FrameWriter::AttributionBox(w, h));
+    const std::string credit = sources.Credit();
+    scene.KeepClear(FrameWriter::AttributionBox(w, h, credit));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
     RouteElement routeElement(route);
     if (!route.empty()) RouteElement::Install(map, scene, routeElement);
     ZQ_Common::CZQMapCamera camera(map);
     v.Apply(camera);
-    LoadView(map, store, err);
+    LoadView(map, sources, err);
     camera.Draw(scene.Background(camera.Map()));
-    FrameWriter::Save(FrameWriter::Compose(map), path);
+    FrameWriter::Save(FrameWriter::Compose(map, credit), path);
     map.RemoveMapDisplayElement(&routeElement);
     scene.Remove(map);
 }
@@ -75,9 +77,10 @@ int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream
     bool hasCenter;
     ViewSettings v = ReadView(cl, 15, hasCenter);
     const zqstyle::StyleDocument style = LoadStyle(cl, err);
-    std::unique_ptr<TileStore> store = OpenStore(cl, true, &style);
-    Complete(cl, *store, hasCenter, v);
-    RenderFrame(*store, style, lang, v, w, h, path, err, LoadRoute(cl, *store, err));
+    std::unique_ptr<StyleSources> sources = OpenSources(cl, true, style);
+    TileStore& store = *sources->Primary();
+    Complete(cl, store, hasCenter, v);
+    RenderFrame(*sources, style, lang, v, w, h, path, err, LoadRoute(cl, store, err));
     out << "wrote " << path << " (" << w << "x" << h << ", " << Describe(v) << ")\n";
     return 0;
 }

@@ -35,7 +35,8 @@ const std::vector<Option>& ViewOptions() {
         {"fb-format", "FORMAT", "pixel format of a framebuffer file: rgb565 (default) or xrgb8888"},
         {"fb-stride", "BYTES", "bytes per row of a framebuffer file (default: the row's pixels, packed)"},
         {"input", "PATH", "touch or mouse input for --fbdev: /dev/input/eventN, or a file recorded from one"},
-        {"report", "", "print a line per frame: full or scrolled, time, drawing calls"}};
+        {"report", "", "print a line per frame: full or scrolled, time, drawing calls"},
+        kAttribution};
     return o;
 }
 
@@ -118,15 +119,16 @@ int ViewCommand(const std::vector<std::string>& args, std::ostream& out, std::os
 #endif
     }
     const zqstyle::StyleDocument style = LoadStyle(cl, err);
-    std::unique_ptr<TileStore> store = OpenStore(cl, true, &style);
-    Complete(cl, *store, hasCenter, v);
+    std::unique_ptr<StyleSources> sources = OpenSources(cl, true, style);
+    TileStore& store = *sources->Primary();
+    Complete(cl, store, hasCenter, v);
     ViewSession::Options options;
     options.rgb565 = cl.Has("rgb565");
     options.report = cl.Has("report");
-    options.route = LoadRoute(cl, *store, err);
+    options.route = LoadRoute(cl, store, err);
     options.waitForTiles = recorded;
     options.styles = OtherStyles(style.File());
-    ViewSession session(*store, style, lang, v, w, h, options, out, err);
+    ViewSession session(*sources, style, lang, v, w, h, options, out, err);
     if (!cl.Has("fbdev") || !cl.Has("input")) out << kKeys << "\n" << std::flush;
     return session.Run(*screen);
 }

@@ -1,6 +1,7 @@
 // A map built from a tile set and a style: one display element per style layer.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -159,13 +160,14 @@ private:
     TileStore* m_store = nullptr;
     /// The stores read by view: one per source, or one standing in for all.
     struct SourceTiles {
-        std::string name;
         TileStore* store = nullptr;
         bool geojson = false;
         std::vector<const DecodedTile*> tiles;
     };
     std::vector<SourceTiles> m_sourceTiles;
     bool m_standIn = true;
+    /// Style source name → its entry in m_sourceTiles.
+    std::map<std::string, size_t> m_bySource;
     std::vector<const DecodedTile*> m_frameTiles;
     bool m_labelsStale = false;
     const zqstyle::StyleDocument& m_style;
