@@ -8,6 +8,23 @@
 
 namespace zqsuite {
 
+namespace {
+
+/// The colour the frame starts from: the style's first background layer
+/// with its opacity, else transparent, as the reference starts from.
+unsigned long ClearColour(const zqstyle::StyleDocument& style, double zoom) {
+    const zqstyle::StyleContext c(zoom);
+    for (const zqstyle::StyleLayer& l : style.Layers()) {
+        if (l.type != zqstyle::StyleLayer::Background || !l.VisibleAt(zoom)) continue;
+        const zqstyle::StyleColour colour =
+            l.Get(zqstyle::StyleProperty::BackgroundColor).Colour(c, nullptr, zqstyle::StyleColour());
+        return colour.ToZQ(l.Get(zqstyle::StyleProperty::BackgroundOpacity).Number(c, nullptr, 1));
+    }
+    return 0xFF000000;
+}
+
+}  // namespace
+
 bool SuiteRenderer::Render(const SuiteTest& test, PixelMatch::Image& picture, std::vector<std::string>& warnings,
                            std::string& error) const {
     try {
@@ -38,7 +55,7 @@ bool SuiteRenderer::Render(const SuiteTest& test, PixelMatch::Image& picture, st
             for (const std::string& w : e.store->TakeWarnings()) warnings.push_back(w);
             if (!e.store->Failure().empty()) warnings.push_back(e.store->Failure());
         }
-        camera.Draw(scene.Background(camera.Map()));
+        camera.Draw(ClearColour(style, test.zoom));
         const ZQ_Common::CGraphics* frame = map.GetGraphics();
         picture.width = test.width;
         picture.height = test.height;
@@ -50,13 +67,11 @@ bool SuiteRenderer::Render(const SuiteTest& test, PixelMatch::Image& picture, st
                 for (int x = 0; x < test.width; ++x) {
                     const uint32_t p = row[x];
                     uint8_t* out = &picture.rgba[(static_cast<size_t>(y) * test.width + x) * 4];
-                    const uint32_t a = p >> 24;
-                    // Premultiplied ARGB to straight RGBA.
-                    for (int c = 0; c < 3; ++c) {
-                        const uint32_t v8 = (p >> (16 - 8 * c)) & 0xFF;
-                        out[c] = static_cast<uint8_t>(a ? std::min<uint32_t>(255, (v8 * 255 + a / 2) / a) : 0);
-                    }
-                    out[3] = static_cast<uint8_t>(a);
+                    // The suite's pictures hold premultiplied colours as
+                    // they are (what the reference read back from its
+                    // framebuffer): the frame's own words, in RGBA order.
+                    for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((p >> (16 - 8 * c)) & 0xFF);
+                    out[3] = static_cast<uint8_t>(p >> 24);
                 }
             }
         }
