@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "ZQ_Common/Scene/MapLayerElement.h"
+#include "MapLayerElement.h"
 #include "ZQ_Common/Tiles/TileSource.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 #include "cli/Commands.h"

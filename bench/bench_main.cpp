@@ -26,14 +26,14 @@
 #include "BenchScene.h"
 #include "CairoReplay.h"
 #include "FigureTable.h"
+#include "MapLayerElement.h"
 #include "NullRender.h"
 #include "NullSurface.h"
 #include "RecordingGraphics.h"
+#include "StyleLayerElement.h"
 #include "TableReporter.h"
 #include "VertexLoops.h"
 #include "ZQMap.h"
-#include "ZQ_Common/Scene/MapLayerElement.h"
-#include "ZQ_Common/Scene/StyleLayerElement.h"
 #include "ZQ_Common/Style/StyleDocument.h"
 
 namespace {

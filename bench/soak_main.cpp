@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
                 }
                 camera.Draw(background);
                 if (store.NeedsFullFrame()) camera.Settle();
-                store.TakeWarnings();
+                store.TakeEvents();
                 ++frame;
                 if (frame % every == 0) {
                     samples.emplace_back(frame, Measure());

@@ -125,7 +125,7 @@ std::vector<double> Pan(zqmap::TileStore& store, double screens, int step, int r
         steps.push_back(Ms(std::chrono::steady_clock::now() - t0));
         // A turn jumps a whole screen: its frame is full anyway, not late.
         full = store.NeedsFullFrame() && !turn;
-        store.TakeWarnings();
+        store.TakeEvents();
     }
     scene.Remove(map);
     return steps;

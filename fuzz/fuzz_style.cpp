@@ -13,9 +13,9 @@
 #include <string>
 
 #include "Inflater.h"
+#include "StyleLayerElement.h"
 #include "ZQMap.h"
 #include "ZQ_Common/Scene/MapScene.h"
-#include "ZQ_Common/Scene/StyleLayerElement.h"
 #include "ZQ_Common/Style/StyleDocument.h"
 #include "ZQ_Common/Tiles/DecodedTile.h"
 #include "ZQ_Common/Tiles/MvtDecoder.h"
@@ -52,8 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const zqstyle::StyleLayer& l : style.Layers()) {
         // Every compiled expression evaluates, with and without a feature.
         for (int k = 0; k < zqstyle::StyleProperty::Count; ++k) {
-            const zqstyle::StyleExpression& e = l.Get(static_cast<zqstyle::StyleProperty::Id>(k));
-            e.Evaluate(zqstyle::StyleContext(k % 23), nullptr);
+            const zqstyle::StyleProperty::Id id = static_cast<zqstyle::StyleProperty::Id>(k);
+            l.Get(id).Evaluate(zqstyle::StyleContext(k % 23), nullptr);
+            l.Value(id, zqstyle::StyleContext(k % 23));
+            if (zqstyle::StyleProperty::Of(id).kind == zqstyle::StyleProperty::Enum)
+                l.EnumIndex(id, zqstyle::StyleContext(k % 23));
         }
         l.filter.Test(zqstyle::StyleContext(14), nullptr);
     }

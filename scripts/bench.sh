@@ -2,7 +2,8 @@
 # The benchmark command: builds in Release into build-bench/, counts the
 # instructions of fixed frames under callgrind, runs the benchmarks and
 # prints one table of the seven figures with their goals and ratios, then
-# the tile store's figures (9) on a large archive it builds at run time.
+# the tile store's figures (9) on a large archive it builds at run time,
+# with `zqmap drive` over it.
 #
 #   scripts/bench.sh               everything (a few minutes)
 #   scripts/bench.sh --smoke       build, then every benchmark once with one
@@ -35,7 +36,7 @@ while [ $# -gt 0 ]; do
     --soak) mode=soak ;;
     --soak-short) mode=soakshort ;;
     --) shift; extra=("$@"); break ;;
-    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -82,6 +83,7 @@ tile_figures() {  # smoke|full
     "$tiles" startup "$big" 1 >&2
     "$tiles" memory "$big" 2 64 >&2
     "$tiles" stream "$big" 20 >&2
+    "$build/examples/zqmap/zqmap" drive --tiles "$big" --frames 2 --out "$build/bench-drive" >&2
     return
   fi
   local s b m st
@@ -106,6 +108,12 @@ tile_figures() {  # smoke|full
     printf "| 9 | … against the same path warm, p95 | %.2f ms | %.2f ms | %.2f | | |\n", p95, warmp95, p95 / warmp95
     printf "| 9 | steps drawn in full because a tile arrived late | %d of %d | | | 0 | %s |\n", late, frames, (late == 0 ? "met" : "not met")
   }'
+  # The perspective drive over the same archive: tiles at every address, so
+  # the far ground is all there to be read (figure 12 drives the sample).
+  local d
+  d=$("$build/examples/zqmap/zqmap" drive --tiles "$big" --out "$build/bench-drive" |
+    sed -n 's/.*frame time: p50 \([0-9.]*\) ms, p95 \([0-9.]*\) ms.*/\1 \2/p')
+  echo "$d" | awk '{ printf "| 9 | zqmap drive over it, perspective 800 x 480, zoom 16, 48 frames: p95 (p50) | %.2f ms (%.2f ms) | | | <= 40 | %s |\n", $2, $1, ($2 <= 40 ? "met" : "not met") }'
 }
 
 if [ "$mode" = smoke ]; then

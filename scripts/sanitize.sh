@@ -25,7 +25,9 @@ fi
 
 if [[ $what == all || $what == tsan ]]; then
   echo "== ThreadSanitizer: concurrency tests"
-  # With zqmap: its tile store's loader thread has a concurrency test of its own.
+  # With the engine: the tile store's loader thread has a concurrency test of
+  # its own, and the style engine one compiled document evaluated by two
+  # threads at once (tests/zqstyle/test_zqstyle_tables.cpp).
   "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=thread >/dev/null
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
     ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -R "^Concurrency\." --no-tests=error

@@ -52,7 +52,9 @@ bool SuiteRenderer::Render(const SuiteTest& test, PixelMatch::Image& picture, st
         for (const zqmap::StyleSources::Entry& e : sources.Entries()) {
             e.store->Request(map.MapView(), false, false);
             e.store->WaitIdle();
-            for (const std::string& w : e.store->TakeWarnings()) warnings.push_back(w);
+            for (const zqmap::TileEvent& t : e.store->TakeEvents())
+                if (t.kind == zqmap::TileEvent::BrokenTile || t.kind == zqmap::TileEvent::FeatureLost)
+                    warnings.push_back(t.origin + ": " + t.problem);
             if (!e.store->Failure().empty()) warnings.push_back(e.store->Failure());
         }
         camera.Draw(ClearColour(style, test.zoom));

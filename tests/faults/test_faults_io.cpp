@@ -292,7 +292,7 @@ TEST(IoFaults, AStoreOverAFaultyFolderLeavesOutOnlyTheBadTiles) {
     const std::string dir = MakeFolder("folder");
     StoreMap without(TileSource::Open(MakeFolder("folder-without", {failing, cut})));
     without.Draw();
-    ASSERT_TRUE(without.store->TakeWarnings().empty());
+    ASSERT_TRUE(without.store->TakeEvents().empty());
     ASSERT_EQ(without.store->GetStats().loaded, Addresses().size() - 2);
 
     auto source = std::make_unique<FaultyTileSource>(TileSource::Open(dir));
@@ -302,13 +302,16 @@ TEST(IoFaults, AStoreOverAFaultyFolderLeavesOutOnlyTheBadTiles) {
     {
         StoreMap m(std::move(source));
         m.Draw();
-        const std::vector<std::string> warnings = m.store->TakeWarnings();
-        ASSERT_EQ(warnings.size(), 2u);
+        const std::vector<zqmap::TileEvent> events = m.store->TakeEvents();
+        ASSERT_EQ(events.size(), 2u);
         std::vector<std::string> named;
-        for (const std::string& w : warnings) named.push_back(w.substr(0, w.find(": ")));
+        for (const zqmap::TileEvent& e : events) {
+            EXPECT_EQ(e.kind, zqmap::TileEvent::BrokenTile);
+            EXPECT_FALSE(e.problem.empty());
+            named.push_back(e.origin);
+        }
         std::sort(named.begin(), named.end());
         EXPECT_EQ(named, (std::vector<std::string>{FileOf(dir, failing), FileOf(dir, cut)}));
-        for (const std::string& w : warnings) EXPECT_NE(w.find("; skipped"), std::string::npos) << w;
         EXPECT_EQ(m.store->GetStats().broken, 2u);
         // The others draw as if the bad tiles were never there.
         const CGraphics& frame = *m.map.GetGraphics();
@@ -316,7 +319,7 @@ TEST(IoFaults, AStoreOverAFaultyFolderLeavesOutOnlyTheBadTiles) {
         EXPECT_EQ(zqtest::MaxDifference(frame, *without.map.GetGraphics()), 0);
         // Frames go on: the bad tiles are not read again, and warned once.
         for (int k = 0; k < 30; ++k) m.Draw(k % 10 < 5 ? 6 : -6, 2);
-        EXPECT_TRUE(m.store->TakeWarnings().empty());
+        EXPECT_TRUE(m.store->TakeEvents().empty());
         EXPECT_EQ(faulty->Reads(failing), 1u);
         EXPECT_EQ(faulty->Reads(cut), 1u);
     }
@@ -326,7 +329,7 @@ TEST(IoFaults, AStoreOverAFaultyFolderLeavesOutOnlyTheBadTiles) {
     garbage->SetFault(garbled, FaultyTileSource::Garbage);
     StoreMap g(std::move(garbage));
     g.Draw();
-    for (const std::string& w : g.store->TakeWarnings()) EXPECT_EQ(w.find(FileOf(dir, garbled)), 0u) << w;
+    for (const zqmap::TileEvent& e : g.store->TakeEvents()) EXPECT_EQ(e.origin, FileOf(dir, garbled)) << e.problem;
     EXPECT_EQ(g.store->GetStats().loaded + g.store->GetStats().broken, Addresses().size());
 }
 
@@ -341,9 +344,15 @@ TEST(IoFaults, AStoreWhoseSourceStopsReadingKeepsDrawing) {
     m.Draw();
     EXPECT_NE(m.store->Failure().find(dir), std::string::npos) << m.store->Failure();
     EXPECT_NE(m.store->Failure().find("stopped reading"), std::string::npos) << m.store->Failure();
+    // Said once, as the source's failure.
+    const std::vector<zqmap::TileEvent> events = m.store->TakeEvents();
+    ASSERT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const zqmap::TileEvent& e) { return e.kind == zqmap::TileEvent::SourceFailed; }),
+              1);
     const size_t loaded = m.store->GetStats().loaded;
     EXPECT_LT(loaded, Addresses().size());
     for (int k = 0; k < 20; ++k) m.Draw(-9, 0);
     EXPECT_NE(m.map.GetGraphics(), nullptr);
     EXPECT_EQ(m.store->GetStats().loaded, loaded);
+    for (const zqmap::TileEvent& e : m.store->TakeEvents()) EXPECT_NE(e.kind, zqmap::TileEvent::SourceFailed);
 }

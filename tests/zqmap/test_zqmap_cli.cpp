@@ -14,6 +14,7 @@
 #include "ZQMap.h"
 #include "ZqmapRun.h"
 #include "cli/Commands.h"
+#include "cli/TileEventText.h"
 
 namespace fs = std::filesystem;
 using zqmaptest::MvtTestTile;
@@ -203,4 +204,41 @@ TEST(ZqmapCli, InfoListsTheSampleLayersAndBounds) {
     EXPECT_NE(o.out.find("bounds:  100.195312,13.496473 .. 100.898438,13.923404"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("road                   6682  (6646 lines, 36 polygons)"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("place_label             452  (452 points)"), std::string::npos) << o.out;
+}
+
+// The tile store's events in zqmap's words: only the command line names its
+// option.
+TEST(ZqmapCli, TileEventsAreWordedByTheCommandLine) {
+    auto event = [](zqmap::TileEvent::Kind kind, const std::string& origin, const std::string& problem) {
+        zqmap::TileEvent e;
+        e.kind = kind;
+        e.origin = origin;
+        e.problem = problem;
+        return e;
+    };
+    zqmap::TileEvent one = event(zqmap::TileEvent::OverBudget, "", "");
+    one.tiles = {"a.mbtiles 12/1/2"};
+    one.tileCount = 1;
+    one.bytes = 90u << 20;
+    one.budget = 64u << 20;
+    zqmap::TileEvent many = one;
+    many.tiles = {"t/1", "t/2", "t/3", "t/4"};
+    many.tileCount = 6;
+    many.bytes = (size_t(7) << 20) / 10;
+    many.budget = 1u << 19;
+    const struct {
+        zqmap::TileEvent event;
+        std::string line;
+    } cases[] = {
+        {event(zqmap::TileEvent::BrokenTile, "d/12-1-2.mvt", "truncated varint"), "d/12-1-2.mvt: truncated varint; skipped"},
+        {event(zqmap::TileEvent::FeatureLost, "d/12-1-2.mvt", "layer 'road': feature 3: odd number of tag indexes; "
+                                                              "feature left out"),
+         "d/12-1-2.mvt: layer 'road': feature 3: odd number of tag indexes; feature left out"},
+        {event(zqmap::TileEvent::SourceFailed, "a.pmtiles", "a.pmtiles: stopped reading"), "a.pmtiles: stopped reading"},
+        {one, "a.mbtiles 12/1/2: decodes to 90.0 MiB, more than the tile cache's budget of 64.0 MiB; drawn, and held "
+              "beyond the budget while in view (a larger --cache-mb keeps such tiles cached)"},
+        {many, "t/1, t/2, t/3, t/4 and 2 more: decode to 0.7 MiB together, more than the tile cache's budget of 0.5 "
+               "MiB; drawn, and held beyond the budget while in view (a larger --cache-mb keeps such tiles cached)"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(zqmap::TileEventText(k.event), k.line);
 }

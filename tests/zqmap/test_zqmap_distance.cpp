@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "DistanceDetail.h"
+#include "MapLayerElement.h"
 #include "MvtTestTile.h"
 #include "RecordingGraphics.h"
 #include "SampleTiles.h"
-#include "ZQ_Common/Scene/DistanceDetail.h"
-#include "ZQ_Common/Scene/MapLayerElement.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Tiles/MvtDecoder.h"
 #include "ZQ_Common/Tiles/TileSource.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "ZQ_Common/Scene/LabelPlacer.h"
+#include "LabelPlacer.h"
 
 using zqmap::LabelPlacer;
 

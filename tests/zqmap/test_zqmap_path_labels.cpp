@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "MapLayerElement.h"
 #include "RecordingGraphics.h"
 #include "SampleTiles.h"
 #include "SymbolLayerElement.h"
-#include "ZQ_Common/Scene/MapLayerElement.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Tiles/TileSource.h"
 #include "ZQ_Common/Tiles/WebMercator.h"

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "MapLayerElement.h"
 #include "MvtTestTile.h"
 #include "RecordingGraphics.h"
 #include "SampleTiles.h"
-#include "ZQ_Common/Scene/MapLayerElement.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Tiles/MvtDecoder.h"
 #include "ZQ_Common/Tiles/WebMercator.h"

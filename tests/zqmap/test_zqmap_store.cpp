@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 #include "MemoryTileSource.h"
 #include "MvtTestTile.h"
+#include "SampleTiles.h"
+#include "TileCache.h"
 #include "TileCover.h"
-#include "ZQ_Common/Tiles/TileCache.h"
+#include "TilePlan.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/TileEvent.h"
 #include "ZQ_Common/Tiles/TileStore.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 
@@ -134,7 +140,7 @@ TEST(ZqmapTileCover, ViewsGetEveryTileTheyShowNearestFirst) {
     }
 }
 
-TEST(ZqmapTileCover, PerspectiveReachesFarBeyondTheFlatScreen) {
+TEST(ZqmapTileCover, PerspectiveCoversTheGroundBelowTheSky) {
     CZQMapObject map(480, 272);
     map.Render3D(true);
     Place(map, {100.4935, 13.749}, 15);
@@ -143,14 +149,15 @@ TEST(ZqmapTileCover, PerspectiveReachesFarBeyondTheFlatScreen) {
     CZQPointDouble focus;
     const auto flat = TileCover::Cover(TileCover::Footprint(map.MapView(), false, 0, focus), 15, focus, 500);
     const auto tilted = TileCover::Cover(TileCover::Footprint(map.MapView(), true, 0, focus), 15, focus, 500);
-    EXPECT_GT(tilted.size(), flat.size());
+    EXPECT_FALSE(flat.empty());
     // Nearest the viewer first: the tile under the bottom middle.
     const CZQPointDouble near = map.MapView()->VpToGp(CZQPointDouble(240, 271));
     EXPECT_EQ(tilted.front().y, static_cast<int>(std::floor(WebMercator::LatToTileY(near.y, 15))));
-    // Every picture pixel's ground (through the view's inverse projection) is covered.
+    // Every picture pixel's ground below the sky (through the view's inverse
+    // projection) is covered: from the top cut row, row 80, down.
     const std::set<TileId> got = AsSet(tilted);
     size_t sampled = 0;
-    for (int y = 0; y < 272; y += 6)
+    for (int y = 80; y < 272; y += 6)
         for (int x = 0; x < 480; x += 6) {
             CZQPointDouble flatPoint;
             if (!map.MapView()->View3DTo2D(CZQPointDouble(x, y), flatPoint)) continue;
@@ -160,7 +167,7 @@ TEST(ZqmapTileCover, PerspectiveReachesFarBeyondTheFlatScreen) {
                 << x << "," << y;
             ++sampled;
         }
-    EXPECT_GT(sampled, 3000u);
+    EXPECT_GT(sampled, 2000u);
 }
 
 TEST(ZqmapTileCache, EvictsLeastRecentlyUsedAndNeverExceedsItsBudget) {
@@ -404,16 +411,19 @@ TEST(ZqmapTileStore, ATileOverTheBudgetIsDrawnWhileInViewAndFreedAfter) {
     EXPECT_EQ(source->Reads(), reads);
     EXPECT_EQ(drawn(), nullptr);
     EXPECT_LE(store.GetStats().cacheBytes, budget);
-    EXPECT_TRUE(store.TakeWarnings().empty());
+    EXPECT_TRUE(store.TakeEvents().empty());
     // In view: drawn, over the budget, and said once.
     at(3190.5);
     const std::weak_ptr<const DecodedTile> shown = drawn();
     ASSERT_FALSE(shown.expired());
     EXPECT_GT(store.GetStats().cacheBytes, budget);
-    const std::vector<std::string> warnings = store.TakeWarnings();
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].find(shown.lock()->origin + ": decodes to "), 0u) << warnings[0];
-    EXPECT_NE(warnings[0].find("budget of 0.1 MiB"), std::string::npos) << warnings[0];
+    const std::vector<zqmap::TileEvent> events = store.TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, zqmap::TileEvent::OverBudget);
+    EXPECT_EQ(events[0].tiles, std::vector<std::string>{shown.lock()->origin});
+    EXPECT_EQ(events[0].tileCount, 1u);
+    EXPECT_EQ(events[0].budget, budget);
+    EXPECT_GT(events[0].bytes, budget);
     // Away: back within the budget, the tile freed; back again: drawn, no
     // second warning.
     at(3194.5);
@@ -422,7 +432,7 @@ TEST(ZqmapTileStore, ATileOverTheBudgetIsDrawnWhileInViewAndFreedAfter) {
     EXPECT_TRUE(shown.expired());
     at(3190.5);
     EXPECT_NE(drawn(), nullptr);
-    EXPECT_TRUE(store.TakeWarnings().empty());
+    EXPECT_TRUE(store.TakeEvents().empty());
 }
 
 // Run under ThreadSanitizer by scripts/sanitize.sh (the Concurrency selection).
@@ -433,7 +443,7 @@ TEST(Concurrency, TileStoreLoaderThreadFeedsFramesThatNeverWait) {
     for (int k = 0; k < 300; ++k) {
         map.Update(k % 50 < 25 ? -9 : 9, k % 70 < 35 ? 4 : -4);
         f.store->BeginFrame(map.MapView(), false, true);
-        f.store->TakeWarnings();
+        f.store->TakeEvents();
         for (const auto& t : f.store->Tiles()) EXPECT_EQ(t->layers.size(), 1u);
     }
     f.store->Request(map.MapView(), false);
@@ -455,14 +465,213 @@ TEST(Concurrency, TileStoreHoldsAFrameOverTheBudgetWhileTheLoaderRuns) {
     for (int k = 0; k < 200; ++k) {
         map.Update(k % 60 < 30 ? -15 : 15, k % 40 < 20 ? 5 : -5);
         f.store->BeginFrame(map.MapView(), false, true);
-        warnings += f.store->TakeWarnings().size();
+        warnings += f.store->TakeEvents().size();
         for (const auto& t : f.store->Tiles()) EXPECT_EQ(t->layers.size(), 1u);
     }
     f.store->Request(map.MapView(), false);
     f.store->WaitIdle();
     f.store->BeginFrame(map.MapView(), false, false);
-    warnings += f.store->TakeWarnings().size();
+    warnings += f.store->TakeEvents().size();
     EXPECT_GE(f.store->Tiles().size(), 6u);
     EXPECT_GT(f.store->GetStats().cacheBytes, budget);
     EXPECT_EQ(warnings, 1u);
+}
+
+// The plan alone, on a lookup of loaded tiles and no store or thread: a
+// child not loaded is drawn by its parent, ring tiles that arrive leave the
+// frame as it is, and a scrolled frame that takes in a child over ground
+// on screen asks for a full one.
+TEST(ZqmapTilePlan, StandsInWithParentsAndChangesTheFrameOnlyForTheView) {
+    zqmap::TilePlan::Settings settings;
+    settings.zooms = {11, 12};
+    zqmap::TilePlan plan(settings);
+    std::map<TileId, zqmap::TilePlan::Tile> loaded;
+    auto load = [&](const TileId& id) {
+        auto t = std::make_shared<DecodedTile>();
+        t->id = id;
+        loaded[id].tile = t;
+    };
+    const zqmap::TilePlan::Lookup lookup = [&](const TileId& id, zqmap::TilePlan::Tile& tile) {
+        auto it = loaded.find(id);
+        if (it == loaded.end()) return false;
+        tile = it->second;
+        return true;
+    };
+    CZQMapObject map(256, 256);
+    Place(map, {WebMercator::TileXToLon(3190.5, 12), WebMercator::TileYToLat(1890.5, 12)}, 12);
+    const auto a = plan.Make(map.MapView(), false);
+    ASSERT_EQ(a.zoom, 12);
+    for (const TileId& id : a.visible) load(TileCover::Parent(id, 11));
+    EXPECT_TRUE(plan.Commit(a, plan.Shown(a, lookup), lookup, false));
+    for (const auto& t : plan.Tiles()) EXPECT_EQ(t->id.z, 11);
+    // Only ring tiles arrive: the frame stays as it was.
+    const uint64_t generation = plan.Generation();
+    for (const TileId& id : a.ring) load(id);
+    EXPECT_FALSE(plan.Commit(a, plan.Shown(a, lookup), lookup, true));
+    EXPECT_EQ(plan.Generation(), generation);
+    // The view's children arrive during a scroll: the frame takes them (and
+    // now the ring) in, and must be drawn again in full.
+    for (const TileId& id : a.visible) load(id);
+    EXPECT_TRUE(plan.Commit(a, plan.Shown(a, lookup), lookup, true));
+    EXPECT_TRUE(plan.NeedsFullFrame());
+    EXPECT_EQ(plan.Tiles().size(), a.visible.size() + a.ring.size());
+    for (const auto& t : plan.Tiles()) EXPECT_EQ(t->id.z, 12);
+}
+
+namespace {
+
+size_t Threads() {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) n += entry.is_directory();
+    return n;
+}
+
+}  // namespace
+
+// Without the loader thread nothing loads until the host pumps: each Pump
+// loads at most what it is given (one tile at least, even with no time
+// left), nearest the view first, and frames between pumps fill in. The
+// whole map, scene and store then run on the host's one thread.
+TEST(ZqmapTileStore, WithoutAThreadTheHostPumpsBetweenFrames) {
+    const size_t before = Threads();
+    PyramidFixture f(false);
+    zqmap::MapScene scene(*f.store, zqmaptest::SampleTiles::DayStyle(), "en");
+    CZQMapObject map(480, 272);
+    scene.Install(map);
+    Place(map, {100.4935, 13.749}, 12);
+    map.Draw(0, 0, scene.Background(map));
+    EXPECT_TRUE(f.store->Tiles().empty());
+    EXPECT_EQ(f.source->Reads(), 0u);
+    const size_t queued = f.store->GetStats().queued;
+    ASSERT_GT(queued, 4u);
+    EXPECT_EQ(f.store->Pump(std::chrono::microseconds(0), 1), 1u);
+    EXPECT_EQ(f.store->Pump(std::chrono::hours(1), 2), 2u);
+    EXPECT_EQ(f.source->Reads(), 3u);
+    map.Draw(0, 0, scene.Background(map));
+    // The three nearest the centre, the first under it.
+    ASSERT_EQ(f.store->Tiles().size(), 3u);
+    const CZQPointDouble c = map.MapView()->VpToGp(CZQPointDouble(240, 136));
+    const TileId centre = Id(12, static_cast<int>(std::floor(WebMercator::LonToTileX(c.x, 12))),
+                             static_cast<int>(std::floor(WebMercator::LatToTileY(c.y, 12))));
+    EXPECT_NE(std::find_if(f.store->Tiles().begin(), f.store->Tiles().end(),
+                           [&](const std::shared_ptr<const DecodedTile>& t) { return t->id == centre; }),
+              f.store->Tiles().end());
+    size_t pumps = 0;
+    while (f.store->Pump(std::chrono::hours(1), 4) > 0) ++pumps;
+    EXPECT_EQ(pumps, (queued - 3 + 4 - 1) / 4);
+    map.Draw(0, 0, scene.Background(map));
+    EXPECT_EQ(f.store->GetStats().queued, 0u);
+    EXPECT_EQ(f.store->Pump(std::chrono::hours(1)), 0u);
+    EXPECT_EQ(Threads(), before);
+    scene.Remove(map);
+
+    PyramidFixture threaded(true);
+    EXPECT_GT(Threads(), before);  // (a sanitizer may add a thread of its own)
+    EXPECT_EQ(threaded.store->Pump(std::chrono::hours(1)), 0u);
+}
+
+// In perspective the far ground is seen at lower zooms, and its tiles come
+// from there: near the viewer the frame's zoom, farther off lower ones, no
+// address over another, every pixel of ground below the sky under one of
+// them, and far fewer tiles than the frame's zoom would take. Top-down
+// views keep one zoom.
+TEST(ZqmapTilePlan, PerspectiveTakesTheFarGroundFromLowerZooms) {
+    zqmap::TilePlan::Settings settings;
+    settings.zooms = {10, 11, 12, 13, 14, 15, 16};
+    settings.maxTiles = 1000;
+    CZQMapObject map(800, 480);
+    map.Render3D(true);
+    Place(map, {100.4935, 13.749}, 16);
+    map.MapView()->CenterOnScreen(tagPOINT{400, 360});
+    map.Update(0, 0);
+    ZQ_Common::CZQMapView* view = map.MapView();
+    const auto cover = zqmap::TilePlan(settings).Make(view, true).visible;
+    ASSERT_FALSE(cover.empty());
+    auto tileOf = [view](int x, int y, int z, TileId& id) {
+        CZQPointDouble flat;
+        if (!view->View3DTo2D(CZQPointDouble(x, y), flat)) return false;
+        const CZQPointDouble g = view->VpToGp(flat);
+        id = Id(z, static_cast<int>(std::floor(WebMercator::LonToTileX(g.x, z))),
+                static_cast<int>(std::floor(WebMercator::LatToTileY(g.y, z))));
+        return true;
+    };
+    // The nearest tile, under the bottom middle, at the frame's zoom; the
+    // ground at the sky's edge from several levels lower.
+    TileId near, far;
+    ASSERT_TRUE(tileOf(400, 479, 16, near));
+    EXPECT_EQ(cover.front(), near);
+    std::map<int, size_t> perZoom;
+    for (const TileId& t : cover) ++perZoom[t.z];
+    EXPECT_LE(perZoom.begin()->first, 14);
+    // The addresses of a point at every zoom: exactly one is in the cover.
+    const std::set<TileId> got = AsSet(cover);
+    for (int y = 80; y < 480; y += 8)
+        for (int x = 0; x < 800; x += 8) {
+            size_t in = 0;
+            int zoom = 0;
+            for (int z : settings.zooms) {
+                TileId id;
+                ASSERT_TRUE(tileOf(x, y, z, id));
+                if (got.count(id)) {
+                    ++in;
+                    zoom = z;
+                }
+            }
+            ASSERT_EQ(in, 1u) << x << "," << y;
+            // Farther up the picture, never a higher zoom.
+            if (x != 400) continue;
+            if (y > 80) {
+                EXPECT_LE(far.z, zoom) << y;
+            }
+            tileOf(x, y, zoom, far);
+        }
+    CZQPointDouble focus;
+    const auto uniform = TileCover::Cover(TileCover::Footprint(view, true, 48, focus), 16, focus, 100000);
+    EXPECT_LT(cover.size() * 3, uniform.size()) << cover.size() << " against " << uniform.size();
+
+    // Top-down: the frame's zoom alone, the same addresses as ever.
+    map.Render3D(false);
+    Place(map, {100.4935, 13.749}, 16);
+    const auto flat = zqmap::TilePlan(settings).Make(view, false).visible;
+    EXPECT_EQ(flat, TileCover::Cover(TileCover::Footprint(view, false, 48, focus), 16, focus, 1000));
+}
+
+// A host's own decoder reads the tiles: what it decodes is drawn, and what
+// it refuses is a broken tile with its reason, the lost features it reports
+// events of their own.
+TEST(ZqmapTileStore, ADecoderPassedInReadsTheTiles) {
+    std::map<TileId, std::string> tiles = {
+        {Id(12, 3190, 1890), "good"}, {Id(12, 3191, 1890), "bad"}, {Id(12, 3190, 1891), "lossy"}};
+    TileStore::Settings settings;
+    settings.loaderThread = false;
+    settings.decoder = [](const std::string& bytes, const TileId& id, DecodedTile& tile, std::string& error,
+                          std::vector<std::string>* lost) {
+        if (bytes == "bad") {
+            error = "not a tile of mine";
+            return false;
+        }
+        if (bytes == "lossy" && lost) lost->push_back("feature 2 left out");
+        tile.id = id;
+        tile.layers.resize(1);
+        tile.layers[0].name = bytes;
+        return true;
+    };
+    TileStore store(std::unique_ptr<MemoryTileSource>(new MemoryTileSource(tiles)), settings);
+    CZQMapObject map(256, 256);
+    Place(map, {WebMercator::TileXToLon(3191, 12), WebMercator::TileYToLat(1891, 12)}, 12);
+    store.Request(map.MapView(), false);
+    store.WaitIdle();
+    store.BeginFrame(map.MapView(), false, false);
+    std::set<std::string> drawn;
+    for (const auto& t : store.Tiles()) drawn.insert(t->layers.at(0).name);
+    EXPECT_EQ(drawn, (std::set<std::string>{"good", "lossy"}));
+    const std::vector<zqmap::TileEvent> events = store.TakeEvents();
+    std::map<int, std::string> problems;
+    for (const zqmap::TileEvent& e : events) {
+        problems[e.kind] += e.problem;
+        EXPECT_FALSE(e.origin.empty());
+    }
+    EXPECT_EQ(problems, (std::map<int, std::string>{{zqmap::TileEvent::BrokenTile, "not a tile of mine"},
+                                                    {zqmap::TileEvent::FeatureLost, "feature 2 left out"}}));
+    EXPECT_EQ(store.GetStats().broken, 1u);
 }

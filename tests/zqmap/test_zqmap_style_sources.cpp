@@ -33,9 +33,8 @@ std::vector<TileFeature> CutOne(const std::string& geojson, const TileId& id,
     GeoJsonTileSource source("test", settings);
     source.SetData(geojson);
     DecodedTile tile;
-    std::vector<std::string> warnings;
     std::string error;
-    if (source.ReadDecoded(id, tile, warnings, error) != TileSource::Found) return {};
+    if (source.ReadDecoded(id, tile, error) != TileSource::Found) return {};
     EXPECT_EQ(tile.layers.size(), 1u);
     EXPECT_EQ(tile.layers[0].name, "");
     return tile.layers[0].features;
@@ -155,9 +154,8 @@ TEST(ZqmapGeoJson, MaxzoomAndToleranceSetTheDetail) {
     source.SetData(data);
     EXPECT_EQ(source.Zooms().back(), 5);
     DecodedTile tile;
-    std::vector<std::string> w;
     std::string e;
-    EXPECT_EQ(source.ReadDecoded(TileId{6, 32, 31}, tile, w, e), TileSource::Absent);
+    EXPECT_EQ(source.ReadDecoded(TileId{6, 32, 31}, tile, e), TileSource::Absent);
 }
 
 TEST(ZqmapGeoJson, BadDataIsOneLineNamingItAndKeepsTheOldData) {

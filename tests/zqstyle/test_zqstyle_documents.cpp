@@ -89,13 +89,14 @@ TEST(StyleDocumentTest, WhatCannotBeDrawnIsOneWarningEachAndTheRestLoads) {
     const StyleLayer& water = d.Layers()[1];
     EXPECT_EQ(water.type, StyleLayer::Fill);
     EXPECT_FALSE(water.Set(StyleProperty::FillColor));
-    EXPECT_EQ(water.Get(StyleProperty::FillColor).Colour(z, nullptr, StyleColour(1, 2, 3)).ToZQ(), 0x000000u);
-    EXPECT_DOUBLE_EQ(water.Get(StyleProperty::FillOpacity).Number(z, nullptr, 1), 0.5);
+    EXPECT_EQ(water.Colour(StyleProperty::FillColor, z).ToZQ(), 0x000000u);  // the default
+    EXPECT_DOUBLE_EQ(water.Number(StyleProperty::FillOpacity, z), 0.5);
 
     const StyleLayer& roads = d.Layers()[2];
     EXPECT_FALSE(roads.visible);
     EXPECT_FALSE(roads.VisibleAt(12));
-    EXPECT_DOUBLE_EQ(roads.Get(StyleProperty::LineWidth).Number(z, nullptr, 0), 2.5);
+    EXPECT_DOUBLE_EQ(roads.Number(StyleProperty::LineWidth, z), 2.5);
+    EXPECT_EQ(roads.Enum<StyleProperty::LineCap>(z), StyleLineCap::Round);
     EXPECT_TRUE(roads.Get(StyleProperty::LineColor).Text(z, nullptr, "").empty());  // a colour, not text
 
     // A ref layer takes type, source layer, zoom range, filter and layout;
@@ -107,10 +108,11 @@ TEST(StyleDocumentTest, WhatCannotBeDrawnIsOneWarningEachAndTheRestLoads) {
     EXPECT_DOUBLE_EQ(casing.maxzoom, 18);
     EXPECT_FALSE(casing.filter.IsEmpty());
     EXPECT_FALSE(casing.visible);
-    EXPECT_DOUBLE_EQ(casing.Get(StyleProperty::LineWidth).Number(z, nullptr, 0), 6);
+    EXPECT_DOUBLE_EQ(casing.Number(StyleProperty::LineWidth, z), 6);
+    EXPECT_EQ(casing.Enum<StyleProperty::LineCap>(z), StyleLineCap::Round);
 
     const StyleLayer& labels = d.Layers()[4];
-    EXPECT_DOUBLE_EQ(labels.Get(StyleProperty::TextSize).Number(z, nullptr, 0), 16);  // the default
+    EXPECT_DOUBLE_EQ(labels.Number(StyleProperty::TextSize, z), 16);  // the default
     EXPECT_EQ(d.SourceLayers(), (std::vector<std::string>{"water", "road", "place"}));
 }
 

@@ -1,7 +1,7 @@
 // A background layer: the colour every frame is cleared to.
 #pragma once
 
-#include "ZQ_Common/Scene/StyleLayerElement.h"
+#include "StyleLayerElement.h"
 
 namespace zqmap {
 

@@ -25,13 +25,13 @@ void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
             zqstyle::StyleContext c;
             if (!w.Intersects(f->bounds) || !FeatureContext(f->bounds, frame, c) || !Passes(*f, c)) continue;
             adapter.Bind(f);
-            const double radius = m_style->Get(StyleProperty::CircleRadius).Number(c, &adapter, 5);
-            const double opacity = m_style->Get(StyleProperty::CircleOpacity).Number(c, &adapter, 1);
-            const double stroke = m_style->Get(StyleProperty::CircleStrokeWidth).Number(c, &adapter, 0);
+            const double radius = m_style->Number(StyleProperty::CircleRadius, c, &adapter);
+            const double opacity = m_style->Number(StyleProperty::CircleOpacity, c, &adapter);
+            const double stroke = m_style->Number(StyleProperty::CircleStrokeWidth, c, &adapter);
             if (!(radius > 0 && radius < 1000) || !(opacity > 0)) continue;
             const int margin = ZQ_Common::ZQTrunc(radius + stroke) + 1;
             if (w.Covered(f->bounds, margin)) continue;
-            const unsigned long fill = m_style->Get(StyleProperty::CircleColor).Colour(c, &adapter, StyleColour()).ToZQ(opacity);
+            const unsigned long fill = m_style->Colour(StyleProperty::CircleColor, c, &adapter).ToZQ(opacity);
             for (const TileFeature::Path& p : f->parts) {
                 const CZQPointDouble at = p.front();
                 for (int k = 0; k < sides; ++k) {
@@ -42,7 +42,7 @@ void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
                 render->Polygon(m_ring.data(), sides, fill);
                 if (stroke >= 0.5) {
                     const unsigned long line =
-                        m_style->Get(StyleProperty::CircleStrokeColor).Colour(c, &adapter, StyleColour()).ToZQ(opacity);
+                        m_style->Colour(StyleProperty::CircleStrokeColor, c, &adapter).ToZQ(opacity);
                     const unsigned int width = static_cast<unsigned int>(std::max(1, ZQ_Common::ZQTrunc(stroke)));
                     render->Polyline(m_ring.data(), sides, width, line);
                     render->Line(m_ring.back(), m_ring.front(), width, line);

@@ -1,4 +1,4 @@
-#include "ZQ_Common/Scene/DistanceDetail.h"
+#include "DistanceDetail.h"
 
 #include <algorithm>
 #include <cmath>

@@ -46,16 +46,16 @@ TileFeature::Path Cut(const TileFeature::Path& path, const ZQ_Common::CZQRectDou
 void FillLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
     StyleLayerElement::Bind(scene, layer);
     m_cut.clear();
-    const zqstyle::StyleContext c(14);
+    const zqstyle::StyleContext c = scene.ContextAt(14);
     const zqstyle::StyleExpression& colour = layer.Get(StyleProperty::FillColor);
     const bool translucent = layer.Set(StyleProperty::FillPattern) || layer.Set(StyleProperty::FillOpacity) ||
                              colour.FeatureDependent() || colour.ZoomDependent() ||
-                             colour.Colour(c, nullptr, StyleColour()).a < 1;
+                             layer.Colour(StyleProperty::FillColor, c).a < 1;
     // A pattern of the layer's own the sprite lacks is named at once (one
     // that depends on the feature when a feature names it).
     const zqstyle::StyleExpression& pattern = layer.Get(StyleProperty::FillPattern);
     if (layer.Set(StyleProperty::FillPattern) && !pattern.FeatureDependent() && !pattern.ZoomDependent()) {
-        const std::string name = pattern.Text(c, nullptr, "");
+        const std::string name = layer.Text(StyleProperty::FillPattern, c);
         double r, g, b, a;
         if (!name.empty() && !scene.Sprites().MeanColour(name, r, g, b, a)) MissingPattern(name);
     }
@@ -84,6 +84,7 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     if (!DrawnInFrame(c)) return;
     const zqstyle::StyleExpression& colour = m_style->Get(StyleProperty::FillColor);
     const zqstyle::StyleExpression& opacity = m_style->Get(StyleProperty::FillOpacity);
+    const zqstyle::StyleLayer& style = *m_style;
     const bool outlined = m_style->Set(StyleProperty::FillOutlineColor);
     const zqstyle::StyleExpression& outline = m_style->Get(StyleProperty::FillOutlineColor);
     const bool patterned = m_style->Set(StyleProperty::FillPattern);
@@ -93,11 +94,11 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     TileStyleFeature& adapter = m_scene->Adapter();
     auto evaluate = [&](const zqstyle::StyleContext& at, const zqstyle::StyleFeature* f, unsigned long& fill,
                         unsigned long& line, bool& draw) {
-        const double a = opacity.Number(at, f, 1);
-        StyleColour col = colour.Colour(at, f, StyleColour());
+        const double a = style.Number(StyleProperty::FillOpacity, at, f);
+        StyleColour col = style.Colour(StyleProperty::FillColor, at, f);
         bool missing = false;
         if (patterned) {
-            const std::string name = pattern.Text(at, f, "");
+            const std::string name = style.Text(StyleProperty::FillPattern, at, f);
             double r, g, b, alpha;
             if (!name.empty() && m_scene->Sprites().MeanColour(name, r, g, b, alpha)) {
                 col = StyleColour(r, g, b, alpha);
@@ -109,6 +110,7 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
         }
         draw = a > 0 && col.a > 0 && !missing;
         fill = col.ToZQ(a);
+        // Without a colour of its own the outline is the fill's.
         line = outlined ? outline.Colour(at, f, col).ToZQ(a) : fill;
     };
     unsigned long fill = 0, line = 0;
@@ -121,7 +123,7 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     double moveX = 0, moveY = 0;
     int reach = 1;  // pixels around the box a drawn area may reach
     if (m_style->Set(StyleProperty::FillTranslate)) {
-        const zqstyle::StyleValue t = m_style->Get(StyleProperty::FillTranslate).Evaluate(c, nullptr);
+        const zqstyle::StyleValue t = m_style->Value(StyleProperty::FillTranslate, c);
         if (t.kind == zqstyle::StyleValue::Array && t.count == 2 && t.items[0].kind == zqstyle::StyleValue::Number &&
             t.items[1].kind == zqstyle::StyleValue::Number && std::fabs(t.items[0].number) < 1e4 &&
             std::fabs(t.items[1].number) < 1e4) {

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "ZQ_Common/Scene/StyleLayerElement.h"
+#include "StyleLayerElement.h"
 
 namespace zqmap {
 

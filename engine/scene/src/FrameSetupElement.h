@@ -1,7 +1,7 @@
 // The first element of every frame: prepares what the others share.
 #pragma once
 
-#include "ZQ_Common/Scene/MapLayerElement.h"
+#include "MapLayerElement.h"
 
 namespace zqmap {
 

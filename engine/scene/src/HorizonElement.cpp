@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "ZQ_Common/Scene/DistanceDetail.h"
+#include "DistanceDetail.h"
 #include "ZQ_Common/Scene/MapScene.h"
 
 namespace zqmap {

@@ -1,8 +1,8 @@
 // The sky above a perspective picture and the haze over its far ground.
 #pragma once
 
+#include "MapLayerElement.h"
 #include "PixelBuffer.h"
-#include "ZQ_Common/Scene/MapLayerElement.h"
 #include "ZQ_Common/Style/StyleColour.h"
 #include "ZQ_Common/Style/StyleDocument.h"
 

@@ -1,4 +1,4 @@
-#include "ZQ_Common/Scene/LabelFit.h"
+#include "LabelFit.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ZQ_Common/Scene/LabelPlacer.h"
+#include "LabelPlacer.h"
 
 #include <cmath>
 

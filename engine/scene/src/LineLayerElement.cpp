@@ -21,10 +21,10 @@ unsigned int Pixels(double width) {
 }  // namespace
 
 void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::StyleFeature* f, Paint& p) {
-    const double opacity = m_style->Get(StyleProperty::LineOpacity).Number(c, f, 1);
-    const StyleColour col = m_style->Get(StyleProperty::LineColor).Colour(c, f, StyleColour());
-    p.width = m_style->Get(StyleProperty::LineWidth).Number(c, f, 1);
-    p.gap = m_style->Get(StyleProperty::LineGapWidth).Number(c, f, 0);
+    const double opacity = m_style->Number(StyleProperty::LineOpacity, c, f);
+    const StyleColour col = m_style->Colour(StyleProperty::LineColor, c, f);
+    p.width = m_style->Number(StyleProperty::LineWidth, c, f);
+    p.gap = m_style->Number(StyleProperty::LineGapWidth, c, f);
     p.colour = col.ToZQ(opacity);
     p.draw = opacity > 0 && col.a > 0 && p.width > 0 && p.width < 1e6 && p.gap >= 0 && p.gap < 1e6;
 }
@@ -40,7 +40,7 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     // The dash pattern, in line widths, once per frame.
     m_pattern.clear();
     if (m_style->Set(StyleProperty::LineDasharray)) {
-        const zqstyle::StyleValue v = m_style->Get(StyleProperty::LineDasharray).Evaluate(c, nullptr);
+        const zqstyle::StyleValue v = m_style->Value(StyleProperty::LineDasharray, c);
         if (v.kind == zqstyle::StyleValue::Array)
             for (size_t k = 0; k < v.count && k < 16; ++k)
                 if (v.items[k].kind == zqstyle::StyleValue::Number && v.items[k].number >= 0)

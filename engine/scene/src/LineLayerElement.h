@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "ZQ_Common/Scene/StyleLayerElement.h"
+#include "StyleLayerElement.h"
 
 namespace zqmap {
 

@@ -1,4 +1,4 @@
-#include "ZQ_Common/Scene/MapLayerElement.h"
+#include "MapLayerElement.h"
 
 #include <algorithm>
 

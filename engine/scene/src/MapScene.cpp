@@ -10,9 +10,11 @@
 #include "FrameSetupElement.h"
 #include "HorizonElement.h"
 #include "LineLayerElement.h"
+#include "MapSceneParts.h"
+#include "StyleLayerElement.h"
 #include "SymbolLayerElement.h"
 #include "ZQ_Common/Scene/RouteElement.h"
-#include "ZQ_Common/Scene/StyleLayerElement.h"
+#include "ZQ_Common/Scene/StyleSources.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 
 namespace zqmap {
@@ -65,7 +67,7 @@ MapScene::MapScene(StyleSources& sources, const zqstyle::StyleDocument& style, c
 }
 
 MapScene::MapScene(const zqstyle::StyleDocument& style, const std::string& lang)
-    : m_style(style), m_lang(lang), m_adapter(lang) {
+    : m_style(style), m_lang(lang), m_parts(new Parts(lang)) {
     m_measure.Initialize(1, 1, 0xFFFFFF);
     m_factory.Register("#frame", &Create<FrameSetupElement>);
     m_factory.Register("#horizon", &Create<HorizonElement>);
@@ -86,7 +88,7 @@ void MapScene::LoadSprite(const std::string& resolved) {
             Warn("sprite '" + m_style.Sprite() + "': " + error + "; its icons are not drawn");
         for (const std::string& w : warnings) Warn(w);
     }
-    m_symbols.AddTo(m_sprites);
+    m_parts->symbols.AddTo(m_sprites);
 }
 
 const std::vector<const DecodedTile*>& MapScene::FrameTiles(const std::string& source) const {
@@ -178,14 +180,14 @@ zqstyle::StyleDocument::Options MapScene::StyleOptions() {
 }
 
 unsigned long MapScene::Background(ZQ_Common::CZQMapObject& map) const {
-    return Background(zqstyle::StyleContext(StyleZoom(WebMercator::ZoomForScale(std::fabs(map.MapView()->ScaleX())))));
+    return Background(ContextAt(StyleZoom(WebMercator::ZoomForScale(std::fabs(map.MapView()->ScaleX())))));
 }
 
 unsigned long MapScene::Background(const zqstyle::StyleContext& c) const {
     for (const zqstyle::StyleLayer& l : m_style.Layers()) {
         if (l.type != zqstyle::StyleLayer::Background || !l.VisibleAt(c.zoom)) continue;
-        const zqstyle::StyleColour colour = l.Get(zqstyle::StyleProperty::BackgroundColor).Colour(c, nullptr, zqstyle::StyleColour());
-        const double opacity = l.Get(zqstyle::StyleProperty::BackgroundOpacity).Number(c, nullptr, 1);
+        const zqstyle::StyleColour colour = l.Colour(zqstyle::StyleProperty::BackgroundColor, c);
+        const double opacity = l.Number(zqstyle::StyleProperty::BackgroundOpacity, c);
         // The clear colour is opaque: a translucent background is mixed with white.
         const double a = std::max(0.0, std::min(1.0, colour.a * opacity));
         const zqstyle::StyleColour white(255, 255, 255);
@@ -209,40 +211,49 @@ void MapScene::Rebind() {
 }
 
 void MapScene::BeginFrame(ZQ_Common::CZQMapRender* render) {
-    m_window.Update(render);
-    m_labelFit.BeginFrame(render);
+    m_parts->window.Update(render);
+    m_parts->labelFit.BeginFrame(render);
     ZQ_Common::CZQMapView* view = render->MapView();
-    m_detail.Update(view, m_detailOn && m_window.Mode3D(), m_window.Zoom());
+    m_parts->detail.Update(view, m_detailOn && m_parts->window.Mode3D(), m_parts->window.Zoom());
     // The elements keep pointers into the tiles: they are bound again
     // whenever the frame's tiles change, before any of them draws, and in a
     // scene's first frame (a store that another scene already used, as when
     // the style changes, may report no change).
     bool changed = false;
     for (SourceTiles& s : m_sourceTiles)
-        if (s.store->BeginFrame(view, m_window.Mode3D(), m_window.Scrolled())) changed = true;
+        if (s.store->BeginFrame(view, m_parts->window.Mode3D(), m_parts->window.Scrolled())) changed = true;
     if (changed || (!m_sourceTiles.empty() && !m_storeBound)) Rebind();
     // In perspective the world placement is made north-up: a drive turns
     // the map every frame, and placing every label again each time cost
     // more than the rest of the frame; there the per-frame screen placer
     // settles what the turn brings together, and along-path stretches are
     // measured in lengths, which a rotation keeps.
-    const double sx = view->ScaleX(), sy = view->ScaleY(), rot = m_window.Mode3D() ? 0.0 : m_window.Rotation();
-    if (m_labelsStale || !m_worldLabels.Matches(sx, sy, rot)) {
+    const double sx = view->ScaleX(), sy = view->ScaleY(),
+                 rot = m_parts->window.Mode3D() ? 0.0 : m_parts->window.Rotation();
+    if (m_labelsStale || !m_parts->worldLabels.Matches(sx, sy, rot)) {
         m_labelsStale = false;
-        m_worldLabels.Reset(sx, sy, rot);
-        for (StyleLayerElement* e : m_labelPriority) e->PlaceLabels(m_worldLabels, m_window.Zoom());
+        m_parts->worldLabels.Reset(sx, sy, rot);
+        for (StyleLayerElement* e : m_labelPriority) e->PlaceLabels(m_parts->worldLabels, m_parts->window.Zoom());
         ++m_placements;
     }
-    if (m_window.Mode3D()) {
-        m_screenLabels.SetScreen();
+    if (m_parts->window.Mode3D()) {
+        m_parts->screenLabels.SetScreen();
         if (!m_keepClear.IsEmpty())
-            m_screenLabels.Occupy({double(m_keepClear.left), double(m_keepClear.top), double(m_keepClear.right),
-                                   double(m_keepClear.bottom)});
+            m_parts->screenLabels.Occupy({double(m_keepClear.left), double(m_keepClear.top), double(m_keepClear.right),
+                                          double(m_keepClear.bottom)});
     }
 }
 
+std::vector<std::pair<const zqstyle::StyleLayer*, size_t>> MapScene::LayerFeatures(double styleZoom) const {
+    std::vector<std::pair<const zqstyle::StyleLayer*, size_t>> layers;
+    for (const StyleLayerElement* e : m_layers) layers.emplace_back(e->Layer(), e->Matching(styleZoom));
+    return layers;
+}
+
+void MapScene::FitLabelsIn(const ZQ_Common::CZQRect& screen) { m_parts->labelFit.FitIn(screen); }
+
 bool MapScene::KeptClear(const ZQ_Common::CZQRect& pixels) const {
-    if (m_keepClear.IsEmpty() || m_window.Mode3D() || m_window.Scrolled()) return false;
+    if (m_keepClear.IsEmpty() || m_parts->window.Mode3D() || m_parts->window.Scrolled()) return false;
     return pixels.right >= m_keepClear.left && pixels.left <= m_keepClear.right && pixels.bottom >= m_keepClear.top &&
            pixels.top <= m_keepClear.bottom;
 }

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "MapLayerElement.h"
+#include "StyleLayerElement.h"
 #include "ZQTrunc.h"
-#include "ZQ_Common/Scene/MapLayerElement.h"
 #include "ZQ_Common/Scene/MapScene.h"
-#include "ZQ_Common/Scene/StyleLayerElement.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 
 namespace zqmap {

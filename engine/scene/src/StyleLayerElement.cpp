@@ -1,4 +1,4 @@
-#include "ZQ_Common/Scene/StyleLayerElement.h"
+#include "StyleLayerElement.h"
 
 #include "ZQ_Common/Scene/MapScene.h"
 
@@ -8,7 +8,7 @@ void StyleLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) 
     m_style = &layer;
     Attach(scene, scene.TileLayerName(layer), layer.source);
     m_zoomFilter = layer.filter.ZoomDependent();
-    const zqstyle::StyleContext anyZoom(0);
+    const zqstyle::StyleContext anyZoom = scene.ContextAt(0);
     m_features.assign(m_refs.size(), {});
     TileStyleFeature& adapter = scene.Adapter();
     // A tile kept from the last binding (same id, same features) is not
@@ -76,7 +76,7 @@ bool StyleLayerElement::Passes(const TileFeature& f, const zqstyle::StyleContext
 
 size_t StyleLayerElement::Matching(double styleZoom) const {
     if (!m_style || !m_style->VisibleAt(styleZoom)) return 0;
-    const zqstyle::StyleContext c(styleZoom);
+    const zqstyle::StyleContext c = m_scene->ContextAt(styleZoom);
     size_t n = 0;
     for (const auto& tile : m_features)
         for (const TileFeature* f : tile)

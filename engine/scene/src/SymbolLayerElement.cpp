@@ -4,8 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "LabelFit.h"
 #include "PathMeasure.h"
-#include "ZQ_Common/Scene/LabelFit.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Style/StyleFont.h"
 
@@ -81,9 +81,9 @@ bool InTile(const CZQRectDouble& b, const CZQPointDouble& p) {
 
 /// Upper or lower case for ASCII and the Latin-1 letters (the C library's
 /// towupper knows only ASCII in the "C" locale a library must not change).
-std::wstring Transform(std::wstring text, const std::string& how) {
-    const bool up = how == "uppercase";
-    if (!up && how != "lowercase") return text;
+std::wstring Transform(std::wstring text, zqstyle::StyleTextTransform how) {
+    const bool up = how == zqstyle::StyleTextTransform::Uppercase;
+    if (!up && how != zqstyle::StyleTextTransform::Lowercase) return text;
     for (wchar_t& ch : text) {
         if (up && ((ch >= L'a' && ch <= L'z') || (ch >= 0xE0 && ch <= 0xFE && ch != 0xF7))) ch = static_cast<wchar_t>(ch - 0x20);
         else if (!up && ((ch >= L'A' && ch <= L'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7))) ch = static_cast<wchar_t>(ch + 0x20);
@@ -100,9 +100,8 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
     m_lines.clear();
     m_byRef.assign(m_refs.size(), {});
     // Layout that does not read the zoom, read once: at the tiles' own zoom.
-    const StyleContext any(MapScene::StyleZoom(scene.FrameTiles().empty() ? 15 : scene.FrameTiles().front()->id.z));
-    const std::string placement = layer.Get(StyleProperty::SymbolPlacement).Text(any, nullptr, "point");
-    m_line = placement == "line" || placement == "line-center";
+    const StyleContext any = scene.ContextAt(MapScene::StyleZoom(scene.FrameTiles().empty() ? 15 : scene.FrameTiles().front()->id.z));
+    m_line = layer.Enum<StyleProperty::SymbolPlacement>(any) != zqstyle::StyleSymbolPlacement::Point;
     const bool hasText = layer.Set(StyleProperty::TextField), hasIcon = layer.Set(StyleProperty::IconImage);
     m_iconsAlong = m_line && hasIcon && !hasText;
     TileStyleFeature& adapter = scene.Adapter();
@@ -115,10 +114,10 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
             // point symbol is taken from the tile it lies in.
             if (!m_line && !InTile(m_refs[r].tile->bounds, c.at)) continue;
             adapter.Bind(f);
-            if (hasText) c.text = layer.Get(StyleProperty::TextField).Text(any, &adapter, "");
-            if (hasIcon) c.icon = layer.Get(StyleProperty::IconImage).Text(any, &adapter, "");
+            if (hasText) c.text = layer.Text(StyleProperty::TextField, any, &adapter);
+            if (hasIcon) c.icon = layer.Text(StyleProperty::IconImage, any, &adapter);
             if (c.text.empty() && c.icon.empty()) continue;
-            if (layer.Set(StyleProperty::SymbolSortKey)) c.sortKey = layer.Get(StyleProperty::SymbolSortKey).Number(any, &adapter, 0);
+            if (layer.Set(StyleProperty::SymbolSortKey)) c.sortKey = layer.Number(StyleProperty::SymbolSortKey, any, &adapter);
             m_candidates.push_back(c);
             refOf.push_back(r);
         }
@@ -143,13 +142,12 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
 
 CPixelBuffer* SymbolLayerElement::IconFor(const Candidate& c, const StyleContext& ctx) {
     if (c.icon.empty()) return nullptr;
-    const zqstyle::StyleExpression& size = m_style->Get(StyleProperty::IconSize);
     double s = 1;
-    if (size.FeatureDependent()) {
+    if (m_style->Get(StyleProperty::IconSize).FeatureDependent()) {
         m_scene->Adapter().Bind(c.feature);
-        s = size.Number(ctx, &m_scene->Adapter(), 1);
+        s = m_style->Number(StyleProperty::IconSize, ctx, &m_scene->Adapter());
     } else {
-        s = size.Number(ctx, nullptr, 1);
+        s = m_style->Number(StyleProperty::IconSize, ctx);
     }
     if (!(s > 0)) return nullptr;
     return m_scene->Sprites().Icon(c.icon, s);
@@ -160,30 +158,30 @@ bool SymbolLayerElement::MakeText(const Candidate& c, const StyleContext& ctx, Z
     if (c.text.empty()) return false;
     TileStyleFeature& a = m_scene->Adapter();
     a.Bind(c.feature);
-    const double size = m_style->Get(StyleProperty::TextSize).Number(ctx, &a, 16);
+    const double size = m_style->Number(StyleProperty::TextSize, ctx, &a);
     if (!(size >= 1)) return false;
     std::vector<std::string> names;
-    const StyleValue fonts = m_style->Get(StyleProperty::TextFont).Evaluate(ctx, &a);
+    const StyleValue fonts = m_style->Value(StyleProperty::TextFont, ctx, &a);
     if (fonts.kind == StyleValue::Array)
         for (size_t k = 0; k < fonts.count; ++k)
             if (fonts.items[k].kind == StyleValue::String) names.push_back(fonts.items[k].Text());
     font = zqstyle::StyleFont::FromNames(names, kDefaultFamily);
     font.PixelSize(std::min(2048, ZQ_Common::ZQTrunc(size + 0.5)));
     // text-letter-spacing is in ems of the text size, as text-max-width is.
-    font.LetterSpacing(m_style->Get(StyleProperty::TextLetterSpacing).Number(ctx, &a, 0) * size);
-    const double opacity = m_style->Get(StyleProperty::TextOpacity).Number(ctx, &a, 1);
+    font.LetterSpacing(m_style->Number(StyleProperty::TextLetterSpacing, ctx, &a) * size);
+    const double opacity = m_style->Number(StyleProperty::TextOpacity, ctx, &a);
     if (!(opacity > 0)) return false;
-    font.Colour(m_style->Get(StyleProperty::TextColor).Colour(ctx, &a, StyleColour()).ToZQ(opacity));
-    const StyleColour halo = m_style->Get(StyleProperty::TextHaloColor).Colour(ctx, &a, StyleColour(0, 0, 0, 0));
-    const double haloWidth = m_style->Get(StyleProperty::TextHaloWidth).Number(ctx, &a, 0);
+    font.Colour(m_style->Colour(StyleProperty::TextColor, ctx, &a).ToZQ(opacity));
+    const StyleColour halo = m_style->Colour(StyleProperty::TextHaloColor, ctx, &a);
+    const double haloWidth = m_style->Number(StyleProperty::TextHaloWidth, ctx, &a);
     const int halo_px = halo.a > 0 && haloWidth > 0 ? std::min(64, ZQ_Common::ZQTrunc(haloWidth + 0.5)) : 0;
     font.HaloWidth(halo_px);
     font.HaloColour(halo.ToZQ(opacity));
     text = Transform(ZQ_Common::CZQCommonFun::StrToWstr(c.text, 0),
-                     m_style->Get(StyleProperty::TextTransform).Text(ctx, &a, "none"));
+                     m_style->Enum<StyleProperty::TextTransform>(ctx, &a));
     if (!m_line) {
         // text-max-width, in ems: break at blanks, greedily.
-        const double limit = m_style->Get(StyleProperty::TextMaxWidth).Number(ctx, &a, 10) * size;
+        const double limit = m_style->Number(StyleProperty::TextMaxWidth, ctx, &a) * size;
         if (limit > 0 && m_scene->TextAdvance(font, text) > limit && text.find(L' ') != std::wstring::npos) {
             std::wstring out, line, word;
             size_t at = 0;
@@ -210,7 +208,7 @@ void SymbolLayerElement::PlaceLabels(LabelPlacer& placer, double zoom) {
     m_points.clear();
     m_lines.clear();
     if (!m_style || m_iconsAlong) return;
-    const StyleContext ctx(MapScene::StyleZoom(zoom));
+    const StyleContext ctx = m_scene->ContextAt(MapScene::StyleZoom(zoom));
     if (!m_style->VisibleAt(ctx.zoom)) return;
     for (const Candidate& c : m_candidates) {
         if (!Passes(*c.feature, ctx)) continue;
@@ -233,18 +231,23 @@ void SymbolLayerElement::PlacePoint(LabelPlacer& placer, const Candidate& c, con
         iconBoxes.push_back({double(-hw - 2), double(-hh - 2), double(hw + 2), double(hh + 2)});
     }
     if (text) {
-        const std::string anchor = m_style->Get(StyleProperty::TextAnchor).Text(ctx, &a, "center");
+        using zqstyle::StyleAnchor;
+        const StyleAnchor anchor = m_style->Enum<StyleProperty::TextAnchor>(ctx, &a);
         const double size = p.font.PixelSize();
         double ox = 0, oy = 0;
-        const StyleValue off = m_style->Get(StyleProperty::TextOffset).Evaluate(ctx, &a);
+        const StyleValue off = m_style->Value(StyleProperty::TextOffset, ctx, &a);
         if (off.kind == StyleValue::Array && off.count == 2 && off.items[0].kind == StyleValue::Number &&
             off.items[1].kind == StyleValue::Number) {
             // Within a screen or two of the anchor, so pixel sums stay in range.
             ox = std::max(-8192.0, std::min(8192.0, off.items[0].number * size));
             oy = std::max(-8192.0, std::min(8192.0, off.items[1].number * size));
         }
-        const bool left = anchor.find("left") != std::string::npos, right = anchor.find("right") != std::string::npos;
-        const bool top = anchor.compare(0, 3, "top") == 0, bottom = anchor.compare(0, 6, "bottom") == 0;
+        const bool left = anchor == StyleAnchor::Left || anchor == StyleAnchor::TopLeft || anchor == StyleAnchor::BottomLeft;
+        const bool right =
+            anchor == StyleAnchor::Right || anchor == StyleAnchor::TopRight || anchor == StyleAnchor::BottomRight;
+        const bool top = anchor == StyleAnchor::Top || anchor == StyleAnchor::TopLeft || anchor == StyleAnchor::TopRight;
+        const bool bottom =
+            anchor == StyleAnchor::Bottom || anchor == StyleAnchor::BottomLeft || anchor == StyleAnchor::BottomRight;
         // The text's top left corner relative to the anchor.
         const double x0 = left ? ox : right ? ox - w : ox - w / 2.0;
         const double y0 = top ? oy : bottom ? oy - h : oy - h / 2.0;
@@ -255,22 +258,22 @@ void SymbolLayerElement::PlacePoint(LabelPlacer& placer, const Candidate& c, con
         p.align = top ? (left ? ALIGN_LEFT_TOP : right ? ALIGN_RIGHT_TOP : ALIGN_CENTER_TOP)
                   : bottom ? (left ? ALIGN_LEFT_BOTTOM : right ? ALIGN_RIGHT_BOTTOM : ALIGN_CENTER_BOTTOM)
                            : (left ? ALIGN_LEFT_MIDDLE : right ? ALIGN_RIGHT_MIDDLE : ALIGN_CENTER_MIDDLE);
-        const double pad = m_style->Get(StyleProperty::TextPadding).Number(ctx, &a, 2);
+        const double pad = m_style->Number(StyleProperty::TextPadding, ctx, &a);
         textBoxes.push_back({x0 - pad, y0 - (pad - 1), x0 + w + pad, y0 + h + (pad - 1)});
     }
     double x, y;
     placer.ToWorld(c.at, x, y);
-    const bool iconOverlap = m_style->Get(StyleProperty::IconAllowOverlap).Evaluate(ctx, &a).boolean;
-    const bool textOverlap = m_style->Get(StyleProperty::TextAllowOverlap).Evaluate(ctx, &a).boolean;
-    const bool iconIgnore = m_style->Get(StyleProperty::IconIgnorePlacement).Evaluate(ctx, &a).boolean;
-    const bool textIgnore = m_style->Get(StyleProperty::TextIgnorePlacement).Evaluate(ctx, &a).boolean;
+    const bool iconOverlap = m_style->Boolean(StyleProperty::IconAllowOverlap, ctx, &a);
+    const bool textOverlap = m_style->Boolean(StyleProperty::TextAllowOverlap, ctx, &a);
+    const bool iconIgnore = m_style->Boolean(StyleProperty::IconIgnorePlacement, ctx, &a);
+    const bool textIgnore = m_style->Boolean(StyleProperty::TextIgnorePlacement, ctx, &a);
     const std::vector<LabelPlacer::Box> ib = Shifted(iconBoxes, x, y), tb = Shifted(textBoxes, x, y);
     const bool iconFree = iconOverlap || placer.Free(ib);
     const bool textFree = textOverlap || placer.Free(tb);
     bool withIcon = p.icon != nullptr, withText = text;
     if (!(iconFree && textFree)) {
-        const bool textOptional = m_style->Get(StyleProperty::TextOptional).Evaluate(ctx, &a).boolean;
-        const bool iconOptional = m_style->Get(StyleProperty::IconOptional).Evaluate(ctx, &a).boolean;
+        const bool textOptional = m_style->Boolean(StyleProperty::TextOptional, ctx, &a);
+        const bool iconOptional = m_style->Boolean(StyleProperty::IconOptional, ctx, &a);
         if (withIcon && iconFree && (!withText || textOptional)) withText = false;
         else if (withText && textFree && (!withIcon || iconOptional)) withIcon = false;
         else return;
@@ -294,7 +297,7 @@ void SymbolLayerElement::PlaceAlong(LabelPlacer& placer, const Candidate& c, con
     base.height = h;
     if (base.advance <= 0) return;
     m_scene->Adapter().Bind(c.feature);
-    const double repeat = m_style->Get(StyleProperty::SymbolSpacing).Number(ctx, &m_scene->Adapter(), 250);
+    const double repeat = m_style->Number(StyleProperty::SymbolSpacing, ctx, &m_scene->Adapter());
     for (size_t part = 0; part < c.feature->parts.size(); ++part) {
         const TileFeature::Path& geo = c.feature->parts[part];
         std::vector<double> xs(geo.size()), ys(geo.size());
@@ -508,7 +511,7 @@ void SymbolLayerElement::DrawAlong3D(ZQ_Common::CZQMapRender* render, const Plac
 
 void SymbolLayerElement::RenderIconsAlong(ZQ_Common::CZQMapRender* render, const StyleContext& c) {
     const ViewWindow& w = m_scene->Window();
-    const double spacingValue = m_style->Get(StyleProperty::SymbolSpacing).Number(c, nullptr, 250);
+    const double spacingValue = m_style->Number(StyleProperty::SymbolSpacing, c);
     const unsigned int spacing = static_cast<unsigned int>(std::max(1, std::min(1000000, ZQ_Common::ZQTrunc(spacingValue))));
     for (size_t r = 0; r < m_refs.size(); ++r) {
         if (m_byRef[r].empty() || !w.Intersects(m_refs[r].bounds)) continue;

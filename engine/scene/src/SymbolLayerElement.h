@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ZQ_Common/Scene/StyleLayerElement.h"
+#include "StyleLayerElement.h"
 
 namespace zqmap {
 

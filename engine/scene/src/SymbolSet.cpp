@@ -1,4 +1,4 @@
-#include "ZQ_Common/Scene/SymbolSet.h"
+#include "SymbolSet.h"
 
 #include <cmath>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ZQ_Common/Scene/TileStyleFeature.h"
+#include "TileStyleFeature.h"
 
 #include <cstdlib>
 

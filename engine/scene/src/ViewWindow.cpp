@@ -1,4 +1,4 @@
-#include "ZQ_Common/Scene/ViewWindow.h"
+#include "ViewWindow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,22 +10,6 @@ using nlohmann::json;
 
 namespace {
 
-bool IsOperator(const std::string& s) {
-    static const char* const ops[] = {
-        "get", "has", "!has", "geometry-type", "id", "zoom", "!", "all", "any", "none", "==", "!=", "<", "<=", ">",
-        ">=", "match", "case", "coalesce", "in", "!in", "literal", "to-string", "to-number", "to-boolean", "to-color",
-        "step", "interpolate", "+", "-", "*", "/", "%", "^", "min", "max", "abs", "floor", "ceil", "round", "sqrt",
-        "concat", "upcase", "downcase", "length", "string", "number", "boolean", "format", "let", "var", "at",
-        "index-of", "slice", "within", "distance", "number-format", "image", "collator", "resolved-locale",
-        "feature-state", "properties", "line-progress", "heatmap-density", "accumulated", "is-supported-script",
-        "e", "pi", "ln2", "ln", "log10", "log2", "sin", "cos", "tan", "asin", "acos", "atan", "rgb", "rgba",
-        "to-rgba", "typeof", "array", "object", "interpolate-hcl", "interpolate-lab", "sky-radial-progress",
-        "distance-from-center", "pitch", "config", "measure-light", "zoom"};
-    for (const char* o : ops)
-        if (s == o) return true;
-    return false;
-}
-
 const char* KindName(StyleProperty::Kind k) {
     switch (k) {
         case StyleProperty::Colour: return "a colour";
@@ -61,13 +45,14 @@ StyleExpression StyleCompiler::Finish(uint32_t root) {
     return e;
 }
 
-StyleExpression StyleCompiler::Value(const json& value, StyleProperty::Kind kind) {
+StyleExpression StyleCompiler::Value(const json& value, StyleProperty::Kind kind, const StyleProperty::Values* values) {
+    m_values = kind == StyleProperty::Enum ? values : nullptr;
     m_program = std::make_shared<StyleExpression::Program>();
     try {
         uint32_t root;
         if (value.is_object()) root = Function(value, kind);
         else if (value.is_array() && !value.empty() && value[0].is_string() &&
-                 (IsOperator(value[0].get<std::string>()) ||
+                 (StyleOperator::Known(value[0].get<std::string>()) ||
                   (kind != StyleProperty::TextArray && kind != StyleProperty::NumberArray)))
             root = Expression(value, kind);
         else
@@ -102,12 +87,10 @@ uint32_t StyleCompiler::Add(StyleOp op, const std::vector<uint32_t>& args) {
         n.zoom = n.zoom || p.nodes[a].zoom;
         n.feature = n.feature || p.nodes[a].feature;
     }
-    if (op == StyleOp::Zoom) n.zoom = true;
-    if (op == StyleOp::GeometryType || op == StyleOp::Id) n.feature = true;
-    if (op == StyleOp::ToString || op == StyleOp::Concat || op == StyleOp::Upcase || op == StyleOp::Downcase) {
-        n.scratch = static_cast<uint32_t>(p.scratch.size());
-        p.scratch.emplace_back();
-    }
+    const unsigned flags = StyleOperator::Of(op).flags;
+    if (flags & StyleOperator::ReadsZoom) n.zoom = true;
+    if (flags & StyleOperator::ReadsFeature) n.feature = true;
+    if (flags & StyleOperator::MakesText) n.scratch = p.scratchSlots++;
     p.nodes.push_back(n);
     return static_cast<uint32_t>(p.nodes.size() - 1);
 }
@@ -150,6 +133,14 @@ StyleValue StyleCompiler::LiteralValue(const json& j, StyleProperty::Kind kind) 
             StyleColour c;
             if (!StyleColour::Parse(s, c)) Fail("'" + s + "' is no colour");
             return StyleValue::Of(c);
+        }
+        if (kind == StyleProperty::Enum && m_values) {
+            // The value's index travels with it: reading it compares no text.
+            const int index = m_values->Find(s.data(), s.size());
+            if (index < 0) Fail("'" + s + "' is not one of " + m_values->List());
+            StyleValue v = StyleValue::Of(m_values->names[index], s.size());
+            v.choice = static_cast<unsigned char>(index + 1);
+            return v;
         }
         m_program->texts.push_back(s);
         return StyleValue::Of(m_program->texts.back());
@@ -281,13 +272,6 @@ uint32_t StyleCompiler::FilterNode(const json& j) {
     if (j.is_boolean()) return AddValue(StyleValue::Of(j.get<bool>()));
     if (!j.is_array() || j.empty() || !j[0].is_string()) Fail("a filter is no array with an operator: " + j.dump());
     const std::string op = j[0].get<std::string>();
-    if (op == "all" || op == "any" || op == "none") {
-        const Depth depth(*this);
-        std::vector<uint32_t> args;
-        for (size_t k = 1; k < j.size(); ++k) args.push_back(FilterNode(j[k]));
-        if (op == "none") return Add(StyleOp::Not, {Add(StyleOp::Any, args)});
-        return Add(op == "all" ? StyleOp::All : StyleOp::Any, args);
-    }
     // The legacy form names a property by a string and compares with plain
     // values; an expression argument anywhere makes it the expression form
     // (["in", "ee", ["get", "class"]] is a substring test).
@@ -330,14 +314,8 @@ uint32_t StyleCompiler::LegacyFilter(const json& j) {
     if (j.size() != 3) Fail("filter '" + op + "' takes a property name and one value");
     if (j[2].is_array() || j[2].is_object()) Fail("filter '" + op + "' takes a plain value");
     const uint32_t value = AddValue(LiteralValue(j[2], StyleProperty::Text));
-    const StyleOp o = op == "==" ? StyleOp::Equal
-                      : op == "!=" ? StyleOp::NotEqual
-                      : op == "<"  ? StyleOp::Less
-                      : op == "<=" ? StyleOp::LessEqual
-                      : op == ">"  ? StyleOp::Greater
-                                   : StyleOp::GreaterEqual;
     // A missing property is unequal to everything: "!=" is true for it.
-    return Add(o, {subject(), value});
+    return Add(StyleOperator::Find(op)->op, {subject(), value});
 }
 
 uint32_t StyleCompiler::Expression(const json& j, StyleProperty::Kind kind) {
@@ -350,147 +328,46 @@ uint32_t StyleCompiler::Expression(const json& j, StyleProperty::Kind kind) {
         // A bare array of values: a literal (text-font lists, dash arrays).
         return AddValue(LiteralValue(j, kind));
     }
-    const std::string op = j[0].get<std::string>();
+    const std::string name = j[0].get<std::string>();
+    const StyleOperator* o = StyleOperator::Find(name);
+    if (!o) {
+        if (StyleOperator::Known(name)) Fail("unsupported operator '" + name + "'");
+        // Not an operator: an array literal such as ["Open Sans Regular"]
+        // where an array is expected, else a mistake.
+        if (kind != StyleProperty::TextArray && kind != StyleProperty::NumberArray)
+            Fail("unknown operator '" + name + "'");
+        return AddValue(LiteralValue(j, kind));
+    }
+    if (o->arguments == StyleOperator::Custom) return Operator(*o, j, kind);
+    const uint32_t n = static_cast<uint32_t>(j.size() - 1);
+    if (n < o->min || n > o->max) Fail("'" + name + "' " + o->Arity() + ", got " + std::to_string(n));
+    std::vector<uint32_t> args;
+    for (uint32_t k = 1; k <= n; ++k) {
+        switch (o->arguments) {
+            case StyleOperator::Values: args.push_back(Expression(j[k], StyleProperty::Text)); break;
+            case StyleOperator::Outputs: args.push_back(Expression(j[k], kind)); break;
+            case StyleOperator::Numbers: args.push_back(Expression(j[k], StyleProperty::Number)); break;
+            case StyleOperator::Conditions: args.push_back(FilterNode(j[k])); break;
+            case StyleOperator::Custom: break;
+        }
+    }
+    return Add(o->op, args);
+}
+
+uint32_t StyleCompiler::Operator(const StyleOperator& o, const json& j, StyleProperty::Kind kind) {
+    const std::string op = o.name;
     const size_t n = j.size() - 1;
-    auto need = [&](size_t lo, size_t hi) {
-        if (n < lo || n > hi)
-            Fail("'" + op + "' takes " + std::to_string(lo) + (hi != lo ? " or more" : "") + " arguments, got " +
-                 std::to_string(n));
-    };
+    // match, case, step and interpolate say what they need themselves.
+    const bool shaped = o.op == StyleOp::Match || o.op == StyleOp::Case || o.op == StyleOp::Step ||
+                        o.op == StyleOp::Interpolate;
+    const bool comparison = o.op == StyleOp::Equal || o.op == StyleOp::NotEqual || o.op == StyleOp::Less ||
+                            o.op == StyleOp::LessEqual || o.op == StyleOp::Greater || o.op == StyleOp::GreaterEqual;
+    if (comparison && n == 3) Fail("'" + op + "' with a collator is not supported");
+    if (!shaped && (n < o.min || n > o.max)) Fail("'" + op + "' " + o.Arity() + ", got " + std::to_string(n));
     auto any = [&](size_t k) { return Expression(j[k], StyleProperty::Text); };
     auto typed = [&](size_t k) { return Expression(j[k], kind); };
     auto numeric = [&](size_t k) { return Expression(j[k], StyleProperty::Number); };
     auto boolean = [&](size_t k) { return FilterNode(j[k]); };
-
-    if (op == "literal") {
-        need(1, 1);
-        return AddValue(LiteralValue(j[1], kind));
-    }
-    if (op == "get" || op == "has") {
-        if (n != 1 || !j[1].is_string()) Fail("'" + op + "' with an object argument or a computed key is not supported");
-        return AddKey(op == "get" ? StyleOp::Get : StyleOp::Has, j[1].get<std::string>());
-    }
-    if (op == "zoom" || op == "geometry-type" || op == "id") {
-        need(0, 0);
-        return Add(op == "zoom" ? StyleOp::Zoom : op == "id" ? StyleOp::Id : StyleOp::GeometryType, {});
-    }
-    if (op == "!") {
-        need(1, 1);
-        return Add(StyleOp::Not, {boolean(1)});
-    }
-    if (op == "all" || op == "any" || op == "none") {
-        std::vector<uint32_t> args;
-        for (size_t k = 1; k <= n; ++k) args.push_back(boolean(k));
-        if (op == "none") return Add(StyleOp::Not, {Add(StyleOp::Any, args)});
-        return Add(op == "all" ? StyleOp::All : StyleOp::Any, args);
-    }
-    if (op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=") {
-        if (n == 3) Fail("'" + op + "' with a collator is not supported");
-        need(2, 2);
-        const StyleOp o = op == "==" ? StyleOp::Equal
-                          : op == "!=" ? StyleOp::NotEqual
-                          : op == "<"  ? StyleOp::Less
-                          : op == "<=" ? StyleOp::LessEqual
-                          : op == ">"  ? StyleOp::Greater
-                                       : StyleOp::GreaterEqual;
-        return Add(o, {any(1), any(2)});
-    }
-    if (op == "match") {
-        if (n < 4 || n % 2 != 0) Fail("'match' needs an input, label and output pairs and a fallback");
-        std::vector<uint32_t> args{any(1)};
-        for (size_t k = 2; k + 1 <= n - 1; k += 2) {
-            const json& label = j[k];
-            if (label.is_object() || (label.is_array() && label.empty()))
-                Fail("a 'match' label must be a number, a string or an array of them");
-            if (label.is_array())
-                for (const json& e : label)
-                    if (!e.is_string() && !e.is_number()) Fail("a 'match' label must be a number or a string");
-            args.push_back(AddValue(LiteralValue(label, StyleProperty::Text)));
-            args.push_back(typed(k + 1));
-        }
-        args.push_back(typed(n));
-        return Add(StyleOp::Match, args);
-    }
-    if (op == "case") {
-        if (n < 3 || n % 2 != 1) Fail("'case' needs condition and output pairs and a fallback");
-        std::vector<uint32_t> args;
-        for (size_t k = 1; k < n; k += 2) {
-            args.push_back(boolean(k));
-            args.push_back(typed(k + 1));
-        }
-        args.push_back(typed(n));
-        return Add(StyleOp::Case, args);
-    }
-    if (op == "coalesce") {
-        need(1, 1000);
-        std::vector<uint32_t> args;
-        for (size_t k = 1; k <= n; ++k) args.push_back(typed(k));
-        return Add(StyleOp::Coalesce, args);
-    }
-    if (op == "in") {
-        need(2, 2);
-        return Add(StyleOp::In, {any(1), any(2)});
-    }
-    if (op == "to-string" || op == "to-boolean" || op == "upcase" || op == "downcase" || op == "length") {
-        need(1, 1);
-        const StyleOp o = op == "to-string"    ? StyleOp::ToString
-                          : op == "to-boolean" ? StyleOp::ToBoolean
-                          : op == "upcase"     ? StyleOp::Upcase
-                          : op == "downcase"   ? StyleOp::Downcase
-                                               : StyleOp::Length;
-        return Add(o, {any(1)});
-    }
-    if (op == "to-number" || op == "to-color") {
-        need(1, 1000);
-        std::vector<uint32_t> args;
-        for (size_t k = 1; k <= n; ++k) args.push_back(any(k));
-        return Add(op == "to-number" ? StyleOp::ToNumber : StyleOp::ToColour, args);
-    }
-    if (op == "string" || op == "number" || op == "boolean") {
-        // Type assertions: the first argument of the asserted type.
-        need(1, 1000);
-        std::vector<uint32_t> args;
-        for (size_t k = 1; k <= n; ++k) args.push_back(typed(k));
-        return args.size() == 1 ? args.front() : Add(StyleOp::Coalesce, args);
-    }
-    if (op == "concat") {
-        need(1, 1000);
-        std::vector<uint32_t> args;
-        for (size_t k = 1; k <= n; ++k) args.push_back(any(k));
-        return Add(StyleOp::Concat, args);
-    }
-    if (op == "format") {
-        // Formatted text: the text parts joined; their style overrides are not read.
-        std::vector<uint32_t> args;
-        for (size_t k = 1; k <= n; ++k)
-            if (!j[k].is_object()) args.push_back(any(k));
-        if (args.empty()) Fail("'format' without text");
-        m_warnings.push_back(m_where + ": 'format' options are not supported; the text is drawn plain");
-        return Add(StyleOp::Concat, args);
-    }
-    if (op == "+" || op == "*" || op == "min" || op == "max") {
-        need(1, 1000);
-        std::vector<uint32_t> args;
-        for (size_t k = 1; k <= n; ++k) args.push_back(numeric(k));
-        const StyleOp o = op == "+" ? StyleOp::Add : op == "*" ? StyleOp::Multiply : op == "min" ? StyleOp::Minimum : StyleOp::Maximum;
-        return Add(o, args);
-    }
-    if (op == "-") {
-        need(1, 2);
-        if (n == 1) return Add(StyleOp::Subtract, {numeric(1)});
-        return Add(StyleOp::Subtract, {numeric(1), numeric(2)});
-    }
-    if (op == "/" || op == "%" || op == "^") {
-        need(2, 2);
-        const StyleOp o = op == "/" ? StyleOp::Divide : op == "%" ? StyleOp::Modulo : StyleOp::Power;
-        return Add(o, {numeric(1), numeric(2)});
-    }
-    if (op == "abs" || op == "floor" || op == "ceil" || op == "round" || op == "sqrt") {
-        need(1, 1);
-        const StyleOp o = op == "abs" ? StyleOp::Absolute : op == "floor" ? StyleOp::Floor : op == "ceil" ? StyleOp::Ceil
-                          : op == "round" ? StyleOp::Round : StyleOp::Sqrt;
-        return Add(o, {numeric(1)});
-    }
     // The stop and output pairs of 'step' and 'interpolate' (from j[3] on):
     // literal stops in ascending order, each followed by its output.
     const auto StopPairs = [&](const char* aStop, const char* stops, std::vector<uint32_t>& args) {
@@ -504,39 +381,84 @@ uint32_t StyleCompiler::Expression(const json& j, StyleProperty::Kind kind) {
             args.push_back(typed(k + 1));
         }
     };
-    if (op == "step") {
-        if (n < 2 || n % 2 != 0) Fail("'step' needs an input, an output and stop and output pairs");
-        std::vector<uint32_t> args{numeric(1), typed(2)};
-        StopPairs("a 'step' stop", "'step' stops", args);
-        return Add(StyleOp::Step, args);
-    }
-    if (op == "interpolate") {
-        if (n < 4 || n % 2 != 0) Fail("'interpolate' needs a type, an input and stop and output pairs");
-        const json& t = j[1];
-        double base = 1;
-        if (!t.is_array() || t.empty() || !t[0].is_string()) Fail("'interpolate' needs a type such as [\"linear\"]");
-        const std::string type = t[0].get<std::string>();
-        if (type == "exponential") {
-            if (t.size() != 2 || !t[1].is_number()) Fail("[\"exponential\", base] needs a base");
-            base = t[1].get<double>();
-            if (!(base > 0) || !std::isfinite(base)) Fail("an exponential base must be above 0");
-        } else if (type == "cubic-bezier") {
-            m_warnings.push_back(m_where + ": 'cubic-bezier' interpolation is drawn linear");
-        } else if (type != "linear") {
-            Fail("unknown interpolation type '" + type + "'");
+
+    switch (o.op) {
+        case StyleOp::Literal: return AddValue(LiteralValue(j[1], kind));
+        case StyleOp::Get:
+        case StyleOp::Has:
+            if (!j[1].is_string()) Fail("'" + op + "' with an object argument or a computed key is not supported");
+            return AddKey(o.op, j[1].get<std::string>());
+        case StyleOp::Equal:
+        case StyleOp::NotEqual:
+        case StyleOp::Less:
+        case StyleOp::LessEqual:
+        case StyleOp::Greater:
+        case StyleOp::GreaterEqual: return Add(o.op, {any(1), any(2)});
+        case StyleOp::Match: {
+            if (n < o.min || n % 2 != 0) Fail("'match' needs an input, label and output pairs and a fallback");
+            std::vector<uint32_t> args{any(1)};
+            for (size_t k = 2; k + 1 <= n - 1; k += 2) {
+                const json& label = j[k];
+                if (label.is_object() || (label.is_array() && label.empty()))
+                    Fail("a 'match' label must be a number, a string or an array of them");
+                if (label.is_array())
+                    for (const json& e : label)
+                        if (!e.is_string() && !e.is_number()) Fail("a 'match' label must be a number or a string");
+                args.push_back(AddValue(LiteralValue(label, StyleProperty::Text)));
+                args.push_back(typed(k + 1));
+            }
+            args.push_back(typed(n));
+            return Add(StyleOp::Match, args);
         }
-        std::vector<uint32_t> args{numeric(2)};
-        StopPairs("an 'interpolate' stop", "'interpolate' stops", args);
-        const uint32_t node = Add(StyleOp::Interpolate, args);
-        m_program->nodes[node].base = base;
-        return node;
+        case StyleOp::Case: {
+            if (n < o.min || n % 2 != 1) Fail("'case' needs condition and output pairs and a fallback");
+            std::vector<uint32_t> args;
+            for (size_t k = 1; k < n; k += 2) {
+                args.push_back(boolean(k));
+                args.push_back(typed(k + 1));
+            }
+            args.push_back(typed(n));
+            return Add(StyleOp::Case, args);
+        }
+        case StyleOp::Format: {
+            // Formatted text: the text parts joined; their style overrides are not read.
+            std::vector<uint32_t> args;
+            for (size_t k = 1; k <= n; ++k)
+                if (!j[k].is_object()) args.push_back(any(k));
+            if (args.empty()) Fail("'format' without text");
+            m_warnings.push_back(m_where + ": 'format' options are not supported; the text is drawn plain");
+            return Add(StyleOp::Format, args);
+        }
+        case StyleOp::Step: {
+            if (n < o.min || n % 2 != 0) Fail("'step' needs an input, an output and stop and output pairs");
+            std::vector<uint32_t> args{numeric(1), typed(2)};
+            StopPairs("a 'step' stop", "'step' stops", args);
+            return Add(StyleOp::Step, args);
+        }
+        case StyleOp::Interpolate: {
+            if (n < o.min || n % 2 != 0) Fail("'interpolate' needs a type, an input and stop and output pairs");
+            const json& t = j[1];
+            double base = 1;
+            if (!t.is_array() || t.empty() || !t[0].is_string()) Fail("'interpolate' needs a type such as [\"linear\"]");
+            const std::string type = t[0].get<std::string>();
+            if (type == "exponential") {
+                if (t.size() != 2 || !t[1].is_number()) Fail("[\"exponential\", base] needs a base");
+                base = t[1].get<double>();
+                if (!(base > 0) || !std::isfinite(base)) Fail("an exponential base must be above 0");
+            } else if (type == "cubic-bezier") {
+                m_warnings.push_back(m_where + ": 'cubic-bezier' interpolation is drawn linear");
+            } else if (type != "linear") {
+                Fail("unknown interpolation type '" + type + "'");
+            }
+            std::vector<uint32_t> args{numeric(2)};
+            StopPairs("an 'interpolate' stop", "'interpolate' stops", args);
+            const uint32_t node = Add(StyleOp::Interpolate, args);
+            m_program->nodes[node].base = base;
+            return node;
+        }
+        default: break;
     }
-    if (op == "interpolate-hcl" || op == "interpolate-lab") Fail("'" + op + "' is not supported");
-    if (IsOperator(op)) Fail("unsupported operator '" + op + "'");
-    // Not an operator: an array literal such as ["Open Sans Regular"] where
-    // an array is expected, else a mistake.
-    if (kind != StyleProperty::TextArray && kind != StyleProperty::NumberArray) Fail("unknown operator '" + op + "'");
-    return AddValue(LiteralValue(j, kind));
+    Fail("'" + op + "' has no reader");
 }
 
 }  // namespace zqstyle

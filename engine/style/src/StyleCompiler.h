@@ -16,8 +16,12 @@ namespace zqstyle {
 /// categorical, identity) and expressions; and filters in both the legacy
 /// form (`["==", "class", "park"]`, `$type`, `$id`, `in`, `!in`, `has`,
 /// `none` …) and the expression form. Literal strings become colours where a
-/// colour is expected, and `{token}` text becomes a concatenation of the
-/// feature's properties.
+/// colour is expected, values of an enumerated property their enumerator,
+/// and `{token}` text becomes a concatenation of the feature's properties.
+/// Expressions are read by the operator table (StyleOperators.def): its
+/// line gives an operator's numbers of arguments and how each is read; the
+/// few with a shape of their own (match, case, step, interpolate, literal,
+/// get, comparisons, format) have their reader in Operator().
 ///
 /// Anything it cannot read (an unknown operator, a wrong type) adds one
 /// warning naming `where` (the layer and property) and gives an empty
@@ -28,7 +32,10 @@ class StyleCompiler {
 public:
     StyleCompiler(const std::string& where, std::vector<std::string>& warnings);
 
-    StyleExpression Value(const nlohmann::json& value, StyleProperty::Kind kind);
+    /// `values`: for kind Enum, the property's value set; its values are
+    /// checked at load and carry their index (StyleValue::choice).
+    StyleExpression Value(const nlohmann::json& value, StyleProperty::Kind kind,
+                          const StyleProperty::Values* values = nullptr);
     StyleExpression Filter(const nlohmann::json& filter);
 
 private:
@@ -36,6 +43,8 @@ private:
         std::string message;
     };
     uint32_t Expression(const nlohmann::json& j, StyleProperty::Kind kind);
+    /// The operators whose arguments are not a plain list (StyleOperator::Custom).
+    uint32_t Operator(const StyleOperator& o, const nlohmann::json& j, StyleProperty::Kind kind);
     uint32_t LegacyFilter(const nlohmann::json& j);
     uint32_t FilterNode(const nlohmann::json& j);
     uint32_t Function(const nlohmann::json& j, StyleProperty::Kind kind);
@@ -61,6 +70,7 @@ private:
     std::string m_where;
     std::vector<std::string>& m_warnings;
     std::shared_ptr<StyleExpression::Program> m_program;
+    const StyleProperty::Values* m_values = nullptr;
 };
 
 }  // namespace zqstyle

@@ -225,18 +225,8 @@ StyleDocument StyleDocument::Parse(const std::string& text, const std::string& n
             for (const std::string& w : warnings) d.Warn(w);
         }
 
-        // Defaults first, then what the document sets.
+        // What the document sets; the rest reads the table's defaults.
         const int bit = LayerBit(layer.type);
-        for (int k = 0; k < StyleProperty::Count; ++k) {
-            const StyleProperty& p = StyleProperty::Of(static_cast<StyleProperty::Id>(k));
-            if (!(p.layers & bit) || !*p.fallback) continue;
-            std::vector<std::string> ignored;
-            StyleCompiler c("", ignored);
-            const json value = p.kind == StyleProperty::Number ? json(std::stod(p.fallback))
-                               : p.kind == StyleProperty::Boolean ? json(std::string(p.fallback) == "true")
-                                                                  : json(p.fallback);
-            layer.SetProperty(static_cast<StyleProperty::Id>(k), c.Value(value, p.kind), false);
-        }
         for (const char* section : {"layout", "paint"}) {
             const json* props = section[0] == 'l' ? member("layout") : (l.contains("paint") ? &l["paint"] : nullptr);
             if (!props) continue;
@@ -264,20 +254,25 @@ StyleDocument StyleDocument::Parse(const std::string& text, const std::string& n
                     if (!StyleProperty::Harmless(name)) d.Warn(pat + ": unsupported property");
                     continue;
                 }
-                if (p->layout != (section[0] == 'l'))
-                    d.Warn(pat + ": a " + (p->layout ? "layout" : "paint") + " property under '" + section + "'");
-                if (id == StyleProperty::Visibility) {
-                    if (it.value().is_string() && (it.value() == "visible" || it.value() == "none"))
-                        layer.visible = it.value() == "visible";
-                    else
-                        d.Warn(pat + ": expected \"visible\" or \"none\"; the layer stays visible");
-                    continue;
-                }
+                const bool layout = p->section == StyleProperty::Layout;
+                if (layout != (section[0] == 'l'))
+                    d.Warn(pat + ": a " + (layout ? "layout" : "paint") + " property under '" + section + "'");
                 std::vector<std::string> warnings;
                 StyleCompiler compiler(pat, warnings);
-                StyleExpression e = compiler.Value(it.value(), p->kind);
+                StyleExpression e = compiler.Value(it.value(), p->kind, p->values);
                 for (const std::string& w : warnings) d.Warn(w);
-                if (!e.IsEmpty()) layer.SetProperty(id, std::move(e), true);
+                if (e.IsEmpty()) continue;
+                if (p->expressions != StyleProperty::DataDriven && e.FeatureDependent()) {
+                    d.Warn(pat + ": does not depend on feature data; the default is used");
+                    continue;
+                }
+                if (p->expressions == StyleProperty::Constant && e.ZoomDependent()) {
+                    d.Warn(pat + ": does not depend on the zoom; the default is used");
+                    continue;
+                }
+                layer.SetProperty(id, std::move(e));
+                if (id == StyleProperty::Visibility)
+                    layer.visible = layer.Enum<StyleProperty::Visibility>(StyleContext()) != StyleVisibility::Hidden;
             }
         }
         d.m_layers.push_back(std::move(layer));

@@ -106,10 +106,6 @@ StyleExpression StyleExpression::Constant(const StyleValue& v) {
 bool StyleExpression::ZoomDependent() const { return m_program && m_program->nodes[m_program->root].zoom; }
 bool StyleExpression::FeatureDependent() const { return m_program && m_program->nodes[m_program->root].feature; }
 
-StyleValue StyleExpression::Evaluate(const StyleContext& c, const StyleFeature* f) const {
-    if (!m_program) return StyleValue();
-    return Eval(m_program->root, c, f);
-}
 
 double StyleExpression::Number(const StyleContext& c, const StyleFeature* f, double fallback) const {
     const StyleValue v = Evaluate(c, f);
@@ -141,235 +137,320 @@ std::string StyleExpression::Text(const StyleContext& c, const StyleFeature* f, 
     return fallback;
 }
 
-StyleValue StyleExpression::Eval(uint32_t index, const StyleContext& c, const StyleFeature* f) const {
-    const Program& p = *m_program;
-    const Node& n = p.nodes[index];
-    const uint32_t* a = p.args.data() + n.first;
-    auto arg = [&](uint32_t k) { return Eval(a[k], c, f); };
-    auto number = [&](uint32_t k) {
-        const StyleValue v = arg(k);
+namespace {
+
+using Node = StyleExpression::Node;
+using Program = StyleExpression::Program;
+
+/// One evaluation: the program, the context, the feature and the scratch
+/// space, passed to each operation's function.
+struct Evaluation {
+    const Program& p;
+    const StyleContext& c;
+    const StyleFeature* f;
+    StyleScratch& scratch;
+
+    StyleValue Eval(uint32_t index) const;
+    StyleValue Arg(const Node& n, uint32_t k) const { return Eval(p.args[n.first + k]); }
+    /// The argument as a number; NaN when it is none.
+    double Number(const Node& n, uint32_t k) const {
+        const StyleValue v = Arg(n, k);
         return v.kind == StyleValue::Number ? v.number : std::nan("");
-    };
-    switch (n.op) {
-        case StyleOp::Literal: return n.value;
-        case StyleOp::Get: {
-            StyleValue v;
-            if (f && f->Property(p.keys[n.key], v)) return v;
-            return StyleValue();
-        }
-        case StyleOp::Has: {
-            StyleValue v;
-            return StyleValue::Of(f != nullptr && f->Property(p.keys[n.key], v));
-        }
-        case StyleOp::GeometryType: {
-            static const char* const names[] = {"Unknown", "Point", "LineString", "Polygon"};
-            const int g = f ? static_cast<int>(f->GeometryType()) : 0;
-            const char* s = names[g >= 0 && g <= 3 ? g : 0];
-            return StyleValue::Of(s, std::strlen(s));
-        }
-        case StyleOp::Id: {
-            uint64_t id = 0;
-            if (f && f->Id(id)) return StyleValue::Of(static_cast<double>(id));
-            return StyleValue();
-        }
-        case StyleOp::Zoom: return StyleValue::Of(c.zoom);
-        case StyleOp::Not: return StyleValue::Of(!Truthy(arg(0)));
-        case StyleOp::All:
-            for (uint32_t k = 0; k < n.count; ++k)
-                if (!Truthy(arg(k))) return StyleValue::Of(false);
-            return StyleValue::Of(true);
-        case StyleOp::Any:
-            for (uint32_t k = 0; k < n.count; ++k)
-                if (Truthy(arg(k))) return StyleValue::Of(true);
-            return StyleValue::Of(false);
-        case StyleOp::Equal: return StyleValue::Of(arg(0) == arg(1));
-        case StyleOp::NotEqual: return StyleValue::Of(arg(0) != arg(1));
-        case StyleOp::Less:
-        case StyleOp::LessEqual:
-        case StyleOp::Greater:
-        case StyleOp::GreaterEqual: {
-            int order = 0;
-            if (!Order(arg(0), arg(1), order)) return StyleValue::Of(false);
-            const bool r = n.op == StyleOp::Less        ? order < 0
-                           : n.op == StyleOp::LessEqual ? order <= 0
-                           : n.op == StyleOp::Greater   ? order > 0
-                                                        : order >= 0;
-            return StyleValue::Of(r);
-        }
-        case StyleOp::Match: {
-            // input, (label, output)…, fallback; a label may be an array of labels.
-            const StyleValue input = arg(0);
-            for (uint32_t k = 1; k + 1 < n.count; k += 2) {
-                const StyleValue label = arg(k);
-                if (label.kind == StyleValue::Array) {
-                    for (size_t i = 0; i < label.count; ++i)
-                        if (label.items[i] == input) return arg(k + 1);
-                } else if (label == input) {
-                    return arg(k + 1);
-                }
-            }
-            return arg(n.count - 1);
-        }
-        case StyleOp::Case:
-            for (uint32_t k = 0; k + 1 < n.count; k += 2) {
-                const StyleValue condition = arg(k);
-                if (condition.kind == StyleValue::Boolean && condition.boolean) return arg(k + 1);
-            }
-            return arg(n.count - 1);
-        case StyleOp::Coalesce:
-            for (uint32_t k = 0; k < n.count; ++k) {
-                const StyleValue v = arg(k);
-                if (!v.IsNull()) return v;
-            }
-            return StyleValue();
-        case StyleOp::In: {
-            const StyleValue needle = arg(0), hay = arg(1);
-            if (hay.kind == StyleValue::Array) {
-                for (size_t i = 0; i < hay.count; ++i)
-                    if (hay.items[i] == needle) return StyleValue::Of(true);
-                return StyleValue::Of(false);
-            }
-            if (hay.kind == StyleValue::String && needle.kind == StyleValue::String) {
-                if (needle.length == 0) return StyleValue::Of(true);
-                for (size_t i = 0; i + needle.length <= hay.length; ++i)
-                    if (std::memcmp(hay.text + i, needle.text, needle.length) == 0) return StyleValue::Of(true);
-            }
-            return StyleValue::Of(false);
-        }
-        case StyleOp::InList: {
-            // The legacy form: the first argument's value among the others.
-            const StyleValue v = arg(0);
-            if (v.IsNull()) return StyleValue::Of(false);
-            for (uint32_t k = 1; k < n.count; ++k)
-                if (arg(k) == v) return StyleValue::Of(true);
-            return StyleValue::Of(false);
-        }
-        case StyleOp::ToString: {
-            const StyleValue v = arg(0);
-            if (v.kind == StyleValue::String) return v;
-            char* out = p.scratch[n.scratch].data();
-            size_t len = 0;
-            if (v.kind == StyleValue::Number) len = FormatNumber(v.number, out, 256);
-            else if (v.kind == StyleValue::Boolean) len = static_cast<size_t>(std::snprintf(out, 256, "%s", v.boolean ? "true" : "false"));
-            else if (v.kind == StyleValue::Colour)
-                len = static_cast<size_t>(std::snprintf(out, 256, "rgba(%g,%g,%g,%g)", v.colour.r, v.colour.g,
-                                                        v.colour.b, v.colour.a));
-            return StyleValue::Of(out, len);
-        }
-        case StyleOp::ToNumber:
-            for (uint32_t k = 0; k < n.count; ++k) {
-                double d;
-                const StyleValue v = arg(k);
-                if (v.kind == StyleValue::Null && k + 1 < n.count) continue;
-                if (ParseNumber(v, d)) return StyleValue::Of(d);
-            }
-            return StyleValue();
-        case StyleOp::ToBoolean: return StyleValue::Of(Truthy(arg(0)));
-        case StyleOp::ToColour:
-            for (uint32_t k = 0; k < n.count; ++k) {
-                const StyleValue v = arg(k);
-                if (v.kind == StyleValue::Colour) return v;
-                StyleColour col;
-                if (v.kind == StyleValue::String && StyleColour::Parse(v.Text(), col)) return StyleValue::Of(col);
-            }
-            return StyleValue();
-        case StyleOp::Step: {
-            // input, output0, (stop, output)…
-            const double x = number(0);
-            uint32_t chosen = 1;
-            for (uint32_t k = 2; k + 1 < n.count; k += 2) {
-                const StyleValue stop = arg(k);
-                if (stop.kind != StyleValue::Number || !(x >= stop.number)) break;
-                chosen = k + 1;
-            }
-            return arg(chosen);
-        }
-        case StyleOp::Interpolate: {
-            // input, (stop, output)…: clamped outside the stops.
-            const double x = number(0);
-            const uint32_t stops = (n.count - 1) / 2;
-            if (stops == 0) return StyleValue();
-            auto stopAt = [&](uint32_t s) { return p.nodes[a[1 + 2 * s]].value.number; };
-            if (std::isnan(x) || x <= stopAt(0)) return arg(2);
-            if (x >= stopAt(stops - 1)) return arg(2 * stops);
-            uint32_t s = 1;
-            while (s < stops - 1 && x > stopAt(s)) ++s;
-            const double t = Progress(x, stopAt(s - 1), stopAt(s), n.base);
-            const StyleValue lo = arg(2 * s), hi = arg(2 * s + 2);
-            if (lo.kind == StyleValue::Number && hi.kind == StyleValue::Number)
-                return StyleValue::Of(lo.number + (hi.number - lo.number) * t);
-            if (lo.kind == StyleValue::Colour && hi.kind == StyleValue::Colour)
-                return StyleValue::Of(lo.colour.Mix(hi.colour, t));
-            return t < 1 ? lo : hi;
-        }
-        case StyleOp::Add: {
-            double s = 0;
-            for (uint32_t k = 0; k < n.count; ++k) s += number(k);
-            return StyleValue::Of(s);
-        }
-        case StyleOp::Multiply: {
-            double s = 1;
-            for (uint32_t k = 0; k < n.count; ++k) s *= number(k);
-            return StyleValue::Of(s);
-        }
-        case StyleOp::Subtract: return StyleValue::Of(n.count == 1 ? -number(0) : number(0) - number(1));
-        case StyleOp::Divide: return StyleValue::Of(number(0) / number(1));
-        case StyleOp::Modulo: return StyleValue::Of(std::fmod(number(0), number(1)));
-        case StyleOp::Power: return StyleValue::Of(std::pow(number(0), number(1)));
-        case StyleOp::Minimum:
-        case StyleOp::Maximum: {
-            double s = number(0);
-            for (uint32_t k = 1; k < n.count; ++k) {
-                const double v = number(k);
-                s = n.op == StyleOp::Minimum ? (v < s ? v : s) : (v > s ? v : s);
-            }
-            return StyleValue::Of(s);
-        }
-        case StyleOp::Absolute: return StyleValue::Of(std::fabs(number(0)));
-        case StyleOp::Floor: return StyleValue::Of(std::floor(number(0)));
-        case StyleOp::Ceil: return StyleValue::Of(std::ceil(number(0)));
-        case StyleOp::Round: return StyleValue::Of(std::round(number(0)));
-        case StyleOp::Sqrt: return StyleValue::Of(std::sqrt(number(0)));
-        case StyleOp::Concat: {
-            char* out = p.scratch[n.scratch].data();
-            size_t len = 0;
-            for (uint32_t k = 0; k < n.count; ++k) {
-                StyleValue v = arg(k);
-                char num[32];
-                if (v.kind == StyleValue::Number) v = StyleValue::Of(num, FormatNumber(v.number, num, sizeof num));
-                else if (v.kind == StyleValue::Boolean) v = StyleValue::Of(v.boolean ? "true" : "false", v.boolean ? 4 : 5);
-                if (v.kind != StyleValue::String) continue;
-                const size_t take = v.length < 255 - len ? v.length : 255 - len;
-                if (take) std::memcpy(out + len, v.text, take);
-                len += take;
-            }
-            return StyleValue::Of(out, len);
-        }
-        case StyleOp::Upcase:
-        case StyleOp::Downcase: {
-            const StyleValue v = arg(0);
-            if (v.kind != StyleValue::String) return v;
-            char* out = p.scratch[n.scratch].data();
-            const size_t len = v.length < 255 ? v.length : 255;
-            for (size_t i = 0; i < len; ++i) {
-                const char ch = v.text[i];
-                out[i] = n.op == StyleOp::Upcase ? (ch >= 'a' && ch <= 'z' ? ch - 32 : ch)
-                                                 : (ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
-            }
-            return StyleValue::Of(out, len);
-        }
-        case StyleOp::Length: {
-            const StyleValue v = arg(0);
-            if (v.kind == StyleValue::String) {
-                size_t chars = 0;
-                for (size_t i = 0; i < v.length; ++i) chars += (static_cast<unsigned char>(v.text[i]) & 0xC0) != 0x80;
-                return StyleValue::Of(static_cast<double>(chars));
-            }
-            if (v.kind == StyleValue::Array) return StyleValue::Of(static_cast<double>(v.count));
-            return StyleValue();
+    }
+    char* Text(const Node& n) const { return scratch.Slot(n.scratch); }
+};
+
+// One function per operation (StyleOperators.def names them).
+
+StyleValue EvalLiteral(const Evaluation&, const Node& n) { return n.value; }
+
+StyleValue EvalGet(const Evaluation& e, const Node& n) {
+    StyleValue v;
+    if (e.f && e.f->Property(e.p.keys[n.key], v)) return v;
+    return StyleValue();
+}
+
+StyleValue EvalHas(const Evaluation& e, const Node& n) {
+    StyleValue v;
+    return StyleValue::Of(e.f != nullptr && e.f->Property(e.p.keys[n.key], v));
+}
+
+StyleValue EvalGeometryType(const Evaluation& e, const Node&) {
+    static const char* const names[] = {"Unknown", "Point", "LineString", "Polygon"};
+    const int g = e.f ? static_cast<int>(e.f->GeometryType()) : 0;
+    const char* s = names[g >= 0 && g <= 3 ? g : 0];
+    return StyleValue::Of(s, std::strlen(s));
+}
+
+StyleValue EvalId(const Evaluation& e, const Node&) {
+    uint64_t id = 0;
+    if (e.f && e.f->Id(id)) return StyleValue::Of(static_cast<double>(id));
+    return StyleValue();
+}
+
+StyleValue EvalZoom(const Evaluation& e, const Node&) { return StyleValue::Of(e.c.zoom); }
+
+StyleValue EvalNot(const Evaluation& e, const Node& n) { return StyleValue::Of(!Truthy(e.Arg(n, 0))); }
+
+StyleValue EvalAll(const Evaluation& e, const Node& n) {
+    for (uint32_t k = 0; k < n.count; ++k)
+        if (!Truthy(e.Arg(n, k))) return StyleValue::Of(false);
+    return StyleValue::Of(true);
+}
+
+StyleValue EvalAny(const Evaluation& e, const Node& n) {
+    for (uint32_t k = 0; k < n.count; ++k)
+        if (Truthy(e.Arg(n, k))) return StyleValue::Of(true);
+    return StyleValue::Of(false);
+}
+
+StyleValue EvalNoneOf(const Evaluation& e, const Node& n) { return StyleValue::Of(!EvalAny(e, n).boolean); }
+
+StyleValue EvalEqual(const Evaluation& e, const Node& n) { return StyleValue::Of(e.Arg(n, 0) == e.Arg(n, 1)); }
+
+StyleValue EvalNotEqual(const Evaluation& e, const Node& n) { return StyleValue::Of(e.Arg(n, 0) != e.Arg(n, 1)); }
+
+StyleValue EvalOrder(const Evaluation& e, const Node& n) {
+    int order = 0;
+    if (!Order(e.Arg(n, 0), e.Arg(n, 1), order)) return StyleValue::Of(false);
+    const bool r = n.op == StyleOp::Less        ? order < 0
+                   : n.op == StyleOp::LessEqual ? order <= 0
+                   : n.op == StyleOp::Greater   ? order > 0
+                                                : order >= 0;
+    return StyleValue::Of(r);
+}
+
+StyleValue EvalMatch(const Evaluation& e, const Node& n) {
+    // input, (label, output)…, fallback; a label may be an array of labels.
+    const StyleValue input = e.Arg(n, 0);
+    for (uint32_t k = 1; k + 1 < n.count; k += 2) {
+        const StyleValue label = e.Arg(n, k);
+        if (label.kind == StyleValue::Array) {
+            for (size_t i = 0; i < label.count; ++i)
+                if (label.items[i] == input) return e.Arg(n, k + 1);
+        } else if (label == input) {
+            return e.Arg(n, k + 1);
         }
     }
+    return e.Arg(n, n.count - 1);
+}
+
+StyleValue EvalCase(const Evaluation& e, const Node& n) {
+    for (uint32_t k = 0; k + 1 < n.count; k += 2) {
+        const StyleValue condition = e.Arg(n, k);
+        if (condition.kind == StyleValue::Boolean && condition.boolean) return e.Arg(n, k + 1);
+    }
+    return e.Arg(n, n.count - 1);
+}
+
+StyleValue EvalCoalesce(const Evaluation& e, const Node& n) {
+    for (uint32_t k = 0; k < n.count; ++k) {
+        const StyleValue v = e.Arg(n, k);
+        if (!v.IsNull()) return v;
+    }
     return StyleValue();
+}
+
+StyleValue EvalIn(const Evaluation& e, const Node& n) {
+    const StyleValue needle = e.Arg(n, 0), hay = e.Arg(n, 1);
+    if (hay.kind == StyleValue::Array) {
+        for (size_t i = 0; i < hay.count; ++i)
+            if (hay.items[i] == needle) return StyleValue::Of(true);
+        return StyleValue::Of(false);
+    }
+    if (hay.kind == StyleValue::String && needle.kind == StyleValue::String) {
+        if (needle.length == 0) return StyleValue::Of(true);
+        for (size_t i = 0; i + needle.length <= hay.length; ++i)
+            if (std::memcmp(hay.text + i, needle.text, needle.length) == 0) return StyleValue::Of(true);
+    }
+    return StyleValue::Of(false);
+}
+
+StyleValue EvalInList(const Evaluation& e, const Node& n) {
+    // The legacy form: the first argument's value among the others.
+    const StyleValue v = e.Arg(n, 0);
+    if (v.IsNull()) return StyleValue::Of(false);
+    for (uint32_t k = 1; k < n.count; ++k)
+        if (e.Arg(n, k) == v) return StyleValue::Of(true);
+    return StyleValue::Of(false);
+}
+
+StyleValue EvalToString(const Evaluation& e, const Node& n) {
+    const StyleValue v = e.Arg(n, 0);
+    if (v.kind == StyleValue::String) return v;
+    char* out = e.Text(n);
+    const size_t size = StyleScratch::kTextBytes;
+    size_t len = 0;
+    if (v.kind == StyleValue::Number) len = FormatNumber(v.number, out, size);
+    else if (v.kind == StyleValue::Boolean) len = static_cast<size_t>(std::snprintf(out, size, "%s", v.boolean ? "true" : "false"));
+    else if (v.kind == StyleValue::Colour)
+        len = static_cast<size_t>(
+            std::snprintf(out, size, "rgba(%g,%g,%g,%g)", v.colour.r, v.colour.g, v.colour.b, v.colour.a));
+    return StyleValue::Of(out, len);
+}
+
+StyleValue EvalToNumber(const Evaluation& e, const Node& n) {
+    for (uint32_t k = 0; k < n.count; ++k) {
+        double d;
+        const StyleValue v = e.Arg(n, k);
+        if (v.kind == StyleValue::Null && k + 1 < n.count) continue;
+        if (ParseNumber(v, d)) return StyleValue::Of(d);
+    }
+    return StyleValue();
+}
+
+StyleValue EvalToBoolean(const Evaluation& e, const Node& n) { return StyleValue::Of(Truthy(e.Arg(n, 0))); }
+
+StyleValue EvalToColour(const Evaluation& e, const Node& n) {
+    for (uint32_t k = 0; k < n.count; ++k) {
+        const StyleValue v = e.Arg(n, k);
+        if (v.kind == StyleValue::Colour) return v;
+        StyleColour col;
+        if (v.kind == StyleValue::String && StyleColour::Parse(v.Text(), col)) return StyleValue::Of(col);
+    }
+    return StyleValue();
+}
+
+StyleValue EvalStep(const Evaluation& e, const Node& n) {
+    // input, output0, (stop, output)…
+    const double x = e.Number(n, 0);
+    uint32_t chosen = 1;
+    for (uint32_t k = 2; k + 1 < n.count; k += 2) {
+        const StyleValue stop = e.Arg(n, k);
+        if (stop.kind != StyleValue::Number || !(x >= stop.number)) break;
+        chosen = k + 1;
+    }
+    return e.Arg(n, chosen);
+}
+
+StyleValue EvalInterpolate(const Evaluation& e, const Node& n) {
+    // input, (stop, output)…: clamped outside the stops.
+    const double x = e.Number(n, 0);
+    const uint32_t stops = (n.count - 1) / 2;
+    if (stops == 0) return StyleValue();
+    const uint32_t* a = e.p.args.data() + n.first;
+    auto stopAt = [&](uint32_t s) { return e.p.nodes[a[1 + 2 * s]].value.number; };
+    if (std::isnan(x) || x <= stopAt(0)) return e.Arg(n, 2);
+    if (x >= stopAt(stops - 1)) return e.Arg(n, 2 * stops);
+    uint32_t s = 1;
+    while (s < stops - 1 && x > stopAt(s)) ++s;
+    const double t = Progress(x, stopAt(s - 1), stopAt(s), n.base);
+    const StyleValue lo = e.Arg(n, 2 * s), hi = e.Arg(n, 2 * s + 2);
+    if (lo.kind == StyleValue::Number && hi.kind == StyleValue::Number)
+        return StyleValue::Of(lo.number + (hi.number - lo.number) * t);
+    if (lo.kind == StyleValue::Colour && hi.kind == StyleValue::Colour) return StyleValue::Of(lo.colour.Mix(hi.colour, t));
+    return t < 1 ? lo : hi;
+}
+
+StyleValue EvalAdd(const Evaluation& e, const Node& n) {
+    double s = 0;
+    for (uint32_t k = 0; k < n.count; ++k) s += e.Number(n, k);
+    return StyleValue::Of(s);
+}
+
+StyleValue EvalSubtract(const Evaluation& e, const Node& n) {
+    return StyleValue::Of(n.count == 1 ? -e.Number(n, 0) : e.Number(n, 0) - e.Number(n, 1));
+}
+
+StyleValue EvalMultiply(const Evaluation& e, const Node& n) {
+    double s = 1;
+    for (uint32_t k = 0; k < n.count; ++k) s *= e.Number(n, k);
+    return StyleValue::Of(s);
+}
+
+StyleValue EvalDivide(const Evaluation& e, const Node& n) { return StyleValue::Of(e.Number(n, 0) / e.Number(n, 1)); }
+
+StyleValue EvalModulo(const Evaluation& e, const Node& n) {
+    return StyleValue::Of(std::fmod(e.Number(n, 0), e.Number(n, 1)));
+}
+
+StyleValue EvalPower(const Evaluation& e, const Node& n) { return StyleValue::Of(std::pow(e.Number(n, 0), e.Number(n, 1))); }
+
+StyleValue EvalMinimum(const Evaluation& e, const Node& n) {
+    double s = e.Number(n, 0);
+    for (uint32_t k = 1; k < n.count; ++k) {
+        const double v = e.Number(n, k);
+        s = v < s ? v : s;
+    }
+    return StyleValue::Of(s);
+}
+
+StyleValue EvalMaximum(const Evaluation& e, const Node& n) {
+    double s = e.Number(n, 0);
+    for (uint32_t k = 1; k < n.count; ++k) {
+        const double v = e.Number(n, k);
+        s = v > s ? v : s;
+    }
+    return StyleValue::Of(s);
+}
+
+StyleValue EvalAbsolute(const Evaluation& e, const Node& n) { return StyleValue::Of(std::fabs(e.Number(n, 0))); }
+StyleValue EvalFloor(const Evaluation& e, const Node& n) { return StyleValue::Of(std::floor(e.Number(n, 0))); }
+StyleValue EvalCeil(const Evaluation& e, const Node& n) { return StyleValue::Of(std::ceil(e.Number(n, 0))); }
+StyleValue EvalRound(const Evaluation& e, const Node& n) { return StyleValue::Of(std::round(e.Number(n, 0))); }
+StyleValue EvalSqrt(const Evaluation& e, const Node& n) { return StyleValue::Of(std::sqrt(e.Number(n, 0))); }
+
+StyleValue EvalConcat(const Evaluation& e, const Node& n) {
+    char* out = e.Text(n);
+    const size_t room = StyleScratch::kTextBytes - 1;
+    size_t len = 0;
+    for (uint32_t k = 0; k < n.count; ++k) {
+        StyleValue v = e.Arg(n, k);
+        char num[32];
+        if (v.kind == StyleValue::Number) v = StyleValue::Of(num, FormatNumber(v.number, num, sizeof num));
+        else if (v.kind == StyleValue::Boolean) v = StyleValue::Of(v.boolean ? "true" : "false", v.boolean ? 4 : 5);
+        if (v.kind != StyleValue::String) continue;
+        const size_t take = v.length < room - len ? v.length : room - len;
+        if (take) std::memcpy(out + len, v.text, take);
+        len += take;
+    }
+    return StyleValue::Of(out, len);
+}
+
+StyleValue ChangeCase(const Evaluation& e, const Node& n, bool up) {
+    const StyleValue v = e.Arg(n, 0);
+    if (v.kind != StyleValue::String) return v;
+    char* out = e.Text(n);
+    const size_t room = StyleScratch::kTextBytes - 1;
+    const size_t len = v.length < room ? v.length : room;
+    for (size_t i = 0; i < len; ++i) {
+        const char ch = v.text[i];
+        out[i] = up ? (ch >= 'a' && ch <= 'z' ? ch - 32 : ch) : (ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+    }
+    return StyleValue::Of(out, len);
+}
+
+StyleValue EvalUpcase(const Evaluation& e, const Node& n) { return ChangeCase(e, n, true); }
+StyleValue EvalDowncase(const Evaluation& e, const Node& n) { return ChangeCase(e, n, false); }
+
+StyleValue EvalLength(const Evaluation& e, const Node& n) {
+    const StyleValue v = e.Arg(n, 0);
+    if (v.kind == StyleValue::String) {
+        size_t chars = 0;
+        for (size_t i = 0; i < v.length; ++i) chars += (static_cast<unsigned char>(v.text[i]) & 0xC0) != 0x80;
+        return StyleValue::Of(static_cast<double>(chars));
+    }
+    if (v.kind == StyleValue::Array) return StyleValue::Of(static_cast<double>(v.count));
+    return StyleValue();
+}
+
+StyleValue Evaluation::Eval(uint32_t index) const {
+    const Node& n = p.nodes[index];
+    switch (n.op) {
+#define ZQ_STYLE_OPERATOR(op, name, min, max, arguments, flags, evaluate) \
+    case StyleOp::op: return evaluate(*this, n);
+#include "ZQ_Common/Style/StyleOperators.def"
+    }
+    return StyleValue();
+}
+
+}  // namespace
+
+StyleValue StyleExpression::Evaluate(const StyleContext& c, const StyleFeature* f) const {
+    if (!m_program) return StyleValue();
+    StyleScratch& scratch = c.scratch ? *c.scratch : StyleScratch::OfThisThread();
+    scratch.Reserve(m_program->scratchSlots);
+    return Evaluation{*m_program, c, f, scratch}.Eval(m_program->root);
 }
 
 }  // namespace zqstyle

@@ -444,10 +444,7 @@ TileSource::ReadStatus GeoJsonTileSource::ReadTile(const TileId& id, RawTile& ti
     return Broken;
 }
 
-TileSource::ReadStatus GeoJsonTileSource::ReadDecoded(const TileId& id, DecodedTile& tile,
-                                                      std::vector<std::string>& warnings, std::string& error) {
-    (void)warnings;
-    (void)error;
+TileSource::ReadStatus GeoJsonTileSource::ReadDecoded(const TileId& id, DecodedTile& tile, std::string&) {
     tile.origin = m_path + " " + std::to_string(id.z) + "/" + std::to_string(id.x) + "/" + std::to_string(id.y);
     if (id.z > m_settings.maxZoom) return Absent;
     const std::shared_ptr<const Data> data = Current();

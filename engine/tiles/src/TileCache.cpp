@@ -1,4 +1,4 @@
-#include "ZQ_Common/Tiles/TileCache.h"
+#include "TileCache.h"
 
 #include <algorithm>
 

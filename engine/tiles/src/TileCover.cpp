@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GroundZoom.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 
 namespace zqmap {
@@ -97,6 +98,46 @@ std::vector<TileId> TileCover::Cover(const std::vector<CZQPointDouble>& polygon,
     return out;
 }
 
+bool TileCover::Meets(const std::vector<CZQPointDouble>& polygon, const TileId& id) {
+    if (polygon.size() < 3) return false;
+    const double maxLat = WebMercator::MaxLatitude();
+    std::vector<CZQPointDouble> t;
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const CZQPointDouble& p : polygon) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        t.emplace_back(WebMercator::LonToTileX(p.x, id.z),
+                       WebMercator::LatToTileY(std::max(-maxLat, std::min(maxLat, p.y)), id.z));
+        x0 = std::min(x0, t.back().x);
+        x1 = std::max(x1, t.back().x);
+        y0 = std::min(y0, t.back().y);
+        y1 = std::max(y1, t.back().y);
+    }
+    // Separating axes of a convex polygon and a square: the square's own
+    // (the bounding boxes), then the normal of each side of the polygon.
+    const double tx = id.x, ty = id.y;
+    if (x1 < tx || x0 > tx + 1 || y1 < ty || y0 > ty + 1) return false;
+    double area = 0;
+    for (size_t k = 0; k < t.size(); ++k) {
+        const CZQPointDouble& a = t[k];
+        const CZQPointDouble& b = t[(k + 1) % t.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    const double sign = area >= 0 ? 1.0 : -1.0;
+    for (size_t k = 0; k < t.size(); ++k) {
+        const CZQPointDouble& a = t[k];
+        const CZQPointDouble& b = t[(k + 1) % t.size()];
+        // Outward normal; the square is outside when all its corners are.
+        const double nx = sign * (b.y - a.y), ny = -sign * (b.x - a.x);
+        bool outside = true;
+        for (int c = 0; c < 4 && outside; ++c) {
+            const double cx = tx + (c & 1), cy = ty + (c >> 1);
+            outside = nx * (cx - a.x) + ny * (cy - a.y) > 0;
+        }
+        if (outside) return false;
+    }
+    return true;
+}
+
 std::vector<CZQPointDouble> TileCover::Footprint(ZQ_Common::CZQMapView* view, bool mode3D, int margin,
                                                 CZQPointDouble& focus) {
     const int w = static_cast<int>(view->Width()), h = static_cast<int>(view->Height());
@@ -106,20 +147,23 @@ std::vector<CZQPointDouble> TileCover::Footprint(ZQ_Common::CZQMapView* view, bo
         flat = {{-m, -m}, {w - 1 + m, -m}, {w - 1 + m, h - 1 + m}, {-m, h - 1 + m}};
         focus = view->VpToGp(CZQPointDouble(w / 2, h / 2));
     } else {
-        // The ground the tilted picture shows, from its top row down: the
-        // view's own inverse projection of the picture's corners.
+        // The ground the tilted picture shows, from the margin above its
+        // top cut row (the sky covers the rows above that) down: the view's
+        // own inverse projection of the picture's corners.
         CZQPointDouble corners[4];
         focus = view->VpToGp(CZQPointDouble(w / 2, h - 1));
-        if (view->GetViewFootprint3D(corners, 0)) return std::vector<CZQPointDouble>(corners, corners + 4);
+        const int skyline = GroundZoom::kTopCutRow - margin;
+        if (view->GetViewFootprint3D(corners, std::max(0, skyline)))
+            return std::vector<CZQPointDouble>(corners, corners + 4);
         // No finite answer (a horizon across the picture): the flat row that
-        // the projection lifts just above the screen's top, searched, as
-        // the projected row grows with the flat row above the eye line.
+        // the projection lifts just above that row, searched, as the
+        // projected row grows with the flat row above the eye line.
         const int mid = w / 2;
         int lo = -16 * std::max(h, 1), hi = h;
-        if (view->View2DTo3D(tagPOINT{mid, lo}).y >= -margin) hi = lo;  // the horizon shows: the far limit
+        if (view->View2DTo3D(tagPOINT{mid, lo}).y >= skyline) hi = lo;  // the horizon shows: the far limit
         while (hi - lo > 1) {
             const int y = lo + (hi - lo) / 2;
-            if (view->View2DTo3D(tagPOINT{mid, y}).y < -margin) lo = y;
+            if (view->View2DTo3D(tagPOINT{mid, y}).y < skyline) lo = y;
             else hi = y;
         }
         const int top = hi;

@@ -14,10 +14,11 @@ namespace zqmap {
 /// The footprint is a convex polygon of geographic points: top-down (north
 /// up or rotated) the screen's corners grown by a margin and turned back
 /// into degrees by the view's VpToGp; in perspective the ground the tilted
-/// picture shows from its top row to its bottom row, by the view's inverse
-/// projection (GetViewFootprint3D), or, where that has no finite answer,
-/// the trapezoid of the flat picture from the bottom row to the flat row
-/// that lands just above the top of the screen. Each row of tiles takes the columns between the
+/// picture shows from the margin above its top cut row (the sky covers the
+/// rows above) to its bottom row, by the view's inverse projection
+/// (GetViewFootprint3D), or, where that has no finite answer, the trapezoid
+/// of the flat picture from the bottom row to the flat row that lands just
+/// above that row. Each row of tiles takes the columns between the
 /// polygon's western and eastern extent inside that row's band.
 ///
 /// Columns are not wrapped at the antimeridian: east of 180° they go on as
@@ -32,6 +33,8 @@ public:
     /// at most `limit` of them. Empty for a polygon with a non-finite point.
     static std::vector<TileId> Cover(const std::vector<ZQ_Common::CZQPointDouble>& polygon, int z,
                                      const ZQ_Common::CZQPointDouble& focus, size_t limit);
+    /// True when the convex `polygon` and the tile's square share a point.
+    static bool Meets(const std::vector<ZQ_Common::CZQPointDouble>& polygon, const TileId& id);
     /// The stored address of an unwrapped one (column modulo 2^z).
     static TileId Wrap(const TileId& id);
     /// The ancestor of `id` at zoom `z` ≤ id.z (columns floor-divided, so

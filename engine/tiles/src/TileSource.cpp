@@ -9,8 +9,6 @@
 #include "Inflater.h"
 #include "MBTilesTileSource.h"
 #include "PMTilesTileSource.h"
-#include "ZQ_Common/Tiles/MvtDecoder.h"
-#include "TileCover.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 #include "ZQ_Common/Tiles/ZqmapError.h"
 
@@ -20,14 +18,9 @@ TileSource::TileSource(const std::string& path) : m_path(path) {}
 
 TileSource::~TileSource() {}
 
-TileSource::ReadStatus TileSource::ReadDecoded(const TileId& id, DecodedTile& tile, std::vector<std::string>& warnings,
-                                               std::string& error) {
-    RawTile raw;
-    const ReadStatus status = ReadTile(TileCover::Wrap(id), raw, error);
-    tile.origin = raw.origin;
-    if (status != Found) return status;
-    if (!MvtDecoder::Decode(raw.bytes, id, tile, error, &warnings)) return Broken;
-    return Found;
+TileSource::ReadStatus TileSource::ReadDecoded(const TileId&, DecodedTile& tile, std::string&) {
+    tile.origin = m_path;
+    return Absent;
 }
 
 std::unique_ptr<TileSource> TileSource::Open(const std::string& path) {

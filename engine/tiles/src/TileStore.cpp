@@ -1,374 +1,239 @@
 #include "ZQ_Common/Tiles/TileStore.h"
 
 #include <algorithm>
-#include <cmath>
+#include <mutex>
+#include <set>
 
-#include "TileCover.h"
+#include "TileCache.h"
+#include "TileLoader.h"
+#include "TilePlan.h"
 #include "ZQ_Common/Tiles/MvtDecoder.h"
-#include "ZQ_Common/Tiles/WebMercator.h"
 #include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
 
-using ZQ_Common::CZQPointDouble;
-using ZQ_Common::CZQRectDouble;
+// The library's own: none of it is exported with the class it serves.
+struct __attribute__((visibility("hidden"))) TileStore::Impl {
+    Settings settings;
+    std::string path, kind;
+    SourceInfo info;
+    std::vector<int> zooms;
 
-namespace {
-enum LoadKind { kLoaded, kAbsent, kBroken };
+    // Drawing thread only.
+    std::unique_ptr<TilePlan> plan;
 
-}  // namespace
+    // Under the lock: the loader thread delivers into them.
+    mutable std::mutex mutex;
+    TileCache cache;
+    /// Loaded tiles the cache did not keep (out of view and too big):
+    /// prefetch leaves them until they are in view.
+    std::set<TileId> unkept;
+    bool budgetSaid = false;
+    std::vector<TileEvent> events;
+    std::string failure;
+    Stats stats;
+    /// Reloads so far: what the loader read before the last one is dropped.
+    uint64_t epoch = 0;
 
-TileStore::TileStore(std::unique_ptr<TileSource> source, const Settings& settings)
-    : m_source(std::move(source)), m_settings(settings), m_cache(settings.cacheBytes) {
-    m_path = m_source->Path();
-    m_kind = m_source->Kind();
-    m_info = m_source->Info();
-    for (int z : m_source->Zooms())
-        if (z >= m_settings.minZoom && z <= m_settings.maxZoom) m_zooms.push_back(z);
-    if (m_zooms.empty()) {
-        if (m_info.maxZoom < 0) throw ZqmapError::AboutFile(m_path, "holds no tiles");
-        throw ZqmapError::AboutFile(m_path, "holds no tiles between the style's zooms " +
-                                                std::to_string(m_settings.minZoom) + " and " +
-                                                std::to_string(m_settings.maxZoom));
-    }
-    if (m_settings.loaderThread) m_thread = std::thread(&TileStore::LoaderLoop, this);
-}
+    // Last: stopped (and its thread joined) before the rest goes.
+    std::unique_ptr<TileLoader> loader;
 
-TileStore::~TileStore() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable()) m_thread.join();
-}
+    explicit Impl(const Settings& s) : settings(s), cache(s.cacheBytes) {}
 
-int TileStore::TileZoom(double viewZoom) const {
-    // A view zoom a hair below a whole number is that number: scales carry rounding.
-    const double want = std::isfinite(viewZoom) ? std::floor(viewZoom + m_settings.zoomOffset + 1e-6) : 0.0;
-    int z = m_zooms.front();
-    for (int held : m_zooms)
-        if (held <= want) z = held;
-    return z;
-}
+    /// A cached tile or the frame's own; the lock is held.
+    bool Lookup(const TileId& id, TilePlan::Tile& tile);
+    /// Queues the plan's addresses that are neither cached nor kept by the
+    /// frame; the lock is held.
+    void Queue(const TilePlan::Addresses& a, bool prefetch);
+    /// Takes in one loaded address (on the loader's thread, or the pump's).
+    void Deliver(TileLoader::Result&& r);
+    /// The event of held tiles over the budget, the first time; the lock is held.
+    void SayIfOverBudget();
+};
 
-TileStore::Plan TileStore::MakePlan(ZQ_Common::CZQMapView* view, bool mode3D) {
-    Plan plan;
-    plan.zoom = TileZoom(WebMercator::ZoomForScale(std::fabs(view->ScaleX())));
-    CZQPointDouble focus;
-    const std::vector<CZQPointDouble> ground = TileCover::Footprint(view, mode3D, m_settings.margin, focus);
-    plan.visible = TileCover::Cover(ground, plan.zoom, focus, m_settings.maxTiles);
-    CZQPointDouble screenFocus;
-    plan.screen = TileCover::Cover(TileCover::Footprint(view, mode3D, 0, screenFocus), plan.zoom, focus,
-                                   m_settings.maxTiles);
-    // The pan's direction, in tile columns and rows, from the focus's move.
-    if (m_hasFocus && std::isfinite(focus.x) && std::isfinite(focus.y)) {
-        const double vx = WebMercator::LonToTileX(focus.x, plan.zoom) -
-                          WebMercator::LonToTileX(m_lastFocus.x, plan.zoom);
-        const double vy = WebMercator::LatToTileY(focus.y, plan.zoom) -
-                          WebMercator::LatToTileY(m_lastFocus.y, plan.zoom);
-        const double eps = 1e-9;
-        if (std::fabs(vx) > eps || std::fabs(vy) > eps) {
-            m_moved = true;
-            m_dirX = vx > eps ? 1 : vx < -eps ? -1 : 0;
-            m_dirY = vy > eps ? 1 : vy < -eps ? -1 : 0;
-        }
-    }
-    m_lastFocus = focus;
-    m_hasFocus = std::isfinite(focus.x) && std::isfinite(focus.y);
-
-    const std::set<TileId> visible(plan.visible.begin(), plan.visible.end());
-    std::set<TileId> ring;
-    const int64_t n = int64_t(1) << plan.zoom;
-    for (const TileId& t : plan.visible) {
-        for (int k = 1; k <= m_settings.prefetch; ++k) {
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    if (dx == 0 && dy == 0) continue;
-                    // Before the first move all round; then ahead of the pan only.
-                    if (m_moved && !((dx == 0 || dx == m_dirX) && (dy == 0 || dy == m_dirY))) continue;
-                    TileId r = t;
-                    r.x += dx * k;
-                    r.y += dy * k;
-                    if (r.y < 0 || r.y >= n || r.x < -n || r.x >= 2 * n) continue;
-                    if (!visible.count(r)) ring.insert(r);
-                }
-            }
-        }
-    }
-    plan.ring.assign(ring.begin(), ring.end());
-    if (plan.ring.size() > m_settings.maxTiles) plan.ring.resize(m_settings.maxTiles);
-    return plan;
-}
-
-bool TileStore::Lookup(const TileId& id, FrameTile& tile) {
-    if (m_cache.Find(id, tile.tile, &tile.bytes)) return true;
-    auto it = m_held.find(id);
-    if (it == m_held.end()) return false;
+bool TileStore::Impl::Lookup(const TileId& id, TilePlan::Tile& tile) {
+    if (cache.Find(id, tile.tile, &tile.bytes)) return true;
+    auto it = plan->Kept().find(id);
+    if (it == plan->Kept().end()) return false;
     tile = it->second;
     // The frame kept it after the cache let it go: back in, so that what is
     // drawn is counted (and, in view, held).
-    m_cache.Put(id, tile.tile, tile.bytes);
+    cache.Put(id, tile.tile, tile.bytes);
     return true;
 }
 
-void TileStore::Queue(const Plan& plan, bool prefetch) {
-    // Each frame replaces the queue: addresses the view left are dropped
-    // before they cost a read.
-    m_queue.clear();
-    m_queued.clear();
+void TileStore::Impl::Queue(const TilePlan::Addresses& a, bool prefetch) {
+    std::vector<TileId> ids;
+    std::set<TileId> seen;
     const std::vector<TileId> none;
-    for (const std::vector<TileId>* list : {&plan.visible, prefetch ? &plan.ring : &none}) {
+    for (const std::vector<TileId>* list : {&a.visible, prefetch ? &a.ring : &none}) {
         for (const TileId& id : *list) {
-            if (m_cache.Contains(id) || m_held.count(id) || (m_busy && m_inFlight == id)) continue;
+            if (cache.Contains(id) || plan->Kept().count(id)) continue;
             // A ring tile the cache could not keep would be read again every
             // frame; it is read once it is in view, where it is held.
-            if (list == &plan.ring && m_unkept.count(id)) continue;
-            if (m_queued.insert(id).second) m_queue.push_back(id);
+            if (list == &a.ring && unkept.count(id)) continue;
+            if (seen.insert(id).second) ids.push_back(id);
         }
     }
-    m_stats.queued = m_queue.size();
+    loader->Queue(ids);
 }
 
-void TileStore::Request(ZQ_Common::CZQMapView* view, bool mode3D, bool prefetch) {
-    const Plan plan = MakePlan(view, mode3D);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_cache.Hold(plan.visible);
-        Queue(plan, prefetch);
-    }
-    m_wake.notify_one();
-}
-
-bool TileStore::BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scrolled) {
-    const Plan plan = MakePlan(view, mode3D);
-    std::map<TileId, FrameTile> shown;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        // What the view needs, loaded or not, stays in the cache whatever
-        // the budget; the rest of the cache makes room for it.
-        m_cache.Hold(plan.visible);
-        for (const TileId& id : plan.visible) {
-            FrameTile tile;
-            if (Lookup(id, tile)) {
-                if (tile.tile) shown[id] = tile;
-                continue;
-            }
-            // Not loaded yet: the nearest cached ancestor stands in.
-            for (int z = id.z - 1; z >= m_zooms.front(); --z) {
-                const TileId p = TileCover::Parent(id, z);
-                if (shown.count(p)) break;
-                FrameTile parent;
-                if (Lookup(p, parent) && parent.tile) {
-                    shown[p] = parent;
-                    break;
-                }
-            }
-        }
-        // The parents standing in are needed too.
-        std::vector<TileId> needed = plan.visible;
-        for (const auto& kv : shown) needed.push_back(kv.first);
-        m_cache.Hold(needed);
-        WarnIfOverBudget();
-        // The frame's tiles change only when the view needs a tile the last
-        // frame did not have: ring tiles that arrive meanwhile wait until
-        // then, and so do tiles the view has left. A steady pan so rebinds
-        // the elements once per tile crossed, not once per tile loaded.
-        bool change = m_frame.empty() && !shown.empty();
-        for (const auto& kv : shown) {
-            auto it = m_held.find(kv.first);
-            if (it == m_held.end() || it->second.tile != kv.second.tile) change = true;
-        }
-        if (change) {
-            for (const TileId& id : plan.ring) {
-                FrameTile tile;
-                if (Lookup(id, tile) && tile.tile) shown[id] = tile;
-            }
-            m_held.swap(shown);
-        }
-        Queue(plan);
-        m_stats.cacheBytes = m_cache.Bytes();
-        m_stats.peakCacheBytes = std::max(m_stats.peakCacheBytes, m_cache.Bytes());
-        m_stats.cacheTiles = m_cache.Count();
-        m_stats.evictions = m_cache.Evictions();
-        ++m_stats.frames;
-    }
-    m_wake.notify_one();
-    std::vector<std::shared_ptr<const DecodedTile>> frame;
-    for (const auto& kv : m_held) frame.push_back(kv.second.tile);
-    const bool changed = frame != m_frame;
-    m_needsFull = false;
-    if (changed) {
-        ++m_generation;
-        if (scrolled) {
-            // A tile new to this frame over ground that was already on the
-            // screen (not only in the margin) shows only in the strips this
-            // frame draws.
-            std::set<const DecodedTile*> before;
-            for (const auto& t : m_frame) before.insert(t.get());
-            for (const auto& t : frame) {
-                if (before.count(t.get())) continue;
-                for (const TileId& id : plan.screen)
-                    if (TileCover::Parent(id, t->id.z) == t->id) m_needsFull = true;
-            }
-        }
-        m_frame.swap(frame);
-    }
-    if (m_needsFull) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_stats.lateFrames;
-    }
-    return changed;
-}
-
-std::shared_ptr<const DecodedTile> TileStore::Load(const TileId& id, std::vector<std::string>& warnings, int& kind) {
-    auto tile = std::make_shared<DecodedTile>();
-    std::string error;
-    // Decoded at the unwrapped address: a world copy east or west of the
-    // antimeridian gets its longitudes shifted by 360 degrees.
-    std::vector<std::string> lost;
-    const TileSource::ReadStatus status = m_source->ReadDecoded(id, *tile, lost, error);
-    if (status == TileSource::Absent) {
-        kind = kAbsent;
-        return nullptr;
-    }
-    if (status == TileSource::Broken) {
-        kind = kBroken;
-        warnings.push_back(tile->origin + ": " + error + "; skipped");
-        return nullptr;
-    }
-    for (const std::string& w : lost) warnings.push_back(tile->origin + ": " + w);
-    kind = kLoaded;
-    return tile;
-}
-
-void TileStore::WarnIfOverBudget() {
-    if (m_budgetWarned || m_cache.HeldBytes() <= m_cache.Budget()) return;
-    // The fewest tiles that alone exceed the budget, largest first. (Known
-    // empty addresses alone can pass a tiny budget: no tile to name.)
-    const auto held = m_cache.HeldTiles();
-    if (held.empty()) return;
-    m_budgetWarned = true;
-    const size_t shown = 4;
-    std::string names;
-    size_t sum = 0, named = 0;
-    for (const auto& t : held) {
-        if (sum > m_cache.Budget()) break;
-        if (named < shown) names += (named ? ", " : "") + t.first->origin;
-        ++named;
-        sum += t.second;
-    }
-    if (named > shown) names += " and " + std::to_string(named - shown) + " more";
-    auto mib = [](size_t bytes) {
-        const size_t tenths = (bytes * 10 + (size_t(1) << 19)) >> 20;
-        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MiB";
-    };
-    m_warnings.push_back(names + (named == 1 ? ": decodes to " : ": decode to ") + mib(sum) +
-                         (named == 1 ? "" : " together") + ", more than the tile cache's budget of " +
-                         mib(m_cache.Budget()) + "; drawn, and held beyond the budget while in view (a larger "
-                         "--cache-mb keeps such tiles cached)");
-}
-
-bool TileStore::LoadOne(std::unique_lock<std::mutex>& lock) {
-    if (m_queue.empty()) return false;
-    const TileId id = m_queue.front();
-    m_queue.pop_front();
-    m_queued.erase(id);
-    m_busy = true;
-    m_inFlight = id;
-    const uint64_t epoch = m_epoch;
-    lock.unlock();
-    std::string failure;
-    std::vector<std::string> warnings;
-    int kind = kAbsent;
-    std::shared_ptr<const DecodedTile> tile;
-    try {
-        tile = Load(id, warnings, kind);
-    } catch (const ZqmapError& e) {
-        failure = e.what();
-        kind = kBroken;
-    }
-    const size_t bytes = tile ? TileCache::SizeOf(*tile) : 0;
-    lock.lock();
-    m_busy = false;
-    // Read from the data before a Reload: not kept.
-    if (epoch != m_epoch) return true;
-    if (!failure.empty()) {
+void TileStore::Impl::Deliver(TileLoader::Result&& r) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (r.epoch != epoch) return;  // read before a Reload
+    events.insert(events.end(), r.events.begin(), r.events.end());
+    if (r.kind == TileLoader::Result::SourceFailed) {
         // The source itself failed: nothing more will load.
-        if (m_failure.empty()) m_failure = failure;
-        m_queue.clear();
-        m_queued.clear();
-        return true;
+        if (failure.empty() && !r.events.empty()) failure = r.events.front().problem;
+        return;
     }
-    if (m_cache.Put(id, std::move(tile), bytes)) {
-        m_unkept.erase(id);
+    if (cache.Put(r.id, std::move(r.tile), r.bytes)) {
+        unkept.erase(r.id);
     } else {
         // Out of view by now (or a ring tile) and too big beside the held
         // tiles. The set only spares reads: forgetting it costs one read more.
-        if (m_unkept.size() >= 4096) m_unkept.clear();
-        m_unkept.insert(id);
+        if (unkept.size() >= 4096) unkept.clear();
+        unkept.insert(r.id);
     }
-    WarnIfOverBudget();
-    m_stats.peakCacheBytes = std::max(m_stats.peakCacheBytes, m_cache.Bytes());
-    if (kind == kLoaded) ++m_stats.loaded;
-    else if (kind == kAbsent) ++m_stats.absent;
-    else ++m_stats.broken;
-    m_warnings.insert(m_warnings.end(), warnings.begin(), warnings.end());
-    return true;
+    SayIfOverBudget();
+    stats.peakCacheBytes = std::max(stats.peakCacheBytes, cache.Bytes());
+    if (r.kind == TileLoader::Result::Loaded)
+        ++stats.loaded;
+    else if (r.kind == TileLoader::Result::Absent)
+        ++stats.absent;
+    else
+        ++stats.broken;
 }
 
-void TileStore::LoaderLoop() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-        if (m_stop) return;
-        LoadOne(lock);
-        if (m_queue.empty()) m_idle.notify_all();
+void TileStore::Impl::SayIfOverBudget() {
+    if (budgetSaid || cache.HeldBytes() <= cache.Budget()) return;
+    // The fewest tiles that alone exceed the budget, largest first. (Known
+    // empty addresses alone can pass a tiny budget: no tile to name.)
+    const auto held = cache.HeldTiles();
+    if (held.empty()) return;
+    budgetSaid = true;
+    TileEvent e;
+    e.kind = TileEvent::OverBudget;
+    e.budget = cache.Budget();
+    for (const auto& t : held) {
+        if (e.bytes > e.budget) break;
+        if (e.tiles.size() < 4) e.tiles.push_back(t.first->origin);
+        ++e.tileCount;
+        e.bytes += t.second;
     }
+    events.push_back(e);
 }
 
-void TileStore::WaitIdle() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_thread.joinable()) {
-        while (LoadOne(lock)) {
-        }
-        return;
+TileStore::TileStore(std::unique_ptr<TileSource> source, const Settings& settings) : m_impl(new Impl(settings)) {
+    Impl& s = *m_impl;
+    s.path = source->Path();
+    s.kind = source->Kind();
+    s.info = source->Info();
+    for (int z : source->Zooms())
+        if (z >= settings.minZoom && z <= settings.maxZoom) s.zooms.push_back(z);
+    if (s.zooms.empty()) {
+        if (s.info.maxZoom < 0) throw ZqmapError::AboutFile(s.path, "holds no tiles");
+        throw ZqmapError::AboutFile(s.path, "holds no tiles between the style's zooms " +
+                                                std::to_string(settings.minZoom) + " and " +
+                                                std::to_string(settings.maxZoom));
     }
-    m_idle.wait(lock, [this] { return (m_queue.empty() && !m_busy) || m_stop; });
+    TilePlan::Settings p;
+    p.zooms = s.zooms;
+    p.prefetch = settings.prefetch;
+    p.maxTiles = settings.maxTiles;
+    p.margin = settings.margin;
+    p.zoomOffset = settings.zoomOffset;
+    s.plan.reset(new TilePlan(p));
+    TileLoader::Decoder decoder = settings.decoder;
+    if (!decoder)
+        decoder = [](const std::string& bytes, const TileId& id, DecodedTile& tile, std::string& error,
+                     std::vector<std::string>* lost) { return MvtDecoder::Decode(bytes, id, tile, error, lost); };
+    Impl* impl = m_impl.get();
+    s.loader.reset(new TileLoader(
+        std::move(source), decoder, [impl](TileLoader::Result&& r) { impl->Deliver(std::move(r)); },
+        settings.loaderThread));
 }
+
+TileStore::~TileStore() { m_impl->loader.reset(); }
+
+const std::string& TileStore::Path() const { return m_impl->path; }
+const std::string& TileStore::Kind() const { return m_impl->kind; }
+const SourceInfo& TileStore::Info() const { return m_impl->info; }
+const std::vector<int>& TileStore::Zooms() const { return m_impl->zooms; }
+const TileStore::Settings& TileStore::GetSettings() const { return m_impl->settings; }
+int TileStore::TileZoom(double viewZoom) const { return m_impl->plan->TileZoom(viewZoom); }
+const std::vector<std::shared_ptr<const DecodedTile>>& TileStore::Tiles() const { return m_impl->plan->Tiles(); }
+uint64_t TileStore::Generation() const { return m_impl->plan->Generation(); }
+bool TileStore::NeedsFullFrame() const { return m_impl->plan->NeedsFullFrame(); }
+
+void TileStore::Request(ZQ_Common::CZQMapView* view, bool mode3D, bool prefetch) {
+    Impl& s = *m_impl;
+    const TilePlan::Addresses a = s.plan->Make(view, mode3D);
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.cache.Hold(a.visible);
+    s.Queue(a, prefetch);
+}
+
+bool TileStore::BeginFrame(ZQ_Common::CZQMapView* view, bool mode3D, bool scrolled) {
+    Impl& s = *m_impl;
+    const TilePlan::Addresses a = s.plan->Make(view, mode3D);
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const TilePlan::Lookup lookup = [&s](const TileId& id, TilePlan::Tile& tile) { return s.Lookup(id, tile); };
+    // What the view needs, loaded or not, stays in the cache whatever the
+    // budget; the rest of the cache makes room for it.
+    s.cache.Hold(a.visible);
+    std::map<TileId, TilePlan::Tile> shown = s.plan->Shown(a, lookup);
+    // The parents standing in are needed too.
+    std::vector<TileId> needed = a.visible;
+    for (const auto& kv : shown) needed.push_back(kv.first);
+    s.cache.Hold(needed);
+    s.SayIfOverBudget();
+    const bool changed = s.plan->Commit(a, std::move(shown), lookup, scrolled);
+    s.Queue(a, true);
+    s.stats.peakCacheBytes = std::max(s.stats.peakCacheBytes, s.cache.Bytes());
+    ++s.stats.frames;
+    if (s.plan->NeedsFullFrame()) ++s.stats.lateFrames;
+    return changed;
+}
+
+size_t TileStore::Pump(std::chrono::microseconds budget, size_t maxTiles) {
+    return m_impl->loader->Pump(budget, maxTiles);
+}
+
+void TileStore::WaitIdle() { m_impl->loader->WaitIdle(); }
 
 void TileStore::Reload() {
+    Impl& s = *m_impl;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_epoch;
-        m_cache.Clear();
-        m_unkept.clear();
-        m_queue.clear();
-        m_queued.clear();
-        m_held.clear();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.epoch = s.loader->Restart();
+        s.cache.Clear();
+        s.unkept.clear();
     }
     // The frame's tiles stay alive until the next BeginFrame replaces them
     // (the elements point into them until they are bound again).
+    s.plan->Forget();
 }
 
-std::vector<std::string> TileStore::TakeWarnings() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<std::string> w;
-    w.swap(m_warnings);
-    return w;
+std::vector<TileEvent> TileStore::TakeEvents() {
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    std::vector<TileEvent> e;
+    e.swap(m_impl->events);
+    return e;
 }
 
 std::string TileStore::Failure() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_failure;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->failure;
 }
 
 TileStore::Stats TileStore::GetStats() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Stats s = m_stats;
-    s.cacheBytes = m_cache.Bytes();
-    s.cacheTiles = m_cache.Count();
-    s.evictions = m_cache.Evictions();
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    Stats s = m_impl->stats;
+    s.cacheBytes = m_impl->cache.Bytes();
+    s.cacheTiles = m_impl->cache.Count();
+    s.evictions = m_impl->cache.Evictions();
+    s.queued = m_impl->loader->Queued();
     return s;
 }
 

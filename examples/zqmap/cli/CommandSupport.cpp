@@ -1,4 +1,5 @@
 #include "CommandSupport.h"
+#include "TileEventText.h"
 
 #include <chrono>
 #include <cmath>
@@ -182,7 +183,7 @@ void LoadView(ZQ_Common::CZQMapObject& map, StyleSources& sources, std::ostream&
 }
 
 void PrintWarnings(TileStore& store, std::ostream& err) {
-    for (const std::string& w : store.TakeWarnings()) err << "zqmap: warning: " << w << "\n";
+    for (const TileEvent& e : store.TakeEvents()) err << "zqmap: warning: " << TileEventText(e) << "\n";
 }
 
 void LoadView(ZQ_Common::CZQMapObject& map, TileStore& store, std::ostream& err) {
@@ -190,19 +191,16 @@ void LoadView(ZQ_Common::CZQMapObject& map, TileStore& store, std::ostream& err)
     // Only what the frame shows: its ring loads behind it.
     store.Request(map.MapView(), map.Render3D(), false);
     store.WaitIdle();
-    const std::vector<std::string> warnings = store.TakeWarnings();
+    const std::vector<TileEvent> events = store.TakeEvents();
     const std::string failure = store.Failure();
     if (!failure.empty()) throw ZqmapError(ZqmapError::Data, failure);
     const TileStore::Stats stats = store.GetStats();
-    if (stats.loaded == 0 && stats.broken > 0 && !warnings.empty()) {
-        // Nothing can be drawn: the first problem is the error, on its own line.
-        std::string first = warnings.front();
-        const std::string tail = "; skipped";
-        if (first.size() > tail.size() && first.compare(first.size() - tail.size(), tail.size(), tail) == 0)
-            first.erase(first.size() - tail.size());
-        throw ZqmapError(ZqmapError::Data, first);
+    if (stats.loaded == 0 && stats.broken > 0) {
+        // Nothing can be drawn: the first broken tile is the error, on its own line.
+        for (const TileEvent& e : events)
+            if (e.kind == TileEvent::BrokenTile) throw ZqmapError(ZqmapError::Data, e.origin + ": " + e.problem);
     }
-    for (const std::string& w : warnings) err << "zqmap: warning: " << w << "\n";
+    for (const TileEvent& e : events) err << "zqmap: warning: " << TileEventText(e) << "\n";
 }
 
 std::string Language(const CommandLine& cl) {

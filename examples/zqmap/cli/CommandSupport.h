@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "ViewSettings.h"
 #include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Scene/StyleSources.h"
 #include "ZQ_Common/Style/StyleDocument.h"
 #include "ZQ_Common/Tiles/TileSet.h"
 #include "ZQ_Common/Tiles/TileStore.h"

@@ -149,9 +149,9 @@ PanResult Pan(StyleSources& sources, const zqstyle::StyleDocument& style, const 
             // that frame's screen too.
             ZQ_Common::CZQRect previous(0, 0, w - 1, h - 1);
             previous.Move(dx, dy);
-            scene.PathLabelFit().FitIn(previous);
+            scene.FitLabelsIn(previous);
             referenceCamera.Draw(background);
-            scene.PathLabelFit().FitIn(ZQ_Common::CZQRect(0, 0, -1, -1));
+            scene.FitLabelsIn(ZQ_Common::CZQRect(0, 0, -1, -1));
             const CGraphics& full = *reference.GetGraphics();
             const FrameCompare::Result c = FrameCompare::Compare(scrolled, full, dx, dy, tolerance);
             r.largestOutside = std::max(r.largestOutside, c.largestOutside);

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "ZQ_Common/Scene/MapScene.h"
-#include "ZQ_Common/Scene/StyleLayerElement.h"
 
 namespace zqmap {
 
@@ -40,8 +39,8 @@ int StyleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         for (const TileLayer& l : t.layers) present.insert(l.name);
     size_t drawn = 0;
     std::ostringstream rows;
-    for (const StyleLayerElement* e : scene.LayerElements()) {
-        const zqstyle::StyleLayer& l = *e->Layer();
+    for (const auto& [layer, matching] : scene.LayerFeatures(styleZoom)) {
+        const zqstyle::StyleLayer& l = *layer;
         rows << "  " << std::left << std::setw(34) << l.id << std::setw(11) << l.typeName << std::setw(20)
              << (l.sourceLayer.empty() ? "-" : l.sourceLayer) << std::right;
         if (l.type == zqstyle::StyleLayer::Background) {
@@ -51,9 +50,8 @@ int StyleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         } else if (!l.VisibleAt(styleZoom)) {
             rows << "   not at this zoom";
         } else {
-            const size_t n = e->Matching(styleZoom);
-            rows << std::setw(9) << n;
-            if (n > 0) ++drawn;
+            rows << std::setw(9) << matching;
+            if (matching > 0) ++drawn;
         }
         rows << "\n";
     }

@@ -9,24 +9,25 @@
 #include <vector>
 
 #include "ZQMap.h"
-#include "ZQ_Common/Scene/DistanceDetail.h"
-#include "ZQ_Common/Scene/LabelFit.h"
-#include "ZQ_Common/Scene/LabelPlacer.h"
-#include "ZQ_Common/Scene/StyleSources.h"
-#include "ZQ_Common/Scene/SymbolSet.h"
-#include "ZQ_Common/Scene/TileStyleFeature.h"
-#include "ZQ_Common/Scene/ViewWindow.h"
 #include "ZQ_Common/Scene/ZQSceneExport.h"
 #include "ZQ_Common/Style/SpriteSheet.h"
 #include "ZQ_Common/Style/StyleContext.h"
 #include "ZQ_Common/Style/StyleDocument.h"
+#include "ZQ_Common/Style/StyleScratch.h"
 #include "ZQ_Common/Tiles/TileSet.h"
 #include "ZQ_Common/Tiles/TileStore.h"
 
 namespace zqmap {
 
+// The scene's own parts, which its elements share (the scene's sources).
+class DistanceDetail;
+class LabelFit;
+class LabelPlacer;
 class MapLayerElement;
 class StyleLayerElement;
+class StyleSources;
+class TileStyleFeature;
+class ViewWindow;
 
 /// Everything zqmap's display elements share: the tiles, the style
 /// document, its sprite, the label language, the per-frame view window,
@@ -76,6 +77,9 @@ public:
     const std::vector<MapLayerElement*>& Elements() const { return m_order; }
     /// The element of each style layer, in document order.
     const std::vector<StyleLayerElement*>& LayerElements() const { return m_layers; }
+    /// Each style layer that has an element, in document order, with the
+    /// number of features it draws at a style zoom (0 outside its zoom range).
+    std::vector<std::pair<const zqstyle::StyleLayer*, size_t>> LayerFeatures(double styleZoom) const;
 
     /// The tiles the elements draw: all of a fixed tile set, or the store's
     /// tiles of the current frame.
@@ -94,7 +98,10 @@ public:
     /// The style zoom of a zqmap zoom.
     static double StyleZoom(double zoom) { return zoom - 1; }
     /// This frame's evaluation context (valid after the frame element ran).
-    zqstyle::StyleContext Context() const { return zqstyle::StyleContext(StyleZoom(m_window.Zoom())); }
+    inline zqstyle::StyleContext Context() const;
+    /// An evaluation context at this style zoom, with the scene's scratch
+    /// space (the elements evaluate on the scene's thread).
+    zqstyle::StyleContext ContextAt(double styleZoom) const { return zqstyle::StyleContext(styleZoom, &m_scratch); }
     /// The colour to clear a frame of `map` to: the style's background
     /// layer at the zoom of the map's view (white without one).
     unsigned long Background(ZQ_Common::CZQMapObject& map) const;
@@ -104,7 +111,7 @@ public:
     /// The same in an evaluation context.
     unsigned long Background(const zqstyle::StyleContext& c) const;
     /// The shared feature adapter (the elements run on one thread).
-    TileStyleFeature& Adapter() { return m_adapter; }
+    inline TileStyleFeature& Adapter();
     /// Problems met while building the scene (a missing sprite, icons the
     /// sprite lacks), one line each.
     const std::vector<std::string>& Warnings() const { return m_warnings; }
@@ -114,8 +121,8 @@ public:
     /// re-places the labels when scale or rotation changed and, in
     /// perspective mode, empties the per-frame screen placer.
     void BeginFrame(ZQ_Common::CZQMapRender* render);
-    const ViewWindow& Window() const { return m_window; }
-    LabelPlacer& ScreenLabels() { return m_screenLabels; }
+    inline const ViewWindow& Window() const;
+    inline LabelPlacer& ScreenLabels();
     /// A screen rectangle that labels and symbols keep clear of: the
     /// attribution box of the pictures zqmap writes. Honoured in every
     /// perspective frame (placed first in the per-frame screen placer) and
@@ -129,14 +136,18 @@ public:
     /// drawn in this top-down frame because it meets the KeepClear rectangle.
     bool KeptClear(const ZQ_Common::CZQRect& pixels) const;
     /// Where labels along paths may be drawn whole (see LabelFit).
-    LabelFit& PathLabelFit() { return m_labelFit; }
+    inline LabelFit& PathLabelFit();
+    /// For a checker comparing a scrolled frame with a full redraw of the
+    /// same view: the next top-down frames take their labels along paths
+    /// from this screen rectangle (the screen of the last full frame, moved
+    /// by the scrolls since) rather than from their own last full frame; an
+    /// empty rectangle ends that.
+    void FitLabelsIn(const ZQ_Common::CZQRect& screen);
     /// This frame's detail by distance (local zoom, footprint, simplification).
-    const DistanceDetail& Detail() const { return m_detail; }
+    inline const DistanceDetail& Detail() const;
     /// The evaluation context of a feature of this box: the style zoom of
     /// its local zoom (the frame's in top-down frames).
-    zqstyle::StyleContext ContextOf(const ZQ_Common::CZQRectDouble& box) const {
-        return zqstyle::StyleContext(StyleZoom(m_detail.ZoomOf(box)));
-    }
+    inline zqstyle::StyleContext ContextOf(const ZQ_Common::CZQRectDouble& box) const;
     /// Detail by distance on (the default) or off, for comparisons.
     void DetailByDistance(bool on) { m_detailOn = on; }
     /// How many label placements have been computed (for tests: a scroll
@@ -172,9 +183,14 @@ private:
     bool m_labelsStale = false;
     const zqstyle::StyleDocument& m_style;
     std::string m_lang;
-    TileStyleFeature m_adapter;
+    // Evaluation space for the elements' expressions; evaluating writes it.
+    mutable zqstyle::StyleScratch m_scratch;
     zqstyle::SpriteSheet m_sprites;
-    SymbolSet m_symbols;
+    /// The parts the elements share: the feature adapter, the symbols, the
+    /// view window, the label placers and fit, the detail by distance
+    /// (MapSceneParts.h).
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
     std::vector<std::string> m_warnings;
     ZQ_Common::CZQMapElementFactory m_factory;
     std::vector<std::unique_ptr<ZQ_Common::CZQDisplayElementBase>> m_owned;
@@ -182,13 +198,9 @@ private:
     std::vector<MapLayerElement*> m_creationOrder;
     std::vector<StyleLayerElement*> m_layers;
     std::vector<StyleLayerElement*> m_labelPriority;
-    ViewWindow m_window;
-    LabelPlacer m_worldLabels;
-    LabelPlacer m_screenLabels;
     ZQ_Common::CGraphics m_measure;
     size_t m_placements = 0;
     ZQ_Common::CZQRect m_keepClear{0, 0, -1, -1};
-    LabelFit m_labelFit;
     /// Text measurements, by font and text (MeasureText, TextAdvance).
     struct Measured {
         bool ok = false;
@@ -196,7 +208,6 @@ private:
     };
     std::unordered_map<std::wstring, Measured> m_measured;
     std::unordered_map<std::wstring, int> m_advances;
-    DistanceDetail m_detail;
     bool m_detailOn = true;
 };
 

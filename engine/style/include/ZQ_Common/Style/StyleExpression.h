@@ -2,7 +2,6 @@
 // zoom functions.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -11,30 +10,20 @@
 
 #include "ZQ_Common/Style/StyleContext.h"
 #include "ZQ_Common/Style/StyleFeature.h"
+#include "ZQ_Common/Style/StyleOperator.h"
+#include "ZQ_Common/Style/StyleScratch.h"
 #include "ZQ_Common/Style/StyleValue.h"
 #include "ZQ_Common/Style/ZQStyleExport.h"
 
 namespace zqstyle {
 
-/// The operations an expression is compiled into. Legacy filters and the
-/// `{"stops": …}` zoom and property functions compile into the same ones.
-enum class StyleOp : unsigned char {
-    Literal, Get, Has, GeometryType, Id, Zoom,
-    Not, All, Any, Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual,
-    Match, Case, Coalesce, In, InList,
-    ToString, ToNumber, ToBoolean, ToColour,
-    Step, Interpolate,
-    Add, Subtract, Multiply, Divide, Modulo, Power, Minimum, Maximum, Absolute, Floor, Ceil, Round, Sqrt,
-    Concat, Upcase, Downcase, Length
-};
-
 /// One compiled expression: a flat list of operations, each naming its
 /// arguments by index, built once when a style is loaded. Evaluation walks
 /// it without parsing and allocates nothing: values are StyleValue views,
-/// and the few operations that make text (to-string of a number, concat,
-/// upcase) write into scratch space reserved at compile time (up to 255
-/// bytes each; longer text is cut). Copies share the compiled form and its
-/// scratch space: evaluate one expression from one thread at a time.
+/// and the few operations that make text write it into the evaluator's
+/// scratch space (StyleContext::scratch). The compiled form never changes
+/// once built: copies share it, and any number of threads may evaluate it
+/// at once, each with its own scratch space.
 class ZQ_STYLE_API StyleExpression {
 public:
     /// One operation. `first`/`count` select its arguments in `args`.
@@ -47,7 +36,7 @@ public:
         uint32_t key = 0;
         /// Interpolate: 1 for linear, else the exponential base.
         double base = 1;
-        /// Index of this node's scratch text, for operations that make text.
+        /// Index of this node's slot of scratch text, for operations that make text.
         uint32_t scratch = 0;
         bool zoom = false;
         bool feature = false;
@@ -61,7 +50,8 @@ public:
         /// never moves what it holds.
         std::deque<std::string> texts;
         std::deque<std::vector<StyleValue>> arrays;
-        mutable std::vector<std::array<char, 256>> scratch;
+        /// How many slots of scratch text an evaluation needs.
+        uint32_t scratchSlots = 0;
         uint32_t root = 0;
     };
 
@@ -86,7 +76,6 @@ public:
     std::string Text(const StyleContext& c, const StyleFeature* f, const std::string& fallback) const;
 
 private:
-    StyleValue Eval(uint32_t index, const StyleContext& c, const StyleFeature* f) const;
     std::shared_ptr<const Program> m_program;
 };
 

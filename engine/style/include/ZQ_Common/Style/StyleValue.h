@@ -20,6 +20,10 @@ struct ZQ_STYLE_API StyleValue {
 
     Kind kind = Null;
     bool boolean = false;
+    /// A string compiled at load as a value of an enumerated property: its
+    /// index in the property's value set + 1, so that reading it compares
+    /// no text (0 for any other value, and for text made at evaluation).
+    unsigned char choice = 0;
     double number = 0;
     const char* text = nullptr;
     size_t length = 0;

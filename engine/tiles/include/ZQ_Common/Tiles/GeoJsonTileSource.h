@@ -59,8 +59,8 @@ public:
     std::vector<TileId> Addresses(int zoom) override;
     /// GeoJSON has no encoded tiles: always Broken (ReadDecoded cuts them).
     ReadStatus ReadTile(const TileId& id, RawTile& tile, std::string& error) override;
-    ReadStatus ReadDecoded(const TileId& id, DecodedTile& tile, std::vector<std::string>& warnings,
-                           std::string& error) override;
+    bool Decodes() const override { return true; }
+    ReadStatus ReadDecoded(const TileId& id, DecodedTile& tile, std::string& error) override;
     SourceInfo Info() override;
 
     /// Cuts one tile out of `features` (what ReadDecoded does, without a source).

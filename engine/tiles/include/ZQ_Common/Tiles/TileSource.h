@@ -51,14 +51,13 @@ public:
     /// Reads and decompresses one tile. A source that cannot be read at all
     /// throws ZqmapError; a bad tile is Broken.
     virtual ReadStatus ReadTile(const TileId& id, RawTile& tile, std::string& error) = 0;
-    /// Reads and decodes the tile of address `id` (which may lie east or
-    /// west of the world: its features are then shifted by 360 degrees):
-    /// ReadTile at the wrapped address, then the vector-tile decoder, whose
-    /// lost features are lines in `warnings`. `tile.origin` is set whatever
-    /// the status. A source of data that is no encoded tile (GeoJSON) cuts
-    /// the tile itself.
-    virtual ReadStatus ReadDecoded(const TileId& id, DecodedTile& tile, std::vector<std::string>& warnings,
-                                   std::string& error);
+    /// True for a source of features rather than of encoded tiles
+    /// (GeoJSON): a tile store asks it for ReadDecoded instead of ReadTile
+    /// and a decoder.
+    virtual bool Decodes() const { return false; }
+    /// The tile of address `id` cut from the source's features, `origin`
+    /// set (sources that Decode; the others have none: Absent).
+    virtual ReadStatus ReadDecoded(const TileId& id, DecodedTile& tile, std::string& error);
     /// The source's description. The default takes the zooms from Zooms()
     /// and the bounds from the addresses of the highest zoom.
     virtual SourceInfo Info();

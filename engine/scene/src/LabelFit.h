@@ -4,9 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "LabelPlacer.h"
 #include "ZQMap.h"
-#include "ZQ_Common/Scene/LabelPlacer.h"
-#include "ZQ_Common/Scene/ZQSceneExport.h"
 
 namespace zqmap {
 
@@ -29,7 +28,7 @@ namespace zqmap {
 ///
 /// In perspective (every frame is drawn in full), the label's boxes must lie
 /// below the top cut row and inside the screen's columns and rows.
-class ZQ_SCENE_API LabelFit {
+class LabelFit {
 public:
     /// The perspective renderer's top cut row: nothing along lines is drawn above it.
     static constexpr int kTopCutRow = 80;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "ZQMap.h"
-#include "ZQ_Common/Scene/ZQSceneExport.h"
 
 namespace zqmap {
 
@@ -41,7 +40,7 @@ namespace zqmap {
 ///
 /// Top-down frames: the frame's zoom everywhere, no footprint, no
 /// simplification.
-class ZQ_SCENE_API DistanceDetail {
+class DistanceDetail {
 public:
     /// The top cut row of the perspective renderer.
     static constexpr int kTopCutRow = 80;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ZQMap.h"
-#include "ZQ_Common/Scene/ZQSceneExport.h"
 
 namespace zqmap {
 
@@ -23,7 +22,7 @@ namespace zqmap {
 /// the labels of a full redraw. For the perspective view, where depth
 /// squeezes labels together, a second placer works directly in screen
 /// pixels (SetScreen) and is reset every frame.
-class ZQ_SCENE_API LabelPlacer {
+class LabelPlacer {
 public:
     /// An axis-parallel box in world (or screen) pixels: left, top, right, bottom.
     struct Box {

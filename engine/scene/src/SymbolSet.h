@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "ZQMap.h"
-#include "ZQ_Common/Scene/ZQSceneExport.h"
 #include "ZQ_Common/Style/SpriteSheet.h"
 
 namespace zqmap {
@@ -15,7 +14,7 @@ namespace zqmap {
 /// no icon files are read. AddTo puts them into a style's sprite under
 /// names of their own ("zqmap-tree", "zqmap-oneway", …), which the styles
 /// in styles/ name in their icon-image.
-class ZQ_SCENE_API SymbolSet {
+class SymbolSet {
 public:
     enum Glyph { Dot, Tree, Plane, Train, Cross, Star, Book, Flag };
     /// Side of a POI symbol in pixels.

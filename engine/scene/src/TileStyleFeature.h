@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "ZQ_Common/Scene/ZQSceneExport.h"
 #include "ZQ_Common/Style/StyleFeature.h"
 #include "ZQ_Common/Tiles/TileFeature.h"
 
@@ -19,7 +18,7 @@ namespace zqmap {
 /// `name_<lang>` wherever the style reads `name_en`, and `name` for the
 /// language "local". A feature without a name in that language falls back
 /// as the style says (its `coalesce` with `name`).
-class ZQ_SCENE_API TileStyleFeature : public zqstyle::StyleFeature {
+class TileStyleFeature : public zqstyle::StyleFeature {
 public:
     explicit TileStyleFeature(const std::string& lang = "en");
     void Bind(const TileFeature* f) { m_feature = f; }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "ZQMap.h"
-#include "ZQ_Common/Scene/ZQSceneExport.h"
 
 namespace zqmap {
 
@@ -21,7 +20,7 @@ namespace zqmap {
 ///   less the exposed strips widened by 10 pixels), so that labels, symbols
 ///   and dashes, which the top-down renderer draws in full, can be skipped
 ///   when they lie wholly inside it.
-class ZQ_SCENE_API ViewWindow {
+class ViewWindow {
 public:
     /// Reads the renderer's view and scroll; call once at the start of a frame.
     void Update(ZQ_Common::CZQMapRender* render);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ZQ_Common/Tiles/DecodedTile.h"
-#include "ZQ_Common/Tiles/ZQTilesExport.h"
 
 namespace zqmap {
 
@@ -31,7 +30,7 @@ namespace zqmap {
 /// Bytes() <= max(Budget(), HeldBytes()), and once the held tiles are
 /// released (the next Hold) the cache is back within Budget().
 /// Not thread-safe: the tile store guards it with its lock.
-class ZQ_TILES_API TileCache {
+class TileCache {
 public:
     explicit TileCache(size_t budgetBytes);
 

@@ -7,9 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "ZQ_Common/Scene/LabelPlacer.h"
-#include "ZQ_Common/Scene/MapLayerElement.h"
-#include "ZQ_Common/Scene/ZQSceneExport.h"
+#include "LabelPlacer.h"
+#include "MapLayerElement.h"
 #include "ZQ_Common/Style/StyleLayer.h"
 
 namespace zqmap {
@@ -21,7 +20,7 @@ namespace zqmap {
 /// frame costs only the features the layer draws. Paint and layout
 /// properties are evaluated once per frame, and per feature only when they
 /// read the feature.
-class ZQ_SCENE_API StyleLayerElement : public MapLayerElement {
+class StyleLayerElement : public MapLayerElement {
 public:
     /// Binds the element to the scene and to a layer of its style document
     /// (which outlives the scene).

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "MapSceneParts.h"  // what every element reads of its scene
+#include "ViewWindow.h"
 #include "ZQMap.h"
-#include "ZQ_Common/Scene/ViewWindow.h"
-#include "ZQ_Common/Scene/ZQSceneExport.h"
 #include "ZQ_Common/Tiles/DecodedTile.h"
 
 namespace zqmap {
@@ -18,7 +18,7 @@ class MapScene;
 /// one layer of the scene's tiles. It keeps, per tile holding the layer, the
 /// layer and the bounding box of its features, so that Render skips whole
 /// tiles outside the view before it looks at single features.
-class ZQ_SCENE_API MapLayerElement : public ZQ_Common::CZQDisplayElementBase {
+class MapLayerElement : public ZQ_Common::CZQDisplayElementBase {
 public:
     /// Binds the element to `layer` of the frame tiles of style source
     /// `source` (any, for a fixed tile set or a stand-in store); called
