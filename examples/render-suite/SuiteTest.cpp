@@ -21,8 +21,8 @@ double Number(const json& o, const char* key, double fallback) {
 }
 
 /// The layer types and source types the engine draws.
-const std::set<std::string> kLayerTypes = {"background", "fill", "line", "circle", "symbol"};
-const std::set<std::string> kSourceTypes = {"vector", "geojson"};
+const std::set<std::string> kLayerTypes = {"background", "fill", "line", "circle", "symbol", "raster"};
+const std::set<std::string> kSourceTypes = {"vector", "geojson", "raster"};
 
 }  // namespace
 

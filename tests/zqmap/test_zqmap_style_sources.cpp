@@ -10,6 +10,7 @@
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Scene/StyleSources.h"
 #include "ZQ_Common/Tiles/GeoJsonTileSource.h"
+#include "ZQ_Common/Tiles/RasterDecoder.h"
 #include "ZQ_Common/Tiles/TemplateTileSource.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 #include "ZQ_Common/Tiles/ZqmapError.h"
@@ -221,7 +222,7 @@ struct TwoSources {
             "roads": {"type": "vector", "tiles": ["local://tiles/{z}-{x}-{y}.mvt"], "maxzoom": 0,
                       "attribution": "<a href=\"https://example.org\">&copy; Roads</a>"},
             "areas": {"type": "geojson", "data": "square.geojson", "attribution": "Areas"},
-            "sky": {"type": "raster", "tiles": ["local://sky/{z}.png"]},
+            "sky": {"type": "video", "urls": ["sky.mp4"]},
             "far": {"type": "vector", "url": "https://example.org/tiles.json"}},
           "layers": [
             {"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
@@ -277,7 +278,7 @@ TEST(ZqmapStyleSources, OpensTheStylesLocalSourcesAndDrawsThemTogether) {
               (std::vector<std::string>{
                   "source 'far': 'https://example.org/tiles.json' is no local file (remote sources are not read); its "
                   "layers are not drawn",
-                  "source 'sky': sources of type 'raster' are not drawn; its layers are not drawn"}));
+                  "source 'sky': sources of type 'video' are not drawn; its layers are not drawn"}));
     // The credits as text, each once.
     EXPECT_EQ(sources.Credit(), "Areas | \u00A9 Roads");
     EXPECT_EQ(sources.Resolve("local://tiles/a.mvt"), t.dir.string() + "/tiles/a.mvt");
@@ -366,4 +367,47 @@ TEST(ZqmapStyleSources, TheCreditIsTheSourcesOwnOrTheOptions) {
                 if ((png.GetPixel(x, y) & 0xFF) < 0x80) ++dark;
         EXPECT_EQ(dark > 10, c.box) << (c.extra.empty() ? "default" : c.extra[1]);
     }
+}
+
+TEST(ZqmapStyleSources, RasterTilesAreDrawnWithTheirPaint) {
+    const fs::path dir = ZqmapRun::Scratch("style-sources", "raster");
+    fs::create_directories(dir / "tiles");
+    // One pure red tile of 256 pixels, and a tile that is no picture.
+    ASSERT_TRUE(ZQ_Common::CPixelBuffer(256, 256, 0xFF0000).SavePng((dir / "tiles" / "0-0-0.png").string()));
+    struct Case {
+        const char* paint;
+        unsigned long centre;  // over a white background
+    };
+    const Case cases[] = {
+        {"{}", 0xFF0000},
+        {R"({"raster-opacity": 0.5})", 0xFF7F7F},
+        {R"({"raster-saturation": -1})", 0x555555},
+        {R"({"raster-brightness-max": 0})", 0x000000},
+        {R"({"raster-brightness-min": 1})", 0xFFFFFF},
+        {R"({"raster-hue-rotate": 120})", 0x00FF00},
+        {R"({"raster-contrast": -1})", 0x808080},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (dir / "style.json").string();
+        std::ofstream(path) << R"({"version": 8,
+          "sources": {"sat": {"type": "raster", "tileSize": 256, "tiles": ["local://tiles/{z}-{x}-{y}.png"]}},
+          "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+                     {"id": "sat", "type": "raster", "source": "sat", "paint": )" + std::string(c.paint) + "}]}";
+        const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path, zqmap::MapScene::StyleOptions());
+        ASSERT_TRUE(style.Warnings().empty()) << style.Warnings().front();
+        StyleSources sources(style, Quiet());
+        zqmap::MapScene scene(sources, style);
+        const ZQ_Common::CGraphics picture = Draw(scene, sources);
+        const unsigned long got = picture.GetPixel(64, 64) & 0xFFFFFF;
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.centre >> shift) & 0xFF), 2)
+                << c.paint << std::hex << " got " << got;
+    }
+    // A tile that is no PNG is refused with the reason.
+    DecodedTile tile;
+    std::string error;
+    EXPECT_FALSE(zqmap::RasterDecoder::Decode("\xFF\xD8\xFFxx", TileId{0, 0, 0}, tile, error, nullptr));
+    EXPECT_EQ(error, "a JPEG tile: only PNG raster tiles are read");
+    EXPECT_FALSE(zqmap::RasterDecoder::Decode("plain text", TileId{0, 0, 0}, tile, error, nullptr));
+    EXPECT_EQ(error, "not a PNG picture");
 }

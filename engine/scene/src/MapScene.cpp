@@ -10,6 +10,7 @@
 #include "FrameSetupElement.h"
 #include "HorizonElement.h"
 #include "LineLayerElement.h"
+#include "RasterLayerElement.h"
 #include "MapSceneParts.h"
 #include "StyleLayerElement.h"
 #include "SymbolLayerElement.h"
@@ -76,6 +77,7 @@ MapScene::MapScene(const zqstyle::StyleDocument& style, const std::string& lang)
     m_factory.Register("line", &Create<LineLayerElement>);
     m_factory.Register("symbol", &Create<SymbolLayerElement>);
     m_factory.Register("circle", &Create<CircleLayerElement>);
+    m_factory.Register("raster", &Create<RasterLayerElement>);
 }
 
 void MapScene::LoadSprite(const std::string& resolved) {

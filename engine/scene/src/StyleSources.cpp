@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ZQ_Common/Tiles/RasterDecoder.h"
 #include "ZQ_Common/Tiles/TemplateTileSource.h"
 #include "ZQ_Common/Tiles/ZqmapError.h"
 
@@ -86,9 +87,11 @@ void StyleSources::Open(const zqstyle::StyleDocument::Source& s, const Settings&
     e.name = s.name;
     e.type = s.type;
     std::unique_ptr<TileSource> source;
-    if (s.type == "vector") {
-        // A style's vector tiles are 512 pixels across.
-        st.zoomOffset = -1;
+    if (s.type == "vector" || s.type == "raster") {
+        // A style's vector tiles are 512 pixels across; raster tiles are
+        // `tileSize` (512 unless the source says 256).
+        st.zoomOffset = s.type == "raster" && s.tileSize <= 256 ? 0 : -1;
+        if (s.type == "raster") st.decoder = &RasterDecoder::Decode;
         if (!s.url.empty()) {
             const std::string path = Resolve(s.url);
             if (path.empty()) throw ZqmapError(ZqmapError::Data, "'" + s.url + "' is no local file (remote sources are not read)");

@@ -27,6 +27,7 @@ StyleLayer::Type TypeOf(const std::string& t) {
     if (t == "line") return StyleLayer::Line;
     if (t == "symbol") return StyleLayer::Symbol;
     if (t == "circle") return StyleLayer::Circle;
+    if (t == "raster") return StyleLayer::Raster;
     return StyleLayer::Other;
 }
 
@@ -37,6 +38,7 @@ int LayerBit(StyleLayer::Type t) {
         case StyleLayer::Line: return StyleProperty::Line;
         case StyleLayer::Symbol: return StyleProperty::Symbol;
         case StyleLayer::Circle: return StyleProperty::Circle;
+        case StyleLayer::Raster: return StyleProperty::Raster;
         default: return 0;
     }
 }
@@ -135,6 +137,8 @@ StyleDocument StyleDocument::Parse(const std::string& text, const std::string& n
                 }
                 if (v.contains("buffer") && v["buffer"].is_number()) s.buffer = v["buffer"].get<double>();
                 if (v.contains("tolerance") && v["tolerance"].is_number()) s.tolerance = v["tolerance"].get<double>();
+                if (v.contains("tileSize") && v["tileSize"].is_number_integer())
+                    s.tileSize = v["tileSize"].get<int>();
                 for (const char* key : {"minzoom", "maxzoom"}) {
                     if (!v.contains(key) || !v[key].is_number()) continue;
                     const double z = v[key].get<double>();
@@ -205,7 +209,8 @@ StyleDocument StyleDocument::Parse(const std::string& text, const std::string& n
         const bool geojson = std::any_of(d.m_sources.begin(), d.m_sources.end(), [&](const Source& src) {
             return src.name == layer.source && src.type == "geojson";
         });
-        if (layer.type != StyleLayer::Background && layer.sourceLayer.empty() && !geojson) {
+        if (layer.type != StyleLayer::Background && layer.type != StyleLayer::Raster && layer.sourceLayer.empty() &&
+            !geojson) {
             d.Warn(at + ": no 'source-layer'; skipped");
             continue;
         }

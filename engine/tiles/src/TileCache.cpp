@@ -29,6 +29,7 @@ TileCache::TileCache(size_t budgetBytes) : m_budget(budgetBytes) {}
 
 size_t TileCache::SizeOf(const DecodedTile& t) {
     size_t s = Block(sizeof(DecodedTile)) + Heap(t.origin) + Heap(t.layers);
+    if (t.image) s += Block(sizeof(ZQ_Common::CPixelBuffer)) + Block(static_cast<size_t>(t.image->Stride()) * t.image->Height());
     for (const TileLayer& l : t.layers) {
         s += Heap(l.name) + Heap(l.features);
         for (const TileFeature& f : l.features) {

@@ -56,6 +56,8 @@ public:
         /// both in pixels of a 512-pixel tile.
         double buffer = 128;
         double tolerance = 0.375;
+        /// Raster sources: the pixels across a tile (`tileSize`, 512 unless given).
+        int tileSize = 512;
     };
 
     /// Reads and compiles the file. Throws StyleError naming the file.
