@@ -106,6 +106,14 @@ void CairoReplay::Add(const Call& c) {
         case Call::ImageAlongLine:
             AddImageAlongLine(c);
             break;
+        case Call::Polyline:
+            // Replayed as cairo drew the elements' lines before DrawPolyline:
+            // segment by segment with round ends. Only full frames are
+            // replayed, whose polylines have no clip.
+            if (c.points.size() == 1) AddLine(c.points[0], c.points[0], c.width, CAIRO_ANTIALIAS_DEFAULT, c.colour);
+            for (size_t k = 1; k < c.points.size(); ++k)
+                AddLine(c.points[k - 1], c.points[k], c.width, CAIRO_ANTIALIAS_DEFAULT, c.colour);
+            break;
         default:
             // Surface-to-surface copies are the map object's scroll copy,
             // never an element's drawing.

@@ -228,6 +228,7 @@ void RunOps(FuzzInput& in, CGraphics& g, CGraphics& other) {
                 tagPOINT p[3] = {MakePoint(in, extent), MakePoint(in, extent), MakePoint(in, extent)};
                 empty.Polygon(p, 3, 0);
                 empty.DrawLine(CZQPoint(p[0]), CZQPoint(p[1]), 3, 0);
+                empty.DrawPolyline(p, 3, 3, 0, CGraphics::LINE_CAP_ROUND, CGraphics::LINE_JOIN_MITER, nullptr);
                 int dash[2] = {3, 2};
                 const double phase = in.Double();
                 empty.DrawDashedline(p, 3, 2, dash, 2, nullptr, 0, 0, phase);
@@ -243,6 +244,16 @@ void RunOps(FuzzInput& in, CGraphics& g, CGraphics& other) {
                 const unsigned long colour = MakeColour(in);
                 for (size_t i = 1; i < path.size(); ++i)
                     g.DrawTrapeziumLine(path[i - 1], width, path[i], width + 2, colour, i % 2 == 0);
+                // And as one stroke, any cap and join (out-of-range values
+                // included), with or without a clip of any corners.
+                if (in.Bool()) {
+                    const auto cap = static_cast<CGraphics::LineCap>(in.Byte() % 4);
+                    const auto join = static_cast<CGraphics::LineJoin>(in.Byte() % 4);
+                    const tagPOINT c0 = MakePoint(in, extent), c1 = MakePoint(in, extent);
+                    const CZQRect clip(c0.x, c0.y, c1.x, c1.y);
+                    g.DrawPolyline(path.empty() && in.Bool() ? nullptr : path.data(), static_cast<unsigned>(path.size()),
+                                   width, colour, cap, join, in.Bool() ? &clip : nullptr);
+                }
                 break;
             }
         }

@@ -76,4 +76,7 @@ small='{"version":8,"sprite":"s","layers":[{"id":"b","type":"background","paint"
 { printf '%s' "$small"; printf '\0'; cat "$tiles/seed-town-v2.mvt"; } >"$st/seed-small"
 printf '{"version":8,"layers":[{"id":"x","type":"line","source-layer":"road","filter":["==",["get","class"],["literal",[1,"a",{"b":2}]]]}]}' >"$st/seed-bad-literal"
 
+# Routes and input recordings: the committed corpus (fuzz/corpus/input/) is the only seed.
+mkdir -p "$out/input"
+
 echo "make-seeds: $(find "$out" -type f | wc -l) seeds in $out ($found sample tiles)"

@@ -7,8 +7,10 @@
 # bench/armel/zq_qemu_counter.c for the host's qemu-arm, and counts three
 # frames of the Bangkok sample at 480 x 272: a full and a scrolled
 # (Draw(5, 3)) top-down frame at zoom 15 and a full perspective frame at
-# zoom 16. Prints two Markdown tables on stdout: the counts against their
-# goals with the soft-float calls split by caller, and where the
+# zoom 16, on an emulated ARM926 (`-cpu arm926`, ARMv5TE like the device):
+# under qemu's default processor Debian's pixman picks its ARMv6 paths,
+# which the device cannot run. Prints two Markdown tables on stdout: the
+# counts against their goals with the soft-float calls split by caller, and where the
 # instructions go.
 #
 # Environment: ZQ_ARMEL_BENCH_BUILD (default build-armel-bench/),
@@ -37,7 +39,7 @@ trap 'rm -rf "$out"' EXIT
 hot=${ZQ_ARMEL_HOT:-0}
 frames=(scroll perspective full)
 for f in "${frames[@]}"; do
-  "$qemu" -L "$sysroot" -plugin "$plugin,out=$out/$f.count,hot=$hot" \
+  "$qemu" -cpu arm926 -L "$sysroot" -plugin "$plugin,out=$out/$f.count,hot=$hot" \
     "$build/bench/zq_qemu_frame" "$f" 480x272 >"$out/$f.log" &
 done
 wait

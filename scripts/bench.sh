@@ -72,7 +72,8 @@ fi
 
 # ---- tile store figures (zq_bench_tiles): a large archive built at run time
 # from the sample with `zqmap convert --zooms 11-13 --replicate 40000`
-# (120,000 addresses over three zooms; never committed), against the sample.
+# (one area: 200 x 200 tiles at zoom 13 and those covering it at 12 and 11,
+# 52,500 addresses; never committed), against the sample.
 tile_figures() {  # smoke|full
   cmake --build "$build" -j"$jobs" --target zq_bench_tiles zqmap >&2
   local tiles=$build/bench/zq_bench_tiles big=$build/bench-big.pmtiles
@@ -100,7 +101,7 @@ tile_figures() {  # smoke|full
       -v late="$(v late "$st")" -v frames="$(v frames "$st")" 'BEGIN {
     map = 3.34
     printf "\n| # | Figure | Measured | Against | Ratio | Goal | |\n|---|---|---|---|---|---|---|\n"
-    printf "| 9 | start-up to the first frame, 120,000-address PMTiles archive (zooms 11 to 13) | %.1f ms | the 40-tile sample %.1f ms | %.2f | <= 1.2 | %s |\n", b, s, b / s, (b / s <= 1.2 ? "met" : "not met")
+    printf "| 9 | start-up to the first frame, 52,500-address PMTiles archive (zooms 11 to 13) | %.1f ms | the 40-tile sample %.1f ms | %.2f | <= 1.2 | %s |\n", b, s, b / s, (b / s <= 1.2 ? "met" : "not met")
     goal = budget + map + 16
     printf "| 9 | peak resident memory panning 200 screens (cache %d MiB) | %.1f MiB, %.1f above the process before any tile | budget + map object + 16 MiB = %.1f MiB | | <= %.1f | %s |\n", budget, peak, peak - base, goal, goal, (peak - base <= goal ? "met" : "not met")
     printf "| 9 | … of which the cache at its fullest, and the heap in use at the end | %.1f MiB, %.1f MiB | | | | |\n", cache, heap

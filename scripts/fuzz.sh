@@ -12,10 +12,18 @@
 # and only replays the seeds (and any corpus kept from earlier runs) with the
 # compiler there is.
 #
-#   scripts/fuzz.sh                 all five targets
+#   scripts/fuzz.sh                 all six targets
 #   scripts/fuzz.sh draw2d tile     some of them
 #
+# Each target starts from its generated seeds and its committed corpus
+# (fuzz/corpus/<target>/: regression inputs, the files that once broke
+# zqmap among them), which every replay runs too.
+#
 # ZQ_FUZZ_SECONDS (default 60): how long each fuzzer runs.
+# ZQ_FUZZ_DEEP_SECONDS (default 300): how long the style, tile and pmtiles
+# fuzzers run when the targets run in parallel (the faults they find lie
+# deeper than a minute reaches); run one after another, they take
+# ZQ_FUZZ_SECONDS like the others, so the stage's time stays bounded.
 # ZQ_FUZZ_ENGINE=replay: skip libFuzzer even where it exists (replay only).
 # ZQ_FUZZ_MEMCHECK_INPUTS (default 150): how many of each corpus's newest
 # inputs valgrind replays, after the seeds.
@@ -26,9 +34,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build-fuzz
 seconds=${ZQ_FUZZ_SECONDS:-60}
+deep_seconds=${ZQ_FUZZ_DEEP_SECONDS:-300}
 memcheck_inputs=${ZQ_FUZZ_MEMCHECK_INPUTS:-150}
 jobs=$(nproc 2>/dev/null || echo 2)
-all_targets=(draw2d render tile pmtiles style)
+all_targets=(draw2d render tile pmtiles style input)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 for t in "${targets[@]}"; do
@@ -42,8 +51,9 @@ max_len() {
     draw2d) echo 4096 ;;
     render) echo 8192 ;;
     tile) echo 131072 ;;  # the largest sample tile is about 100 KB
-    pmtiles) echo 16384 ;;  # a root directory fits 16 KiB
+    pmtiles) echo 32768 ;;  # a root directory fits 16 KiB; the fan-out archive is 23 KB
     style) echo 262144 ;;  # bright-v9 is 110 KB, with a small tile
+    input) echo 65536 ;;  # routes and recordings of a few hundred points
   esac
 }
 
@@ -134,36 +144,45 @@ passed=0
 
 # ---------------------------------------------------------------- fuzzing
 if [ $libfuzzer -eq 1 ]; then
-  run_fuzzer() {  # target
-    local t=$1
+  run_fuzzer() {  # target seconds
+    local t=$1 secs=$2
     mkdir -p "$out/corpus/$t"
+    local committed=()
+    [ -d "$root/fuzz/corpus/$t" ] && committed=("$root/fuzz/corpus/$t")
     # -timeout: an input slower than this is a hang; the outer timeout only
     # guards against the fuzzer itself not stopping.
     local dict=()
     [ -f "$root/fuzz/$t.dict" ] && dict=(-dict="$root/fuzz/$t.dict")
-    timeout $((seconds + 300)) "$out/libfuzzer/fuzz/zq_fuzz_$t" "${dict[@]}" \
-      -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len="$(max_len "$t")" \
+    # The first folder takes what the run finds; the others are only read.
+    timeout $((secs + 300)) "$out/libfuzzer/fuzz/zq_fuzz_$t" "${dict[@]}" \
+      -max_total_time="$secs" -timeout=5 -rss_limit_mb=2048 -max_len="$(max_len "$t")" \
       -print_final_stats=1 -artifact_prefix="$out/artifacts/$t-" \
-      "$out/corpus/$t" "$out/seeds/$t" >"$out/logs/fuzz-$t.log" 2>&1
+      "$out/corpus/$t" "$out/seeds/$t" "${committed[@]}" >"$out/logs/fuzz-$t.log" 2>&1
   }
+  deep() { case $1 in style | tile | pmtiles) return 0 ;; *) return 1 ;; esac; }
+  declare -A took
   # In parallel when the machine has the cores for it.
   declare -A pid status
   if [ "$jobs" -ge $((2 * ${#targets[@]})) ]; then
-    say "running ${targets[*]} for ${seconds} s each, in parallel"
-    for t in "${targets[@]}"; do run_fuzzer "$t" & pid[$t]=$!; done
+    say "running ${targets[*]} in parallel: ${deep_seconds} s each for style, tile and pmtiles, ${seconds} s the others"
+    for t in "${targets[@]}"; do
+      if deep "$t"; then took[$t]=$deep_seconds; else took[$t]=$seconds; fi
+      run_fuzzer "$t" "${took[$t]}" & pid[$t]=$!
+    done
     for t in "${targets[@]}"; do
       if wait "${pid[$t]}"; then status[$t]=0; else status[$t]=$?; fi
     done
   else
     for t in "${targets[@]}"; do
       say "running $t for ${seconds} s"
-      if run_fuzzer "$t"; then status[$t]=0; else status[$t]=$?; fi
+      took[$t]=$seconds
+      if run_fuzzer "$t" "$seconds"; then status[$t]=0; else status[$t]=$?; fi
     done
   fi
   for t in "${targets[@]}"; do
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/logs/fuzz-$t.log" | grep -o '[0-9]*$' || true)
     if [ "${status[$t]}" -eq 0 ]; then
-      say "$t: ${runs:-?} inputs in ${seconds} s, no failure"
+      say "$t: ${runs:-?} inputs in ${took[$t]} s, no failure"
       passed=$((passed + 1))
     else
       say "$t: FAILED (exit ${status[$t]}); log $out/logs/fuzz-$t.log:"
@@ -176,6 +195,7 @@ fi
 # ---------------------------------------------------------------- replay
 for t in "${targets[@]}"; do
   folders=("$out/seeds/$t")
+  [ -d "$root/fuzz/corpus/$t" ] && folders+=("$root/fuzz/corpus/$t")
   [ -d "$out/corpus/$t" ] && folders+=("$out/corpus/$t")
   log=$out/logs/replay-$t.log
   if timeout 1800 "$out/replay/fuzz/zq_fuzz_$t" -v -timeout=20 "${folders[@]}" >"$log" 2>&1; then
@@ -195,6 +215,7 @@ if [ $memcheck -eq 1 ]; then
   declare -A vpid
   for t in "${targets[@]}"; do
     inputs=("$out/seeds/$t")
+    [ -d "$root/fuzz/corpus/$t" ] && inputs+=("$root/fuzz/corpus/$t")
     if [ -d "$out/corpus/$t" ]; then
       while IFS= read -r f; do inputs+=("$out/corpus/$t/$f"); done \
         < <(ls -t "$out/corpus/$t" | head -n "$memcheck_inputs")

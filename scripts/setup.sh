@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config git
-  libcairo2-dev libpango1.0-dev
+  libcairo2-dev libpango1.0-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libprotozero-dev zlib1g-dev libsqlite3-dev
   fonts-dejavu-core fonts-noto-cjk fonts-tlwg-loma-ttf

@@ -14,6 +14,7 @@
 
 #include "Graphics.h"
 #include "internal/DashPattern.h"
+#include "internal/FixedStroke.h"
 #include "internal/FontLayoutCache.h"
 #include "internal/GlyphOutlineCache.h"
 #include "internal/GuardBand.h"
@@ -78,6 +79,12 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     Draw2DInternal::FontLayoutCache& Fonts() {
         if (!fonts) fonts.reset(new Draw2DInternal::FontLayoutCache);
         return *fonts;
+    }
+    /// The integer stroker of DrawPolyline, made on first use.
+    std::unique_ptr<Draw2DInternal::FixedStroke> stroke;
+    Draw2DInternal::FixedStroke& Stroke() {
+        if (!stroke) stroke.reset(new Draw2DInternal::FixedStroke);
+        return *stroke;
     }
     Draw2DInternal::GlyphOutlineCache& Outlines() {
         if (!outlines) outlines.reset(new Draw2DInternal::GlyphOutlineCache);

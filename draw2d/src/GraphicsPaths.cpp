@@ -7,15 +7,18 @@
 
 #include "GraphicsImpl.h"
 #include "internal/DashPattern.h"
+#include "internal/FixedStroke.h"
 #include "internal/GuardBand.h"
 #include "internal/PathWalk.h"
 #include "internal/PixelColour.h"
+#include "internal/SegmentClip.h"
 #include "internal/TaperedHull.h"
 
 namespace ZQ_Common {
 
 using Draw2DInternal::BandPoint;
 using Draw2DInternal::DashPattern;
+using Draw2DInternal::FixedStroke;
 using Draw2DInternal::GuardBand;
 using Draw2DInternal::PathWalk;
 using Draw2DInternal::PixelColour;
@@ -26,6 +29,92 @@ void CGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigne
     if (!m_impl->surface) return;
     m_impl->StrokeSegment(PixelCentre(from.x, from.y), PixelCentre(to.x, to.y), m_impl->ClampWidth(width),
                           CAIRO_LINE_CAP_ROUND, colour);
+}
+
+void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
+                             LineCap cap, LineJoin join, const CZQRect* clip) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    if (!im.surface || !points || count == 0) return;
+    const uint32_t word = PixelColour::ToPremultiplied(colour);
+    if ((word >> 24) == 0) return;
+    // The pixels that may change: the surface, within clip.
+    int64_t left = 0, top = 0, right = im.width - 1, bottom = im.height - 1;
+    if (clip) {
+        left = std::max<int64_t>(left, clip->left);
+        top = std::max<int64_t>(top, clip->top);
+        right = std::min<int64_t>(right, clip->right);
+        bottom = std::min<int64_t>(bottom, clip->bottom);
+    }
+    if (left > right || top > bottom) return;
+    // The guard band's width limit, in integers: 4 (w + h) + 16 is at least
+    // four diagonals and sixteen pixels.
+    const int64_t limit = 4 * (static_cast<int64_t>(im.width) + im.height) + 16;
+    const int64_t w = width == 0 ? 1 : std::min<int64_t>(width, limit);
+    // Nothing of a segment wholly farther from the clip than a miter reaches
+    // (the width) can touch it: the polyline is cut there, into pieces that
+    // end beyond the clip, where their ends do not show.
+    const int64_t reach = w + 2;
+    const int64_t bandL = left - reach, bandT = top - reach, bandR = right + 1 + reach, bandB = bottom + 1 + reach;
+    // Points within 4096 pixels of the band go to the stroker as they are; a
+    // segment reaching beyond is first cut to that box, in doubles, which
+    // only segments from far off the surface pay.
+    const int64_t farL = bandL - 4096, farT = bandT - 4096, farR = bandR + 4096, farB = bandB + 4096;
+    const auto nearby = [&](const tagPOINT& p) { return p.x >= farL && p.x <= farR && p.y >= farT && p.y <= farB; };
+    const auto centre = [](int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) * 64 + 32); };
+    static const FixedStroke::Cap caps[] = {FixedStroke::CapButt, FixedStroke::CapRound, FixedStroke::CapSquare};
+    static const FixedStroke::Join joins[] = {FixedStroke::JoinMiter, FixedStroke::JoinRound, FixedStroke::JoinBevel};
+    const FixedStroke::Cap c = caps[cap >= LINE_CAP_BUTT && cap <= LINE_CAP_SQUARE ? cap : LINE_CAP_ROUND];
+    const FixedStroke::Join j = joins[join >= LINE_JOIN_MITER && join <= LINE_JOIN_BEVEL ? join : LINE_JOIN_ROUND];
+    im.Flush();
+    const FixedStroke::Target target{reinterpret_cast<unsigned char*>(im.Row(0)), im.Stride(),
+                                     static_cast<int32_t>(left), static_cast<int32_t>(top),
+                                     static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
+    FixedStroke& stroke = im.Stroke();
+    bool drawn = false;
+    const auto finish = [&]() {
+        if (!stroke.Empty()) {
+            stroke.Draw(static_cast<int32_t>(w), c, j, word, target);
+            drawn = true;
+        }
+        stroke.Begin();
+    };
+    stroke.Begin();
+    if (count == 1 && nearby(points[0])) stroke.Add(centre(points[0].x), centre(points[0].y));
+    for (unsigned int i = 1; i < count; ++i) {
+        const tagPOINT a = points[i - 1], b = points[i];
+        // A centre x + 0.5 lies left of the band exactly when x < bandL.
+        if ((a.x < bandL && b.x < bandL) || (a.x >= bandR && b.x >= bandR) || (a.y < bandT && b.y < bandT) ||
+            (a.y >= bandB && b.y >= bandB)) {
+            finish();
+            continue;
+        }
+        // FreeType's outlines hold at most 32767 points: a long polyline is
+        // drawn in pieces of 1024 points, joined by their ends' caps.
+        if (stroke.Count() >= 1024) {
+            finish();
+        }
+        if (nearby(a) && nearby(b)) {
+            if (stroke.Empty()) stroke.Add(centre(a.x), centre(a.y));
+            stroke.Add(centre(b.x), centre(b.y));
+            continue;
+        }
+        const double ax = a.x + 0.5, ay = a.y + 0.5;
+        const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+        double t0, t1;
+        if (!Draw2DInternal::SegmentClip::Parameters(ax, ay, dx, dy, static_cast<double>(farL),
+                                                     static_cast<double>(farT), static_cast<double>(farR),
+                                                     static_cast<double>(farB), t0, t1)) {
+            finish();
+            continue;
+        }
+        if (t0 > 0.0) finish();
+        if (stroke.Empty()) stroke.Add(ZQTrunc((ax + t0 * dx) * 64.0), ZQTrunc((ay + t0 * dy) * 64.0));
+        stroke.Add(ZQTrunc((ax + t1 * dx) * 64.0), ZQTrunc((ay + t1 * dy) * 64.0));
+        if (t1 < 1.0) finish();
+    }
+    finish();
+    if (drawn) im.Dirty();
 }
 
 void CGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,

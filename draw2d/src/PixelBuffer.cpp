@@ -64,7 +64,13 @@ bool CPixelBuffer::LoadPng(const std::string& path) {
     }
     if (ok) {
         CPixelBuffer loaded;
-        loaded.Allocate(w, h);
+        try {
+            loaded.Allocate(w, h);
+        } catch (...) {
+            cairo_surface_destroy(argb);
+            cairo_surface_destroy(png);
+            throw;
+        }
         ok = loaded.m_data != nullptr || w == 0 || h == 0;
         if (ok) {
             const unsigned char* src = cairo_image_surface_get_data(argb);
@@ -105,8 +111,7 @@ void CPixelBuffer::Allocate(int width, int height) {
     if (width <= 0 || height <= 0) return;
     // cairo's own limit; it also keeps width × height × 4 far from overflow.
     if (width > 32767 || height > 32767) return;
-    m_data = new (std::nothrow) uint32_t[static_cast<size_t>(width) * height]();
-    if (!m_data) return;
+    m_data = new uint32_t[static_cast<size_t>(width) * height]();
     m_width = width;
     m_height = height;
     m_stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <thread>
 
 #include "ZQMap.h"
 
@@ -55,13 +59,44 @@ TEST(MByteToWChar, StopsAtTheTerminatorInsideASequence) {
     EXPECT_EQ(CZQCommonFun::MByteToWChar(nullptr, 0), L"");
 }
 
-TEST(CriticalSection, IsReentrant) {
+// The owner enters again without blocking; another thread waits until the
+// owner has left as often as it entered.
+TEST(CriticalSection, IsReentrantAndExcludesOtherThreads) {
     CRITICAL_SECTION cs;
     InitializeCriticalSection(&cs);
+    // A lock that is not re-entrant would hang on the second entry: it runs
+    // on a thread of its own, waited for with a time limit.
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread owner([&] {
+        EnterCriticalSection(&cs);
+        EnterCriticalSection(&cs);
+        LeaveCriticalSection(&cs);
+        LeaveCriticalSection(&cs);
+        done.set_value();
+    });
+    if (finished.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        owner.detach();
+        FAIL() << "the owner blocked on its own second entry";
+    }
+    owner.join();
+
     EnterCriticalSection(&cs);
     EnterCriticalSection(&cs);
+    std::atomic<bool> otherIn{false};
+    std::thread other([&] {
+        EnterCriticalSection(&cs);
+        otherIn = true;
+        LeaveCriticalSection(&cs);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(otherIn) << "another thread entered while the owner held it twice";
     LeaveCriticalSection(&cs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(otherIn) << "another thread entered while the owner still held it once";
     LeaveCriticalSection(&cs);
+    other.join();
+    EXPECT_TRUE(otherIn);
     DeleteCriticalSection(&cs);
 }
 

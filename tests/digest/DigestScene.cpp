@@ -49,6 +49,11 @@ void DigestScene::DrawRoads(CZQMapRender* render) {
     // Along the last pixel rows, one end just below the screen.
     CZQPointDouble bottom[] = {At(-300.1, 134.6), At(120.4, 134.9), At(300.9, 140.2)};
     render->PolylineBound(bottom, 3, 5, 0x606060);
+    // The same zigzag as one stroke with square ends and mitred corners, and
+    // the far one with butt ends: whole top-down, per strip after a scroll,
+    // segment by segment in perspective.
+    render->DrawPolyline(main, 7, 3, 0x30A050, CGraphics::LINE_CAP_SQUARE, CGraphics::LINE_JOIN_MITER);
+    render->DrawPolyline(far, 2, 5, 0x5050C0, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
     // A segment shorter than a pixel.
     render->Line(At(-60.2, 45.8), At(-59.9, 46.1), 7, 0xC03030);
     // A segment limited to a clip rectangle.

@@ -10,7 +10,8 @@
 namespace zqdigest {
 
 /// One display element that draws a fixed scene through every drawing
-/// operation of the renderer: polylines and casings, clipped segments,
+/// operation of the renderer: polylines segment by segment and as one
+/// stroke, casings, clipped segments,
 /// polygons (one crossing the screen edges, one concave, one far below the
 /// screen so perspective cuts it), text rectangles in wide, UTF-8 and
 /// zero-terminated forms, images at their four anchors and as a block,

@@ -2,9 +2,11 @@
 // frame (top-down, scrolled, rotated, perspective) at two screen sizes, with
 // a recording surface (once recording only, once also drawing), and prints one digest line of every drawing call the
 // library made, together with the view's own results for each frame and
-// over a sweep of rotations and tilts.
+// over a sweep of rotations and tilts, and the pixels of polylines stroked in
+// integers (DrawPolyline), which unlike cairo's must agree too.
 // Two builds whose lines are equal made the same calls with the same
-// arguments; rasterised pixels may still differ between cairo builds.
+// arguments and stroked the same pixels; what cairo rasterises may still
+// differ between cairo builds.
 //
 //   zq_frame_digest          the digest line
 //   zq_frame_digest --dump   the recorded stream, one line per call, then the digest line
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "DigestScene.h"
+#include "Graphics.h"
 #include "MapObject.h"
 #include "MapRender.h"
 #include "MapView.h"
@@ -148,6 +151,41 @@ void Sweep(const Emit& emit) {
     }
 }
 
+// The pixels of polylines stroked by DrawPolyline, which computes in
+// integers only: unlike cairo's, they must be the same on every target.
+// Pseudo-random polylines through and beyond a 480 x 272 surface, every cap
+// and join, opaque and translucent, a third of them clipped.
+void StrokePixels(const Emit& emit) {
+    CGraphics g;
+    g.Initialize(480, 272, 0xF2EFE9);
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) & 0xFFFF);
+    };
+    for (int k = 0; k < 400; ++k) {
+        std::vector<tagPOINT> p(static_cast<size_t>(1 + next() % 12));
+        for (tagPOINT& q : p) {
+            q.x = next() % 700 - 110;
+            q.y = next() % 500 - 110;
+        }
+        const int left = next() % 480, top = next() % 272, right = next() % 480, bottom = next() % 272;
+        const CZQRect clip(left, top, right, bottom);
+        const unsigned int width = 1 + static_cast<unsigned int>(next() % 14);
+        const unsigned long alpha = next() % 3 == 0 ? 0x40000000ul : 0ul;
+        const unsigned long colour = alpha | (static_cast<unsigned long>(next()) << 8) | (next() % 256);
+        const int cap = next() % 3, join = next() % 3;
+        g.DrawPolyline(p.data(), static_cast<unsigned int>(p.size()), width, colour, CGraphics::LineCap(cap),
+                       CGraphics::LineJoin(join), k % 3 == 0 ? &clip : nullptr);
+    }
+    std::string row;
+    for (int y = 0; y < g.Height(); ++y) {
+        row = "stroke row " + std::to_string(y);
+        for (int x = 0; x < g.Width(); ++x) row += " " + std::to_string(g.GetPixel(x, y));
+        emit(row);
+    }
+}
+
 // 64-bit FNV-1a: small, byte order independent, and enough to tell streams apart.
 uint64_t Fnv1a(const std::string& s, uint64_t h) {
     for (unsigned char c : s) {
@@ -217,6 +255,7 @@ int main(int argc, char** argv) {
         calls += DrawFrames(800, 480, drawn, frames, emit);
     }
     Sweep(emit);
+    StrokePixels(emit);
 
     std::printf("frame-digest fnv1a64 %016" PRIx64 " calls %zu frames %d\n", hash, calls, frames);
     return 0;

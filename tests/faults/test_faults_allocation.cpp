@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <memory>
 #include <new>
 #include <vector>
@@ -107,6 +108,28 @@ TEST(AllocationFaults, TheInjectionReachesTheCallerAndCountsBlocks) {
     void* p = nullptr;
     AllocationFaults::Arm(1, [&] { p = ::operator new(16, std::nothrow); });
     EXPECT_EQ(p, nullptr);
+}
+
+TEST(AllocationFaults, PixelBuffersReportTheFailure) {
+    // Its pixels, a copy's and a loaded PNG's: each failure reaches the caller, nothing leaks.
+    const std::string png = std::string(ZQ_TEST_OUTPUT_DIR) + "/faults-pixel-buffer.png";
+    ASSERT_TRUE(CPixelBuffer(6, 4, 0x102030).SavePng(png));
+    const CPixelBuffer source(6, 4, 0x102030);
+    const std::function<void()> operations[] = {
+        [] { CPixelBuffer b(64, 64, 0); },
+        [&] { CPixelBuffer b(source); },
+        [&] {
+            CPixelBuffer b;
+            b.LoadPng(png);
+        },
+    };
+    for (const auto& op : operations) {
+        const long live = AllocationFaults::Live();
+        bool swallowed = false;
+        EXPECT_TRUE(AllocationFaults::Arm(1, op, false, &swallowed));
+        EXPECT_FALSE(swallowed);
+        EXPECT_EQ(AllocationFaults::Live(), live);
+    }
 }
 
 TEST(AllocationFaults, FullFrame) {

@@ -143,7 +143,7 @@ TEST(MapCamera, ZoomKeepsTheGroundUnderThePoint) {
                 CZQMapView* view = s.map.MapView();
                 CZQPointDouble flat = p;
                 if (c.perspective) {
-                    ASSERT_TRUE(view->View3DTo2D(p, flat));
+                    ASSERT_TRUE(view->View3DTo2D(CZQPointDouble(p.x, p.y - cam.Lift()), flat));
                 }
                 const tagPOINT q = view->GpToVp(before);
                 EXPECT_LE(std::fabs(q.x - flat.x), 1.0) << c.name << " x" << factor << " at " << p.x << "," << p.y;
@@ -306,9 +306,10 @@ TEST(MapCamera, TapInPerspectiveLandsOnTheGround) {
                 }
             }
             EXPECT_GT(tapped, 20) << name;
-            // Above the horizon there is no ground.
-            const double horizon = s.map.MapView()->Horizon3D();
-            EXPECT_FALSE(cam.GeoAt(CZQPointDouble(100, horizon - 1), g)) << name;
+            // Above the horizon there is no ground (at 90 the picture is
+            // the top-down one: ground everywhere).
+            const double horizon = s.map.MapView()->Horizon3D() + cam.Lift();
+            EXPECT_EQ(cam.GeoAt(CZQPointDouble(100, horizon - 1), g), !cam.Tilted()) << name;
         }
     }
 }
@@ -382,7 +383,7 @@ TEST(MapCamera, VisibleAreaIsRightAnywhereOnEarth) {
         ASSERT_TRUE(cam.VisibleArea(corners)) << c.name;
         const CZQRectDouble bounds = cam.VisibleBounds();
         // The screen points the corners stand for.
-        const double top = c.perspective ? 80.0 : 0.0, bottom = c.perspective ? 2.0 * (H >> 1) : H;
+        const double top = c.perspective ? 80.0 + cam.Lift() : 0.0, bottom = H;
         const CZQPointDouble screen[4] = {{0, top}, {0, bottom}, {W, bottom}, {W, top}};
         for (int i = 0; i < 4; ++i) {
             CZQPointDouble g;
@@ -394,7 +395,10 @@ TEST(MapCamera, VisibleAreaIsRightAnywhereOnEarth) {
         CZQMapView* view = s.map.MapView();
         for (int i = 0; i < 4; ++i) {
             tagPOINT p = view->GpToVp(corners[i]);
-            if (c.perspective) p = view->View2DTo3D(p);
+            if (c.perspective) {
+                p = view->View2DTo3D(p);
+                p.y += cam.Lift();
+            }
             // Within the truncations: up to 2 px where the picture crosses
             // the equator or the meridian (toward zero doubles the pixel at
             // 0), up to E + 1 in perspective.
@@ -402,9 +406,11 @@ TEST(MapCamera, VisibleAreaIsRightAnywhereOnEarth) {
             EXPECT_NEAR(p.y, screen[i].y, c.perspective ? 4.0 : 2.0) << c.name << " corner " << i;
         }
         if (c.perspective) {
+            // The view's footprint has the same far edge; its near edge is
+            // that of the whole flat picture, below the screen.
             CZQPointDouble footprint[4];
             ASSERT_TRUE(view->GetViewFootprint3D(footprint));
-            for (int i = 0; i < 4; ++i) EXPECT_LT(Px(footprint[i], corners[i]), 2.0) << c.name << " corner " << i;
+            for (int i : {0, 3}) EXPECT_LT(Px(footprint[i], corners[i]), 2.0) << c.name << " corner " << i;
         }
     }
     // A screen too low for the top cut row shows its ground from row 0.
@@ -560,4 +566,237 @@ TEST(MapCamera, UndefinedInputsChangeNothing) {
     cam.Pan(0, 1);
     EXPECT_TRUE(cam.Draw(kBackground));
     EXPECT_LT(Px(cam.Center(), center), 1e-3);
+}
+
+namespace {
+
+constexpr unsigned long kLand = 0x50A050;
+
+// Land far beyond every screen, and a wide road north-south through a
+// point that the test places.
+class Land : public CZQDisplayElementBase {
+public:
+    explicit Land(CZQPointDouble around) : m_around(around), road(around) {}
+    void Render(CZQMapRender* r, CZQRect*) override {
+        const double far = 2.0, a = m_around.x, b = m_around.y;
+        CZQPointDouble land[] = {{a - far, b - far}, {a + far, b - far}, {a + far, b + far}, {a - far, b + far}};
+        r->Polygon(land, 4, kLand);
+        CZQPointDouble line[] = {{road.x, b - far}, {road.x, b + far}};
+        r->Polyline(line, 2, 12, kGreenRoad);
+    }
+
+private:
+    CZQPointDouble m_around;
+
+public:
+    CZQPointDouble road;
+};
+
+}  // namespace
+
+TEST(MapCamera, PerspectiveGroundReachesTheLastRowAtEveryTiltAndSize) {
+    const struct {
+        unsigned w, h;
+    } sizes[] = {{800, 480}, {480, 272}, {320, 240}, {641, 385}, {1280, 720}, {200, 170}};
+    for (const auto& size : sizes) {
+        for (double tilt : {20.0, 30.0, 45.0, 60.0, 75.0, 89.0}) {
+            for (double heading : {0.0, 33.0}) {
+                Land land(kBangkok);
+                CZQMapObject map(size.w, size.h);
+                map.AddMapDisplayElement(&land);
+                map.MapView()->SetCenter(kBangkok);
+                map.MapView()->ScaleX(kScale);
+                map.MapView()->ScaleY(kScale);
+                CZQMapCamera cam(map);
+                cam.Heading(heading);
+                cam.Perspective(true);
+                ASSERT_TRUE(cam.Tilt(tilt));
+                ASSERT_TRUE(cam.GeoAt(CZQPointDouble(size.w / 2.0, size.h - 0.5), land.road));
+                ASSERT_TRUE(cam.Draw(kBackground));
+                const CGraphics* g = map.GetGraphics();
+                const std::string name = std::to_string(size.w) + "x" + std::to_string(size.h) + " tilt " +
+                                         std::to_string(tilt) + " heading " + std::to_string(heading);
+                // The last rows are land or road, never the background nor
+                // a blend with it.
+                int road = 0;
+                for (int y = g->Height() - 2; y < g->Height(); ++y) {
+                    for (int x = 0; x < g->Width(); ++x) {
+                        const unsigned long p = g->GetPixel(x, y) & 0xFFFFFF;
+                        // Land, road or their blend: no red or blue beyond the land's.
+                        const bool ground = (p >> 16) <= 0x50 && (p & 0xFF) <= 0x50;
+                        ASSERT_TRUE(ground) << name << " at " << x << "," << y << ": " << std::hex << p;
+                        road += p == kGreenRoad;
+                    }
+                }
+                // The road runs on to the edge: no cap ends it above it.
+                EXPECT_GT(road, 0) << name;
+            }
+        }
+    }
+}
+
+TEST(MapCamera, TapsWhereNoGroundIsDrawnAreRefusedWithTheReason) {
+    using NoGround = CZQMapCamera::NoGround;
+    const struct {
+        const char* name;
+        unsigned w, h;
+        double tilt;
+        bool perspective;
+        double y;
+        NoGround why;
+    } cases[] = {
+        // 480 x 272 at 30 degrees: the horizon lies far above the screen,
+        // the sky band above the top cut row is painted over ground.
+        {"sky over ground", 480, 272, 30.0, true, 40.5, NoGround::AboveTopCut},
+        {"the top row", 480, 272, 30.0, true, 0.5, NoGround::AboveTopCut},
+        {"ground below the cut", 480, 272, 30.0, true, 120.5, NoGround::None},
+        {"the last row", 480, 272, 30.0, true, 271.5, NoGround::None},
+        // 800 x 480 at 20 degrees: the horizon comes below the top cut row.
+        {"above the horizon", 800, 480, 20.0, true, 30.5, NoGround::AboveHorizon},
+        {"between cut row and horizon", 800, 480, 20.0, true, 85.5, NoGround::AboveHorizon},
+        {"below the horizon", 800, 480, 20.0, true, 200.5, NoGround::None},
+        // A screen whose picture ends above the top cut row shows its
+        // ground from the top.
+        {"low screen", 200, 64, 30.0, true, 0.5, NoGround::None},
+        {"top-down", 480, 272, 30.0, false, 0.5, NoGround::None},
+        {"tilt 90 is top-down", 480, 272, 90.0, true, 0.5, NoGround::None},
+    };
+    for (const auto& c : cases) {
+        CZQMapObject map(c.w, c.h);
+        map.MapView()->SetCenter(kBangkok);
+        map.MapView()->ScaleX(kScale);
+        map.MapView()->ScaleY(kScale);
+        CZQMapCamera cam(map);
+        cam.Tilt(c.tilt);
+        cam.Perspective(c.perspective);
+        const CZQPointDouble unchanged(-1, -1);
+        CZQPointDouble g = unchanged;
+        NoGround why = NoGround::Undefined;
+        EXPECT_EQ(cam.GeoAt(CZQPointDouble(100.5, c.y), g, why), c.why == NoGround::None) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+        if (c.why != NoGround::None) {
+            EXPECT_EQ(g.x, unchanged.x) << c.name;
+        }
+        // The two-argument form answers the same.
+        CZQPointDouble h;
+        EXPECT_EQ(cam.GeoAt(CZQPointDouble(100.5, c.y), h), c.why == NoGround::None) << c.name;
+    }
+    CZQMapObject map(W, H);
+    CZQMapCamera cam(map);
+    cam.Perspective(true);
+    CZQPointDouble g;
+    NoGround why = NoGround::None;
+    EXPECT_FALSE(cam.GeoAt(CZQPointDouble(kNaN, 200), g, why));
+    EXPECT_EQ(why, NoGround::Undefined);
+}
+
+TEST(MapCamera, TiltKeepsTheGroundScaleAndNinetyIsTheTopDownPicture) {
+    Scene s(kBangkok, 25.0);
+    CZQMapCamera& cam = *s.camera;
+    cam.Focus(CZQPointDouble(W >> 1, H * 3 / 5));
+    for (int k = 0; k < 4; ++k) {
+        cam.Pan(5, -3);
+        cam.Draw(kBackground);
+    }
+    const CZQPointDouble f = cam.Focus();
+    CZQPointDouble beside;
+    ASSERT_TRUE(cam.GeoAt(CZQPointDouble(f.x + 60, f.y), beside));
+    s.streets.marker = beside;
+    cam.Settle();
+    ASSERT_TRUE(cam.Draw(kBackground));
+    const CGraphics topDown = *s.map.GetGraphics();
+    double x0, y0;
+    ASSERT_TRUE(MarkerAt(&topDown, x0, y0));
+    cam.Perspective(true);
+    for (double tilt : {30.0, 20.0, 45.0, 60.0, 80.0, 89.0}) {
+        ASSERT_TRUE(cam.Tilt(tilt));
+        ASSERT_TRUE(cam.Draw(kBackground));
+        EXPECT_TRUE(cam.Tilted());
+        EXPECT_EQ(cam.ScaleX(), kScale);
+        // Across the screen at the focus the ground keeps its scale ...
+        CZQPointDouble left, right;
+        ASSERT_TRUE(cam.GeoAt(CZQPointDouble(f.x - 50, f.y), left));
+        ASSERT_TRUE(cam.GeoAt(CZQPointDouble(f.x + 50, f.y), right));
+        EXPECT_NEAR(Px(left, right), 100.0, 1e-6) << tilt;
+        // ... and so does the picture: the marker 60 ground pixels from the
+        // focus is drawn 60 pixels from it.
+        double x, y;
+        ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x, y)) << tilt;
+        EXPECT_NEAR(x, f.x + 60, 2.0) << tilt;
+        EXPECT_NEAR(y, f.y, 2.0) << tilt;
+    }
+    // At 90 the perspective is the top-down picture itself.
+    ASSERT_TRUE(cam.Tilt(90.0));
+    EXPECT_TRUE(cam.Perspective());
+    EXPECT_FALSE(cam.Tilted());
+    EXPECT_FALSE(s.map.Render3D());
+    ASSERT_TRUE(cam.Draw(kBackground));
+    EXPECT_EQ(Differing(topDown, *s.map.GetGraphics()), 0);
+    // Top-down scrolls there, and back into the tilt.
+    cam.Pan(4, 0);
+    ASSERT_TRUE(cam.Draw(kBackground));
+    double x, y;
+    ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x, y));
+    EXPECT_EQ(x, x0 + 4);
+    ASSERT_TRUE(cam.Tilt(60.0));
+    EXPECT_TRUE(cam.Tilted());
+    ASSERT_TRUE(cam.Draw(kBackground));
+    ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), x, y));
+    EXPECT_NEAR(x, f.x + 64, 2.0);
+}
+
+TEST(MapCamera, ScreenAtIsTheReverseOfGeoAt) {
+    const struct {
+        const char* name;
+        bool perspective;
+        double tilt, heading;
+        int pans;
+    } cases[] = {
+        {"top-down", false, 30.0, 0.0, 0},
+        {"rotated after pans", false, 30.0, -50.0, 7},
+        {"perspective", true, 30.0, 0.0, 0},
+        {"perspective rotated after pans", true, 55.0, 120.0, 3},
+        {"tilt 90", true, 90.0, 10.0, 2},
+    };
+    for (const auto& c : cases) {
+        Scene s(kBangkok, c.heading);
+        CZQMapCamera& cam = *s.camera;
+        cam.Tilt(c.tilt);
+        cam.Perspective(c.perspective);
+        for (int k = 0; k < c.pans; ++k) {
+            cam.Pan(6, 5);
+            cam.Draw(kBackground);
+        }
+        for (double y = 100.5; y < H; y += 37) {
+            for (double x = 0.5; x < W; x += 53) {
+                CZQPointDouble g, back;
+                ASSERT_TRUE(cam.GeoAt(CZQPointDouble(x, y), g)) << c.name;
+                ASSERT_TRUE(cam.ScreenAt(g, back)) << c.name;
+                EXPECT_NEAR(back.x, x, 1e-6) << c.name;
+                EXPECT_NEAR(back.y, y, 1e-6) << c.name;
+            }
+        }
+        // The picture agrees: a marker placed by geography is drawn where
+        // ScreenAt says.
+        const CZQPointDouble at(kBangkok.x + 30 * kScale, kBangkok.y - 20 * kScale);
+        s.streets.marker = at;
+        cam.Settle();
+        ASSERT_TRUE(cam.Draw(kBackground));
+        CZQPointDouble p;
+        ASSERT_TRUE(cam.ScreenAt(at, p)) << c.name;
+        double mx, my;
+        ASSERT_TRUE(MarkerAt(s.map.GetGraphics(), mx, my)) << c.name;
+        const double tolerance = cam.Tilted() ? 2.0 : 1.0;
+        EXPECT_NEAR(mx, p.x, tolerance) << c.name;
+        EXPECT_NEAR(my, p.y, tolerance) << c.name;
+    }
+    // No screen point shows ground behind the viewer, nor a point that is
+    // not finite.
+    Scene s(kBangkok);
+    CZQMapCamera& cam = *s.camera;
+    cam.Perspective(true);
+    CZQPointDouble p(7, 7);
+    EXPECT_FALSE(cam.ScreenAt(CZQPointDouble(kBangkok.x, kBangkok.y - 5000 * kScale), p));
+    EXPECT_FALSE(cam.ScreenAt(CZQPointDouble(kNaN, 0), p));
+    EXPECT_EQ(p.x, 7.0);
 }

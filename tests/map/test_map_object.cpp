@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -269,6 +270,23 @@ TEST_F(MapObject, ReleasedBuffersStopDrawingUntilCreatedAgain) {
     element.gen = 2;
     map.Draw(0, 0, 0);
     EXPECT_TRUE(FrameIs(map.GetGraphics(), [](int x, int y) { return Traced(2, x, y); }));
+}
+
+TEST(MapObjectSize, SurfacesThatCannotBeMadeAreAnErrorAndAnEmptyMapIsNot) {
+    const struct {
+        unsigned int width, height;
+    } tooLarge[] = {{40000, 100}, {100, 40000}, {65536, 65536}, {UINT_MAX, UINT_MAX}, {32768, 1}};
+    for (const auto& s : tooLarge) EXPECT_THROW(CZQMapObject(s.width, s.height), std::length_error) << s.width;
+    // The largest side the drawing library makes, and a side of 0: maps that draw.
+    CZQMapObject tall(1, 32767);
+    ASSERT_NE(tall.GetGraphics(), nullptr);
+    EXPECT_EQ(tall.GetGraphics()->Height(), 32767);
+    CZQMapObject empty(0, 0);
+    empty.Draw(0, 0, 0);
+    empty.ReleaseBuffer();
+    empty.CreateBuffer();
+    ASSERT_NE(empty.GetGraphics(), nullptr);
+    EXPECT_EQ(empty.GetGraphics()->Width(), 0);
 }
 
 TEST_F(MapObject, UpdateRebuildsTheViewWithoutDrawing) {

@@ -195,6 +195,50 @@ TEST_F(Render2D, ClippedLineIsClippedFirstThenCut) {
     EXPECT_TRUE(surface.calls.empty());
 }
 
+// The whole polyline goes to the drawing library converted, with its cap
+// and join: once without a scroll; after one, once per strip clipped to it,
+// the strips sharing no pixel and together holding every point the segment
+// cutters would draw.
+TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
+    CZQPointDouble path[] = {G(100, 10), G(100, 200), G(10, 200)};
+    const std::vector<tagPOINT> device = {{110, 10}, {110, 200}, {20, 200}};
+    const struct {
+        int dx, dy;
+        std::vector<CZQRect> clips;
+    } cases[] = {
+        {0, 0, {}},
+        {5, 6, {CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, 26), CZQRect(INT32_MIN, 27, 25, INT32_MAX)}},
+        {-30, -5, {CZQRect(INT32_MIN, 247, INT32_MAX, INT32_MAX), CZQRect(430, INT32_MIN, INT32_MAX, 246)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+        surface.Clear();
+        render.SetOffset(10, 0);
+        render.SetCutType(c.dx, c.dy);
+        render.DrawPolyline(path, 3, 4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
+        const std::vector<Call> calls = surface.Of("DrawPolyline");
+        ASSERT_EQ(calls.size(), std::max<size_t>(c.clips.size(), 1));
+        for (size_t k = 0; k < calls.size(); ++k) {
+            EXPECT_EQ(calls[k].points, device);
+            EXPECT_EQ(calls[k].nums,
+                      (std::vector<double>{4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL}));
+            if (c.clips.empty())
+                EXPECT_FALSE(calls[k].hasDest);
+            else
+                EXPECT_EQ(Str(calls[k].dest), Str(c.clips[k]));
+        }
+        EXPECT_TRUE(Lines().empty()) << "no segment calls";
+    }
+    // The perspective renderer keeps the segment calls.
+    CZQMapRender3D r3(480, 272, &view);
+    r3.Graphics(&surface);
+    surface.Clear();
+    CZQMapRender& r = r3;
+    r.DrawPolyline(path, 3, 4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
+    EXPECT_TRUE(surface.Of("DrawPolyline").empty());
+    EXPECT_FALSE(surface.calls.empty());
+}
+
 TEST_F(Render2D, PolylineBoundDrawsEachSegmentThroughTheCutters) {
     CZQPointDouble path[] = {G(100, 10), G(100, 200), G(10, 200)};
     render.SetCutType(5, 6);

@@ -11,6 +11,11 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 cp -a "$prefix" "$scratch/moved"
 zqmap=$scratch/moved/bin/zqmap
+# A build without the fetched data installs no sample: nothing to run on.
+if [ ! -d "$prefix/share/zqmap/sample/bangkok" ]; then
+  echo "sample tiles not fetched: run scripts/fetch-sample-data.sh (the prefix has no share/zqmap/sample/bangkok)"
+  exit 0
+fi
 unset ZQMAP_DATA ZQMAP_TILES
 cd "$scratch"
 "$zqmap" render --out "$scratch/moved.png" --size 320x200

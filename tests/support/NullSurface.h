@@ -17,6 +17,8 @@ public:
     void DrawImage(ZQ_Common::CZQRect*, ZQ_Common::CPixelBuffer*, ZQ_Common::CZQRect*, ZQ_Common::CZQPoint*) override {}
     void DrawImage(ZQ_Common::CZQRect*, ZQ_Common::CGraphics*, ZQ_Common::CZQRect*, ZQ_Common::CZQPoint*) override {}
     void DrawLine(ZQ_Common::CZQPoint, ZQ_Common::CZQPoint, unsigned int, unsigned long) override {}
+    void DrawPolyline(const tagPOINT*, unsigned int, unsigned int, unsigned long, LineCap, LineJoin,
+                      const ZQ_Common::CZQRect*) override {}
     void DrawTrapeziumLine(tagPOINT, unsigned int, tagPOINT, unsigned int, unsigned long, bool) override {}
     void Polygon(tagPOINT*, unsigned long, unsigned long) override {}
     void TextOut(ZQ_Common::CZQFont*, ZQ_Common::CZQRect*, const wchar_t*, AlignType) override {}

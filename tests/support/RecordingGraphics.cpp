@@ -60,7 +60,7 @@ std::string Call::ToString() const {
 const char* Call::KindName(Kind kind) {
     static const char* const names[KindCount] = {"clear",           "image",           "surface image", "line",
                                                  "trapezium",       "polygon",         "text",          "dashed line",
-                                                 "text along line", "image along line"};
+                                                 "text along line", "image along line", "polyline"};
     return kind < KindCount ? names[kind] : "?";
 }
 
@@ -138,6 +138,21 @@ void RecordingGraphics::DrawImage(CZQRect* dest, CGraphics* source, CZQRect* sou
     AddPlacement(c, dest, sourceRect, origin);
     c.image = source;
     CGraphics::DrawImage(dest, source, sourceRect, origin);
+}
+
+void RecordingGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width,
+                                     unsigned long colour, LineCap cap, LineJoin join, const CZQRect* clip) {
+    Call& c = Add(Call::Polyline, "DrawPolyline");
+    if (points) c.points.assign(points, points + count);
+    AddRect(c, clip);
+    c.nums = {static_cast<double>(width), static_cast<double>(colour), static_cast<double>(cap),
+              static_cast<double>(join)};
+    c.width = width;
+    c.colour = colour;
+    c.cap = cap;
+    c.join = join;
+    if ((c.hasDest = clip != nullptr)) c.dest = *clip;
+    if (forward) CGraphics::DrawPolyline(points, count, width, colour, cap, join, clip);
 }
 
 void RecordingGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigned long colour) {

@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "FixtureTiles.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
 #include "MvtTestTile.h"
 #include "SampleTiles.h"
 #include "ZQMap.h"
@@ -87,7 +91,7 @@ TEST(ZqmapCli, MistakesGiveOneLineAndTheirExitStatus) {
         {{"info", "--tiles", d + "/5-1-1.mvt"}, 1, "5-1-1.mvt: not a vector tile: unknown protobuf wire type"},
         {{"info", "--tiles", d + "/text.mbtiles"}, 1, "text.mbtiles: not an SQLite database"},
         {{"info", "--tiles", d + "/bare.mbtiles"}, 1, "bare.mbtiles: not an MBTiles file: it lacks the tiles table"},
-        {{"render", "--tiles", sample, "--out", "/proc/zqmap/x.png"}, 1, "/proc/zqmap: cannot create the folder"},
+        {{"render", "--tiles", sample, "--out", "/proc/zqmap/x.png"}, 1, "/proc/zqmap/x.png: no folder /proc/zqmap"},
         {{"render", "--style", d + "/missing.json"}, 1, d + "/missing.json: cannot open the style"},
         {{"pan", "--style", d + "/broken-style.json"}, 1, "broken-style.json:2:24: malformed JSON: syntax error while parsing object key"},
         {{"drive", "--style", d + "/v7-style.json"}, 1, "v7-style.json: only version 8 styles are supported"},
@@ -204,6 +208,218 @@ TEST(ZqmapCli, InfoListsTheSampleLayersAndBounds) {
     EXPECT_NE(o.out.find("bounds:  100.195312,13.496473 .. 100.898438,13.923404"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("road                   6682  (6646 lines, 36 polygons)"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("place_label             452  (452 points)"), std::string::npos) << o.out;
+}
+
+// One rule for every output: a folder the user names must exist, and the
+// error names the path as given (not a file zqmap writes on the way); a
+// folder of pictures is made when the folder it lies in exists.
+TEST(ZqmapCli, AnOutputInAMissingFolderIsAnErrorNamingThePathGiven) {
+    const std::string fixture = zqmaptest::FixtureTiles::Folder();
+    const fs::path dir = Scratch("output-paths");
+    const std::string missing = (dir / "missing").string();
+    const std::string small[] = {"--size", "160x120"};
+    struct Case {
+        std::vector<std::string> args;
+        std::string given;
+    } const cases[] = {
+        {{"render", "--tiles", fixture, "--out", missing + "/x.png"}, missing + "/x.png"},
+        {{"pan", "--tiles", fixture, "--frames", "2", "--out", missing + "/pan"}, missing + "/pan"},
+        {{"drive", "--tiles", fixture, "--frames", "2", "--out", missing + "/drive"}, missing + "/drive"},
+        {{"demo", "--tiles", fixture, "--out", missing + "/demo"}, missing + "/demo"},
+        {{"view", "--tiles", fixture, "--fbdev", missing + "/fb.raw"}, missing + "/fb.raw"},
+        {{"convert", fixture, missing + "/out.pmtiles"}, missing + "/out.pmtiles"},
+        {{"convert", fixture, missing + "/out.mbtiles"}, missing + "/out.mbtiles"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (args.front() != "convert") args.insert(args.end(), std::begin(small), std::end(small));
+        SCOPED_TRACE(args.front());
+        const Outcome o = Zqmap(args);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "zqmap: " + c.given + ": no folder " + missing + " (zqmap makes none: create it first)\n");
+        EXPECT_FALSE(fs::exists(missing));
+    }
+    // A file where the folder should be.
+    std::ofstream(dir / "file") << "not a folder";
+    const std::string inFile = (dir / "file" / "x.png").string();
+    const Outcome file = Zqmap({"render", "--tiles", fixture, "--size", "160x120", "--out", inFile});
+    EXPECT_EQ(file.status, 1);
+    EXPECT_EQ(file.err, "zqmap: " + inFile + ": " + (dir / "file").string() + " is not a folder\n");
+    // A folder of pictures inside one that exists is made.
+    const Outcome pan = Zqmap({"pan", "--tiles", fixture, "--frames", "2", "--size", "160x120", "--out",
+                               (dir / "pan").string()});
+    EXPECT_EQ(pan.status, 0) << pan.err;
+    EXPECT_TRUE(fs::exists(dir / "pan" / "frame-002.png"));
+}
+
+// A picture with nothing but the background says why, once, on every
+// command that draws; a picture with something on it says nothing.
+TEST(ZqmapCli, ABlankPictureIsWarnedOfOnce) {
+    const std::string fixture = zqmaptest::FixtureTiles::Folder();
+    const fs::path dir = Scratch("blank");
+    const std::string noTile = "zqmap: warning: the view holds no tile of " + fixture +
+                               " (its tiles cover 13.359375,49.353756 .. 13.403320,49.382373 lon,lat); the picture is "
+                               "the background alone\n";
+    const std::string noLayer = "the tiles hold none of the source layers";
+    struct Case {
+        std::vector<std::string> args;
+        std::string warning;  // the whole standard error, or a part of its one line
+    } const cases[] = {
+        {{"render", "--center", "0,0"}, noTile},
+        {{"render", "--center", "13.5,49.2"}, noTile},
+        {{"pan", "--center", "0,0", "--frames", "3"}, noTile},
+        {{"render", "--style", "osm-qa"}, noLayer},
+        {{"render", "--style", "osm-qa"}, "(the style: osm; the tiles: building, landuse, place_label, road, water)"},
+        {{"render", "--style", "osm-qa"}, "; the installed styles day, night"},
+        {{"render", "--style", "osm-qa"}, "draw these tiles (--style day)"},
+        {{"pan", "--style", "osm-qa", "--frames", "3"}, noLayer},
+        {{"drive", "--style", "osm-qa", "--frames", "3"}, noLayer},
+        {{"demo", "--style", "osm-qa"}, noLayer},
+        {{"render"}, ""},
+        {{"render", "--style", zqmaptest::FixtureTiles::Style()}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        for (const char* a : {"--tiles", "--size", "--out"}) args.push_back(a);
+        args.insert(args.end() - 2, fixture);
+        args.insert(args.end() - 1, "160x120");
+        args.push_back((dir / (args.front() == "render" ? "x.png" : args.front())).string());
+        std::string line;
+        for (const std::string& a : args) line += a + " ";
+        SCOPED_TRACE(line);
+        const Outcome o = Zqmap(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        if (c.warning.empty() || c.warning.back() == '\n') {
+            EXPECT_EQ(o.err, c.warning);
+        } else {
+            EXPECT_NE(o.err.find(c.warning), std::string::npos) << o.err;
+            EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << "once: " << o.err;
+        }
+    }
+    // Tiles no installed style draws: the warning names no style.
+    const fs::path odd = dir / "odd";
+    fs::create_directories(odd);
+    MvtTestTile::Layer l;
+    l.name = "mystery";
+    MvtTestTile::Feature f;
+    f.geometry = MvtTestTile::LineGeometry({0, 2048, 4096, 2048});
+    l.features = {f};
+    std::ofstream(odd / "14-13080-7700.mvt", std::ios::binary) << MvtTestTile::Encode({l});
+    const Outcome o = Zqmap({"render", "--tiles", odd.string(), "--size", "160x120", "--out", (dir / "odd.png").string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("(the style: admin, aeroway"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("; the tiles: mystery); the picture is the background alone\n"), std::string::npos) << o.err;
+}
+
+// Without --center and --zoom the picture shows the data's bounds whole, at
+// the largest zoom of the data at which they fit (the smallest when they fit
+// at none); with either given, the other keeps its default.
+TEST(ZqmapCli, RenderWithoutAViewFitsTheDataAtAZoomItHas) {
+    const std::string fixture = zqmaptest::FixtureTiles::Folder();
+    const fs::path dir = Scratch("fit");
+    struct Case {
+        std::vector<std::string> options;
+        std::string view;
+    } const cases[] = {
+        {{"--size", "800x480"}, "13.38135,49.36806, zoom 13.00"},
+        {{"--size", "2000x1200"}, "13.38135,49.36806, zoom 14.00"},
+        {{"--size", "64x64"}, "13.38135,49.36806, zoom 13.00"},
+        {{"--size", "800x480", "--center", "13.37,49.37"}, "13.37000,49.37000, zoom 15.00"},
+        {{"--size", "800x480", "--zoom", "16"}, "13.38135,49.36806, zoom 16.00"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"render", "--tiles", fixture, "--out", (dir / "fit.png").string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(c.view);
+        const Outcome o = Zqmap(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_NE(o.out.find(c.view + ")"), std::string::npos) << o.out;
+    }
+    // The fitted picture holds the whole block: the lake's and the park's
+    // colours show, and the corners are background.
+    ASSERT_EQ(Zqmap({"render", "--tiles", fixture, "--style", zqmaptest::FixtureTiles::Style(), "--size", "400x300",
+                     "--out", (dir / "fit.png").string()})
+                  .status,
+              0);
+    ZQ_Common::CPixelBuffer picture;
+    ASSERT_TRUE(picture.LoadPng((dir / "fit.png").string()));
+    size_t water = 0, park = 0;
+    for (int i = 0; i < picture.Width() * picture.Height(); ++i) {
+        water += (picture.Data()[i] & 0xFFFFFF) == 0x2060C0;
+        park += (picture.Data()[i] & 0xFFFFFF) == 0x30A040;
+    }
+    EXPECT_GT(water, 1000u);
+    EXPECT_GT(park, 1000u);
+    EXPECT_EQ(picture.Data()[0] & 0xFFFFFF, 0xF0F0F0u);
+}
+
+// A style whose own source names tiles that are not there names the path it
+// looked for; the sample's fetch script would not bring them.
+TEST(ZqmapCli, AStyleWhoseSourceIsMissingNamesTheMissingTiles) {
+    const fs::path dir = Scratch("style-source");
+    std::ofstream(dir / "own.json") << "{\"version\": 8, \"sources\": {\"s\": {\"type\": \"vector\", \"tiles\": "
+                                       "[\"gone/{z}-{x}-{y}.mvt\"]}}, \"layers\": []}";
+    std::ofstream(dir / "archive.json")
+        << "{\"version\": 8, \"sources\": {\"s\": {\"type\": \"vector\", \"url\": \"mbtiles://gone.mbtiles\"}}, "
+           "\"layers\": []}";
+    for (const char* name : {"own", "archive"}) {
+        SCOPED_TRACE(name);
+        const std::string style = (dir / (std::string(name) + ".json")).string();
+        const std::string tiles = (dir / (std::string(name) == "own" ? "gone" : "gone.mbtiles")).string();
+        for (const char* command : {"render", "pan", "style"}) {
+            SCOPED_TRACE(command);
+            const Outcome o = Zqmap({command, "--style", style});
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, "zqmap: " + tiles + ": no such file or folder (the tiles the source of " + style +
+                                 " names; or pass --tiles)\n");
+        }
+    }
+}
+
+// --replicate covers one area at every zoom: the tiles of each zoom cover
+// the bounds the archive names, and no zoom reaches a tile beyond them.
+TEST(ZqmapCli, ConvertReplicatesOneAreaAtEveryZoom) {
+    const fs::path dir = Scratch("replicate");
+    const std::string archive = (dir / "big.pmtiles").string();
+    const Outcome o =
+        Zqmap({"convert", zqmaptest::FixtureTiles::Folder(), archive, "--zooms", "10-14", "--replicate", "30"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::unique_ptr<zqmap::TileSource> source = zqmap::TileSource::Open(archive);
+    const zqmap::SourceInfo info = source->Info();
+    ASSERT_TRUE(info.hasBounds);
+    const std::vector<int> zooms = source->Zooms();
+    ASSERT_EQ(zooms, (std::vector<int>{10, 11, 12, 13, 14}));
+    for (int z : zooms) {
+        SCOPED_TRACE(z);
+        ZQ_Common::CZQRectDouble u(180, 90, -180, -90);
+        for (const zqmap::TileId& id : source->Addresses(z)) {
+            const ZQ_Common::CZQRectDouble b = zqmap::WebMercator::TileBounds(id);
+            u.minX = std::min(u.minX, b.minX);
+            u.minY = std::min(u.minY, b.minY);
+            u.maxX = std::max(u.maxX, b.maxX);
+            u.maxY = std::max(u.maxY, b.maxY);
+        }
+        // Covered, and not by more than one tile of this zoom on any side
+        // (the archive keeps the bounds to 1e-7 degrees).
+        const double tile = 360.0 / (1 << z), e = 1e-6;
+        EXPECT_LE(u.minX, info.bounds.minX + e);
+        EXPECT_LE(u.minY, info.bounds.minY + e);
+        EXPECT_GE(u.maxX, info.bounds.maxX - e);
+        EXPECT_GE(u.maxY, info.bounds.maxY - e);
+        EXPECT_LT(info.bounds.minX - u.minX, tile);
+        EXPECT_LT(u.maxX - info.bounds.maxX, tile);
+        if (z == 14) {
+            EXPECT_NEAR(u.minX, info.bounds.minX, e);
+            EXPECT_NEAR(u.minY, info.bounds.minY, e);
+            EXPECT_NEAR(u.maxX, info.bounds.maxX, e);
+            EXPECT_NEAR(u.maxY, info.bounds.maxY, e);
+            EXPECT_EQ(source->Addresses(z).size(), 36u) << "a square of at least 30";
+        }
+    }
+    // info reports the archive's area: the zoom-14 square of 6 tiles.
+    const Outcome i = Zqmap({"info", "--tiles", archive});
+    EXPECT_EQ(i.status, 0) << i.err;
+    EXPECT_NE(i.out.find("loaded:  36 tiles at zoom 14"), std::string::npos) << i.out;
 }
 
 // The tile store's events in zqmap's words: only the command line names its

@@ -12,6 +12,7 @@
 #include "RecordingGraphics.h"
 #include "SampleTiles.h"
 #include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/FrameZoom.h"
 #include "ZQ_Common/Tiles/MvtDecoder.h"
 #include "ZQ_Common/Tiles/TileSource.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
@@ -49,6 +50,28 @@ bool Near(unsigned long a, unsigned long b, int tolerance) {
 }
 
 }  // namespace
+
+// The frame's zoom (the style's, the labels', the tiles') is that of the
+// ground at the focus, which the camera keeps at the top-down scale: the
+// same at every tilt and size as top-down, whatever the flat picture's own
+// scale; and local zooms fall only beyond the focus.
+TEST(ZqmapDistance, TheFrameZoomIsThatOfTheGroundAtTheFocus) {
+    const unsigned sizes[][2] = {{800, 480}, {480, 272}};
+    for (const auto& size : sizes)
+        for (double tilt : {CZQMapCamera::kMinTilt, 30.0, 60.0, 89.0}) {
+            SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]) + " tilt " + std::to_string(tilt));
+            CZQMapView view = PerspectiveView(size[0], size[1], tilt);
+            // (Within the anchor's rounding to a whole flat pixel.)
+            EXPECT_NEAR(zqmap::FrameZoom::Of(&view, true), 15.0, 0.005);
+            DistanceDetail d;
+            d.Update(&view, true, 15);
+            EXPECT_EQ(d.ZoomAtFlatRow(view.CenterOnScreen().y), 15);
+            EXPECT_LT(d.ZoomAtFlatRow(view.CenterOnScreen().y - 200), 15);
+        }
+    CZQMapView flat = PerspectiveView(800, 480, 90);
+    EXPECT_FALSE(flat.GetMode());
+    EXPECT_NEAR(zqmap::FrameZoom::Of(&flat, false), 15.0, 1e-9);
+}
 
 // Over the smallest tilt the camera allows, the default, steep ones and a
 // flat view, at both screen sizes: the local zoom never rises with
@@ -222,6 +245,9 @@ TEST(ZqmapDistance, SkyAndHazeFollowTheStyle) {
         }();
         tiles = sample;
     }
+    // The rows the camera lifts the perspective picture by: the top cut row
+    // comes down with it.
+    int lift = 0;
     auto frame = [&](const zqstyle::StyleDocument& style, bool perspective) {
         MapScene scene(*tiles, style);
         CZQMapObject map(800, 480);
@@ -232,15 +258,17 @@ TEST(ZqmapDistance, SkyAndHazeFollowTheStyle) {
         v.perspective = perspective;
         v.Apply(map);
         map.Draw(0, 0, scene.Background(map));
+        lift = map.MapRender()->Offset().y;
         CGraphics picture = *map.GetGraphics();
         scene.Remove(map);
         return picture;
     };
     const CGraphics day = frame(zqmaptest::SampleTiles::DayStyle(), true);
+    EXPECT_GT(lift, 0);
     EXPECT_TRUE(Near(day.GetPixel(400, 0), 0xA8CDEB, 2));
-    EXPECT_TRUE(Near(day.GetPixel(10, 79), 0xDCE7EF, 2));
+    EXPECT_TRUE(Near(day.GetPixel(10, 79 + lift), 0xDCE7EF, 2));
     // Just below the cut row the ground is mostly haze, lower not at all.
-    const unsigned long haze = day.GetPixel(400, 82);
+    const unsigned long haze = day.GetPixel(400, 82 + lift);
     EXPECT_TRUE(Near(haze, 0xDCE7EF, 40)) << std::hex << haze;
     const CGraphics flat = frame(zqmaptest::SampleTiles::DayStyle(), false);
     EXPECT_FALSE(Near(flat.GetPixel(400, 0), 0xA8CDEB, 2));
@@ -251,8 +279,8 @@ TEST(ZqmapDistance, SkyAndHazeFollowTheStyle) {
     const zqstyle::StyleDocument red = zqstyle::StyleDocument::Parse(own, "red.json", ".", MapScene::StyleOptions());
     const CGraphics redSky = frame(red, true);
     EXPECT_TRUE(Near(redSky.GetPixel(400, 0), 0xFF0000, 2));
-    EXPECT_TRUE(Near(redSky.GetPixel(400, 79), 0x0000FF, 6));
-    EXPECT_TRUE(Near(redSky.GetPixel(400, 82), 0xF2EFE9, 2)) << "no haze";
+    EXPECT_TRUE(Near(redSky.GetPixel(400, 79 + lift), 0x0000FF, 6));
+    EXPECT_TRUE(Near(redSky.GetPixel(400, 82 + lift), 0xF2EFE9, 2)) << "no haze";
 
     const std::string dark =
         R"({"version": 8, "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#101418"}}]})";

@@ -1,21 +1,29 @@
 // Rendering with zqmap's elements: the sample drawn top-down, a road in
-// perspective, labels that do not overlap, and what a scrolled frame skips.
+// perspective, labels that do not overlap, what a scrolled frame skips, and
+// the committed fixture tiles in their styles' colours.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <sstream>
 
+#include "FixtureTiles.h"
 #include "MapLayerElement.h"
 #include "MvtTestTile.h"
 #include "RecordingGraphics.h"
 #include "SampleTiles.h"
+#include "ViewWindow.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Tiles/MvtDecoder.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
+#include "ZQ_Common/Tiles/WorldBox.h"
 #include "cli/ViewSettings.h"
 #include "output/FrameWriter.h"
 
@@ -342,11 +350,124 @@ TEST(ZqmapRender, FrameCostFollowsWhatIsVisible) {
     render->Graphics(&surface);
     render->SetCutType(0, 0);
     for (zqmap::MapLayerElement* e : scene.Elements()) e->Render(render, nullptr);
-    const size_t lines = surface.Of("DrawLine").size();
+    size_t lines = surface.Of("DrawLine").size();
+    for (const zqtest::Call& c : surface.Of("DrawPolyline")) lines += c.points.size() - 1;
     EXPECT_GT(lines, 100u);
-    // Casing and fill: two calls per visible segment.
+    // Casing and fill: two segments drawn per visible segment.
     EXPECT_LT(lines, segments / 10) << lines << " calls for " << segments << " road segments in the data";
     scene.Remove(map);
+}
+
+// The integer box holds the geographic box it was made from, however the
+// degrees fall on the units; NaN and out-of-range coordinates open or
+// saturate a side rather than wrapping.
+TEST(ZqmapRender, WorldBoxHoldsItsBoxAndNeverWraps) {
+    const double nan = std::nan("");
+    const struct {
+        CZQRectDouble box;
+    } cases[] = {{CZQRectDouble(100.4935, 13.749, 100.4935, 13.749)},
+                 {CZQRectDouble(-56.1645, -34.9011, -56.1645 + 1e-9, -34.9011 + 1e-9)},
+                 {CZQRectDouble(-180, -85.0511287798066, 180, 85.0511287798066)},
+                 {CZQRectDouble(179.9999999, -0.0000001, 180.0000001, 0.0000001)},
+                 {CZQRectDouble(-1e300, -1e300, 1e300, 1e300)},
+                 {CZQRectDouble(nan, 10, 20, nan)}};
+    const double k = zqmap::WorldBox::kUnitsPerDegree;
+    for (const auto& c : cases) {
+        const zqmap::WorldBox b = zqmap::WorldBox::Of(c.box);
+        SCOPED_TRACE(std::to_string(c.box.minX) + ", " + std::to_string(c.box.minY));
+        // Each side at or beyond the exact value (NaN compares false: skipped).
+        const auto below = [k](int32_t units, double degrees) { return !(units > std::max(degrees * k, -2147483648.0)); };
+        const auto above = [k](int32_t units, double degrees) { return !(units < std::min(degrees * k, 2147483647.0)); };
+        EXPECT_TRUE(below(b.minX, c.box.minX) && below(b.minY, c.box.minY));
+        EXPECT_TRUE(above(b.maxX, c.box.maxX) && above(b.maxY, c.box.maxY));
+        EXPECT_LE(b.minX, b.maxX);
+        EXPECT_LE(b.minY, b.maxY);
+    }
+    const zqmap::WorldBox opened = zqmap::WorldBox::Of(CZQRectDouble(nan, 10, 20, nan));
+    EXPECT_EQ(opened.minX, INT32_MIN);
+    EXPECT_EQ(opened.maxY, INT32_MAX);
+    // Boxes a unit apart do not meet; touching ones do.
+    const zqmap::WorldBox a(0, 0, 10, 10);
+    EXPECT_TRUE(a.Meets(zqmap::WorldBox(10, 10, 20, 20)));
+    EXPECT_FALSE(a.Meets(zqmap::WorldBox(11, 0, 20, 10)));
+    EXPECT_FALSE(a.Meets(zqmap::WorldBox::Empty()));
+    EXPECT_TRUE(a.Meets(zqmap::WorldBox()));
+}
+
+// The integer keys the strip runs compare order exactly as the doubles do,
+// across signs, zeros of both signs, tiny and huge magnitudes.
+TEST(ZqmapRender, OrderKeysOrderLikeTheirDoubles) {
+    struct Keys : zqmap::MapLayerElement {
+        static int64_t Of(double v) { return OrderKey(v); }
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {-inf, -1e300, -180.0, -13.749, -1.0, -1e-300, -4.9e-324, -0.0, 0.0, 4.9e-324,
+                             1e-300, 1.0, 13.749, 100.4935, 100.49350000000001, 180.0, 1e300, inf};
+    for (double a : values)
+        for (double b : values) {
+            EXPECT_EQ(Keys::Of(a) < Keys::Of(b), a < b) << a << " " << b;
+            EXPECT_EQ(Keys::Of(a) == Keys::Of(b), a == b) << a << " " << b;
+        }
+}
+
+// A scrolled frame's integer test skips a feature only when nothing it can
+// draw (its segments and rings grown by the margin) reaches into the strips
+// the scroll uncovers, for scrolls along each side, diagonal, fast and on a
+// turned map; north up it skips most of the features in view, which is
+// what it is for (turned, the strips' boxes in degrees are larger).
+TEST(ZqmapRender, ScrollCullSkipsOnlyWhatTheCopyCovers) {
+    const TileSet* tiles = Sample();
+    if (!tiles) return;
+    const struct {
+        int dx, dy;
+        double rotation;
+    } scrolls[] = {{-6, 2, 0}, {5, 3, 0}, {0, -7, 0}, {9, 0, 0}, {40, -30, 0}, {-4, -7, 30}, {6, 5, 200}};
+    for (const auto& s : scrolls) {
+        SCOPED_TRACE("scroll " + std::to_string(s.dx) + ", " + std::to_string(s.dy) + " turned " +
+                     std::to_string(s.rotation));
+        CZQMapView view(480, 272);
+        const ViewSettings v = RiverView(15);
+        view.SetCenter(v.center);
+        view.ScaleX(v.scale);
+        view.ScaleY(WebMercator::LatitudeScale(v.scale, v.center.y));
+        if (s.rotation != 0) {
+            view.AlwaysNorth(false);
+            view.Rotate(s.rotation * 3.14159265358979323846 / 180);
+        }
+        view.UpdateMatrix(0, 0);
+        view.UpdateMatrix(s.dx, s.dy);
+        CZQMapRender2D renderer(480, 272, &view);
+        CZQMapRender* render = &renderer;
+        render->SetCutType(s.dx, s.dy);
+        zqmap::ViewWindow w;
+        w.Update(render);
+        ASSERT_TRUE(w.Scrolled());
+        for (int margin : {1, 6, 40}) {
+            const zqmap::FrameCull cull = w.Cull(margin);
+            size_t inView = 0, culled = 0, wrong = 0;
+            for (const auto& t : tiles->Tiles())
+                for (const auto& l : t.layers)
+                    for (const auto& f : l.features) {
+                        if (!w.Intersects(f.bounds)) continue;
+                        ++inView;
+                        if (cull.Meets(f.box)) continue;
+                        ++culled;
+                        bool covered = true;
+                        for (const auto& part : f.parts) {
+                            std::vector<CZQPointDouble> closed(part);
+                            if (f.type == zqmap::TileFeature::Polygon && !part.empty()) closed.push_back(part.front());
+                            covered = covered && w.PathCovered(closed, margin);
+                        }
+                        if (!covered && ++wrong < 4)
+                            ADD_FAILURE() << "culled but not covered: " << f.bounds.minX << ", " << f.bounds.minY
+                                          << " (margin " << margin << ")";
+                    }
+            EXPECT_EQ(wrong, 0u);
+            if (margin < 40 && s.rotation == 0) {
+                EXPECT_GT(culled * 2, inView) << culled << " of " << inView << " culled";
+            }
+        }
+    }
 }
 
 // The sample packed into an MBTiles file (gzip blobs, rows counted from the
@@ -402,4 +523,64 @@ TEST(ZqmapRender, MBTilesOfTheSampleDrawsLikeTheFolder) {
         for (int x = 0; x < 400; ++x)
             if (a.GetPixel(x, y) != b.GetPixel(x, y)) ++differing;
     EXPECT_EQ(differing, 0);
+}
+
+// The committed fixture tiles are what FixtureTiles builds (a change to one
+// without the other is caught), and they draw without any fetched data.
+TEST(ZqmapRender, FixtureTilesAreTheCommittedFiles) {
+    const std::map<std::string, std::string> files = zqmaptest::FixtureTiles::Files();
+    size_t committed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(zqmaptest::FixtureTiles::Folder())) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ++committed;
+        auto made = files.find(name);
+        ASSERT_NE(made, files.end()) << "a committed tile FixtureTiles does not make";
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, made->second) << "run zqmap_fixture_tiles tests/zqmap/data/fixture";
+    }
+    EXPECT_EQ(committed, files.size());
+}
+
+// Each shape of the fixture in its style's colour, with the fixture's own
+// style (one plain colour a layer) and the day style of styles/.
+TEST(ZqmapRender, FixtureTilesDrawInTheStylesColours) {
+    TileSet tiles;
+    tiles.Load(*zqmap::TileSource::Open(zqmaptest::FixtureTiles::Folder()));
+    ASSERT_EQ(tiles.Warnings().size(), 0u);
+    // Points of the zoom-14 block (8192 units across two tiles) and what covers them.
+    struct Spot {
+        const char* what;
+        int x, y;
+    } const spots[] = {{"background", 4000, 4000}, {"water", 2000, 2000},    {"park", 7000, 2000},
+                       {"building", 1100, 5200},   {"primary", 3000, 6500}, {"secondary", 6000, 1000}};
+    struct Case {
+        std::string style;
+        unsigned long colours[6];  // in the order of the spots
+    } const cases[] = {
+        {zqmaptest::FixtureTiles::Style(), {0xF0F0F0, 0x2060C0, 0x30A040, 0xA05020, 0xE01010, 0xE0C000}},
+        {zqmaptest::SampleTiles::StylePath("day"), {0xF2EFE9, 0x9FC9E2, 0xC4E3A4, 0xDED5CA, 0xFCDD88, 0xFFF3B4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(c.style, MapScene::StyleOptions());
+        MapScene scene(tiles, style, "en");
+        CZQMapObject map(640, 640);
+        scene.Install(map);
+        ViewSettings v;
+        v.center = CZQPointDouble(WebMercator::TileXToLon(zqmaptest::FixtureTiles::kX + 1, 14),
+                                  WebMercator::TileYToLat(zqmaptest::FixtureTiles::kY + 1, 14));
+        v.scale = WebMercator::ScaleForZoom(14.3);
+        v.Apply(map);
+        map.Draw(0, 0, scene.Background(map));
+        for (size_t k = 0; k < 6; ++k) {
+            const Spot& s = spots[k];
+            const CZQPointDouble at(WebMercator::TileXToLon(zqmaptest::FixtureTiles::kX + s.x / 4096.0, 14),
+                                    WebMercator::TileYToLat(zqmaptest::FixtureTiles::kY + s.y / 4096.0, 14));
+            const tagPOINT p = map.MapView()->GpToVp(at);
+            EXPECT_EQ(map.GetGraphics()->GetPixel(p.x, p.y) & 0xFFFFFF, c.colours[k]) << s.what;
+        }
+        scene.Remove(map);
+    }
 }

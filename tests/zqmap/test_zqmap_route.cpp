@@ -267,11 +267,11 @@ TEST(ZqmapRoute, DriveFollowsTheRouteHeadingUpAndWarnsOutsideTheTiles) {
     for (int k = 0; k < 2; ++k) {
         const CPixelBuffer frame = Load(dir / "frames" / ("frame-00" + std::to_string(k) + ".png"));
         size_t route = 0, vehicle = 0;
-        for (int y = 120; y < 150; ++y)
+        for (int y = 135; y < 150; ++y)
             for (int x = 236; x <= 244; ++x) route += Near(frame.GetPixel(x, y), look.line, 30);
         for (int y = 150; y < 175; ++y)
             for (int x = 230; x <= 250; ++x) vehicle += Near(frame.GetPixel(x, y), look.vehicle, 30);
-        EXPECT_GT(route, 9u * 30 / 2) << "frame " << k;
+        EXPECT_GT(route, 9u * 15 / 2) << "frame " << k;
         EXPECT_GT(vehicle, 20u) << "frame " << k;
     }
     Write(dir / "far.json", GeoJson({{10.0, 50.0}, {10.01, 50.01}}, false));

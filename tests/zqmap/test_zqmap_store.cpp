@@ -85,12 +85,19 @@ TEST(ZqmapTileCover, AddressesOfFootprintsAsATable) {
     const Case cases[] = {
         {"inside one tile", TileRect(5.2, 6.2, 5.8, 6.7, 4), 4, {Id(4, 5, 6)}},
         {"two by two", TileRect(5.5, 6.5, 6.5, 7.5, 4), 4, {Id(4, 5, 6), Id(4, 6, 6), Id(4, 5, 7), Id(4, 6, 7)}},
-        {"rotated 45 degrees", diamond(5 + c, 5 + c, 0.9, 4), 4,
+        {"rotated 45 degrees",
+         diamond(5 + c, 5 + c, 0.9, 4),
+         4,
          {Id(4, 5, 5), Id(4, 4, 5), Id(4, 6, 5), Id(4, 5, 4), Id(4, 5, 6)}},
         // East of the antimeridian the columns go on past the grid...
-        {"across 180 east", {{170, 10}, {190, 10}, {190, -10}, {170, -10}}, 2, {Id(2, 3, 1), Id(2, 4, 1), Id(2, 3, 2), Id(2, 4, 2)}},
+        {"across 180 east",
+         {{170, 10}, {190, 10}, {190, -10}, {170, -10}},
+         2,
+         {Id(2, 3, 1), Id(2, 4, 1), Id(2, 3, 2), Id(2, 4, 2)}},
         // ... and west of it below 0.
-        {"across 180 west", {{-190, 10}, {-170, 10}, {-170, -10}, {-190, -10}}, 2,
+        {"across 180 west",
+         {{-190, 10}, {-170, 10}, {-170, -10}, {-190, -10}},
+         2,
          {Id(2, -1, 1), Id(2, 0, 1), Id(2, -1, 2), Id(2, 0, 2)}},
         // Beyond ±85.05 degrees there are no rows.
         {"over the north pole", {{10, 80}, {20, 80}, {20, 90}, {10, 90}}, 2, {Id(2, 2, 0)}},
@@ -115,7 +122,9 @@ TEST(ZqmapTileCover, ViewsGetEveryTileTheyShowNearestFirst) {
     struct Case {
         CZQPointDouble center;
         double zoom, rotation;
-    } cases[] = {{{100.4935, 13.749}, 14.3, 0}, {{100.4935, 13.749}, 14.3, 35}, {{179.99, -16.5}, 12, 0},
+    } cases[] = {{{100.4935, 13.749}, 14.3, 0},
+                 {{100.4935, 13.749}, 14.3, 35},
+                 {{179.99, -16.5}, 12, 0},
                  {{-179.99, 65}, 11.5, 120}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.rotation);
@@ -571,69 +580,93 @@ TEST(ZqmapTileStore, WithoutAThreadTheHostPumpsBetweenFrames) {
 }
 
 // In perspective the far ground is seen at lower zooms, and its tiles come
-// from there: near the viewer the frame's zoom, farther off lower ones, no
-// address over another, every pixel of ground below the sky under one of
-// them, and far fewer tiles than the frame's zoom would take. Top-down
-// views keep one zoom.
+// from there: near the viewer the frame's zoom, farther off never a higher
+// one, no address over another (every pixel of ground below the sky under
+// exactly one), and far fewer tiles than the frame's zoom would take; in
+// views of several sizes, zooms, headings and tilts, one across the
+// antimeridian. Top-down views keep one zoom.
 TEST(ZqmapTilePlan, PerspectiveTakesTheFarGroundFromLowerZooms) {
     zqmap::TilePlan::Settings settings;
     settings.zooms = {10, 11, 12, 13, 14, 15, 16};
     settings.maxTiles = 1000;
-    CZQMapObject map(800, 480);
-    map.Render3D(true);
-    Place(map, {100.4935, 13.749}, 16);
-    map.MapView()->CenterOnScreen(tagPOINT{400, 360});
-    map.Update(0, 0);
-    ZQ_Common::CZQMapView* view = map.MapView();
-    const auto cover = zqmap::TilePlan(settings).Make(view, true).visible;
-    ASSERT_FALSE(cover.empty());
-    auto tileOf = [view](int x, int y, int z, TileId& id) {
-        CZQPointDouble flat;
-        if (!view->View3DTo2D(CZQPointDouble(x, y), flat)) return false;
-        const CZQPointDouble g = view->VpToGp(flat);
-        id = Id(z, static_cast<int>(std::floor(WebMercator::LonToTileX(g.x, z))),
-                static_cast<int>(std::floor(WebMercator::LatToTileY(g.y, z))));
-        return true;
+    const struct Case {
+        const char* what;
+        int w, h;
+        CZQPointDouble center;
+        int zoom;
+        double heading, tilt;
+        int farthestAtMost;  // the lowest zoom the cover must reach
+        size_t fewerBy;      // against the frame's zoom alone
+    } cases[] = {
+        {"800 x 480 at zoom 16", 800, 480, {100.4935, 13.749}, 16, 0, 30, 14, 4},
+        {"across the antimeridian", 800, 480, {179.995, -16.5}, 15, 70, 30, 13, 2},
+        // Smaller and steeper views see their far ground at nearly the
+        // frame's zoom: one zoom, as before.
+        {"480 x 272 at zoom 15, turned", 480, 272, {100.4935, 13.749}, 15, 135, 30, 15, 1},
+        {"800 x 480 at zoom 14, steeper", 800, 480, {100.4935, 13.749}, 14, 0, 50, 14, 1},
     };
-    // The nearest tile, under the bottom middle, at the frame's zoom; the
-    // ground at the sky's edge from several levels lower.
-    TileId near, far;
-    ASSERT_TRUE(tileOf(400, 479, 16, near));
-    EXPECT_EQ(cover.front(), near);
-    std::map<int, size_t> perZoom;
-    for (const TileId& t : cover) ++perZoom[t.z];
-    EXPECT_LE(perZoom.begin()->first, 14);
-    // The addresses of a point at every zoom: exactly one is in the cover.
-    const std::set<TileId> got = AsSet(cover);
-    for (int y = 80; y < 480; y += 8)
-        for (int x = 0; x < 800; x += 8) {
-            size_t in = 0;
-            int zoom = 0;
-            for (int z : settings.zooms) {
-                TileId id;
-                ASSERT_TRUE(tileOf(x, y, z, id));
-                if (got.count(id)) {
-                    ++in;
-                    zoom = z;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CZQMapObject map(static_cast<unsigned>(k.w), static_cast<unsigned>(k.h));
+        map.Render3D(true);
+        Place(map, k.center, k.zoom, k.heading);
+        ZQ_Common::CZQMapView* view = map.MapView();
+        view->AngleOf3D(k.tilt);
+        view->CenterOnScreen(tagPOINT{k.w / 2, k.h * 3 / 4});
+        map.Update(0, 0);
+        // The frame's zoom is that of the ground at the anchor (FrameZoom),
+        // the view's flat zoom plus the projection's magnification there.
+        const zqmap::TilePlan::Addresses plan = zqmap::TilePlan(settings).Make(view, true);
+        const auto& cover = plan.visible;
+        ASSERT_FALSE(cover.empty());
+        auto tileOf = [view](int x, int y, int z, TileId& id) {
+            CZQPointDouble flat;
+            if (!view->View3DTo2D(CZQPointDouble(x, y), flat)) return false;
+            const CZQPointDouble g = view->VpToGp(flat);
+            id = Id(z, static_cast<int>(std::floor(WebMercator::LonToTileX(g.x, z))),
+                    static_cast<int>(std::floor(WebMercator::LatToTileY(g.y, z))));
+            return true;
+        };
+        // Nearest first: the tile under the bottom middle, at the frame's zoom.
+        TileId near;
+        ASSERT_TRUE(tileOf(k.w / 2, k.h - 1, plan.zoom, near));
+        EXPECT_EQ(cover.front(), near);
+        int lowest = plan.zoom;
+        for (const TileId& t : cover) lowest = std::min(lowest, t.z);
+        EXPECT_LE(lowest, k.farthestAtMost);
+        // The addresses of a ground point at every zoom: exactly one is in
+        // the cover; up the middle column the zoom never rises.
+        const std::set<TileId> got = AsSet(cover);
+        int above = 99;
+        for (int y = k.h - 1; y >= 80; y -= 8)
+            for (int x = k.w / 2 % 8; x < k.w; x += 8) {
+                size_t in = 0;
+                int zoom = 0;
+                for (int z : settings.zooms) {
+                    TileId id;
+                    if (!tileOf(x, y, z, id)) break;
+                    if (got.count(id)) {
+                        ++in;
+                        zoom = z;
+                    }
                 }
+                if (zoom == 0 && in == 0 && !tileOf(x, y, plan.zoom, near)) continue;  // the sky
+                ASSERT_EQ(in, 1u) << x << "," << y;
+                if (x != k.w / 2) continue;
+                EXPECT_LE(zoom, above) << y;
+                above = zoom;
             }
-            ASSERT_EQ(in, 1u) << x << "," << y;
-            // Farther up the picture, never a higher zoom.
-            if (x != 400) continue;
-            if (y > 80) {
-                EXPECT_LE(far.z, zoom) << y;
-            }
-            tileOf(x, y, zoom, far);
-        }
-    CZQPointDouble focus;
-    const auto uniform = TileCover::Cover(TileCover::Footprint(view, true, 48, focus), 16, focus, 100000);
-    EXPECT_LT(cover.size() * 3, uniform.size()) << cover.size() << " against " << uniform.size();
+        CZQPointDouble focus;
+        const auto uniform = TileCover::Cover(TileCover::Footprint(view, true, 48, focus), plan.zoom, focus, 100000);
+        EXPECT_LE(cover.size() * k.fewerBy, uniform.size()) << cover.size() << " against " << uniform.size();
+    }
 
     // Top-down: the frame's zoom alone, the same addresses as ever.
-    map.Render3D(false);
+    CZQMapObject map(800, 480);
     Place(map, {100.4935, 13.749}, 16);
-    const auto flat = zqmap::TilePlan(settings).Make(view, false).visible;
-    EXPECT_EQ(flat, TileCover::Cover(TileCover::Footprint(view, false, 48, focus), 16, focus, 1000));
+    CZQPointDouble focus;
+    const auto flat = zqmap::TilePlan(settings).Make(map.MapView(), false).visible;
+    EXPECT_EQ(flat, TileCover::Cover(TileCover::Footprint(map.MapView(), false, 48, focus), 16, focus, 1000));
 }
 
 // A host's own decoder reads the tiles: what it decodes is drawn, and what

@@ -46,7 +46,10 @@ std::string ThirdParty(const std::string& name) {
     return std::string(ZQ_SOURCE_DIR) + "/.cache/styles/" + name + "/style.json";
 }
 
-/// The drawing calls of one full top-down frame of `style` at a view.
+/// The drawing calls of one full top-down frame of `style` at a view, and
+/// under "segments" the line segments they draw (DrawLine calls and the
+/// segments of DrawPolyline calls), under "cap C join J" the polylines
+/// stroked with those ends and corners.
 std::map<std::string, size_t> CallsOf(const TileSet& tiles, const StyleDocument& style, CZQPointDouble center,
                                       double zoom, std::vector<std::string>* warnings = nullptr) {
     MapScene scene(tiles, style, "en");
@@ -66,6 +69,11 @@ std::map<std::string, size_t> CallsOf(const TileSet& tiles, const StyleDocument&
     std::map<std::string, size_t> calls;
     for (const zqtest::Call& c : surface.calls) {
         ++calls[c.op == "DrawImage" && !c.image ? "DrawImage(plain)" : c.op];
+        if (c.op == "DrawLine") ++calls["segments"];
+        if (c.op == "DrawPolyline") {
+            calls["segments"] += c.points.size() - 1;
+            ++calls["cap " + std::to_string(c.cap) + " join " + std::to_string(c.join)];
+        }
         // Letter-spaced text, counted apart with its spacing in tenths of an em.
         if (c.font && c.fontAtCall.LetterSpacing() != 0)
             ++calls[c.op + " spaced " +
@@ -159,7 +167,7 @@ TEST(ZqmapStyles, ReferenceStylesLoadWithTheirKnownWarningsAndDrawIconsAndLabels
         // Every icon the style names is in its sprite.
         EXPECT_TRUE(sceneWarnings.empty()) << c.name << ": " << sceneWarnings.front();
         EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 30u) << c.name;
-        EXPECT_GT(calls.count("DrawLine") ? calls.at("DrawLine") : 0, 500u) << c.name;
+        EXPECT_GT(calls.count("segments") ? calls.at("segments") : 0, 500u) << c.name;
         EXPECT_GE(calls.count("TextOut") ? calls.at("TextOut") : 0, 5u) << c.name;
         EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 2u) << c.name;
         EXPECT_GE(calls.count("DrawImage") ? calls.at("DrawImage") : 0, 1u) << c.name << ": icons from the sprite";
@@ -213,7 +221,7 @@ TEST(ZqmapStyles, OsmQaStyleDrawsTheRawTagSchemaOfMontevideoAndAstana) {
         const TileSet* tiles = Load(c.set);
         if (!tiles) return;
         const std::map<std::string, size_t> calls = CallsOf(*tiles, osm, c.center, 15);
-        EXPECT_GT(calls.count("DrawLine") ? calls.at("DrawLine") : 0, 300u) << c.set << ": roads from highway";
+        EXPECT_GT(calls.count("segments") ? calls.at("segments") : 0, 300u) << c.set << ": roads from highway";
         EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 10u) << c.set;
         EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 5u) << c.set << ": street names";
     }
@@ -248,13 +256,42 @@ TEST(ZqmapStyles, MontevideoDrawsWithTheDefaultCacheAndOneWarningAboutTheBudget)
 
 // The terrain set (hillshade polygons, contour rings) in the day style: the
 // shading and the contours draw.
+// A line layer's line-cap and line-join reach the stroke, the format's butt
+// and miter when the layer sets none, and a casing strokes like its line.
+TEST(ZqmapStyles, LineCapAndJoinReachTheStroke) {
+    const TileSet* tiles = Load("bangkok");
+    if (!tiles) return;
+    const struct {
+        const char* layout;
+        CGraphics::LineCap cap;
+        CGraphics::LineJoin join;
+    } cases[] = {
+        {"{}", CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_MITER},
+        {R"({"line-cap": "round", "line-join": "round"})", CGraphics::LINE_CAP_ROUND, CGraphics::LINE_JOIN_ROUND},
+        {R"({"line-cap": "square", "line-join": "bevel"})", CGraphics::LINE_CAP_SQUARE, CGraphics::LINE_JOIN_BEVEL},
+    };
+    for (const auto& c : cases) {
+        for (const char* gap : {"", R"(, "line-gap-width": 4)"}) {
+            const std::string text = std::string(R"({"version": 8, "layers": [{"id": "roads", "type": "line",
+                "source-layer": "road", "layout": )") + c.layout + R"(, "paint": {"line-width": 3)" + gap + "}}]}";
+            const StyleDocument style = StyleDocument::Parse(text, "caps.json", ".", MapScene::StyleOptions());
+            const std::map<std::string, size_t> calls = CallsOf(*tiles, style, CZQPointDouble(100.4935, 13.749), 15);
+            const std::string key = "cap " + std::to_string(c.cap) + " join " + std::to_string(c.join);
+            EXPECT_GT(calls.count(key) ? calls.at(key) : 0, 50u) << c.layout << gap;
+            EXPECT_EQ(calls.count(key) ? calls.at(key) : 0, calls.count("DrawPolyline") ? calls.at("DrawPolyline") : 0)
+                << c.layout << gap << ": every stroke has the layer's ends and corners";
+            EXPECT_EQ(calls.count("DrawLine"), 0u) << c.layout << gap;
+        }
+    }
+}
+
 TEST(ZqmapStyles, DayStyleDrawsTheTerrainOfNepal) {
     const TileSet* tiles = Load("nepal");
     if (!tiles) return;
     const std::map<std::string, size_t> calls =
         CallsOf(*tiles, zqmaptest::SampleTiles::DayStyle(), CZQPointDouble(85.52, 28.2), 13);
     EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 500u) << "hillshade";
-    EXPECT_GT(calls.count("DrawLine") ? calls.at("DrawLine") : 0, 5000u) << "contours";
+    EXPECT_GT(calls.count("segments") ? calls.at("segments") : 0, 5000u) << "contours";
 }
 
 TEST(ZqmapStyles, StyleCommandCountsFeaturesAndNamesWhatTheTilesLack) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,7 +21,9 @@
 #include <sstream>
 #include <thread>
 
+#include "FixtureTiles.h"
 #include "SampleTiles.h"
+#include "cli/ViewSession.h"
 #include "WindowCloser.h"
 #include "ZQMap.h"
 #include "ZQ_Common/Scene/MapScene.h"
@@ -31,6 +34,7 @@
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/ViewSettings.h"
+#include "device/EvdevInput.h"
 #include "device/FramebufferScreen.h"
 #include "output/FrameWriter.h"
 
@@ -347,7 +351,10 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     // options the view printed matches the settled frame (it is drawn to the
     // pixel; 0 pixels differ here), and the scrolled frame but where the
     // strips' edges cut lines (as in pan --check's written frames; about
-    // 1.5 % of the pixels here), by more than pan --check's tolerance of 16.
+    // 1.5 % of the pixels here) and for the labels that came into view
+    // during the drag (drawn whole at the next full frame: "Bangkok" here,
+    // about as many pixels again), by more than pan --check's tolerance of
+    // 16.
     std::vector<std::string> args = FinalView(ReadAll(dir / "view.out"));
     ASSERT_FALSE(args.empty()) << ReadAll(dir / "view.out");
     args.insert(args.begin(), {"render", "--tiles", sample});
@@ -358,7 +365,7 @@ TEST(ZqmapView, WindowIsDraggedShowsTheStripsAndMatchesARenderOfItsView) {
     CPixelBuffer rendered;
     ASSERT_TRUE(rendered.LoadPng((dir / "render.png").string()));
     const size_t differ = Differing(dragged, rendered, 16), settledDiffer = Differing(settled, rendered, 16);
-    EXPECT_LT(differ, 480u * 272 * 3 / 100) << differ << " pixels of the scrolled frame differ from a full render";
+    EXPECT_LT(differ, 480u * 272 * 4 / 100) << differ << " pixels of the scrolled frame differ from a full render";
     EXPECT_LT(settledDiffer, 480u * 272 / 1000)
         << settledDiffer << " pixels of the settled frame differ from a full render";
     args.back() = (dir / "night-render.png").string();
@@ -580,4 +587,116 @@ TEST(ZqmapView, RecordedTouchAndMouseDragsMoveTheMapByTheirPixels) {
         EXPECT_NEAR(east, 40, 1.0) << recording;
         EXPECT_NEAR(north, 24, 1.0) << recording;
     }
+}
+
+TEST(ZqmapView, InputFromADeviceThatNeverRunsDryGivesBackControl) {
+    // /dev/zero reads as endless empty reports: each Poll returns after a
+    // bounded number of reads (a hang here is the fault; CTest's timeout ends it).
+    zqmap::EvdevInput input("/dev/zero", 480, 272);
+    EXPECT_FALSE(input.Recording());
+    zqmap::InputEvent e;
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(input.Poll(e));
+    EXPECT_FALSE(input.Finished());
+}
+
+namespace {
+
+/// A screen whose input is a list of keys, each followed by the end of a
+/// report (a frame may be drawn there); finished once they are taken.
+class KeyScript : public zqmap::Screen {
+public:
+    explicit KeyScript(const std::string& keys) {
+        for (char k : keys) {
+            zqmap::InputEvent key;
+            key.kind = zqmap::InputEvent::Key;
+            key.key = k;
+            m_events.push_back(key);
+            zqmap::InputEvent sync;
+            sync.kind = zqmap::InputEvent::Sync;
+            m_events.push_back(sync);
+        }
+    }
+    void Present(const CGraphics&) override {}
+    bool Poll(zqmap::InputEvent& e) override {
+        if (m_next == m_events.size()) return false;
+        e = m_events[m_next++];
+        return true;
+    }
+    void Wait(int) override {}
+    bool Finished() const override { return m_next == m_events.size(); }
+
+private:
+    std::vector<zqmap::InputEvent> m_events;
+    size_t m_next = 0;
+};
+
+}  // namespace
+
+// `s` onto a style that draws none of the tiles' layers warns once, and a
+// style that draws them says nothing; a view with no tile warns at the start.
+TEST(ZqmapView, AStyleOrAViewThatLeavesTheScreenBlankIsWarnedOfOnce) {
+    zqmap::TileStore::Settings settings;
+    settings.loaderThread = false;
+    const zqstyle::StyleDocument fixture =
+        zqstyle::StyleDocument::Load(zqmaptest::FixtureTiles::Style(), zqmap::MapScene::StyleOptions());
+    const std::string qa = zqmaptest::SampleTiles::StylePath("osm-qa");
+    zqmap::ViewSettings inside;
+    inside.center = CZQPointDouble(13.3813, 49.3681);
+    inside.scale = zqmap::WebMercator::ScaleForZoom(14);
+    zqmap::ViewSettings outside = inside;
+    outside.center = CZQPointDouble(0, 0);
+    const std::string noLayer = "zqmap: warning: the tiles hold none of the source layers " + qa;
+    struct Case {
+        zqmap::ViewSettings view;
+        std::string keys;
+        size_t warnings;
+        std::string first;
+    } const cases[] = {
+        {inside, "", 0, ""},
+        {inside, "s", 1, noLayer},
+        {inside, "sss", 1, noLayer},  // back to the fixture's style, then osm-qa again: one line a change
+        {outside, "", 1, "zqmap: warning: the view holds no tile of "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys + (c.view.center.x == 0 ? " outside" : " inside"));
+        zqmap::StyleSources sources(std::unique_ptr<zqmap::TileStore>(
+            new zqmap::TileStore(zqmap::TileSource::Open(zqmaptest::FixtureTiles::Folder()), settings)));
+        zqmap::ViewSession::Options options;
+        options.waitForTiles = true;
+        options.styles = {qa};
+        std::ostringstream out, err;
+        zqmap::ViewSession session(sources, fixture, "en", c.view, 240, 160, options, out, err);
+        KeyScript screen(c.keys);
+        EXPECT_EQ(session.Run(screen), 0);
+        const std::string e = err.str();
+        const size_t lines = static_cast<size_t>(std::count(e.begin(), e.end(), '\n'));
+        EXPECT_EQ(lines, c.keys == "sss" ? 2u : c.warnings) << e;
+        if (c.warnings > 0) {
+            EXPECT_EQ(e.compare(0, c.first.size(), c.first), 0) << e;
+        }
+    }
+}
+
+// In perspective a tap on the painted sky gives no ground point: it says
+// why; a tap on the ground prints the point under it.
+TEST(ZqmapView, TapsOnThePerspectiveSkyAreRefused) {
+    std::string sample;
+    if (!zqmaptest::SampleTiles::Require(sample)) return;
+    const fs::path dir = Scratch("sky-taps");
+    {
+        std::ofstream ev(dir / "taps.ev", std::ios::binary);
+        for (const int y : {40, 150}) {
+            WriteEvent(ev, EV_KEY, BTN_TOUCH, 1);
+            WriteEvent(ev, EV_ABS, ABS_X, 100);
+            WriteEvent(ev, EV_ABS, ABS_Y, y);
+            WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+            WriteEvent(ev, EV_KEY, BTN_TOUCH, 0);
+            WriteEvent(ev, EV_SYN, SYN_REPORT, 0);
+        }
+    }
+    const Outcome r = Zqmap({"view", "--tiles", sample, "--3d", "--fbdev", (dir / "fb.raw").string(), "--size",
+                             "480x272", "--input", (dir / "taps.ev").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("point: 100,40 lies in the sky, above the ground drawn\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(at 100,150, through the inverse perspective projection)"), std::string::npos) << r.out;
 }

@@ -2,6 +2,7 @@
 // the two third-party reference styles.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -41,8 +42,27 @@ TEST(StyleDocumentTest, UnreadableDocumentsAreOneLineErrors) {
         {"{\"version\": 7, \"layers\": []}", "test.json: only version 8 styles are supported (this is version 7)"},
         {"{\"layers\": []}", "test.json: only version 8 styles are supported (no version given)"},
         {"{\"version\": 8}", "test.json: the style has no layers array"},
+        // Limits: a number past the double range, nesting past 256 levels
+        // (named where it starts, before the document is built deeper).
+        {"{\"version\": 8,\n \"layers\": [1e999]}", "test.json:2:17: malformed JSON: number overflow parsing '1e999'"},
+        {"{\"version\": 8, \"layers\": -1e400}", "test.json:1:31: malformed JSON: number overflow parsing '-1e400'"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.text).rfind(c.message, 0), 0u) << ErrorOf(c.text);
+    // 256 levels read; the 257th is refused at its bracket, in any mix of arrays and objects.
+    auto nested = [](int depth) {
+        std::string open, close;
+        for (int k = 1; k < depth; ++k) {
+            open += k % 2 ? "{\"a\":" : "[";
+            close = (k % 2 ? "}" : "]") + close;
+        }
+        return "{\"version\": 8, \"x\": " + open + "0" + close + ", \"layers\": []}";
+    };
+    EXPECT_EQ(ErrorOf(nested(256)), "(no error)");
+    // Column 788: the 21 bytes before "x"'s value, then 128 `{"a":` and 127 `[`, then the 257th level's `[`.
+    EXPECT_EQ(ErrorOf(nested(257)), "test.json:1:788: arrays and objects nested deeper than 256 levels");
+    std::string layers = "{\"version\": 8, \"layers\": [";
+    for (size_t k = 0; k <= StyleDocument::kMaxLayers; ++k) layers += k ? ",{}" : "{}";
+    EXPECT_EQ(ErrorOf(layers + "]}"), "test.json: 10001 layers, more than the 10000 a style may have");
     try {
         StyleDocument::Load("/nonexistent/style.json");
         FAIL();
@@ -162,4 +182,88 @@ TEST(StyleFontTest, FontNamesBecomeFamilyAndWeight) {
         EXPECT_EQ(f.Family(), c.family);
         EXPECT_EQ(f.Bold(), c.bold);
     }
+}
+
+namespace {
+
+std::string SpriteFolder(const std::string& name) {
+    const std::string dir = std::string(ZQ_TEST_OUTPUT_DIR) + "/zqstyle-sprites/" + name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+TEST(SpriteSheetTest, EntriesOutsideTheSheetAtAnyIntegerAreLeftOutWithOneWarning) {
+    const std::string dir = SpriteFolder("outside");
+    ZQ_Common::CPixelBuffer sheet(8, 4, 0x0000FF);
+    for (int y = 0; y < 4; ++y) sheet.Data()[y * sheet.Stride() / 4 + 5] = 0xFFFF0000u;  // column 5 red
+    ASSERT_TRUE(sheet.SavePng(dir + "/s.png"));
+    std::ofstream(dir + "/s.json") << R"({
+      "red": {"x": 5, "y": 0, "width": 1, "height": 4},
+      "edge": {"x": 0, "y": 0, "width": 8, "height": 4},
+      "wide": {"x": 9223372036854775807, "y": 0, "width": 9223372036854775807, "height": 1},
+      "low": {"x": -9223372036854775808, "y": 0, "width": 9223372036854775807, "height": 1},
+      "huge": {"x": 0, "y": 0, "width": 18446744073709551615, "height": 1},
+      "past": {"x": 4, "y": 1, "width": 5, "height": 1},
+      "text": {"x": "0", "y": 0, "width": 1, "height": 1}})";
+    SpriteSheet sprites;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(sprites.Load(dir + "/s", 1, error, warnings)) << error;
+    EXPECT_EQ(sprites.Count(), 2u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("5 icons ('huge' the first) lie outside the sheet; left out"), std::string::npos)
+        << warnings[0];
+    const ZQ_Common::CPixelBuffer* red = sprites.Icon("red");
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->Width(), 1);
+    EXPECT_EQ(red->GetPixel(0, 3), 0xFF0000u);
+    EXPECT_EQ(sprites.Icon("edge")->GetPixel(7, 3), 0x0000FFu);
+    EXPECT_EQ(sprites.Icon("wide"), nullptr);
+}
+
+TEST(SpriteSheetTest, SheetsIndexesAndIconsPastTheirLimitsAreRefusedOrNotCut) {
+    // A sheet is measured from its header, before it is decoded.
+    const std::string dir = SpriteFolder("limits");
+    const unsigned char header[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                      0, 0, 0x13, 0x88, 0, 0, 0x0F, 0xA0};  // 5000 x 4000
+    std::ofstream(dir + "/big.png", std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+    std::ofstream(dir + "/big.json") << "{}";
+    std::string many = "{";
+    for (size_t k = 0; k <= SpriteSheet::kMaxIcons; ++k)
+        many += (k ? ",\"i" : "\"i") + std::to_string(k) + "\":{\"x\":0,\"y\":0,\"width\":1,\"height\":1}";
+    std::ofstream(dir + "/many.json") << many + "}";
+    ZQ_Common::CPixelBuffer(2048, 2048, 0x00FF00).SavePng(dir + "/many.png");
+    std::ofstream(dir + "/deep.json") << std::string(300, '[') + std::string(300, ']');
+    ZQ_Common::CPixelBuffer(2048, 2048, 0x00FF00).SavePng(dir + "/deep.png");
+    const struct {
+        const char* base;
+        const char* error;
+    } refused[] = {
+        {"big", "big.png: 5000 x 4000 pixels, more than the 16777216 pixels (4096 x 4096) a sprite sheet may have"},
+        {"many", "many.json: 10001 icons, more than the 10000 a sprite index may hold"},
+        {"deep", "deep.json:1:257: arrays and objects nested deeper than 256 levels"},
+    };
+    for (const auto& r : refused) {
+        SpriteSheet sprites;
+        std::string error;
+        std::vector<std::string> warnings;
+        EXPECT_FALSE(sprites.Load(dir + "/" + r.base, 1, error, warnings)) << r.base;
+        EXPECT_EQ(error, dir + "/" + r.error);
+    }
+    // Icons are cut on first use within their budget: four whole 2048 x 2048 sheets fill it.
+    std::ofstream(dir + "/whole.json") << R"({"a": {"x": 0, "y": 0, "width": 2048, "height": 2048},
+      "b": {"x": 0, "y": 0, "width": 2048, "height": 2048}, "c": {"x": 0, "y": 0, "width": 2048, "height": 2048},
+      "d": {"x": 0, "y": 0, "width": 2048, "height": 2048}, "e": {"x": 0, "y": 0, "width": 2048, "height": 2048}
+      })";
+    std::filesystem::copy_file(dir + "/many.png", dir + "/whole.png");
+    SpriteSheet sprites;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(sprites.Load(dir + "/whole", 1, error, warnings)) << error;
+    for (const char* name : {"a", "b", "c", "d"}) EXPECT_NE(sprites.Icon(name), nullptr) << name;
+    EXPECT_EQ(sprites.Icon("e"), nullptr);
+    EXPECT_EQ(sprites.Icon("a"), sprites.Icon("a"));  // cut once
 }

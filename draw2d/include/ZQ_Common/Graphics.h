@@ -39,6 +39,12 @@ class ZQ_DRAW2D_API CGraphics {
 public:
     /// How Data() is laid out: 32-bit native words, premultiplied ARGB.
     enum PixelFormat { FORMAT_ARGB32_PREMULTIPLIED = 0 };
+    /// The ends of a polyline drawn with DrawPolyline: cut square at the end
+    /// point, a half disc, or a half square reaching half the width beyond.
+    enum LineCap { LINE_CAP_BUTT = 0, LINE_CAP_ROUND = 1, LINE_CAP_SQUARE = 2 };
+    /// Its corners: pointed (a miter longer than twice the width is cut to a
+    /// bevel), rounded, or cut straight.
+    enum LineJoin { LINE_JOIN_MITER = 0, LINE_JOIN_ROUND = 1, LINE_JOIN_BEVEL = 2 };
 
     /// An empty 0 × 0 surface; Initialize gives it a size.
     CGraphics();
@@ -111,6 +117,19 @@ public:
     /// polyline drawn segment by segment joins without notches. Width 0 is
     /// drawn as 1. A zero-length segment is a dot of the line's width.
     virtual void DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigned long colour);
+
+    /// An open polyline through count points, stroked as one path of the
+    /// given width (0 is drawn as 1) with its ends and corners as cap and
+    /// join say, antialiased, and only inside clip (surface pixels) when clip
+    /// is not null. Its corners are joins, so a translucent line is blended
+    /// once where segments meet, unlike DrawLine segment by segment. A
+    /// polyline whose points all coincide is a dot (none with butt caps).
+    /// Computed in integers from end to end (FreeType's stroker and
+    /// rasteriser, blended directly), so every target draws the same pixels
+    /// and one without a floating-point unit pays no double operation for
+    /// the points near the surface.
+    virtual void DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
+                              LineCap cap, LineJoin join, const CZQRect* clip);
 
     /// A segment whose width runs linearly from fromWidth at `from` to
     /// toWidth at `to` (widths of 0 are drawn as 1), with round ends of each

@@ -20,7 +20,9 @@ public:
     /// An empty 0 × 0 image.
     CPixelBuffer();
     /// A width × height image filled with colour (0xTTRRGGBB; T = 0 opaque,
-    /// T = 255 fully transparent). Negative sizes give an empty image.
+    /// T = 255 fully transparent). Negative sizes, and sides past 32767,
+    /// give an empty image; pixels memory cannot hold throw std::bad_alloc
+    /// (as do the copies and LoadPng).
     CPixelBuffer(int width, int height, unsigned long colour);
     /// A copy of the pixels of a surface, alpha included: a host can draw a
     /// symbol with the CGraphics primitives and turn it into an image.

@@ -10,6 +10,7 @@ using ZQ_Common::CZQRectDouble;
 
 void DistanceDetail::Update(ZQ_Common::CZQMapView* view, bool perspective, double zoom) {
     m_zoom = zoom;
+    m_anchorInv = 1.0;
     m_farthestZoom = zoom;
     m_active = false;
     m_haveQuad = false;
@@ -33,6 +34,10 @@ void DistanceDetail::Update(ZQ_Common::CZQMapView* view, bool perspective, doubl
     if (!(dFar > dNear) || !(invNear > 0) || !(invFar > 0)) return;
     m_alpha = (invFar - invNear) / (dFar - dNear);
     m_beta = invNear - m_alpha * dNear;
+    // The frame's zoom is that of the ground at the anchor (FrameZoom):
+    // local zooms are taken relative to its magnification.
+    const double anchorInv = m_alpha * (h - view->CenterOnScreen().y) + m_beta;
+    m_anchorInv = anchorInv > 0 && std::isfinite(anchorInv) ? anchorInv : 1.0;
     // The flat transform's y row, from three converted points far apart (the
     // truncation to whole pixels then costs a thousandth of a pixel).
     const CZQPointDouble c = view->VpToGp(CZQPointDouble(w2, h / 2));
@@ -90,10 +95,12 @@ double DistanceDetail::Magnification(double y) const {
 
 double DistanceDetail::ZoomAtFlatRow(double y) const {
     if (!m_active) return m_zoom;
-    const double inv = m_alpha * (m_height - y) + m_beta;
-    // Near rows magnify: the frame's zoom. (Also for rows below the flat
-    // screen, and for NaN, which fails the test.)
-    if (!(inv > 1.0)) return m_zoom;
+    const double inv = (m_alpha * (m_height - y) + m_beta) / m_anchorInv;
+    // Rows nearer than the anchor magnify more: the frame's zoom. (Also for
+    // rows below the flat screen, and for NaN, which fails the test; and
+    // within a thousandth of a level of the anchor's scale, as everywhere at
+    // a tilt whose cosine is all but 0.)
+    if (!(inv > 1.0) || !(std::log2(inv) > 1e-3)) return m_zoom;
     // In sixteenths of a level, rounded away from the frame's zoom, so that
     // features at nearly one depth share one evaluation of their paint.
     return m_zoom - std::ceil(std::log2(inv) * 16.0) / 16.0;

@@ -14,11 +14,12 @@ namespace zqmap {
 /// t the row's distance above the flat screen's lower edge (D the eye
 /// distance, e the magnification, c the cosine of the tilt), so one flat
 /// pixel spans m(y) = 1 / (α·(H − y) + β) picture pixels, falling steadily
-/// with distance. The ground of flat row y is thus seen at the zoom
-/// frame zoom + log2 m(y); where the picture magnifies (m > 1, the near
-/// part: at the default tilt everything below about a third of the picture's
-/// height) the frame's own zoom is kept, so near features look as they do
-/// without these rules. A feature gets the local zoom of its nearest point
+/// with distance. The frame's zoom is that of the ground at the view's
+/// anchor (FrameZoom: where a camera shows its focus), so the ground of
+/// flat row y is seen at the zoom frame zoom + log2 (m(y) / m(anchor));
+/// where the picture magnifies more than at the anchor (the near part) the
+/// frame's own zoom is kept, so near features look as they do without these
+/// rules. A feature gets the local zoom of its nearest point
 /// (the highest over its box): minzoom and maxzoom, zoom filters and zoom
 /// functions are evaluated there, so minor roads, buildings and small labels
 /// drop out with distance and widths shrink with it. α and β come from the
@@ -86,8 +87,9 @@ private:
     double m_zoom = 0;
     double m_farthestZoom = 0;
     double m_height = 0;
-    // 1 / m(y) = α·(H − y) + β.
+    // 1 / m(y) = α·(H − y) + β; and 1 / m at the anchor's flat row.
     double m_alpha = 0, m_beta = 1;
+    double m_anchorInv = 1;
     // Flat y = m_fy[0]·lon + m_fy[1]·lat + m_fy[2] (the view's flat transform).
     double m_fy[3] = {0, 0, 0};
     // Geographic units per flat pixel along lon and lat (largest over rotation).

@@ -116,10 +116,16 @@ void HorizonElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect*
     if (onFlat.x < 0 || onFlat.x >= w || onFlat.y < 0 || onFlat.y > h - 1) return;
     const tagPOINT anchor = view->View2DTo3D(onFlat);
     if (anchor.y < 0 || anchor.y > 4 * h) return;
-    // Bottom centre at the anchor: rows 0 … anchor.y, and wide enough both ways.
+    // The renderer's offset moves the picture (a camera lifts it so that
+    // its ground reaches the last row): the sky, in screen rows, reaches
+    // down to the moved cut row, and up to the screen's top.
+    const int lift = std::max(-h, std::min(h, static_cast<int>(render->Offset().y)));
+    if (anchor.y + lift < 0) return;
+    // Bottom centre at the anchor: screen rows 0 … anchor.y + lift, and
+    // wide enough both ways.
     const int half = std::max<int>(anchor.x, w - anchor.x) + 1;
     if (half > 4 * w) return;
-    Build(k, cut, 2 * half + 1, anchor.y + 1);
+    Build(k, cut + lift, 2 * half + 1, anchor.y + lift + 1);
     CZQPointDouble a = at;
     render->DrawImageBottomCenter(a, &m_image, nullptr);
 }

@@ -18,7 +18,10 @@ namespace zqmap {
 /// is anchored by its bottom centre on a ground point of the flat screen
 /// (the only points the perspective renderer anchors images at) that lands
 /// at or below the haze's last row, found through the view's inverse
-/// projection; it is built once and kept while size and colours stay.
+/// projection; it is built once and kept while size and colours stay. A
+/// perspective renderer's offset (the lift a camera gives the picture)
+/// moves the top cut row with the picture, and the sky still starts at the
+/// screen's first row.
 /// Top-down frames are left alone.
 ///
 /// The colours come from the style document's root object "sky" (a style

@@ -21,16 +21,25 @@ void LabelFit::BeginFrame(ZQ_Common::CZQMapRender* render) {
     offset.y = ZQ_Common::ZQClamp32(static_cast<int64_t>(offset.y) + move.y);
 }
 
-bool LabelFit::FitsTopDown(ZQ_Common::CZQMapRender* render, const std::vector<CZQPointDouble>& path,
-                           int reach) const {
+CZQRect LabelFit::TopDownScreen(ZQ_Common::CZQMapRender* render) const {
+    if (!m_fitIn.IsEmpty()) return m_fitIn;
     ZQ_Common::CZQMapView* view = render->MapView();
     const int64_t w = view->Width(), h = view->Height();
-    if (!m_fitIn.IsEmpty()) return PathInside(view, path, reach, m_fitIn);
     const auto it = m_sinceFull.find(render);
     const tagPOINT offset = it == m_sinceFull.end() ? tagPOINT{0, 0} : it->second;
-    const CZQRect screen(ZQ_Common::ZQClamp32(offset.x), ZQ_Common::ZQClamp32(offset.y),
-                         ZQ_Common::ZQClamp32(offset.x + w - 1), ZQ_Common::ZQClamp32(offset.y + h - 1));
-    return PathInside(view, path, reach, screen);
+    return CZQRect(ZQ_Common::ZQClamp32(offset.x), ZQ_Common::ZQClamp32(offset.y),
+                   ZQ_Common::ZQClamp32(offset.x + w - 1), ZQ_Common::ZQClamp32(offset.y + h - 1));
+}
+
+bool LabelFit::FitsTopDown(ZQ_Common::CZQMapRender* render, const std::vector<CZQPointDouble>& path,
+                           int reach) const {
+    return PathInside(render->MapView(), path, reach, TopDownScreen(render));
+}
+
+bool LabelFit::FitsTopDown(ZQ_Common::CZQMapRender* render, const CZQRect& box) const {
+    const CZQRect screen = TopDownScreen(render);
+    return !screen.IsEmpty() && box.left >= screen.left && box.right <= screen.right && box.top >= screen.top &&
+           box.bottom <= screen.bottom;
 }
 
 bool LabelFit::PathInside(ZQ_Common::CZQMapView* view, const std::vector<CZQPointDouble>& path, int reach,

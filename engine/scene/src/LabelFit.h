@@ -9,7 +9,7 @@
 
 namespace zqmap {
 
-/// A label along a path is drawn whole or not at all: the drawing library
+/// A label along a path (and a point label) is drawn whole or not at all: the drawing library
 /// places text only over the visible part of a path, so a stretch that runs
 /// off the screen would show a cut name ("ao Phraya Express Boat"), and the
 /// perspective renderer drops segments above its top cut row.
@@ -41,6 +41,9 @@ public:
     /// `reach` pixels) may be drawn in the frame `render` draws.
     bool FitsTopDown(ZQ_Common::CZQMapRender* render, const std::vector<ZQ_Common::CZQPointDouble>& path,
                      int reach) const;
+    /// Top-down: the same for a point label's pixel rectangle in this
+    /// frame (icon, text and halo), under the same rule.
+    bool FitsTopDown(ZQ_Common::CZQMapRender* render, const ZQ_Common::CZQRect& box) const;
     /// For a checker: the next top-down frames take their labels from this
     /// screen rectangle rather than from the last full frame's; an empty
     /// rectangle (the default) ends that.
@@ -52,13 +55,17 @@ public:
     static bool PathInside(ZQ_Common::CZQMapView* view, const std::vector<ZQ_Common::CZQPointDouble>& path,
                            int reach, const ZQ_Common::CZQRect& area);
     /// The perspective rule: every box inside columns 0 … width − 1 and
-    /// rows kTopCutRow … height − 1.
+    /// rows kTopCutRow … height − 1, in the picture's rows (a renderer's
+    /// offset moves them on the screen: the caller takes it off `height`).
     static bool FitsPerspective(const std::vector<LabelPlacer::Box>& boxes, int width, int height);
     /// The geographic point under perspective screen point (x, y), through
     /// the view's inverse projection; false where no ground is seen.
     static bool GroundPoint(ZQ_Common::CZQMapView* view, double x, double y, ZQ_Common::CZQPointDouble& geo);
 
 private:
+    /// The screen the labels of the frame `render` draws must lie in.
+    ZQ_Common::CZQRect TopDownScreen(ZQ_Common::CZQMapRender* render) const;
+
     /// Per renderer: where the last full frame's screen lies now, as the
     /// offset of its top-left corner in this frame's pixels.
     std::map<const ZQ_Common::CZQMapRender*, tagPOINT> m_sinceFull;

@@ -18,6 +18,17 @@ unsigned int Pixels(double width) {
     return w < 1 ? 1u : static_cast<unsigned int>(w);
 }
 
+// The width a paint draws at, casing included.
+unsigned int DrawnWidth(double width, double gap) { return Pixels(gap > 0 ? gap + 2 * width : width); }
+
+// How far beyond its centre line a line drawn `width` pixels wide may leave
+// pixels: half its width, or with miter joins the whole width (the miter
+// limit is 2).
+int Reach(unsigned int width, ZQ_Common::CGraphics::LineJoin join) {
+    const int w = static_cast<int>(width);
+    return (join == ZQ_Common::CGraphics::LINE_JOIN_MITER ? w : w / 2) + 3;
+}
+
 }  // namespace
 
 void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::StyleFeature* f, Paint& p) {
@@ -50,6 +61,21 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
         if (total <= 0) m_pattern.clear();
         if (m_pattern.size() % 2) m_pattern.insert(m_pattern.end(), m_pattern.begin(), m_pattern.end());
     }
+    // The ends and corners of solid lines, once per top-down frame (the
+    // format's defaults are butt and miter); perspective lines end and join
+    // round.
+    m_cap = ZQ_Common::CGraphics::LINE_CAP_ROUND;
+    m_join = ZQ_Common::CGraphics::LINE_JOIN_ROUND;
+    if (!render->Mode3D()) {
+        const zqstyle::StyleLineCap cap = m_style->Enum<StyleProperty::LineCap>(c);
+        const zqstyle::StyleLineJoin join = m_style->Enum<StyleProperty::LineJoin>(c);
+        m_cap = cap == zqstyle::StyleLineCap::Round    ? ZQ_Common::CGraphics::LINE_CAP_ROUND
+                : cap == zqstyle::StyleLineCap::Square ? ZQ_Common::CGraphics::LINE_CAP_SQUARE
+                                                       : ZQ_Common::CGraphics::LINE_CAP_BUTT;
+        m_join = join == zqstyle::StyleLineJoin::Round   ? ZQ_Common::CGraphics::LINE_JOIN_ROUND
+                 : join == zqstyle::StyleLineJoin::Bevel ? ZQ_Common::CGraphics::LINE_JOIN_BEVEL
+                                                         : ZQ_Common::CGraphics::LINE_JOIN_MITER;
+    }
     Paint paint;
     // In perspective a paint that reads the zoom is evaluated again whenever
     // a feature's local zoom differs from the last one's.
@@ -58,11 +84,16 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     if (!perFeature && !paint.draw && !m_scene->Detail().Active()) return;
     TileStyleFeature& adapter = m_scene->Adapter();
     const ViewWindow& w = m_scene->Window();
+    // With one width for the frame, a scroll limits the frame to the features
+    // that reach into the uncovered strips, as far as DrawFeature's own test.
+    const FrameCull cull = perFeature ? w.Cull() : w.Cull(Reach(DrawnWidth(paint.width, paint.gap), m_join));
     for (size_t r = 0; r < m_refs.size(); ++r) {
-        if (m_features[r].empty() || !w.Intersects(m_refs[r].bounds)) continue;
+        // The integer boxes hold the geographic ones: what they let through
+        // lies within a few centimetres of the visible rectangle.
+        if (m_features[r].empty() || !cull.Meets(m_refs[r].box)) continue;
         for (const TileFeature* f : m_features[r]) {
             zqstyle::StyleContext fc;
-            if (!w.Intersects(f->bounds) || !FeatureContext(f->bounds, c, fc) || !Passes(*f, fc)) continue;
+            if (!cull.Meets(f->box) || !FeatureContext(f->bounds, c, fc) || !Passes(*f, fc)) continue;
             if (perFeature) {
                 adapter.Bind(f);
                 Evaluate(fc, &adapter, paint);
@@ -92,6 +123,8 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
             // The renderer passes the list on to the drawing library, which only reads it.
             render->DrawDashedline(points, static_cast<int>(count), static_cast<int>(width), m_dashes.data(),
                                    static_cast<int>(m_dashes.size()), nullptr, 0, p.colour, 0.0);
+        else if (!m_scene->Window().Mode3D())
+            render->DrawPolyline(points, static_cast<unsigned int>(count), drawn, p.colour, m_cap, m_join);
         else if (p.gap > 0)
             render->PolylineBound(points, static_cast<unsigned int>(count), drawn, p.colour);
         else
@@ -113,8 +146,8 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
                                    const ZQ_Common::CZQRectDouble& tile, const Paint& p) {
     const ViewWindow& w = m_scene->Window();
     const bool ring = f.type == TileFeature::Polygon;
-    const unsigned int width = Pixels(p.gap > 0 ? p.gap + 2 * p.width : p.width);
-    if (w.Covered(f.bounds, static_cast<int>(width) / 2 + 3)) return;
+    const unsigned int width = DrawnWidth(p.width, p.gap);
+    if (w.Covered(f.bounds, Reach(width, m_join))) return;
     if (ring) {
         if (!m_pattern.empty()) {
             m_dashes.clear();
@@ -148,17 +181,42 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         return;
     }
     const bool casing = p.gap > 0;
-    const unsigned int drawn = casing && render->Mode3D() ? Pixels(p.gap) : width;
+    if (w.Mode3D()) {
+        // In perspective the segments narrow with depth one by one, and end
+        // and join round.
+        const unsigned int drawn = casing ? Pixels(p.gap) : width;
+        for (const TileFeature::Path& whole : f.parts) {
+            // Far vertices within a picture pixel of the last kept are left out.
+            const TileFeature::Path& part = m_scene->Detail().Simplify(whole, f.bounds, m_simplified);
+            VisibleRuns(part, f.bounds, w, [&](const CZQPointDouble* points, size_t count) {
+                if (casing)
+                    render->PolylineBound(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn, p.colour);
+                else
+                    render->Polyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn, p.colour);
+            });
+        }
+        return;
+    }
+    DrawFlat(render, f, p, width);
+}
+
+void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f, const Paint& p,
+                                unsigned int width) {
+    const ViewWindow& w = m_scene->Window();
+    // Top-down a run is one stroke with the style's ends and corners; after a
+    // scroll only the runs that reach into the uncovered strips.
+    const auto run = [&](const CZQPointDouble* points, size_t count) {
+        render->DrawPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), width, p.colour,
+                             m_cap, m_join);
+    };
+    ZQ_Common::CZQRectDouble strips[2];
+    const int nStrips = w.Scrolled() ? w.StripRects(Reach(width, m_join), strips) : 0;
     for (const TileFeature::Path& whole : f.parts) {
-        // Far vertices within a picture pixel of the last kept are left out.
         const TileFeature::Path& part = m_scene->Detail().Simplify(whole, f.bounds, m_simplified);
-        VisibleRuns(part, f.bounds, w, [&](const CZQPointDouble* points, size_t count) {
-            if (casing)
-                render->PolylineBound(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn, p.colour);
-            else
-                render->Polyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn, p.colour);
-        });
-        if (ring && part.size() > 2) render->Line(part.back(), part.front(), drawn, p.colour);
+        if (nStrips > 0)
+            NearRuns(part, strips, nStrips, run);
+        else
+            VisibleRuns(part, f.bounds, w, run);
     }
 }
 

@@ -9,19 +9,20 @@ namespace zqmap {
 
 /// Draws the layer's lines (and the rings of its polygons) at `line-width`
 /// pixels of the flat picture, truncated, at least 1:
-/// - solid lines with Polyline, handed to the renderer only over their
-///   visible runs of segments;
-/// - with `line-gap-width` a casing: PolylineBound as wide as the gap plus
-///   a line width on each side (in perspective the renderer draws the bound
-///   itself, at the gap's width); a style draws the fill above it with a
-///   layer of its own;
+/// - solid lines top-down with DrawPolyline, one stroke per visible run of
+///   segments with the style's `line-cap` and `line-join` (the format's
+///   defaults, butt and miter, when the style sets none); in perspective
+///   with Polyline, whose segments narrow with depth and end and join round;
+/// - with `line-gap-width` a casing as wide as the gap plus a line width on
+///   each side: top-down DrawPolyline as above, in perspective PolylineBound
+///   (the renderer draws the bound itself, at the gap's width); a style
+///   draws the fill above it with a layer of its own;
 /// - with `line-dasharray` DrawDashedline, dash and gap lengths in line
 ///   widths as the format defines them, rounded to whole pixels, the
 ///   pattern starting at each line's first point so it stays put under
-///   scrolling.
+///   scrolling (dashes end and join round).
 /// Polygon rings are drawn closed, less the edges tiles add where they cut
-/// a polygon (DrawRing). `line-opacity` makes the colour translucent; `line-cap` and `line-join`
-/// are the drawing library's own (its lines end and join round).
+/// a polygon (DrawRing). `line-opacity` makes the colour translucent.
 class LineLayerElement : public StyleLayerElement {
 public:
     void Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect* rect) override;
@@ -39,12 +40,18 @@ private:
     void Evaluate(const zqstyle::StyleContext& c, const zqstyle::StyleFeature* f, Paint& p);
     void DrawFeature(ZQ_Common::CZQMapRender* render, const TileFeature& f, const ZQ_Common::CZQRectDouble& tile,
                      const Paint& p);
+    /// DrawFeature's solid lines top-down: each visible run one stroke with
+    /// the style's ends and corners; after a scroll only the runs that reach
+    /// into the uncovered strips.
+    void DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f, const Paint& p, unsigned int width);
     /// A polygon's ring as a line, closed, without the stretches that run
     /// wholly outside its own tile: tiles cut polygons at their buffer's
     /// edge, and the neighbouring tile draws the buffer's part itself.
     void DrawRing(ZQ_Common::CZQMapRender* render, const TileFeature::Path& ring, const ZQ_Common::CZQRectDouble& tile,
                   unsigned int width, unsigned int drawn, const Paint& p);
 
+    ZQ_Common::CGraphics::LineCap m_cap = ZQ_Common::CGraphics::LINE_CAP_BUTT;
+    ZQ_Common::CGraphics::LineJoin m_join = ZQ_Common::CGraphics::LINE_JOIN_MITER;
     std::vector<int> m_dashes;
     std::vector<double> m_pattern;
     /// A polygon ring closed for the dashed-line call.

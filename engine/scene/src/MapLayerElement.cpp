@@ -13,8 +13,9 @@ void MapLayerElement::Attach(MapScene& scene, const std::string& layer, const st
     for (const DecodedTile* t : scene.FrameTiles(source)) {
         const TileLayer* l = t->Layer(layer);
         if (!l || l->features.empty()) continue;
-        LayerRef ref{t, l, l->features.front().bounds};
+        LayerRef ref{t, l, l->features.front().bounds, WorldBox::Empty()};
         for (const TileFeature& f : l->features) {
+            ref.box.Add(f.box);
             ref.bounds.minX = std::min(ref.bounds.minX, f.bounds.minX);
             ref.bounds.minY = std::min(ref.bounds.minY, f.bounds.minY);
             ref.bounds.maxX = std::max(ref.bounds.maxX, f.bounds.maxX);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ protected:
         const TileLayer* layer;
         /// Union of the features' boxes: the tile plus the buffer they reach into.
         ZQ_Common::CZQRectDouble bounds;
+        /// The union of the features' integer boxes.
+        WorldBox box;
     };
 
     /// Calls draw(points, count) for every run of consecutive segments of
@@ -71,6 +75,52 @@ protected:
             }
         }
         if (start != path.size()) draw(&path[start], path.size() - start);
+    }
+
+    /// Calls draw(points, count) for every run of consecutive segments of
+    /// `path` whose bounding box meets one of the `n` rectangles (at most
+    /// two: the strips a scroll uncovered). The coordinates are compared as
+    /// integers (OrderKey), which a processor without a floating-point unit
+    /// does without a library call: a scrolled frame tests every segment of
+    /// the features that reach into a strip.
+    template <class Draw>
+    static void NearRuns(const TileFeature::Path& path, const ZQ_Common::CZQRectDouble* rects, int n, Draw draw) {
+        if (path.size() < 2 || n <= 0) return;
+        int64_t box[2][4];
+        if (n > 2) n = 2;
+        for (int k = 0; k < n; ++k) {
+            box[k][0] = OrderKey(rects[k].minX);
+            box[k][1] = OrderKey(rects[k].minY);
+            box[k][2] = OrderKey(rects[k].maxX);
+            box[k][3] = OrderKey(rects[k].maxY);
+        }
+        size_t start = path.size();
+        int64_t ax = OrderKey(path[0].x), ay = OrderKey(path[0].y);
+        for (size_t i = 1; i < path.size(); ++i) {
+            const int64_t bx = OrderKey(path[i].x), by = OrderKey(path[i].y);
+            const int64_t x0 = std::min(ax, bx), x1 = std::max(ax, bx), y0 = std::min(ay, by), y1 = std::max(ay, by);
+            bool visible = false;
+            for (int k = 0; k < n && !visible; ++k)
+                visible = x1 >= box[k][0] && x0 <= box[k][2] && y1 >= box[k][1] && y0 <= box[k][3];
+            if (visible && start == path.size()) start = i - 1;
+            if (!visible && start != path.size()) {
+                draw(&path[start], i - start);
+                start = path.size();
+            }
+            ax = bx;
+            ay = by;
+        }
+        if (start != path.size()) draw(&path[start], path.size() - start);
+    }
+
+    /// An integer that orders like the double it comes from, for finite
+    /// values and infinities (−0 and +0 alike): the bits of a non-negative
+    /// double already order as an integer, a negative one's magnitude
+    /// reversed.
+    static int64_t OrderKey(double v) {
+        int64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits >= 0 ? bits : -(bits & INT64_MAX);
     }
 
     /// True for a point feature that lies in its own tile rather than in the

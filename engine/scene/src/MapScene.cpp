@@ -16,6 +16,7 @@
 #include "SymbolLayerElement.h"
 #include "ZQ_Common/Scene/RouteElement.h"
 #include "ZQ_Common/Scene/StyleSources.h"
+#include "ZQ_Common/Tiles/FrameZoom.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 
 namespace zqmap {
@@ -182,7 +183,7 @@ zqstyle::StyleDocument::Options MapScene::StyleOptions() {
 }
 
 unsigned long MapScene::Background(ZQ_Common::CZQMapObject& map) const {
-    return Background(ContextAt(StyleZoom(WebMercator::ZoomForScale(std::fabs(map.MapView()->ScaleX())))));
+    return Background(ContextAt(StyleZoom(FrameZoom::Of(map.MapView(), map.MapView()->GetMode()))));
 }
 
 unsigned long MapScene::Background(const zqstyle::StyleContext& c) const {

@@ -8,6 +8,7 @@
 #include "StyleLayerElement.h"
 #include "ZQTrunc.h"
 #include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/FrameZoom.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 
 namespace zqmap {
@@ -81,7 +82,7 @@ RouteElement::Look RouteElement::LookAt(double zoom) const {
 
 void RouteElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect*) {
     if (!Visible() || m_route.size() < 2) return;
-    const Look look = LookAt(MapScene::StyleZoom(WebMercator::ZoomForScale(render->MapView()->ScaleX())));
+    const Look look = LookAt(MapScene::StyleZoom(FrameZoom::Of(render->MapView(), render->Mode3D())));
     CZQPointDouble* points = m_route.data();
     const unsigned int count = static_cast<unsigned int>(m_route.size());
     if (look.casingWidth > 0) render->Polyline(points, count, look.width + 2 * look.casingWidth, look.casing);

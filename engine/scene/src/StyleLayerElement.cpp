@@ -9,7 +9,9 @@ void StyleLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) 
     Attach(scene, scene.TileLayerName(layer), layer.source);
     m_zoomFilter = layer.filter.ZoomDependent();
     const zqstyle::StyleContext anyZoom = scene.ContextAt(0);
-    m_features.assign(m_refs.size(), {});
+    std::vector<FeatureList> last = std::move(m_features);
+    std::vector<bool> taken(last.size(), false);
+    m_features.assign(m_refs.size(), FeatureList());
     TileStyleFeature& adapter = scene.Adapter();
     // A tile kept from the last binding (same id, same features) is not
     // filtered again: a drive or pan that reaches new tiles binds every
@@ -22,23 +24,24 @@ void StyleLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) 
         const std::vector<TileFeature>& features = m_refs[r].layer->features;
         const TileId& id = m_refs[r].tile->id;
         const std::tuple<int, int, int> key(id.z, id.x, id.y);
+        FeatureList& list = m_features[r];
+        list.base = features.data();
+        kept[key] = Kept{features.size(), r};
         auto old = m_kept.find(key);
-        if (old != m_kept.end() && old->second.count == features.size()) {
-            for (uint32_t i : old->second.indices) m_features[r].push_back(&features[i]);
-            kept[key] = std::move(old->second);
+        if (old != m_kept.end() && old->second.count == features.size() && old->second.ref < last.size() &&
+            !taken[old->second.ref]) {
+            list.indices = std::move(last[old->second.ref].indices);
+            taken[old->second.ref] = true;
             continue;
         }
-        Kept k;
-        k.count = features.size();
         for (size_t i = 0; i < features.size(); ++i) {
             const TileFeature& f = features[i];
             if (!Draws(f)) continue;
             adapter.Bind(&f);
             if (!m_zoomFilter && !layer.Matches(anyZoom, adapter)) continue;
-            m_features[r].push_back(&f);
-            k.indices.push_back(static_cast<uint32_t>(i));
+            list.indices.push_back(static_cast<uint32_t>(i));
         }
-        kept[key] = std::move(k);
+        list.indices.shrink_to_fit();
     }
     m_kept = std::move(kept);
 }

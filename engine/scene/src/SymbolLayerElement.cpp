@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "LabelFit.h"
@@ -100,7 +101,8 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
     m_lines.clear();
     m_byRef.assign(m_refs.size(), {});
     // Layout that does not read the zoom, read once: at the tiles' own zoom.
-    const StyleContext any = scene.ContextAt(MapScene::StyleZoom(scene.FrameTiles().empty() ? 15 : scene.FrameTiles().front()->id.z));
+    const int tileZoom = scene.FrameTiles().empty() ? 15 : scene.FrameTiles().front()->id.z;
+    const StyleContext any = scene.ContextAt(MapScene::StyleZoom(tileZoom));
     m_line = layer.Enum<StyleProperty::SymbolPlacement>(any) != zqstyle::StyleSymbolPlacement::Point;
     const bool hasText = layer.Set(StyleProperty::TextField), hasIcon = layer.Set(StyleProperty::IconImage);
     m_iconsAlong = m_line && hasIcon && !hasText;
@@ -117,7 +119,8 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
             if (hasText) c.text = layer.Text(StyleProperty::TextField, any, &adapter);
             if (hasIcon) c.icon = layer.Text(StyleProperty::IconImage, any, &adapter);
             if (c.text.empty() && c.icon.empty()) continue;
-            if (layer.Set(StyleProperty::SymbolSortKey)) c.sortKey = layer.Number(StyleProperty::SymbolSortKey, any, &adapter);
+            if (layer.Set(StyleProperty::SymbolSortKey))
+                c.sortKey = layer.Number(StyleProperty::SymbolSortKey, any, &adapter);
             m_candidates.push_back(c);
             refOf.push_back(r);
         }
@@ -217,6 +220,40 @@ void SymbolLayerElement::PlaceLabels(LabelPlacer& placer, double zoom) {
     }
 }
 
+LabelPlacer::Box SymbolLayerElement::LayOutText(const StyleContext& ctx, int w, int h, PlacedPoint& p) {
+    TileStyleFeature& a = m_scene->Adapter();
+    a.Bind(p.candidate->feature);
+    using zqstyle::StyleAnchor;
+    const StyleAnchor anchor = m_style->Enum<StyleProperty::TextAnchor>(ctx, &a);
+    const double size = p.font.PixelSize();
+    double ox = 0, oy = 0;
+    const StyleValue off = m_style->Value(StyleProperty::TextOffset, ctx, &a);
+    if (off.kind == StyleValue::Array && off.count == 2 && off.items[0].kind == StyleValue::Number &&
+        off.items[1].kind == StyleValue::Number) {
+        // Within a screen or two of the anchor, so pixel sums stay in range.
+        ox = std::max(-8192.0, std::min(8192.0, off.items[0].number * size));
+        oy = std::max(-8192.0, std::min(8192.0, off.items[1].number * size));
+    }
+    const bool left = anchor == StyleAnchor::Left || anchor == StyleAnchor::TopLeft || anchor == StyleAnchor::BottomLeft;
+    const bool right =
+        anchor == StyleAnchor::Right || anchor == StyleAnchor::TopRight || anchor == StyleAnchor::BottomRight;
+    const bool top = anchor == StyleAnchor::Top || anchor == StyleAnchor::TopLeft || anchor == StyleAnchor::TopRight;
+    const bool bottom =
+        anchor == StyleAnchor::Bottom || anchor == StyleAnchor::BottomLeft || anchor == StyleAnchor::BottomRight;
+    // The text's top left corner relative to the anchor.
+    const double x0 = left ? ox : right ? ox - w : ox - w / 2.0;
+    const double y0 = top ? oy : bottom ? oy - h : oy - h / 2.0;
+    p.rx0 = left ? ZQ_Common::ZQTrunc(ox) : right ? ZQ_Common::ZQTrunc(ox) - w : ZQ_Common::ZQTrunc(ox) - w / 2;
+    p.ry0 = top ? ZQ_Common::ZQTrunc(oy) : bottom ? ZQ_Common::ZQTrunc(oy) - h : ZQ_Common::ZQTrunc(oy) - h / 2;
+    p.rx1 = p.rx0 + w + 1;
+    p.ry1 = p.ry0 + h + 1;
+    p.align = top ? (left ? ALIGN_LEFT_TOP : right ? ALIGN_RIGHT_TOP : ALIGN_CENTER_TOP)
+              : bottom ? (left ? ALIGN_LEFT_BOTTOM : right ? ALIGN_RIGHT_BOTTOM : ALIGN_CENTER_BOTTOM)
+                       : (left ? ALIGN_LEFT_MIDDLE : right ? ALIGN_RIGHT_MIDDLE : ALIGN_CENTER_MIDDLE);
+    const double pad = m_style->Number(StyleProperty::TextPadding, ctx, &a);
+    return {x0 - pad, y0 - (pad - 1), x0 + w + pad, y0 + h + (pad - 1)};
+}
+
 void SymbolLayerElement::PlacePoint(LabelPlacer& placer, const Candidate& c, const StyleContext& ctx) {
     PlacedPoint p{&c, IconFor(c, ctx), ZQ_Common::CZQFont(), L"", 0, 0, 0, 0, ALIGN_CENTER_MIDDLE, {}};
     int w = 0, h = 0;
@@ -230,37 +267,7 @@ void SymbolLayerElement::PlacePoint(LabelPlacer& placer, const Candidate& c, con
         const int hw = p.icon->Width() / 2, hh = p.icon->Height() / 2;
         iconBoxes.push_back({double(-hw - 2), double(-hh - 2), double(hw + 2), double(hh + 2)});
     }
-    if (text) {
-        using zqstyle::StyleAnchor;
-        const StyleAnchor anchor = m_style->Enum<StyleProperty::TextAnchor>(ctx, &a);
-        const double size = p.font.PixelSize();
-        double ox = 0, oy = 0;
-        const StyleValue off = m_style->Value(StyleProperty::TextOffset, ctx, &a);
-        if (off.kind == StyleValue::Array && off.count == 2 && off.items[0].kind == StyleValue::Number &&
-            off.items[1].kind == StyleValue::Number) {
-            // Within a screen or two of the anchor, so pixel sums stay in range.
-            ox = std::max(-8192.0, std::min(8192.0, off.items[0].number * size));
-            oy = std::max(-8192.0, std::min(8192.0, off.items[1].number * size));
-        }
-        const bool left = anchor == StyleAnchor::Left || anchor == StyleAnchor::TopLeft || anchor == StyleAnchor::BottomLeft;
-        const bool right =
-            anchor == StyleAnchor::Right || anchor == StyleAnchor::TopRight || anchor == StyleAnchor::BottomRight;
-        const bool top = anchor == StyleAnchor::Top || anchor == StyleAnchor::TopLeft || anchor == StyleAnchor::TopRight;
-        const bool bottom =
-            anchor == StyleAnchor::Bottom || anchor == StyleAnchor::BottomLeft || anchor == StyleAnchor::BottomRight;
-        // The text's top left corner relative to the anchor.
-        const double x0 = left ? ox : right ? ox - w : ox - w / 2.0;
-        const double y0 = top ? oy : bottom ? oy - h : oy - h / 2.0;
-        p.rx0 = left ? ZQ_Common::ZQTrunc(ox) : right ? ZQ_Common::ZQTrunc(ox) - w : ZQ_Common::ZQTrunc(ox) - w / 2;
-        p.ry0 = top ? ZQ_Common::ZQTrunc(oy) : bottom ? ZQ_Common::ZQTrunc(oy) - h : ZQ_Common::ZQTrunc(oy) - h / 2;
-        p.rx1 = p.rx0 + w + 1;
-        p.ry1 = p.ry0 + h + 1;
-        p.align = top ? (left ? ALIGN_LEFT_TOP : right ? ALIGN_RIGHT_TOP : ALIGN_CENTER_TOP)
-                  : bottom ? (left ? ALIGN_LEFT_BOTTOM : right ? ALIGN_RIGHT_BOTTOM : ALIGN_CENTER_BOTTOM)
-                           : (left ? ALIGN_LEFT_MIDDLE : right ? ALIGN_RIGHT_MIDDLE : ALIGN_CENTER_MIDDLE);
-        const double pad = m_style->Number(StyleProperty::TextPadding, ctx, &a);
-        textBoxes.push_back({x0 - pad, y0 - (pad - 1), x0 + w + pad, y0 + h + (pad - 1)});
-    }
+    if (text) textBoxes.push_back(LayOutText(ctx, w, h, p));
     double x, y;
     placer.ToWorld(c.at, x, y);
     const bool iconOverlap = m_style->Boolean(StyleProperty::IconAllowOverlap, ctx, &a);
@@ -357,41 +364,73 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
     const ViewWindow& w = m_scene->Window();
     ZQ_Common::CZQMapView* view = w.View();
     const int width = static_cast<int>(view->Width()), height = static_cast<int>(view->Height());
-    for (const PlacedPoint& s : m_points) {
-        tagPOINT p = view->GpToVp(s.candidate->at);
+    // In perspective the picture's own rows (the renderer's offset moves
+    // them on the screen): the screen shows rows −lift … height − 1 − lift.
+    const int lift = w.Mode3D() ? static_cast<int>(render->Offset().y) : 0;
+    const bool sizeByZoom = m_style->Get(StyleProperty::TextSize).ZoomDependent();
+    for (const PlacedPoint& placed : m_points) {
+        const PlacedPoint* s = &placed;
+        PlacedPoint local;
+        tagPOINT p = view->GpToVp(s->candidate->at);
         if (w.Mode3D()) {
             // The perspective renderer draws an image only when its flat
             // point is on the surface.
-            if (s.icon && (p.x < 0 || p.x >= width || p.y < 0 || p.y > height - 1)) continue;
+            if (s->icon && (p.x < 0 || p.x >= width || p.y < 0 || p.y > height - 1)) continue;
             if (p.y > height - 1 || p.y < w.FlatTop()) continue;
             // Small labels drop out with distance: the layer's zoom range at
-            // the local zoom of the label's point.
-            if (!m_style->VisibleAt(MapScene::StyleZoom(m_scene->Detail().ZoomAtFlatRow(p.y)))) continue;
+            // the local zoom of the label's point; and far labels shrink with
+            // the ground under them, as names along roads do.
+            const double zoom = MapScene::StyleZoom(m_scene->Detail().ZoomAtFlatRow(p.y));
+            if (!m_style->VisibleAt(zoom)) continue;
             p = view->View2DTo3D(p);
-            if (p.y < 80) continue;
+            if (p.y < LabelFit::kTopCutRow) continue;
+            const StyleContext ctx(zoom);
+            if (!s->text.empty() && sizeByZoom && ctx.zoom != m_scene->Context().zoom) {
+                local = *s;
+                int tw = 0, th = 0;
+                if (!MakeText(*s->candidate, ctx, local.font, local.text, tw, th)) continue;
+                local.boxes.clear();
+                if (local.icon) local.boxes.push_back(s->boxes.front());
+                local.boxes.push_back(LayOutText(ctx, tw, th, local));
+                s = &local;
+            }
         }
-        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-        for (const LabelPlacer::Box& b : s.boxes) {
-            x0 = std::min(x0, b.x0);
-            y0 = std::min(y0, b.y0);
-            x1 = std::max(x1, b.x1);
-            y1 = std::max(y1, b.y1);
+        // Whole or not at all: what is drawn (the icon, the text and its
+        // halo) lies on the screen, in perspective below the top cut row.
+        int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+        auto include = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+            x0 = std::min(x0, l);
+            y0 = std::min(y0, t);
+            x1 = std::max(x1, r);
+            y1 = std::max(y1, b);
+        };
+        if (s->icon) {
+            const int64_t hw = s->icon->Width() / 2, hh = s->icon->Height() / 2;
+            include(p.x - hw, p.y - hh, p.x + hw, p.y + hh);
         }
-        const CZQRect extent(ZQ_Common::ZQClamp32(int64_t(p.x) + ZQ_Common::ZQTrunc(std::floor(x0))),
-                             ZQ_Common::ZQClamp32(int64_t(p.y) + ZQ_Common::ZQTrunc(std::floor(y0))),
-                             ZQ_Common::ZQClamp32(int64_t(p.x) + ZQ_Common::ZQTrunc(std::ceil(x1))),
-                             ZQ_Common::ZQClamp32(int64_t(p.y) + ZQ_Common::ZQTrunc(std::ceil(y1))));
-        if (extent.right < 0 || extent.bottom < 0 || extent.left >= width || extent.top >= height) continue;
+        if (!s->text.empty()) {
+            const int64_t halo = s->font.HaloWidth();
+            include(int64_t(p.x) + s->rx0 - halo, int64_t(p.y) + s->ry0 - halo, int64_t(p.x) + s->rx1 + halo,
+                    int64_t(p.y) + s->ry1 + halo);
+        }
+        if (x0 > x1) continue;
+        const CZQRect extent(ZQ_Common::ZQClamp32(x0), ZQ_Common::ZQClamp32(y0), ZQ_Common::ZQClamp32(x1),
+                             ZQ_Common::ZQClamp32(y1));
+        if (w.Mode3D()) {
+            if (!(x0 >= 0 && x1 <= width - 1 && y0 >= LabelFit::kTopCutRow && y1 <= height - 1 - lift)) continue;
+        } else if (!m_scene->PathLabelFit().FitsTopDown(render, extent)) {
+            continue;
+        }
         if (w.Covered(extent) || m_scene->KeptClear(extent)) continue;
-        if (w.Mode3D() && !m_scene->ScreenLabels().TryPlace(Shifted(s.boxes, p.x, p.y))) continue;
-        if (s.icon) {
-            CZQPointDouble at = s.candidate->at;
-            render->DrawImageCenter(at, s.icon, nullptr);
+        if (w.Mode3D() && !m_scene->ScreenLabels().TryPlace(Shifted(s->boxes, p.x, p.y))) continue;
+        if (s->icon) {
+            CZQPointDouble at = s->candidate->at;
+            render->DrawImageCenter(at, s->icon, nullptr);
         }
-        if (!s.text.empty()) {
-            CZQRect rect(p.x + s.rx0, p.y + s.ry0, p.x + s.rx1, p.y + s.ry1);
-            ZQ_Common::CZQFont font = s.font;
-            render->DrawTextW(rect, s.text, &font, s.align);
+        if (!s->text.empty()) {
+            CZQRect rect(p.x + s->rx0, p.y + s->ry0, p.x + s->rx1, p.y + s->ry1);
+            ZQ_Common::CZQFont font = s->font;
+            render->DrawTextW(rect, s->text, &font, s->align);
         }
     }
 }
@@ -486,7 +525,7 @@ void SymbolLayerElement::DrawAlong3D(ZQ_Common::CZQMapRender* render, const Plac
     if (largest > kMaxTurn || total > kMaxTotalTurn) return;
     // Whole or not at all: inside the screen and below the top cut row.
     const std::vector<LabelPlacer::Box> boxes = BoxesAlong(screen, s0, s1, height);
-    if (!LabelFit::FitsPerspective(boxes, static_cast<int>(view->Width()), bottom + 1)) return;
+    if (!LabelFit::FitsPerspective(boxes, static_cast<int>(view->Width()), bottom + 1 - render->Offset().y)) return;
     // The stretch's ends are found on screen; they go back to the ground
     // through the inverse projection, since a point interpolated on the
     // ground would land elsewhere on screen (depth is not linear) and leave

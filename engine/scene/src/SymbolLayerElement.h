@@ -29,9 +29,12 @@ namespace zqmap {
 /// labels of every layer above this one: a scrolled frame shows exactly the
 /// labels of a full redraw. Zoom-dependent layout (text size, a zoom filter)
 /// is evaluated at the placement's zoom. In perspective a per-frame screen
-/// placer removes labels that depth squeezes together, and labels above
-/// perspective row 80 are left out. Labels keep clear of the scene's
-/// KeepClear rectangle.
+/// placer removes labels that depth squeezes together, labels above
+/// perspective row 80 are left out, and point labels shrink with distance
+/// as names along lines do (a zoom-dependent `text-size` at the local zoom
+/// of the label's point). A point label, like a name along a line, is drawn
+/// whole or not at all: icon, text and halo on the screen (see LabelFit).
+/// Labels keep clear of the scene's KeepClear rectangle.
 class SymbolLayerElement : public StyleLayerElement {
 public:
     void Bind(MapScene& scene, const zqstyle::StyleLayer& layer) override;
@@ -80,6 +83,9 @@ private:
     };
 
     void PlacePoint(LabelPlacer& placer, const Candidate& c, const zqstyle::StyleContext& ctx);
+    /// Places text of size w × h by `text-anchor` and `text-offset`: sets the
+    /// point's text rectangle and alignment, returns its collision box.
+    LabelPlacer::Box LayOutText(const zqstyle::StyleContext& ctx, int w, int h, PlacedPoint& p);
     void PlaceAlong(LabelPlacer& placer, const Candidate& c, const zqstyle::StyleContext& ctx);
     bool MakeText(const Candidate& c, const zqstyle::StyleContext& ctx, ZQ_Common::CZQFont& font, std::wstring& text,
                   int& width, int& height);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZQ_Common/Tiles/FrameZoom.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 
 namespace zqmap {
@@ -34,7 +35,7 @@ CZQRectDouble BoundsOf(ZQ_Common::CZQMapView* view, const double (*corners)[2], 
 void ViewWindow::Update(ZQ_Common::CZQMapRender* render) {
     m_view = render->MapView();
     m_mode3D = render->Mode3D();
-    m_zoom = WebMercator::ZoomForScale(std::fabs(m_view->ScaleX()));
+    m_zoom = FrameZoom::Of(m_view, m_mode3D);
     m_rotation = m_view->AlwaysNorth() ? 0.0 : m_view->Rotate();
     const tagPOINT move = render->MoveDirection();
     m_scrolled = !m_mode3D && (move.x != 0 || move.y != 0);
@@ -56,6 +57,50 @@ void ViewWindow::Update(ZQ_Common::CZQMapRender* render) {
     m_near = BoundsOf(m_view, screen, 4);
     if (m_mode3D) UpdatePerspective();
     else UpdateFlat();
+    m_viewBox = WorldBox::Of(m_geo);
+    UpdateStrips();
+}
+
+void ViewWindow::UpdateStrips() {
+    m_strips = 0;
+    if (!m_scrolled || m_copy.IsEmpty()) return;
+    const double w = m_view->Width(), h = m_view->Height();
+    // The surface less the copy: a column strip and a row strip, each
+    // grown by two pixels (a converted point lies within a pixel of its
+    // truncated one, and one more for the inverse's rounding).
+    int n = 0;
+    const auto add = [&](double x0, double y0, double x1, double y1) {
+        const double corners[4][2] = {{x0 - 2, y0 - 2}, {x0 - 2, y1 + 2}, {x1 + 2, y1 + 2}, {x1 + 2, y0 - 2}};
+        m_stripGeo[n] = BoundsOf(m_view, corners, 4);
+        m_stripBox[n] = WorldBox::Of(m_stripGeo[n]);
+        ++n;
+    };
+    if (m_copy.left > 0) add(0, 0, m_copy.left - 1.0, h - 1);
+    else if (m_copy.right < w - 1) add(m_copy.right + 1.0, 0, w - 1, h - 1);
+    if (m_copy.top > 0) add(0, 0, w - 1, m_copy.top - 1.0);
+    else if (m_copy.bottom < h - 1) add(0, m_copy.bottom + 1.0, w - 1, h - 1);
+    m_strips = n;
+    // A pixel is ScaleX by ScaleY degrees; turned, its reach on an axis
+    // grows up to the square root of two of the larger.
+    m_degreesPerPixel = 1.5 * std::max(std::fabs(m_view->ScaleX()), std::fabs(m_view->ScaleY()));
+    m_unitsPerPixel = static_cast<int64_t>(ZQ_Common::ZQTrunc(m_degreesPerPixel * WorldBox::kUnitsPerDegree)) + 1;
+    // A scale the integers cannot hold culls nothing by strips.
+    if (!(m_degreesPerPixel < 1.0)) m_strips = 0;
+}
+
+FrameCull ViewWindow::Cull(int margin) const {
+    FrameCull cull(m_viewBox);
+    const int64_t grow = m_unitsPerPixel * std::max(margin, 0);
+    for (int k = 0; k < m_strips; ++k) cull.AddStrip(m_stripBox[k].Grown(grow, grow));
+    return cull;
+}
+
+int ViewWindow::StripRects(int margin, CZQRectDouble* out) const {
+    const double grow = m_degreesPerPixel * std::max(margin, 0);
+    for (int k = 0; k < m_strips; ++k)
+        out[k] = CZQRectDouble(m_stripGeo[k].minX - grow, m_stripGeo[k].minY - grow, m_stripGeo[k].maxX + grow,
+                               m_stripGeo[k].maxY + grow);
+    return m_strips;
 }
 
 void ViewWindow::UpdateFlat() {

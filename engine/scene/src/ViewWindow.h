@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "FrameCull.h"
+#include "ZQ_Common/Tiles/WorldBox.h"
 #include "ZQMap.h"
 
 namespace zqmap {
@@ -27,7 +29,8 @@ public:
 
     ZQ_Common::CZQMapView* View() const { return m_view; }
     bool Mode3D() const { return m_mode3D; }
-    /// Web Mercator zoom of the view's scale.
+    /// The frame's Web Mercator zoom (FrameZoom): of the view's scale
+    /// top-down, of the ground at the anchor in perspective.
     double Zoom() const { return m_zoom; }
     /// Effective rotation in radians (0 when the view is north-up).
     double Rotation() const { return m_rotation; }
@@ -59,6 +62,15 @@ public:
     }
     /// The rectangle the scroll copy overwrites (empty when not scrolled).
     const ZQ_Common::CZQRect& CopyRect() const { return m_copy; }
+    /// The integer test of this frame's visible rectangle alone.
+    FrameCull Cull() const { return FrameCull(m_viewBox); }
+    /// The integer test of the visible rectangle and, after a scroll, of the
+    /// uncovered strips grown by `margin` pixels: a box it rejects is one
+    /// Covered(box, margin) would skip.
+    FrameCull Cull(int margin) const;
+    /// After a scroll, the uncovered strips grown by `margin` pixels as
+    /// geographic rectangles (at most two); 0 when the frame is not a scroll.
+    int StripRects(int margin, ZQ_Common::CZQRectDouble* out) const;
     /// Perspective mode: the top flat-screen row that still shows on screen.
     int FlatTop() const { return m_flatTop; }
 
@@ -69,6 +81,7 @@ public:
 private:
     void UpdateFlat();
     void UpdatePerspective();
+    void UpdateStrips();
 
     ZQ_Common::CZQMapView* m_view = nullptr;
     bool m_mode3D = false;
@@ -79,6 +92,15 @@ private:
     ZQ_Common::CZQRectDouble m_geo;
     ZQ_Common::CZQRectDouble m_near;
     ZQ_Common::CZQRect m_copy{0, 0, -1, -1};
+    WorldBox m_viewBox;
+    /// After a scroll: the uncovered strips (a pixel beyond them on every
+    /// side, for the truncation to pixels), and how far a pixel reaches in
+    /// degrees and in integer units, on either axis at any rotation.
+    int m_strips = 0;
+    ZQ_Common::CZQRectDouble m_stripGeo[2];
+    WorldBox m_stripBox[2];
+    double m_degreesPerPixel = 0;
+    int64_t m_unitsPerPixel = 0;
 };
 
 }  // namespace zqmap

@@ -1,5 +1,6 @@
 #include "ZQ_Common/Style/SpriteSheet.h"
 
+#include "JsonReader.h"
 #include "JsonRelease.h"
 
 #include <cmath>
@@ -58,12 +59,37 @@ std::string SpriteSheet::Resolve(const std::string& sprite, const std::string& d
     return dir + "/sprite";
 }
 
+namespace {
+
+/// The width and height a PNG file's header gives, read before the image
+/// is decoded; false when the file does not start as a PNG.
+bool PngSize(const std::string& path, uint64_t& width, uint64_t& height) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto word = [&](int at) {
+        return static_cast<uint64_t>(head[at]) << 24 | static_cast<uint64_t>(head[at + 1]) << 16 |
+               static_cast<uint64_t>(head[at + 2]) << 8 | head[at + 3];
+    };
+    width = word(16);
+    height = word(20);
+    return true;
+}
+
+}  // namespace
+
 bool SpriteSheet::Load(const std::string& base, int ratio, std::string& error, std::vector<std::string>& warnings) {
     const std::string stem = ratio >= 2 ? base + "@2x" : base;
     struct stat st {};
-    if (::stat((stem + ".json").c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (16 << 20) ||
-        !FileExists(stem + ".png")) {
+    if (::stat((stem + ".json").c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !FileExists(stem + ".png")) {
         error = stem + ".json and .png: no sprite index and sheet";
+        return false;
+    }
+    if (st.st_size > kMaxIndexBytes) {
+        error = stem + ".json: larger than " + std::to_string(kMaxIndexBytes >> 20) +
+                " MiB, the most a sprite index may be";
         return false;
     }
     std::ifstream in(stem + ".json", std::ios::binary);
@@ -75,47 +101,86 @@ bool SpriteSheet::Load(const std::string& base, int ratio, std::string& error, s
     s << in.rdbuf();
     json index;
     const JsonRelease release(index);
-    try {
-        index = json::parse(s.str());
-    } catch (const json::exception& e) {
-        error = stem + ".json: malformed sprite index";
+    std::string problem;
+    if (!JsonReader::Parse(s.str(), index, problem)) {
+        error = stem + ".json:" + problem;
         return false;
     }
     if (!index.is_object()) {
         error = stem + ".json: a sprite index is a JSON object";
         return false;
     }
-    CPixelBuffer sheet;
-    if (!sheet.LoadPng(stem + ".png")) {
+    if (index.size() > kMaxIcons) {
+        error = stem + ".json: " + std::to_string(index.size()) + " icons, more than the " +
+                std::to_string(kMaxIcons) + " a sprite index may hold";
+        return false;
+    }
+    uint64_t width = 0, height = 0;
+    if (!PngSize(stem + ".png", width, height)) {
+        error = stem + ".png: no readable sprite sheet";
+        return false;
+    }
+    if (width * height > kMaxSheetPixels) {
+        error = stem + ".png: " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+                std::to_string(kMaxSheetPixels) + " pixels (4096 x 4096) a sprite sheet may have";
+        return false;
+    }
+    if (!m_sheet.LoadPng(stem + ".png")) {
         error = stem + ".png: no readable sprite sheet";
         return false;
     }
     m_ratio = ratio >= 2 ? 2 : 1;
-    const int ss = sheet.Stride() / 4;
+    size_t outside = 0;
+    std::string first;
     for (auto it = index.begin(); it != index.end(); ++it) {
         const json& e = it.value();
-        auto num = [&](const char* k) { return e.is_object() && e.contains(k) && e[k].is_number_integer() ? e[k].get<long long>() : -1LL; };
+        auto num = [&](const char* k) {
+            return e.is_object() && e.contains(k) && e[k].is_number_integer() ? e[k].get<long long>() : -1LL;
+        };
+        // Compared without sums, so no value near the integer range can wrap.
         const long long x = num("x"), y = num("y"), w = num("width"), h = num("height");
-        if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > sheet.Width() || y + h > sheet.Height()) {
-            warnings.push_back(stem + ".json: icon '" + it.key() + "' lies outside the sheet; left out");
+        if (x < 0 || y < 0 || w <= 0 || h <= 0 || x > m_sheet.Width() || w > m_sheet.Width() - x ||
+            y > m_sheet.Height() || h > m_sheet.Height() - y) {
+            if (outside++ == 0) first = it.key();
             continue;
         }
-        std::unique_ptr<CPixelBuffer> icon(new CPixelBuffer(static_cast<int>(w), static_cast<int>(h), 0xFF000000));
-        const int ds = icon->Stride() / 4;
-        for (long long row = 0; row < h; ++row)
-            std::memcpy(icon->Data() + row * ds, sheet.Data() + (y + row) * ss + x, static_cast<size_t>(w) * 4);
-        m_icons[it.key()] = std::move(icon);
+        Entry& entry = m_entries[it.key()];
+        entry.x = static_cast<int>(x);
+        entry.y = static_cast<int>(y);
+        entry.width = static_cast<int>(w);
+        entry.height = static_cast<int>(h);
     }
+    if (outside == 1)
+        warnings.push_back(stem + ".json: icon '" + first + "' lies outside the sheet; left out");
+    else if (outside > 1)
+        warnings.push_back(stem + ".json: " + std::to_string(outside) + " icons ('" + first +
+                           "' the first) lie outside the sheet; left out");
     return true;
 }
 
 void SpriteSheet::AddIcon(const std::string& name, const CPixelBuffer& image) {
     m_icons[name].reset(new CPixelBuffer(image));
+    m_entries.erase(name);
 }
 
 CPixelBuffer* SpriteSheet::Icon(const std::string& name) {
     auto it = m_icons.find(name);
-    return it == m_icons.end() ? nullptr : it->second.get();
+    if (it != m_icons.end()) return it->second.get();
+    auto e = m_entries.find(name);
+    if (e == m_entries.end()) return nullptr;
+    // Cut on first use, within the budget: an index may name the whole
+    // sheet thousands of times.
+    const Entry& r = e->second;
+    const uint64_t bytes = static_cast<uint64_t>(r.width) * r.height * 4;
+    if (m_cutBytes + bytes > kMaxIconBytes) return nullptr;
+    std::unique_ptr<CPixelBuffer> icon(new CPixelBuffer(r.width, r.height, 0xFF000000));
+    const int ss = m_sheet.Stride() / 4, ds = icon->Stride() / 4;
+    for (int row = 0; row < r.height; ++row)
+        std::memcpy(icon->Data() + static_cast<size_t>(row) * ds,
+                    m_sheet.Data() + static_cast<size_t>(r.y + row) * ss + r.x, static_cast<size_t>(r.width) * 4);
+    m_cutBytes += bytes;
+    m_entries.erase(e);
+    return (m_icons[name] = std::move(icon)).get();
 }
 
 bool SpriteSheet::MeanColour(const std::string& name, double& r, double& g, double& b, double& a) {
@@ -145,8 +210,15 @@ CPixelBuffer* SpriteSheet::Icon(const std::string& name, double size) {
     if (!(factor > 0.05 && factor < 8)) return icon;
     if (std::fabs(factor - 1) < 1e-6) return icon;
     const std::pair<std::string, int> key(name, ZQ_Common::ZQTrunc(factor * 1000 + 0.5));
+    auto found = m_scaled.find(key);
+    if (found != m_scaled.end()) return found->second.get();
+    // Past the budget for scaled copies an icon is drawn at its own size.
+    const uint64_t w = static_cast<uint64_t>(std::max(1, ZQ_Common::ZQTrunc(icon->Width() * factor + 0.5)));
+    const uint64_t h = static_cast<uint64_t>(std::max(1, ZQ_Common::ZQTrunc(icon->Height() * factor + 0.5)));
+    if (m_scaledBytes + w * h * 4 > kMaxScaledBytes) return icon;
+    m_scaledBytes += w * h * 4;
     std::unique_ptr<CPixelBuffer>& scaled = m_scaled[key];
-    if (!scaled) scaled.reset(new CPixelBuffer(Scaled(*icon, factor)));
+    scaled.reset(new CPixelBuffer(Scaled(*icon, factor)));
     return scaled.get();
 }
 

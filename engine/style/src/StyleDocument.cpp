@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "JsonReader.h"
 #include "JsonRelease.h"
 
 #include <cmath>
@@ -43,35 +44,15 @@ int LayerBit(StyleLayer::Type t) {
     }
 }
 
-/// Line and column (from 1) of a byte offset.
-void Position(const std::string& text, size_t byte, size_t& line, size_t& column) {
-    line = 1;
-    column = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-}
-
-/// The parser's own words, without its exception prefix and position.
-std::string ParserMessage(const std::string& what) {
-    std::string m = what;
-    const size_t bracket = m.find("] ");
-    if (bracket != std::string::npos) m = m.substr(bracket + 2);
-    const size_t colon = m.find(": ");
-    if (m.compare(0, 11, "parse error") == 0 && colon != std::string::npos) m = m.substr(colon + 2);
-    return m;
-}
-
 }  // namespace
 
 void StyleDocument::Warn(const std::string& message) {
-    for (const std::string& w : m_warnings)
-        if (w == message) return;
+    if (m_warned.count(message)) return;
+    if (m_warnings.size() >= kMaxWarnings) {
+        ++m_unlisted;
+        return;
+    }
+    m_warned.insert(message);
     m_warnings.push_back(message);
 }
 
@@ -81,7 +62,8 @@ StyleDocument StyleDocument::Load(const std::string& path, const Options& option
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) throw StyleError(path + ": cannot open the style");
     if (!S_ISREG(st.st_mode)) throw StyleError(path + ": not a file");
-    if (st.st_size > (64 << 20)) throw StyleError(path + ": larger than 64 MiB; no style is");
+    if (st.st_size > kMaxBytes)
+        throw StyleError(path + ": larger than " + std::to_string(kMaxBytes >> 20) + " MiB, the most a style may be");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw StyleError(path + ": cannot open the style");
     std::ostringstream s;
@@ -93,21 +75,33 @@ StyleDocument StyleDocument::Load(const std::string& path, const Options& option
 
 StyleDocument StyleDocument::Parse(const std::string& text, const std::string& name, const std::string& directory,
                                    const Options& options) {
+    try {
+        return Read(text, name, directory, options);
+    } catch (const StyleError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Nothing the document holds may end the program: whatever the
+        // reading code did not foresee is a style that cannot be read.
+        throw StyleError(name + ": cannot be read (" + e.what() + ")");
+    }
+}
+
+StyleDocument StyleDocument::Read(const std::string& text, const std::string& name, const std::string& directory,
+                                  const Options& options) {
     json root;
     const JsonRelease release(root);
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        size_t line, column;
-        Position(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
-        throw StyleError(name + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                         ": malformed JSON: " + ParserMessage(e.what()));
-    }
+    std::string error;
+    if (!JsonReader::Parse(text, root, error)) throw StyleError(name + ":" + error);
     if (!root.is_object()) throw StyleError(name + ": a style is a JSON object");
     if (!root.contains("version") || !root["version"].is_number() || root["version"].get<double>() != 8)
         throw StyleError(name + ": only version 8 styles are supported" +
                          (root.contains("version") ? " (this is version " + root["version"].dump() + ")" : " (no version given)"));
     if (!root.contains("layers") || !root["layers"].is_array()) throw StyleError(name + ": the style has no layers array");
+    if (root["layers"].size() > kMaxLayers)
+        throw StyleError(name + ": " + std::to_string(root["layers"].size()) + " layers, more than the " +
+                         std::to_string(kMaxLayers) + " a style may have");
 
     StyleDocument d;
     d.m_file = name;
@@ -282,6 +276,9 @@ StyleDocument StyleDocument::Parse(const std::string& text, const std::string& n
         }
         d.m_layers.push_back(std::move(layer));
     }
+    if (d.m_unlisted > 0)
+        d.m_warnings.push_back("style: " + std::to_string(d.m_unlisted) + " more warnings not listed");
+    d.m_warned.clear();
     return d;
 }
 

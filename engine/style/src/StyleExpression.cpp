@@ -106,7 +106,6 @@ StyleExpression StyleExpression::Constant(const StyleValue& v) {
 bool StyleExpression::ZoomDependent() const { return m_program && m_program->nodes[m_program->root].zoom; }
 bool StyleExpression::FeatureDependent() const { return m_program && m_program->nodes[m_program->root].feature; }
 
-
 double StyleExpression::Number(const StyleContext& c, const StyleFeature* f, double fallback) const {
     const StyleValue v = Evaluate(c, f);
     return v.kind == StyleValue::Number && std::isfinite(v.number) ? v.number : fallback;
@@ -281,8 +280,10 @@ StyleValue EvalToString(const Evaluation& e, const Node& n) {
     char* out = e.Text(n);
     const size_t size = StyleScratch::kTextBytes;
     size_t len = 0;
-    if (v.kind == StyleValue::Number) len = FormatNumber(v.number, out, size);
-    else if (v.kind == StyleValue::Boolean) len = static_cast<size_t>(std::snprintf(out, size, "%s", v.boolean ? "true" : "false"));
+    if (v.kind == StyleValue::Number)
+        len = FormatNumber(v.number, out, size);
+    else if (v.kind == StyleValue::Boolean)
+        len = static_cast<size_t>(std::snprintf(out, size, "%s", v.boolean ? "true" : "false"));
     else if (v.kind == StyleValue::Colour)
         len = static_cast<size_t>(
             std::snprintf(out, size, "rgba(%g,%g,%g,%g)", v.colour.r, v.colour.g, v.colour.b, v.colour.a));
@@ -338,7 +339,8 @@ StyleValue EvalInterpolate(const Evaluation& e, const Node& n) {
     const StyleValue lo = e.Arg(n, 2 * s), hi = e.Arg(n, 2 * s + 2);
     if (lo.kind == StyleValue::Number && hi.kind == StyleValue::Number)
         return StyleValue::Of(lo.number + (hi.number - lo.number) * t);
-    if (lo.kind == StyleValue::Colour && hi.kind == StyleValue::Colour) return StyleValue::Of(lo.colour.Mix(hi.colour, t));
+    if (lo.kind == StyleValue::Colour && hi.kind == StyleValue::Colour)
+        return StyleValue::Of(lo.colour.Mix(hi.colour, t));
     return t < 1 ? lo : hi;
 }
 
@@ -364,7 +366,9 @@ StyleValue EvalModulo(const Evaluation& e, const Node& n) {
     return StyleValue::Of(std::fmod(e.Number(n, 0), e.Number(n, 1)));
 }
 
-StyleValue EvalPower(const Evaluation& e, const Node& n) { return StyleValue::Of(std::pow(e.Number(n, 0), e.Number(n, 1))); }
+StyleValue EvalPower(const Evaluation& e, const Node& n) {
+    return StyleValue::Of(std::pow(e.Number(n, 0), e.Number(n, 1)));
+}
 
 StyleValue EvalMinimum(const Evaluation& e, const Node& n) {
     double s = e.Number(n, 0);
@@ -397,8 +401,10 @@ StyleValue EvalConcat(const Evaluation& e, const Node& n) {
     for (uint32_t k = 0; k < n.count; ++k) {
         StyleValue v = e.Arg(n, k);
         char num[32];
-        if (v.kind == StyleValue::Number) v = StyleValue::Of(num, FormatNumber(v.number, num, sizeof num));
-        else if (v.kind == StyleValue::Boolean) v = StyleValue::Of(v.boolean ? "true" : "false", v.boolean ? 4 : 5);
+        if (v.kind == StyleValue::Number)
+            v = StyleValue::Of(num, FormatNumber(v.number, num, sizeof num));
+        else if (v.kind == StyleValue::Boolean)
+            v = StyleValue::Of(v.boolean ? "true" : "false", v.boolean ? 4 : 5);
         if (v.kind != StyleValue::String) continue;
         const size_t take = v.length < room - len ? v.length : room - len;
         if (take) std::memcpy(out + len, v.text, take);
@@ -437,9 +443,10 @@ StyleValue EvalLength(const Evaluation& e, const Node& n) {
 StyleValue Evaluation::Eval(uint32_t index) const {
     const Node& n = p.nodes[index];
     switch (n.op) {
-#define ZQ_STYLE_OPERATOR(op, name, min, max, arguments, flags, evaluate) \
-    case StyleOp::op: return evaluate(*this, n);
+        // clang-format off
+#define ZQ_STYLE_OPERATOR(op, name, min, max, arguments, flags, evaluate) case StyleOp::op: return evaluate(*this, n);
 #include "ZQ_Common/Style/StyleOperators.def"
+        // clang-format on
     }
     return StyleValue();
 }

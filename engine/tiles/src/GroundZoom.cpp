@@ -10,6 +10,7 @@ using ZQ_Common::CZQPointDouble;
 bool GroundZoom::Measure(ZQ_Common::CZQMapView* view, double zoom) {
     m_ok = false;
     m_zoom = zoom;
+    m_anchorInv = 1.0;
     const double h = view->Height();
     const double w2 = static_cast<double>(view->Width() >> 1);
     m_height = h;
@@ -27,6 +28,10 @@ bool GroundZoom::Measure(ZQ_Common::CZQMapView* view, double zoom) {
     if (!(dFar > dNear) || !(invNear > 0) || !(invFar > 0)) return false;
     m_alpha = (invFar - invNear) / (dFar - dNear);
     m_beta = invNear - m_alpha * dNear;
+    // The frame's zoom is that of the ground at the anchor (FrameZoom):
+    // zooms are taken relative to its magnification.
+    const double anchorInv = m_alpha * (h - view->CenterOnScreen().y) + m_beta;
+    m_anchorInv = anchorInv > 0 && std::isfinite(anchorInv) ? anchorInv : 1.0;
     // The flat transform is affine in degrees: its inverse's y row from
     // three exact points of VpToGp.
     const double reach = 1024;
@@ -47,10 +52,11 @@ bool GroundZoom::Measure(ZQ_Common::CZQMapView* view, double zoom) {
 
 double GroundZoom::AtFlatRow(double y) const {
     if (!m_ok) return m_zoom;
-    const double inv = m_alpha * (m_height - y) + m_beta;
-    // Near rows magnify: the frame's zoom (also below the flat screen, and
-    // for NaN, which fails the test).
-    if (!(inv > 1.0)) return m_zoom;
+    const double inv = (m_alpha * (m_height - y) + m_beta) / m_anchorInv;
+    // Rows nearer than the anchor magnify more: the frame's zoom (also
+    // below the flat screen, and for NaN, which fails the test; and within
+    // a thousandth of a level of the anchor's scale).
+    if (!(inv > 1.0) || !(std::log2(inv) > 1e-3)) return m_zoom;
     return m_zoom - std::log2(inv);
 }
 

@@ -8,9 +8,10 @@ namespace zqmap {
 /// Each row of a perspective picture magnifies the flat picture by its own
 /// factor m, falling steadily with distance: 1 / m is linear in the flat
 /// row, α·(H − y) + β (the scene's detail by distance works from the same
-/// relation). The ground of flat row y is so seen at the zoom
-/// frame zoom + log2 m(y); rows that magnify (m ≥ 1, the near part) keep the
-/// frame's zoom. α and β come from the view's exact inverse projection at
+/// relation). The frame's zoom is that of the ground at the view's anchor
+/// (FrameZoom: where a camera shows its focus), so the ground of flat row y
+/// is seen at the zoom frame zoom + log2 (m(y) / m(anchor)); rows that
+/// magnify more than the anchor (the near part) keep the frame's zoom. α and β come from the view's exact inverse projection at
 /// the picture's lower row and at its top cut row; a geographic point's flat
 /// row from the view's flat transform.
 class GroundZoom {
@@ -35,6 +36,8 @@ private:
     double m_zoom = 0;
     double m_height = 0;
     double m_alpha = 0, m_beta = 1;
+    // 1 / m at the anchor's flat row.
+    double m_anchorInv = 1;
     // Flat y = m_fy[0]·lon + m_fy[1]·lat + m_fy[2].
     double m_fy[3] = {0, 0, 0};
 };

@@ -1,6 +1,7 @@
 #include "MBTilesTileSource.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,50 @@ std::string MBTilesTileSource::Kind() const { return "MBTiles"; }
 
 void MBTilesTileSource::Fail(const std::string& what) { throw ZqmapError::AboutFile(m_path, what); }
 
+int MBTilesTileSource::Progress(void* self) {
+    MBTilesTileSource& s = *static_cast<MBTilesTileSource*>(self);
+    return ++s.m_steps > s.m_stepLimit ? 1 : 0;
+}
+
+void MBTilesTileSource::Begin() { m_steps = 0; }
+
+std::string MBTilesTileSource::Failure() const {
+    if (m_steps > m_stepLimit)
+        return "the tiles table asks for more work than a file of " + std::to_string(m_fileSize) +
+               " bytes can hold (a view without end?)";
+    return std::string("cannot read the tiles table (") + sqlite3_errmsg(m_db) + ")";
+}
+
+std::string MBTilesTileSource::Row(sqlite3_stmt* st, int zoomColumn) {
+    auto value = [&](int c) -> std::string {
+        if (c < 0) return "?";
+        switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(st, c));
+            case SQLITE_NULL: return "NULL";
+            case SQLITE_BLOB: return "a blob";
+            case SQLITE_FLOAT: return reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            default: {
+                const unsigned char* t = sqlite3_column_text(st, c);
+                std::string text = t ? reinterpret_cast<const char*>(t) : "";
+                if (text.size() > 20) text = text.substr(0, 20) + "...";
+                return "'" + text + "'";
+            }
+        }
+    };
+    return "tiles row (zoom_level " + value(zoomColumn) + ", tile_column " + value(zoomColumn + 1) + ", tile_row " +
+           value(zoomColumn + 2) + ")";
+}
+
+const char* MBTilesTileSource::TypeName(int type) {
+    switch (type) {
+        case SQLITE_FLOAT: return "a real";
+        case SQLITE_TEXT: return "text";
+        case SQLITE_BLOB: return "a blob";
+        case SQLITE_NULL: return "NULL";
+        default: return "an integer";
+    }
+}
+
 void MBTilesTileSource::Open() {
     if (m_db) return;
     if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -46,6 +91,12 @@ void MBTilesTileSource::Open() {
         Fail("not a readable MBTiles file (" + msg + ")");
     }
     sqlite3_finalize(raw);
+    // Every statement is bounded by the work a file of this size can need:
+    // a `tiles` view may be a query without end.
+    struct stat st {};
+    m_fileSize = ::stat(m_path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    m_stepLimit = kBaseSteps + m_fileSize / kBytesPerStep;
+    sqlite3_progress_handler(m_db, kInstructionsPerStep, &MBTilesTileSource::Progress, this);
 }
 
 sqlite3_stmt* MBTilesTileSource::Prepare(const char* sql) {
@@ -61,15 +112,23 @@ std::vector<int> MBTilesTileSource::Zooms() {
     Open();
     // One index probe per zoom level rather than a scan of every row: an
     // archive of a country holds millions.
-    Statement st(Prepare("SELECT MIN(zoom_level) FROM tiles WHERE zoom_level > ?1"), &sqlite3_finalize);
+    // SQLite orders every real, text and blob after the integers below them, and
+    // gives the other columns of the row that holds the minimum: a zoom level
+    // of the wrong type is met and named, not read as the integer before it.
+    Statement st(Prepare("SELECT MIN(zoom_level), tile_column, tile_row FROM tiles WHERE zoom_level > ?1"),
+                 &sqlite3_finalize);
+    Begin();
     std::vector<int> zooms;
     sqlite3_int64 last = -1;
     for (;;) {
         sqlite3_reset(st.get());
         sqlite3_bind_int64(st.get(), 1, last);
         const int rc = sqlite3_step(st.get());
-        if (rc != SQLITE_ROW) Fail(std::string("cannot read the tiles table (") + sqlite3_errmsg(m_db) + ")");
-        if (sqlite3_column_type(st.get(), 0) == SQLITE_NULL) break;
+        if (rc != SQLITE_ROW) Fail(Failure());
+        const int type = sqlite3_column_type(st.get(), 0);
+        if (type == SQLITE_NULL) break;
+        if (type != SQLITE_INTEGER)
+            Fail(Row(st.get(), 0) + ": zoom_level is " + TypeName(type) + ", not an integer");
         const sqlite3_int64 z = sqlite3_column_int64(st.get(), 0);
         if (z > 24) break;
         if (z >= 0) zooms.push_back(static_cast<int>(z));
@@ -80,15 +139,27 @@ std::vector<int> MBTilesTileSource::Zooms() {
 
 std::vector<TileId> MBTilesTileSource::Addresses(int zoom) {
     Open();
-    Statement st(Prepare("SELECT tile_column, tile_row FROM tiles WHERE zoom_level = ?1"), &sqlite3_finalize);
+    Statement st(Prepare("SELECT zoom_level, tile_column, tile_row FROM tiles WHERE zoom_level = ?1"),
+                 &sqlite3_finalize);
     sqlite3_bind_int(st.get(), 1, zoom);
+    Begin();
     std::vector<TileId> ids;
     const sqlite3_int64 n = sqlite3_int64(1) << zoom;
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        const sqlite3_int64 col = sqlite3_column_int64(st.get(), 0);
+        for (int c = 1; c <= 2; ++c) {
+            const int type = sqlite3_column_type(st.get(), c);
+            if (type != SQLITE_INTEGER)
+                Fail(Row(st.get(), 0) + ": " + (c == 1 ? "tile_column" : "tile_row") + " is " + TypeName(type) +
+                     ", not an integer");
+        }
+        if (ids.size() >= kMaxRows)
+            Fail("more than " + std::to_string(kMaxRows) + " rows at zoom " + std::to_string(zoom));
+        const sqlite3_int64 col = sqlite3_column_int64(st.get(), 1);
         // MBTiles counts rows from the south (TMS).
-        const sqlite3_int64 y = n - 1 - sqlite3_column_int64(st.get(), 1);
+        const sqlite3_int64 row = sqlite3_column_int64(st.get(), 2);
+        if (row < 0 || row >= n) continue;
+        const sqlite3_int64 y = n - 1 - row;
         if (col < 0 || col >= n || y < 0 || y >= n) continue;
         TileId id;
         id.z = zoom;
@@ -96,7 +167,8 @@ std::vector<TileId> MBTilesTileSource::Addresses(int zoom) {
         id.y = static_cast<int>(y);
         ids.push_back(id);
     }
-    if (rc != SQLITE_DONE) Fail(std::string("cannot read the tiles table (") + sqlite3_errmsg(m_db) + ")");
+    if (rc != SQLITE_DONE) Fail(Failure());
+    // A view may list an address more than once; each is read once.
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
@@ -114,10 +186,16 @@ TileSource::ReadStatus MBTilesTileSource::ReadTile(const TileId& id, RawTile& ti
     sqlite3_bind_int64(m_read, 3, row);
     tile.id = id;
     tile.origin = m_path + " tile " + std::to_string(id.z) + "/" + std::to_string(id.x) + "/" + std::to_string(row);
+    Begin();
     const int rc = sqlite3_step(m_read);
     if (rc == SQLITE_DONE) return Absent;
     if (rc != SQLITE_ROW) {
-        error = std::string("cannot be read (") + sqlite3_errmsg(m_db) + ")";
+        error = m_steps > m_stepLimit ? Failure() : std::string("cannot be read (") + sqlite3_errmsg(m_db) + ")";
+        sqlite3_reset(m_read);
+        return Broken;
+    }
+    if (sqlite3_column_type(m_read, 0) == SQLITE_NULL) {
+        error = "its tile_data is NULL, not a tile";
         sqlite3_reset(m_read);
         return Broken;
     }
@@ -166,6 +244,7 @@ bool Numbers(const std::string& text, double* out, int n) {
 
 SourceInfo MBTilesTileSource::Info() {
     SourceInfo info = ZoomRange();
+    Begin();
     sqlite3_stmt* raw = nullptr;
     // The metadata table is optional; a file without one keeps what the tiles tell.
     if (sqlite3_prepare_v2(m_db, "SELECT name, value FROM metadata", -1, &raw, nullptr) != SQLITE_OK) {

@@ -24,6 +24,9 @@ const size_t kDirectoryLimit = 16u << 20;
 /// billions of tiles with one entry, so the list (12 bytes an address) is
 /// bounded, at 48 MiB, well above the tiles of a country at any zoom.
 const uint64_t kMaxAddresses = 1u << 22;
+/// Directory entries one listing may visit: every entry of a country's
+/// archive at its deepest zoom, and a bound on what a crafted one can ask.
+const uint64_t kMaxWalkEntries = 1u << 24;
 
 std::string Address(const TileId& id) {
     return std::to_string(id.z) + "/" + std::to_string(id.x) + "/" + std::to_string(id.y);
@@ -163,10 +166,20 @@ std::shared_ptr<const PMTilesTileSource::Directory> PMTilesTileSource::LoadDirec
 }
 
 template <class Visit>
-bool PMTilesTileSource::Walk(const Directory& dir, uint64_t first, uint64_t end, int depth, Visit visit,
-                             std::string& error) {
+bool PMTilesTileSource::Walk(const Directory& dir, uint64_t first, uint64_t end, Visit visit, std::string& error) {
+    WalkState state;
+    return Walk(dir, first, end, 0, visit, state, error);
+}
+
+template <class Visit>
+bool PMTilesTileSource::Walk(const Directory& dir, uint64_t first, uint64_t end, int depth, Visit& visit,
+                             WalkState& state, std::string& error) {
     for (size_t i = 0; i < dir.size(); ++i) {
         const PMTilesFormat::Entry& e = dir[i];
+        if (++state.entries > kMaxWalkEntries) {
+            error = "more than " + std::to_string(kMaxWalkEntries) + " directory entries to list";
+            return false;
+        }
         // A leaf covers the ids up to the next entry's.
         const uint64_t stop = e.runLength > 0 ? e.tileId + e.runLength
                                               : (i + 1 < dir.size() ? dir[i + 1].tileId : UINT64_MAX);
@@ -185,12 +198,19 @@ bool PMTilesTileSource::Walk(const Directory& dir, uint64_t first, uint64_t end,
                     std::to_string(m_header.leafLength) + " bytes)";
             return false;
         }
+        // Each leaf is read once a walk: in a sound archive one entry names
+        // it, and a crafted one that names it from many would otherwise cost
+        // a visit per path to it (the fan-out of every level multiplied).
+        if (!state.leaves.insert(e.offset).second) {
+            error = "leaf directory at offset " + std::to_string(e.offset) + " is reached a second time (a loop, or two entries naming it)";
+            return false;
+        }
         std::shared_ptr<const Directory> leaf = LoadDirectory(m_header.leafOffset + e.offset, e.length, error);
         if (!leaf) {
             error = "leaf directory at offset " + std::to_string(e.offset) + ": " + error;
             return false;
         }
-        if (!Walk(*leaf, first, end, depth + 1, visit, error)) return false;
+        if (!Walk(*leaf, first, end, depth + 1, visit, state, error)) return false;
     }
     return true;
 }
@@ -211,7 +231,7 @@ std::vector<TileId> PMTilesTileSource::Addresses(int zoom) {
     std::shared_ptr<const Directory> root = LoadDirectory(m_header.rootOffset, m_header.rootLength, error);
     if (!root) Fail("root directory: " + error);
     const bool ok = Walk(
-        *root, first, end, 0,
+        *root, first, end,
         [&](const PMTilesFormat::Entry& e) {
             const uint64_t lo = std::max(first, e.tileId), hi = std::min(end, e.tileId + e.runLength);
             if (ids.size() + (hi - lo) > kMaxAddresses) {
@@ -295,7 +315,7 @@ SourceInfo PMTilesTileSource::Info() {
         std::shared_ptr<const Directory> root = LoadDirectory(h.rootOffset, h.rootLength, error);
         if (!root) Fail("root directory: " + error);
         const bool ok = Walk(
-            *root, first, end, 0,
+            *root, first, end,
             [&](const PMTilesFormat::Entry& e) {
                 TileId a = PMTilesFormat::TileIdToZxy(std::max(first, e.tileId));
                 TileId b = PMTilesFormat::TileIdToZxy(std::min(end, e.tileId + e.runLength) - 1);

@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "PMTilesFormat.h"
 #include "ZQ_Common/Tiles/TileSource.h"
@@ -21,6 +22,9 @@ namespace zqmap {
 /// Offsets and lengths are checked against the file's size before any
 /// read; a directory that points back at itself or nests deeper than the
 /// format allows is refused, so a crafted file cannot make the reader loop.
+/// A listing (Addresses, Info) reads each leaf once, refuses a leaf named
+/// by two entries and visits at most 2^24 entries; a tile lookup reads at
+/// most one directory a level.
 class PMTilesTileSource : public TileSource {
 public:
     explicit PMTilesTileSource(const std::string& path);
@@ -49,10 +53,19 @@ private:
     bool ReadAt(uint64_t offset, uint64_t length, std::string& out, std::string& error);
     /// The directory at `offset` (absolute) of `length` bytes, from the cache or the file.
     std::shared_ptr<const Directory> LoadDirectory(uint64_t offset, uint64_t length, std::string& error);
+    /// What one walk has seen: the leaves read and the entries visited.
+    struct WalkState {
+        std::set<uint64_t> leaves;
+        uint64_t entries = 0;
+    };
     /// Calls visit(entry) for every tile entry whose run meets [first, end),
-    /// walking leaves; false with a reason when a directory is bad.
+    /// walking leaves, each leaf once; false with a reason when a directory
+    /// is bad, a leaf is named twice or the walk visits too many entries.
     template <class Visit>
-    bool Walk(const Directory& dir, uint64_t first, uint64_t end, int depth, Visit visit, std::string& error);
+    bool Walk(const Directory& dir, uint64_t first, uint64_t end, Visit visit, std::string& error);
+    template <class Visit>
+    bool Walk(const Directory& dir, uint64_t first, uint64_t end, int depth, Visit& visit, WalkState& state,
+              std::string& error);
 
     int m_fd = -1;
     uint64_t m_size = 0;

@@ -1,7 +1,9 @@
 #include "PMTilesWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "ZQ_Common/Tiles/Deflater.h"
@@ -29,7 +31,8 @@ std::string JsonText(const std::string& s) {
 
 PMTilesWriter::PMTilesWriter(const std::string& path) : m_path(path), m_scratch(path + ".data") {
     m_data = std::fopen(m_scratch.c_str(), "wb+");
-    if (!m_data) throw ZqmapError::AboutFile(m_scratch, "cannot be created");
+    // The scratch file is the writer's own business: a failure names the archive asked for.
+    if (!m_data) throw ZqmapError::AboutFile(m_path, std::string("cannot be created (") + std::strerror(errno) + ")");
 }
 
 PMTilesWriter::~PMTilesWriter() {
@@ -43,7 +46,7 @@ void PMTilesWriter::Add(const TileId& id, const std::string& gz, uint64_t key1, 
     if (found == m_contentAt.end()) {
         if (gz.size() > UINT32_MAX) throw ZqmapError::AboutFile(m_path, "tile " + id.ToString() + " is over 4 GiB");
         if (std::fwrite(gz.data(), 1, gz.size(), m_data) != gz.size())
-            throw ZqmapError::AboutFile(m_scratch, "cannot be written");
+            throw ZqmapError::AboutFile(m_path, std::string("cannot be written (") + std::strerror(errno) + ")");
         found = m_contentAt.emplace(std::make_pair(key1, key2),
                                     std::make_pair(m_dataLength, static_cast<uint32_t>(gz.size())))
                     .first;

@@ -44,6 +44,7 @@ void TileFeature::ComputeBounds() {
         }
     }
     if (first) bounds = ZQ_Common::CZQRectDouble();
+    box = WorldBox::Of(bounds);
 }
 
 }  // namespace zqmap

@@ -31,11 +31,6 @@ void TileLoader::Queue(const std::vector<TileId>& ids) {
     m_wake.notify_one();
 }
 
-size_t TileLoader::Queued() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_queue.size();
-}
-
 TileLoader::Result TileLoader::Load(const TileId& id) {
     Result r;
     r.id = id;

@@ -67,7 +67,6 @@ public:
     size_t Pump(std::chrono::microseconds budget, size_t maxTiles);
     /// Returns when everything queued is loaded (without a thread: loads it).
     void WaitIdle();
-    size_t Queued() const;
     /// Empties the queue and counts a restart, which the results of tiles
     /// taken off the queue from then on carry (Result::epoch): the owner
     /// drops what was read before. Returns the new count.

@@ -6,6 +6,7 @@
 
 #include "GroundZoom.h"
 #include "TileCover.h"
+#include "ZQ_Common/Tiles/FrameZoom.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 
 namespace zqmap {
@@ -25,7 +26,9 @@ int TilePlan::TileZoom(double viewZoom) const {
 
 TilePlan::Addresses TilePlan::Make(ZQ_Common::CZQMapView* view, bool mode3D) {
     Addresses plan;
-    const double viewZoom = WebMercator::ZoomForScale(std::fabs(view->ScaleX()));
+    // The zoom of the ground at the focus (FrameZoom): a camera keeps it at
+    // the top-down zoom at every tilt.
+    const double viewZoom = FrameZoom::Of(view, mode3D);
     plan.zoom = TileZoom(viewZoom);
     CZQPointDouble focus;
     const std::vector<CZQPointDouble> ground = TileCover::Footprint(view, mode3D, m_settings.margin, focus);

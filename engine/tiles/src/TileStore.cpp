@@ -75,6 +75,7 @@ void TileStore::Impl::Queue(const TilePlan::Addresses& a, bool prefetch) {
             if (seen.insert(id).second) ids.push_back(id);
         }
     }
+    stats.queued = ids.size();
     loader->Queue(ids);
 }
 
@@ -233,7 +234,6 @@ TileStore::Stats TileStore::GetStats() const {
     s.cacheBytes = m_impl->cache.Bytes();
     s.cacheTiles = m_impl->cache.Count();
     s.evictions = m_impl->cache.Evictions();
-    s.queued = m_impl->loader->Queued();
     return s;
 }
 

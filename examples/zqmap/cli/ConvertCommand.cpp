@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ZQ_Common/Tiles/Deflater.h"
+#include "OutputPath.h"
 #include "ZQ_Common/Tiles/TileArchiveWriter.h"
 #include "ZQ_Common/Tiles/TileSource.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
@@ -18,8 +19,9 @@ const std::vector<Option>& ConvertOptions() {
     static const std::vector<Option> o = {
         {"zooms", "LO-HI", "write the source's highest zoom at every zoom from LO to HI (the features follow the "
                            "address); default: the source's own zooms"},
-        {"replicate", "N", "repeat each zoom's tiles over a square block of at least N addresses (a large test "
-                           "archive from a small one)"}};
+        {"replicate", "N", "repeat the tiles over one area at every zoom: a square block of at least N addresses "
+                           "at the highest zoom, the tiles covering it at the others (a large test archive from a "
+                           "small one)"}};
     return o;
 }
 
@@ -38,7 +40,7 @@ int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         out << CommandLine::Help("convert SRC DST",
                                  "Writes the tiles of SRC (a folder, a tile, MBTiles or PMTiles) into the archive "
                                  "DST, .mbtiles (deduplicated map and images tables) or .pmtiles (PMTiles v3), "
-                                 "storing identical tiles once.",
+                                 "storing identical tiles once. DST's folder must exist.",
                                  ConvertOptions());
         return 0;
     }
@@ -70,6 +72,7 @@ int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (std::filesystem::equivalent(paths[0], paths[1], unknown))
         cl.Fail(paths[1] + " is the source itself: write the archive to another file");
     std::unique_ptr<TileSource> source = TileSource::Open(paths[0]);
+    OutputPath::File(paths[1], true);
     std::unique_ptr<TileArchiveWriter> writer = TileArchiveWriter::Create(paths[1]);
     SourceInfo info = source->Info();
     const std::vector<int> zooms = source->Zooms();
@@ -96,6 +99,42 @@ int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         c.gz = Deflater::Gzip(raw.bytes);
         return true;
     };
+    // The source zoom's block of tiles: its first column and row, its size.
+    struct Block {
+        int x0 = 0, y0 = 0, w = 0, h = 0;
+    };
+    auto blockOf = [](const std::vector<TileId>& ids) {
+        int x0 = ids.front().x, x1 = x0, y0 = ids.front().y, y1 = y0;
+        for (const TileId& id : ids) {
+            x0 = std::min(x0, id.x);
+            x1 = std::max(x1, id.x);
+            y0 = std::min(y0, id.y);
+            y1 = std::max(y1, id.y);
+        }
+        return Block{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    };
+    // Replicated, every zoom covers one area: a square of at least N
+    // addresses at the highest zoom, where the source's block lies, and at
+    // each lower zoom the tiles that cover it.
+    const int top = plan.rbegin()->first;
+    int64_t areaX = 0, areaY = 0, areaSide = 0;
+    if (replicate > 0) {
+        const std::vector<TileId> ids = source->Addresses(plan.rbegin()->second);
+        if (!ids.empty()) {
+            const Block b = blockOf(ids);
+            const int64_t n = int64_t(1) << top;
+            const double scale = std::ldexp(1.0, top - plan.rbegin()->second);
+            areaSide = std::min<int64_t>(n, static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(replicate)))));
+            areaX = std::max<int64_t>(0, std::min<int64_t>(n - areaSide, static_cast<int64_t>(b.x0 * scale)));
+            areaY = std::max<int64_t>(0, std::min<int64_t>(n - areaSide, static_cast<int64_t>(b.y0 * scale)));
+            const ZQ_Common::CZQRectDouble sw =
+                WebMercator::TileBounds(TileId{top, static_cast<int>(areaX), static_cast<int>(areaY + areaSide - 1)});
+            const ZQ_Common::CZQRectDouble ne =
+                WebMercator::TileBounds(TileId{top, static_cast<int>(areaX + areaSide - 1), static_cast<int>(areaY)});
+            info.bounds = ZQ_Common::CZQRectDouble(sw.minX, sw.minY, ne.maxX, ne.maxY);
+            info.hasBounds = true;
+        }
+    }
     for (const auto& zs : plan) {
         const int z = zs.first, from = zs.second;
         const std::vector<TileId> ids = source->Addresses(from);
@@ -107,38 +146,36 @@ int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             }
             continue;
         }
-        // The source zoom's block of tiles, read once, laid over the target block.
-        int x0 = ids.front().x, x1 = x0, y0 = ids.front().y, y1 = y0;
-        for (const TileId& id : ids) {
-            x0 = std::min(x0, id.x);
-            x1 = std::max(x1, id.x);
-            y0 = std::min(y0, id.y);
-            y1 = std::max(y1, id.y);
-        }
+        // The source zoom's block, read once, laid over the target block.
+        const Block src = blockOf(ids);
         std::map<TileId, Content> contents;
         for (const TileId& id : ids) {
             Content c;
             if (read(id, c)) contents[id] = std::move(c);
         }
         const int64_t n = int64_t(1) << z;
-        const int64_t bw = x1 - x0 + 1, bh = y1 - y0 + 1;
-        int64_t w = bw, h = bh;
+        int64_t ox, oy, w, h;
         if (replicate > 0) {
-            w = h = std::min<int64_t>(n, static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(replicate)))));
+            const int shift = top - z;
+            ox = areaX >> shift;
+            oy = areaY >> shift;
+            w = ((areaX + areaSide - 1) >> shift) - ox + 1;
+            h = ((areaY + areaSide - 1) >> shift) - oy + 1;
+        } else {
+            // Where the source's block lies at the target zoom, kept inside the grid.
+            w = std::min<int64_t>(src.w, n);
+            h = std::min<int64_t>(src.h, n);
+            const double scale = std::ldexp(1.0, z - from);
+            ox = std::max<int64_t>(0, std::min<int64_t>(n - w, static_cast<int64_t>(src.x0 * scale)));
+            oy = std::max<int64_t>(0, std::min<int64_t>(n - h, static_cast<int64_t>(src.y0 * scale)));
         }
-        w = std::min(w, n);
-        h = std::min(h, n);
-        // Where the source's block lies at the target zoom, kept inside the grid.
-        const double scale = std::ldexp(1.0, z - from);
-        const int64_t ox = std::max<int64_t>(0, std::min<int64_t>(n - w, static_cast<int64_t>(x0 * scale)));
-        const int64_t oy = std::max<int64_t>(0, std::min<int64_t>(n - h, static_cast<int64_t>(y0 * scale)));
         for (int64_t i = 0; i < w; ++i) {
             for (int64_t j = 0; j < h; ++j) {
-                TileId src;
-                src.z = from;
-                src.x = static_cast<int>(x0 + i % bw);
-                src.y = static_cast<int>(y0 + j % bh);
-                auto c = contents.find(src);
+                TileId at;
+                at.z = from;
+                at.x = static_cast<int>(src.x0 + i % src.w);
+                at.y = static_cast<int>(src.y0 + j % src.h);
+                auto c = contents.find(at);
                 if (c == contents.end()) continue;
                 TileId dst;
                 dst.z = z;
@@ -147,10 +184,12 @@ int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 writer->Add(dst, c->second.gz, c->second.key1, c->second.key2);
             }
         }
-        if (replicate > 0 || z != from) {
+        if (replicate == 0) {
             // The copies reach beyond the source's extent.
-            const ZQ_Common::CZQRectDouble a = WebMercator::TileBounds(TileId{z, static_cast<int>(ox), static_cast<int>(oy + h - 1)});
-            const ZQ_Common::CZQRectDouble b = WebMercator::TileBounds(TileId{z, static_cast<int>(ox + w - 1), static_cast<int>(oy)});
+            const ZQ_Common::CZQRectDouble a =
+                WebMercator::TileBounds(TileId{z, static_cast<int>(ox), static_cast<int>(oy + h - 1)});
+            const ZQ_Common::CZQRectDouble b =
+                WebMercator::TileBounds(TileId{z, static_cast<int>(ox + w - 1), static_cast<int>(oy)});
             const ZQ_Common::CZQRectDouble block(a.minX, a.minY, b.maxX, b.maxY);
             if (!info.hasBounds) info.bounds = block;
             info.bounds.minX = std::min(info.bounds.minX, block.minX);

@@ -3,32 +3,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <iomanip>
-#include <memory>
-#include <sstream>
-#include <sys/stat.h>
 
-#include "CommandLine.h"
-#include "CommandSupport.h"
-#include "Commands.h"
-#include "DriveCommand.h"
-#include "PanCommand.h"
-#include "RenderCommand.h"
+#include "CommandSetup.h"
+#include "output/ContactSheet.h"
+#include "output/FrameWriter.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "output/ProgressBar.h"
+#include "ZQ_Common/Scene/RouteElement.h"
 #include "RouteFinder.h"
 #include "RouteSupport.h"
-#include "ViewSettings.h"
-#include "ZQ_Common/Scene/MapScene.h"
-#include "ZQ_Common/Scene/RouteElement.h"
 #include "ZQ_Common/Tiles/TileSet.h"
-#include "ZQ_Common/Tiles/TileSource.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 #include "ZQ_Common/Tiles/ZqmapError.h"
-#include "output/ContactSheet.h"
-#include "output/FrameCompare.h"
-#include "output/FrameWriter.h"
-#include "output/ProgressBar.h"
 
 namespace zqmap {
 
@@ -36,19 +23,18 @@ using ZQ_Common::CGraphics;
 using ZQ_Common::CZQMapObject;
 using ZQ_Common::CZQPointDouble;
 
-
 const std::vector<Option>& DriveOptions() {
-    static const std::vector<Option> o = {kTiles, {"zoom", "Z", "zoom level of the flat map, 0 to 22 (default 16)"},
+    static const std::vector<Option> o = {kTiles, {"zoom", "Z", "zoom level of the ground at the focus, 0 to 22 (default 17)"},
                                           kSize,  kTilt,
                                           kLang,  kStyle, kCacheMb, {"frames", "N", "frames along the road (default 48)"},
-                                          {"out", "DIR", "folder for the frames and contact-sheet.png (default out/drive)"},
+                                          {"out", "DIR", "folder for the frames and contact-sheet.png, made inside a folder that exists (default out/drive)"},
                                           {"route", "FILE", "drive along this route (GeoJSON or GPX) instead of a road of the data"},
                                           kAttribution};
     return o;
 }
 
 int Drive(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
-          const std::string& dir, std::ostream& out, std::ostream& err,
+          const std::string& dir, std::ostream& out, std::ostream& err, BlankMapWarning& blank,
           const std::vector<CZQPointDouble>& given) {
     std::string roadClass = "given";
     TileStore& store = *sources.Primary();
@@ -77,8 +63,8 @@ int Drive(StyleSources& sources, const zqstyle::StyleDocument& style, const std:
     const double start = (length - distance) / 2;
 
     MapScene scene(sources, style, lang);
-    PrintWarnings(scene, err);
     const std::string credit = sources.Credit();
+    PrintWarnings(scene, err);
     scene.KeepClear(FrameWriter::AttributionBox(w, h, credit));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
@@ -108,6 +94,7 @@ int Drive(StyleSources& sources, const zqstyle::StyleDocument& style, const std:
         const auto began = std::chrono::steady_clock::now();
         camera.Draw(scene.Background(camera.Map()));
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        if (k == 0) blank.Check(store, style, err);
         CGraphics picture = FrameWriter::Compose(map, credit);
         FrameWriter::Save(picture, FramePath(dir, static_cast<size_t>(k)));
         sheet.Add(picture);
@@ -135,26 +122,25 @@ int Drive(StyleSources& sources, const zqstyle::StyleDocument& style, const std:
 }
 
 int DriveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (WantsHelp(args)) {
-        out << CommandLine::Help("drive",
-                                 "Drives along a major road of the data in the perspective view, heading up, writing "
-                                 "the frames and a contact sheet. The road is the one nearest the sample's river (or "
-                                 "the data's middle) that is long enough for the frames, else the longest.",
-                                 DriveOptions());
-        return 0;
-    }
-    CommandLine cl("drive", DriveOptions(), args);
-    int w, h;
-    PictureSize(cl, w, h);
-    const std::string lang = Language(cl);
-    const double zoom = cl.Number("zoom", 16, 0, 22);
+    CommandSetup setup("drive",
+                       "Drives along a major road of the data in the perspective view, heading up, writing the frames "
+                       "and a contact sheet. The road is the one nearest the sample's river (or the data's middle) "
+                       "that is long enough for the frames, else the longest.",
+                       DriveOptions(), args, out);
+    if (setup.HelpShown()) return 0;
+    const CommandLine& cl = setup.Line();
+    setup.ReadSize();
+    setup.ReadLanguage();
+    const double zoom = cl.Number("zoom", 17, 0, 22);
     const double tilt = cl.Number("tilt", 30, 20, 90);
     const int frames = cl.Integer("frames", 48, 1, 2000);
-    const std::string dir = cl.Text("out", "out/drive");
-    const zqstyle::StyleDocument style = LoadStyle(cl, err);
-    std::unique_ptr<StyleSources> sources = OpenSources(cl, true, style);
-    return Drive(*sources, style, lang, zoom, tilt, w, h, frames, dir, out, err, LoadRoute(cl, *sources->Primary(), err));
+    const zqstyle::StyleDocument& style = setup.LoadStyle(err);
+    StyleSources& sources = setup.OpenSources(true);
+    const std::vector<CZQPointDouble> route = LoadRoute(cl, setup.Store(), err);
+    const std::string dir = setup.OutputFolder("out/drive");
+    BlankMapWarning blank;
+    return Drive(sources, style, setup.Language(), zoom, tilt, setup.Width(), setup.Height(), frames, dir, out, err,
+                 blank, route);
 }
-
 
 }  // namespace zqmap

@@ -1,40 +1,17 @@
 #include "InfoCommand.h"
 
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <iomanip>
 #include <map>
 #include <memory>
 #include <sstream>
-#include <sys/stat.h>
 
-#include "CommandLine.h"
-#include "CommandSupport.h"
-#include "Commands.h"
-#include "DriveCommand.h"
-#include "PanCommand.h"
-#include "RenderCommand.h"
-#include "RouteFinder.h"
-#include "ViewSettings.h"
-#include "ZQ_Common/Scene/MapScene.h"
+#include "CommandSetup.h"
 #include "ZQ_Common/Tiles/MvtDecoder.h"
 #include "ZQ_Common/Tiles/TileSet.h"
 #include "ZQ_Common/Tiles/TileSource.h"
-#include "ZQ_Common/Tiles/WebMercator.h"
 #include "ZQ_Common/Tiles/ZqmapError.h"
-#include "output/ContactSheet.h"
-#include "output/FrameCompare.h"
-#include "output/FrameWriter.h"
-#include "output/ProgressBar.h"
 
 namespace zqmap {
-
-using ZQ_Common::CGraphics;
-using ZQ_Common::CZQMapObject;
-using ZQ_Common::CZQPointDouble;
-
 
 const std::vector<Option>& InfoOptions() {
     static const std::vector<Option> o = {kTiles};
@@ -42,15 +19,9 @@ const std::vector<Option>& InfoOptions() {
 }
 
 int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (WantsHelp(args)) {
-        out << CommandLine::Help("info", "Lists the layers, feature counts and bounds of a tile set.", InfoOptions());
-        return 0;
-    }
-    CommandLine cl("info", InfoOptions(), args);
-    const std::string path = cl.Text("tiles", Commands::DefaultTiles());
-    if (!cl.Has("tiles") && !Exists(path))
-        throw ZqmapError::AboutFile(path, "no such file or folder; run scripts/fetch-sample-data.sh to fetch the "
-                                          "sample tiles, or pass --tiles");
+    CommandSetup setup("info", "Lists the layers, feature counts and bounds of a tile set.", InfoOptions(), args, out);
+    if (setup.HelpShown()) return 0;
+    const std::string path = setup.TilesPath();
     std::unique_ptr<TileSource> source = TileSource::Open(path);
     const std::vector<int> zooms = source->Zooms();
     if (zooms.empty()) throw ZqmapError::AboutFile(path, "holds no tiles");

@@ -81,4 +81,10 @@ std::vector<std::string> InstallPaths::StyleNames() {
     return own;
 }
 
+bool InstallPaths::ThirdPartyFetched() {
+    const std::string link = DataDirectory() + "/styles/third-party";
+    struct stat st {};
+    return !(::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(link.c_str(), &st) != 0);
+}
+
 }  // namespace zqmap

@@ -32,6 +32,10 @@ public:
     static bool IsStyleName(const std::string& nameOrPath);
     /// The names of the styles in the data folder, own ones first, sorted.
     static std::vector<std::string> StyleNames();
+    /// False in a build tree whose link to the fetched third-party styles
+    /// leads nowhere: scripts/fetch-sample-data.sh has not run. True
+    /// elsewhere (an installed prefix has what it was installed with).
+    static bool ThirdPartyFetched();
 };
 
 }  // namespace zqmap

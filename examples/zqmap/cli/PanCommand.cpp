@@ -3,32 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <iomanip>
-#include <memory>
-#include <sstream>
-#include <sys/stat.h>
 
-#include "CommandLine.h"
-#include "CommandSupport.h"
-#include "Commands.h"
-#include "DriveCommand.h"
-#include "PanCommand.h"
-#include "RenderCommand.h"
-#include "RouteFinder.h"
-#include "RouteSupport.h"
-#include "ViewSettings.h"
-#include "ZQ_Common/Scene/MapScene.h"
-#include "ZQ_Common/Scene/RouteElement.h"
-#include "ZQ_Common/Tiles/TileSet.h"
-#include "ZQ_Common/Tiles/TileSource.h"
-#include "ZQ_Common/Tiles/WebMercator.h"
-#include "ZQ_Common/Tiles/ZqmapError.h"
-#include "output/ContactSheet.h"
+#include "CommandSetup.h"
 #include "output/FrameCompare.h"
 #include "output/FrameWriter.h"
+#include "ZQ_Common/Scene/MapScene.h"
 #include "output/ProgressBar.h"
+#include "ZQ_Common/Scene/RouteElement.h"
+#include "RouteSupport.h"
+#include "ZQTrunc.h"
 
 namespace zqmap {
 
@@ -36,18 +20,15 @@ using ZQ_Common::CGraphics;
 using ZQ_Common::CZQMapObject;
 using ZQ_Common::CZQPointDouble;
 
-
 const std::vector<Option>& PanOptions() {
     static const std::vector<Option> o = {
-        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15)"}, kScale, kSize, kRotate, kLang, kStyle, kCacheMb,
+        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15; see --center)"}, kScale, kSize, kRotate, kLang, kStyle, kCacheMb,
         {"frames", "N", "scrolled frames after the first full one (default 40)"},
         {"step", "DX,DY", "scroll per frame in pixels: the map moves DX right, DY down (default -6,2)"},
-        {"out", "DIR", "folder for the frames (default out/pan)"},
+        {"out", "DIR", "folder for the frames, made inside a folder that exists (default out/pan)"},
         {"check", "", "compare every scrolled frame with a full redraw of the same view"}, kRoute, kAttribution};
     return o;
 }
-
-
 
 /// A scroll sequence through the library's partial redraw.
 ///
@@ -65,12 +46,13 @@ const std::vector<Option>& PanOptions() {
 /// With `check` the store must load only between steps (no loader thread),
 /// so that both maps see the same tiles.
 PanResult Pan(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
-              int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err,
+              int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err, BlankMapWarning& blank,
               const std::vector<CZQPointDouble>& route) {
     PanResult r;
+    TileStore& store = *sources.Primary();
     MapScene scene(sources, style, lang);
-    PrintWarnings(scene, err);
     const std::string credit = sources.Credit();
+    PrintWarnings(scene, err);
     // The written frames keep labels clear of the attribution where they
     // can (the first, full frame); the check's frames compare the library's
     // scroll with full redraws and so keep nothing clear.
@@ -88,6 +70,7 @@ PanResult Pan(StyleSources& sources, const zqstyle::StyleDocument& style, const 
     LoadView(map, sources, err);
     // A first full frame places the labels; then time full redraws alone.
     camera.Draw(background);
+    blank.Check(store, style, err);
     const int repeats = 3;
     auto t0 = std::chrono::steady_clock::now();
     for (int k = 0; k < repeats; ++k) {
@@ -200,17 +183,15 @@ PanResult Pan(StyleSources& sources, const zqstyle::StyleDocument& style, const 
 }
 
 int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (WantsHelp(args)) {
-        out << CommandLine::Help("pan",
-                                 "Scrolls the map frame by frame with the library's partial redraw, writing every "
-                                 "frame and the time of full and of scrolled frames.",
-                                 PanOptions());
-        return 0;
-    }
-    CommandLine cl("pan", PanOptions(), args);
-    int w, h;
-    PictureSize(cl, w, h);
-    const std::string lang = Language(cl);
+    CommandSetup setup("pan",
+                       "Scrolls the map frame by frame with the library's partial redraw, writing every frame and the "
+                       "time of full and of scrolled frames.",
+                       PanOptions(), args, out);
+    if (setup.HelpShown()) return 0;
+    const CommandLine& cl = setup.Line();
+    setup.ReadSize();
+    const int w = setup.Width(), h = setup.Height();
+    setup.ReadLanguage();
     const int frames = cl.Integer("frames", 40, 1, 2000);
     double sdx = -6, sdy = 2;
     cl.Pair("step", sdx, sdy);
@@ -218,17 +199,15 @@ int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (std::fabs(sdx) > w / 2 || std::fabs(sdy) > h / 2)
         cl.Fail("--step " + cl.Text("step", "") + " is larger than half the picture");
     if (sdx == 0 && sdy == 0) cl.Fail("--step 0,0 does not scroll");
-    const std::string dir = cl.Text("out", "out/pan");
-    bool hasCenter;
-    ViewSettings v = ReadView(cl, 15, hasCenter);
-    const zqstyle::StyleDocument style = LoadStyle(cl, err);
-    std::unique_ptr<StyleSources> sources = OpenSources(cl, !cl.Has("check"), style);
-    TileStore& store = *sources->Primary();
-    Complete(cl, store, hasCenter, v);
-    const PanResult r = Pan(*sources, style, lang, v, w, h, frames, ZQ_Common::ZQTrunc(sdx), ZQ_Common::ZQTrunc(sdy), dir,
-                            cl.Has("check"), out, err, LoadRoute(cl, store, err));
+    setup.ReadView(15);
+    const zqstyle::StyleDocument& style = setup.LoadStyle(err);
+    StyleSources& sources = setup.OpenSources(!cl.Has("check"));
+    TileStore& store = setup.Store();
+    const std::string dir = setup.OutputFolder("out/pan");
+    BlankMapWarning blank;
+    const PanResult r = Pan(sources, style, setup.Language(), setup.View(), w, h, frames, ZQ_Common::ZQTrunc(sdx),
+                            ZQ_Common::ZQTrunc(sdy), dir, cl.Has("check"), out, err, blank, LoadRoute(cl, store, err));
     return r.failed == 0 ? 0 : 1;
 }
-
 
 }  // namespace zqmap

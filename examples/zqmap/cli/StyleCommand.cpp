@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "CommandSetup.h"
 #include "ZQ_Common/Scene/MapScene.h"
 
 namespace zqmap {
@@ -14,22 +15,18 @@ const std::vector<Option>& StyleOptions() {
 }
 
 int StyleCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (WantsHelp(args)) {
-        out << CommandLine::Help("style",
-                                 "Lists the layers of a style with the features each matches in the tiles at the "
-                                 "zoom, the source layers the tiles lack, and what the style uses that zqmap does "
-                                 "not draw.",
-                                 StyleOptions());
-        return 0;
-    }
-    CommandLine cl("style", StyleOptions(), args);
-    const double zoom = cl.Number("zoom", 15, 0, 22);
-    const std::string lang = Language(cl);
+    CommandSetup setup("style",
+                       "Lists the layers of a style with the features each matches in the tiles at the zoom, the "
+                       "source layers the tiles lack, and what the style uses that zqmap does not draw.",
+                       StyleOptions(), args, out);
+    if (setup.HelpShown()) return 0;
+    const double zoom = setup.Line().Number("zoom", 15, 0, 22);
+    const std::string& lang = setup.ReadLanguage();
     // The warnings are this command's output, listed below, not noise.
     std::ostringstream quiet;
-    const zqstyle::StyleDocument style = LoadStyle(cl, quiet);
+    const zqstyle::StyleDocument& style = setup.LoadStyle(quiet);
     TileSet tiles;
-    LoadTiles(cl, tiles, err, &style);
+    setup.LoadTiles(tiles, err);
     MapScene scene(tiles, style, lang);
     scene.Build();
     const double styleZoom = MapScene::StyleZoom(zoom);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZQTrunc.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 
 namespace zqmap {
@@ -34,7 +35,7 @@ void ViewCamera::Drag(int fromX, int fromY, int toX, int toY) {
     if (fromX == toX && fromY == toY) return;
     if (!m_camera.Drag(CZQPointDouble(fromX, fromY), CZQPointDouble(toX, toY))) return;
     m_pending = true;
-    if (m_camera.Perspective()) m_full = true;
+    if (m_camera.Tilted()) m_full = true;
 }
 
 void ViewCamera::ZoomAbout(double x, double y, double factor) {
@@ -73,19 +74,15 @@ void ViewCamera::Follow(const CZQPointDouble& at, double bearing) {
     Changed();
 }
 
-bool ViewCamera::ScreenToGeo(double x, double y, CZQPointDouble& geo) const {
-    return m_camera.GeoAt(CZQPointDouble(x + 0.5, y + 0.5), geo);
+bool ViewCamera::ScreenToGeo(double x, double y, CZQPointDouble& geo, ZQ_Common::CZQMapCamera::NoGround& why) const {
+    return m_camera.GeoAt(CZQPointDouble(x + 0.5, y + 0.5), geo, why);
 }
 
 bool ViewCamera::GeoToScreen(const CZQPointDouble& geo, int& x, int& y) const {
-    ZQ_Common::CZQMapView* view = m_map.MapView();
-    tagPOINT p = view->GpToVp(geo);
-    if (m_camera.Perspective()) {
-        if (p.y >= static_cast<int>(view->Height())) return false;
-        p = view->View2DTo3D(p);
-    }
-    x = p.x;
-    y = p.y;
+    CZQPointDouble p;
+    if (!m_camera.ScreenAt(geo, p)) return false;
+    x = ZQ_Common::ZQTrunc(std::floor(p.x));
+    y = ZQ_Common::ZQTrunc(std::floor(p.y));
     return true;
 }
 
@@ -96,7 +93,7 @@ ViewSettings ViewCamera::Current() const {
     v.rotation = m_camera.Heading() == 0.0 ? 0.0 : -m_camera.Heading();
     v.perspective = m_camera.Perspective();
     v.tilt = m_camera.Tilt();
-    if (!v.perspective && !m_pending) {
+    if (!m_camera.Tilted() && !m_pending) {
         // The centre whose full frame has exactly the transform on screen:
         // half a pixel from the view's integer offset, on the side truncation
         // toward zero keeps (GpToVp of (0, 0) is the anchor less the offset).

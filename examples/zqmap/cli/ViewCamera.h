@@ -25,7 +25,7 @@ public:
     /// True when a frame is to be drawn.
     bool Pending() const { return m_pending; }
     /// True when the frame waiting is a top-down scroll, nothing else.
-    bool ScrollOnly() const { return m_pending && !m_full && !m_camera.Perspective(); }
+    bool ScrollOnly() const { return m_pending && !m_full && !m_camera.Tilted(); }
     /// Draws the frame waiting, if any (see CZQMapCamera::Draw).
     bool Draw(unsigned long background);
     /// Asks for a full frame of the view as it stands.
@@ -43,16 +43,21 @@ public:
     void NorthUp();
     void Perspective(bool on);
     bool Perspective() const { return m_camera.Perspective(); }
+    /// True while the picture is tilted (in perspective below 90 degrees,
+    /// where the camera draws the top-down picture).
+    bool Tilted() const { return m_camera.Tilted(); }
     /// Changes the tilt by `degrees`, within 20 to 90.
     void Tilt(double degrees);
     /// Perspective, centred on `at`, the direction `bearing` (degrees
     /// clockwise from north) up.
     void Follow(const ZQ_Common::CZQPointDouble& at, double bearing);
 
-    /// The geographic point under a picture position; false above the horizon.
-    bool ScreenToGeo(double x, double y, ZQ_Common::CZQPointDouble& geo) const;
-    /// Where a geographic point shows in the last frame; false when it is
-    /// behind the viewer in perspective.
+    /// The geographic point under a picture position; false where the
+    /// picture shows no ground (the sky in perspective), `why` saying which.
+    bool ScreenToGeo(double x, double y, ZQ_Common::CZQPointDouble& geo,
+                     ZQ_Common::CZQMapCamera::NoGround& why) const;
+    /// The pixel a geographic point shows in (the camera's ScreenAt); false
+    /// when it is behind the viewer in perspective.
     bool GeoToScreen(const ZQ_Common::CZQPointDouble& geo, int& x, int& y) const;
     /// The view shown now, in zqmap's terms; when no frame is waiting, with
     /// the centre that draws the frame on screen to the pixel.

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "CommandSetup.h"
+#include "device/FramebufferScreen.h"
 #include "InstallPaths.h"
+#include "OutputPath.h"
 #include "RouteSupport.h"
 #include "ViewSession.h"
 #include "ZQ_Common/Tiles/ZqmapError.h"
-#include "device/FramebufferScreen.h"
 #ifdef ZQMAP_HAVE_SDL
 #  include "device/SdlScreen.h"
 #endif
@@ -19,7 +21,7 @@ const std::vector<Option>& ViewOptions() {
     static const std::vector<Option> o = {
         kTiles,
         kCenter,
-        {"zoom", "Z", "zoom level, 0 to 22 (default 15)"},
+        {"zoom", "Z", "zoom level, 0 to 22 (default 15; see --center)"},
         kScale,
         {"size", "WxH", "the screen in pixels (default 480x272; a framebuffer device gives its own)"},
         kRotate,
@@ -74,20 +76,18 @@ std::vector<std::string> OtherStyles(const std::string& current) {
 }  // namespace
 
 int ViewCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (WantsHelp(args)) {
-        out << CommandLine::Help("view",
-                                 "Shows the map in a window that stands for the device's screen (SDL2), or on a "
-                                 "Linux framebuffer, and drives it as a device does: a drag scrolls with the partial "
-                                 "redraw, every other change draws a full frame.\n" +
-                                     std::string(kKeys),
-                                 ViewOptions());
-        return 0;
-    }
-    CommandLine cl("view", ViewOptions(), args);
-    int w = 480, h = 272;
-    cl.Size("size", w, h, 64, 4096);
+    CommandSetup setup("view",
+                       "Shows the map in a window that stands for the device's screen (SDL2), or on a Linux "
+                       "framebuffer, and drives it as a device does: a drag scrolls with the partial redraw, every "
+                       "other change draws a full frame.\n" +
+                           std::string(kKeys),
+                       ViewOptions(), args, out);
+    if (setup.HelpShown()) return 0;
+    const CommandLine& cl = setup.Line();
+    setup.ReadSize(480, 272);
+    int w = setup.Width(), h = setup.Height();
     const int zoomPixels = cl.Integer("zoom-pixels", 1, 1, 8);
-    const std::string lang = Language(cl);
+    const std::string& lang = setup.ReadLanguage();
     const std::string fbdev = cl.Text("fbdev", "");
     if (!cl.Has("fbdev"))
         for (const char* name : {"fb-format", "fb-stride", "input"})
@@ -96,13 +96,19 @@ int ViewCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     if (format != "rgb565" && format != "xrgb8888")
         cl.Fail("unknown --fb-format '" + format + "' (rgb565 or xrgb8888)");
     const int stride = cl.Integer("fb-stride", 0, 0, 1 << 20);
-    bool hasCenter;
-    ViewSettings v = ReadView(cl, 15, hasCenter);
+    // A row starts on a whole pixel: an odd stride would misalign every other row's pixels.
+    const int pixelBytes = format == "rgb565" ? 2 : 4;
+    if (stride % pixelBytes != 0)
+        cl.Fail("--fb-stride " + std::to_string(stride) + " is not a whole number of " + format + " pixels (" +
+                std::to_string(pixelBytes) + " bytes each)");
+    setup.ReadView(15);
 
     // The screen first: without a display nothing else is worth loading.
     std::unique_ptr<Screen> screen;
     bool recorded = false;
     if (cl.Has("fbdev")) {
+        // A regular file standing in for a framebuffer is an output like any other.
+        OutputPath::File(fbdev, true);
         std::unique_ptr<FramebufferScreen> fb(new FramebufferScreen(
             fbdev, w, h, format == "xrgb8888" ? FramebufferScreen::XRGB8888 : FramebufferScreen::RGB565, stride));
         w = fb->Width();
@@ -118,17 +124,18 @@ int ViewCommand(const std::vector<std::string>& args, std::ostream& out, std::os
                          "zqmap view: no display: this zqmap was built without SDL2 (libsdl2-dev); use --fbdev");
 #endif
     }
-    const zqstyle::StyleDocument style = LoadStyle(cl, err);
-    std::unique_ptr<StyleSources> sources = OpenSources(cl, true, style);
-    TileStore& store = *sources->Primary();
-    Complete(cl, store, hasCenter, v);
+    const zqstyle::StyleDocument& style = setup.LoadStyle(err);
+    // The data's default view fits the screen, which a framebuffer sizes.
+    setup.SetSize(w, h);
+    StyleSources& sources = setup.OpenSources(true);
+    TileStore& store = setup.Store();
     ViewSession::Options options;
     options.rgb565 = cl.Has("rgb565");
     options.report = cl.Has("report");
     options.route = LoadRoute(cl, store, err);
     options.waitForTiles = recorded;
     options.styles = OtherStyles(style.File());
-    ViewSession session(*sources, style, lang, v, w, h, options, out, err);
+    ViewSession session(sources, style, lang, setup.View(), w, h, options, out, err);
     if (!cl.Has("fbdev") || !cl.Has("input")) out << kKeys << "\n" << std::flush;
     return session.Run(*screen);
 }

@@ -1,5 +1,7 @@
 #include "ViewSession.h"
 
+#include <cstdlib>
+
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
@@ -62,6 +64,8 @@ void ViewSession::Show(const zqstyle::StyleDocument& style) {
     m_scene->KeepClear(FrameWriter::AttributionBox(m_width, m_height, m_credit));
     m_scene->Install(m_map);
     if (!m_options.route.empty()) RouteElement::Install(m_map, *m_scene, m_route);
+    m_blank.Reset();
+    m_checkBlank = true;
 }
 
 void ViewSession::NextStyle() {
@@ -142,7 +146,10 @@ void ViewSession::Handle(const InputEvent& e) {
             m_pointerX = e.x;
             m_pointerY = e.y;
             if (!m_down) break;
-            if (std::abs(e.x - m_pressX) > kClickSlop || std::abs(e.y - m_pressY) > kClickSlop) m_dragged = true;
+            // In 64 bits: a recording may hold any position, up to the int range's ends.
+            if (std::llabs(static_cast<long long>(e.x) - m_pressX) > kClickSlop ||
+                std::llabs(static_cast<long long>(e.y) - m_pressY) > kClickSlop)
+                m_dragged = true;
             if (m_dragged) {
                 StopDriving();
                 m_camera.Drag(m_lastX, m_lastY, e.x, e.y);
@@ -220,9 +227,13 @@ void ViewSession::HandleKey(const InputEvent& e) {
 
 void ViewSession::Click(int x, int y) {
     CZQPointDouble g;
-    const bool perspective = m_camera.Perspective();
-    if (!m_camera.ScreenToGeo(x, y, g)) {
-        m_out << "point: " << x << "," << y << " lies above the horizon\n" << std::flush;
+    const bool perspective = m_camera.Tilted();
+    ZQ_Common::CZQMapCamera::NoGround why;
+    if (!m_camera.ScreenToGeo(x, y, g, why)) {
+        const bool horizon = why == ZQ_Common::CZQMapCamera::NoGround::AboveHorizon;
+        m_out << "point: " << x << "," << y
+              << (horizon ? " lies above the horizon" : " lies in the sky, above the ground drawn") << "\n"
+              << std::flush;
         return;
     }
     m_out << std::fixed << std::setprecision(6) << "point: " << g.x << "," << g.y << " (at " << x << "," << y
@@ -282,6 +293,10 @@ void ViewSession::DrawFrame() {
     for (const StyleSources::Entry& e : m_sources.Entries())
         if (e.store->NeedsFullFrame()) m_camera.Redraw();
     m_loading = !m_options.waitForTiles && Queued() > 0;
+    if (m_checkBlank && !m_loading) {
+        m_blank.Check(*m_sources.Primary(), m_scene->Style(), m_err);
+        m_checkBlank = false;
+    }
     m_frameMs = Milliseconds(t1 - t0);
     // The map draws in full in perspective and after a change, whatever the scroll.
     m_frameFull = (dx == 0 && dy == 0) || m_map.Render3D();

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "ViewCamera.h"
-#include "ViewSettings.h"
+#include "BlankMapWarning.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Scene/RouteElement.h"
 #include "device/Screen.h"
+#include "ViewCamera.h"
+#include "ViewSettings.h"
 
 namespace zqmap {
 
@@ -95,6 +96,10 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     bool m_loading = false;  // tiles were still loading after the last frame
+    // A blank picture is said once for the first view and once per style
+    // shown, at the first frame drawn with nothing left loading.
+    BlankMapWarning m_blank;
+    bool m_checkBlank = true;
     RouteElement m_route;
     ViewCamera m_camera;
     bool m_quit = false;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "ZQ_Common/Tiles/ZqmapError.h"
@@ -17,6 +18,10 @@ EvdevInput::EvdevInput(const std::string& path, int width, int height)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         throw ZqmapError::AboutFile(path, std::string("cannot open the input: ") + std::strerror(errno));
+    // A folder, a FIFO or a socket is no input: reading one would wait or fail forever.
+    if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
+        throw ZqmapError::AboutFile(path, std::string(S_ISDIR(st.st_mode) ? "a folder" : "not a regular file") +
+                                              ", not an input device or a recording of one");
     m_recording = S_ISREG(st.st_mode);
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (m_recording ? 0 : O_NONBLOCK));
     if (m_fd < 0) throw ZqmapError::AboutFile(path, std::string("cannot open the input: ") + std::strerror(errno));
@@ -48,7 +53,9 @@ int EvdevInput::Scale(int value, int axis) const {
 void EvdevInput::ReadAvailable() {
     if (m_ended) return;
     char buffer[64 * sizeof(struct input_event)];
-    for (;;) {
+    // A device that never runs dry (/dev/zero, a stuck driver) gives back
+    // control after kMaxReads reads, so the loop still draws and sees signals.
+    for (int reads = 0; reads < kMaxReads; ++reads) {
         const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
         if (n > 0) {
             m_partial.append(buffer, static_cast<size_t>(n));
@@ -71,17 +78,24 @@ void EvdevInput::ReadAvailable() {
     }
 }
 
+namespace {
+
+int Clamp(long long v, long long lo, long long hi) { return static_cast<int>(v < lo ? lo : (v > hi ? hi : v)); }
+
+}  // namespace
+
 void EvdevInput::Record(int type, int code, int value) {
     if (type == EV_ABS) {
         if (code == ABS_X || code == ABS_MT_POSITION_X) m_x = Scale(value, 0);
         if (code == ABS_Y || code == ABS_MT_POSITION_Y) m_y = Scale(value, 1);
         m_moved = true;
     } else if (type == EV_REL) {
-        if (code == REL_X) m_x += value;
-        if (code == REL_Y) m_y += value;
-        if (code == REL_WHEEL) m_wheel += value;
-        m_x = m_x < 0 ? 0 : (m_x >= m_width ? m_width - 1 : m_x);
-        m_y = m_y < 0 ? 0 : (m_y >= m_height ? m_height - 1 : m_y);
+        // Summed in 64 bits and held on the picture (the wheel within the int range).
+        if (code == REL_X) m_x = Clamp(static_cast<long long>(m_x) + value, 0, m_width - 1);
+        if (code == REL_Y) m_y = Clamp(static_cast<long long>(m_y) + value, 0, m_height - 1);
+        if (code == REL_WHEEL) m_wheel = Clamp(static_cast<long long>(m_wheel) + value, INT_MIN, INT_MAX);
+        m_x = Clamp(m_x, 0, m_width - 1);
+        m_y = Clamp(m_y, 0, m_height - 1);
         if (code == REL_X || code == REL_Y) m_moved = true;
     } else if (type == EV_KEY && (code == BTN_TOUCH || code == BTN_LEFT)) {
         if ((value != 0) != m_down) {

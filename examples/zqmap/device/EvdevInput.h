@@ -18,9 +18,14 @@ namespace zqmap {
 /// with EVIOCGABS) to the picture, and a relative pointer starts in the
 /// middle and stays on the picture. A recording's absolute positions are
 /// picture pixels; it plays back one report per frame (a Sync event closes
-/// each), and Finished() tells when it has played through.
+/// each), and Finished() tells when it has played through. Only a regular
+/// file or a character device is taken; relative motions and wheel notches
+/// are summed in 64 bits and saturated, any int value is safe.
 class EvdevInput {
 public:
+    /// Reads of 64 records one Poll makes at most before giving back control.
+    static constexpr int kMaxReads = 64;
+
     /// Throws ZqmapError (data) naming the path when it cannot be opened.
     EvdevInput(const std::string& path, int width, int height);
     ~EvdevInput();

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "RouteFile.h"
+
 namespace zqmap {
 
 using ZQ_Common::CZQPointDouble;
@@ -41,10 +43,12 @@ public:
     const std::string& Problem() const { return m_problem; }
 
 private:
-    size_t Line(size_t at) const {
-        size_t line = 1;
-        for (size_t k = 0; k < at && k < m_s.size(); ++k) line += m_s[k] == '\n';
-        return line;
+    /// Counted on from the last place asked for, so the tags of a document
+    /// cost one pass over it, not one each.
+    size_t Line(size_t at) {
+        if (at < m_lineAt) m_lineAt = 0, m_line = 1;
+        for (; m_lineAt < at && m_lineAt < m_s.size(); ++m_lineAt) m_line += m_s[m_lineAt] == '\n';
+        return m_line;
     }
     bool Fail(size_t at, const std::string& what) {
         m_problem = "not valid GPX at line " + std::to_string(Line(at)) + ": " + what;
@@ -120,6 +124,7 @@ private:
 
     const std::string& m_s;
     size_t m_i = 0;
+    size_t m_lineAt = 0, m_line = 1;
     std::string m_problem;
 };
 
@@ -130,7 +135,13 @@ bool Coordinate(const Tag& tag, const char* name, double& v, std::string& proble
         problem = where + " has no " + name + " attribute";
         return false;
     }
+    // XML Schema's decimal: digits, a sign, a point and an exponent; not
+    // strtod's hexadecimal, infinities or NaN.
     const char* s = it->second.c_str();
+    if (it->second.find_first_not_of("0123456789+-.eE \t\r\n") != std::string::npos) {
+        problem = where + ": " + name + "=\"" + it->second + "\" is not a number";
+        return false;
+    }
     char* end = nullptr;
     errno = 0;
     v = std::strtod(s, &end);
@@ -174,7 +185,9 @@ std::vector<CZQPointDouble> GpxRoute::Parse(const std::string& text, std::string
         } else if (!tag.closing && ((tag.name == "trkpt" && inTrack) || (tag.name == "rtept" && inRoute))) {
             double lat, lon;
             if (!Coordinate(tag, "lat", lat, problem) || !Coordinate(tag, "lon", lon, problem)) return {};
-            (tag.name == "trkpt" ? track : route).emplace_back(lon, lat);
+            std::vector<CZQPointDouble>& points = tag.name == "trkpt" ? track : route;
+            // One past the limit is enough for the caller to refuse the route.
+            if (points.size() <= RouteFile::kMaxPoints) points.emplace_back(lon, lat);
         }
     }
     if (!scanner.Problem().empty()) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "BoundedFile.h"
 #include "GeoJsonRoute.h"
 #include "GpxRoute.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
@@ -17,12 +18,7 @@ namespace zqmap {
 using ZQ_Common::CZQPointDouble;
 
 std::vector<CZQPointDouble> RouteFile::Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ZqmapError::AboutFile(path, std::string("cannot read the route: ") + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw ZqmapError::AboutFile(path, "cannot read the route");
-    return Parse(text.str(), path);
+    return Parse(BoundedFile::Read(path, kMaxBytes, "route"), path);
 }
 
 std::vector<CZQPointDouble> RouteFile::Parse(const std::string& text, const std::string& name) {
@@ -33,12 +29,17 @@ std::vector<CZQPointDouble> RouteFile::Parse(const std::string& text, const std:
     std::string problem;
     if (i == text.size())
         problem = "the route file is empty";
+    else if (text[i] == '{' && text.size() > kMaxGeoJsonBytes)
+        problem = "larger than " + BoundedFile::Size(kMaxGeoJsonBytes) + ", the most a GeoJSON route may be";
     else if (text[i] == '{')
         route = GeoJsonRoute::Parse(text, problem);
     else if (text[i] == '<')
         route = GpxRoute::Parse(text, problem);
     else
         problem = "not a route: neither GeoJSON (starting with '{') nor GPX (starting with '<')";
+    if (problem.empty() && route.size() > kMaxPoints)
+        problem = std::to_string(route.size()) + " points, more than the " + std::to_string(kMaxPoints) +
+                  " a route may have";
     if (problem.empty()) {
         for (size_t k = 0; k < route.size(); ++k) {
             const CZQPointDouble& p = route[k];

@@ -24,9 +24,9 @@ class CZQMapView;
 ///
 /// A frame loop: Pan / Drag / Zoom / Heading / Tilt / Perspective as the
 /// input comes, Settle when a gesture ends, and Draw once per frame. Every
-/// change waits for the next Draw; the questions (GeoAt, VisibleArea)
-/// answer for the picture that Draw will show, which is the last one drawn
-/// when nothing is waiting.
+/// change waits for the next Draw; the questions (GeoAt, ScreenAt,
+/// VisibleArea) answer for the picture that Draw will show, which is the
+/// last one drawn when nothing is waiting.
 ///
 /// The camera owns nothing and takes no lock: use it from the thread that
 /// draws. It assumes it is the only one moving the view; after setting the
@@ -35,13 +35,24 @@ class ZQ_MAP_API CZQMapCamera {
 public:
     /// The smallest and largest tilt the camera sets, in degrees: below 20
     /// the horizon comes down into the picture's middle, past 90 the plane
-    /// turns away.
+    /// turns away. At 90 the camera draws the top-down picture.
     static constexpr double kMinTilt = 20.0;
     static constexpr double kMaxTilt = 90.0;
 
-    /// Takes over the view's centre, scales, rotation, tilt and mode, and
-    /// places the view's anchor under the focus (the screen's centre). The
-    /// first Draw is a full frame.
+    /// Why GeoAt found no ground under a screen point.
+    enum class NoGround {
+        /// There is ground: GeoAt answered.
+        None,
+        /// On or above the horizon: no ground is seen there at all.
+        AboveHorizon,
+        /// Above the perspective renderer's top cut row (80 rows below the
+        /// picture's top, moved down with the picture by its lift): the
+        /// ground there is too far to be drawn, and a host paints sky.
+        AboveTopCut,
+        /// The point, or the view, gives no finite answer.
+        Undefined,
+    };
+
     explicit CZQMapCamera(CZQMapObject& map);
     /// A copy moves the same map.
     CZQMapCamera(const CZQMapCamera& other);
@@ -57,12 +68,16 @@ public:
     CZQPointDouble Center() const;
     /// Jumps there. Ignored unless both coordinates are finite.
     void Center(const CZQPointDouble& gp);
-    /// Geographic units per pixel along screen x and y (in perspective, per
-    /// pixel of the flat picture before it is tilted).
+    /// Geographic units per screen pixel along screen x and y at the focus:
+    /// the ground scale, the same top-down and in perspective at every tilt.
+    /// (In perspective the view's own ScaleX and ScaleY are those of the flat
+    /// picture before it is tilted: these times the projection's
+    /// magnification at the focus, so that the ground there is shown at
+    /// this scale.)
     double ScaleX() const;
     double ScaleY() const;
-    /// New scales about the focus. Ignored (false) unless both are finite
-    /// and not 0.
+    /// New ground scales about the focus. Ignored (false) unless both are
+    /// finite and not 0.
     bool Scale(double sx, double sy);
     /// The screen point at which Center() is shown: the screen's centre
     /// unless set. In perspective the view's anchor is placed on the flat
@@ -90,7 +105,8 @@ public:
     bool Zoom(double factor, const CZQPointDouble& about);
 
     /// The compass direction shown up the screen, in degrees clockwise from
-    /// north (90: east is up). 0 is north-up.
+    /// north (90: east is up). 0 is north-up. (The view's Rotate takes
+    /// radians, the other way round: heading h is the rotation −h · π / 180.)
     double Heading() const;
     /// Turns the map about the focus to show this heading up; the view's
     /// north-up mode is switched off for any other heading than 0 and on
@@ -102,36 +118,70 @@ public:
 
     /// The perspective tilt in degrees, kept between kMinTilt and kMaxTilt
     /// (90 looks straight down). Set in top-down mode it waits for the
-    /// perspective. False for NaN.
+    /// perspective. A tilt keeps the ground scale at the focus (ScaleX) and
+    /// the ground under the focus. At kMaxTilt the perspective draws the
+    /// top-down picture itself, with the map's top-down renderer: the same
+    /// frame as Perspective(false), partial redraws included. False for NaN.
     double Tilt() const;
     bool Tilt(double degrees);
-    /// Switches perspective on or off. On: the map's perspective renderer,
-    /// the camera's tilt, the view's magnification of 3 and line widths
-    /// that grow with nearness by the factor 2 (LengthEnlarged: about as
-    /// much as the ground itself, which is magnified 3 times at the bottom
-    /// edge; the view's own 4 draws near lines half again too wide), and
-    /// the anchor placed so that Center() stays at the focus. The
-    /// geographic point at the focus is the same before and after, to a
-    /// pixel: switching on moves Center() into the middle of the pixel it is
-    /// drawn on, so that switching off again, with nothing changed between,
-    /// draws exactly the top-down picture that was left, scrolls included.
+    /// Switches perspective on or off (what the host asked for; below
+    /// kMaxTilt the map then draws with its perspective renderer). On: the
+    /// camera's tilt, the view's magnification of 2, line widths that grow
+    /// with nearness by the factor 1 (LengthEnlarged: about as much as the
+    /// ground, which the flat scale keeps at the ground scale at the focus),
+    /// the picture lifted (Lift) so that the ground reaches the screen's last
+    /// row, and the anchor placed so that Center() stays at the focus. The
+    /// geographic point at the focus and the ground scale there are the same
+    /// before and after, to a pixel: switching on moves Center() into the
+    /// middle of the pixel it is drawn on, so that switching off again, with
+    /// nothing changed between, draws exactly the top-down picture that was
+    /// left, scrolls included.
     bool Perspective() const;
     void Perspective(bool on);
+    /// True while the map draws a tilted picture: in perspective below
+    /// kMaxTilt.
+    bool Tilted() const;
+    /// How many rows the perspective picture is moved down (the perspective
+    /// renderer's offset, SetOffset(0, Lift())); 0 top-down. The renderer
+    /// cuts the flat picture at the surface's last row, whose projection
+    /// lies a few rows above the screen's last one: moved down by this,
+    /// the ground reaches past the last row by at least kGroundBelow rows
+    /// at every tilt and size, so the last rows are never left unpainted
+    /// and line ends stay off the screen. A screen point is the view's
+    /// perspective point plus (0, Lift()).
+    int Lift() const;
+    /// Rows of ground the lift leaves below the screen's last row.
+    static constexpr int kGroundBelow = 3;
 
     /// The geographic point shown at a screen point. In perspective it goes
     /// through the view's inverse projection (View3DTo2D) and is false, with
-    /// `gp` unchanged, on and above the horizon. Exact in the camera's
-    /// terms: the picture shows it at that point within a pixel.
+    /// `gp` unchanged, where the picture shows no ground: on and above the
+    /// horizon, and above the perspective renderer's top cut row (on a
+    /// screen so low that its picture ends at or above that row, only the
+    /// horizon counts). Exact in the camera's terms: the picture
+    /// shows it at that point within a pixel.
     bool GeoAt(const CZQPointDouble& screen, CZQPointDouble& gp) const;
+    /// The same, and why there is no ground when it is false (`why` is
+    /// NoGround::None when it is true).
+    bool GeoAt(const CZQPointDouble& screen, CZQPointDouble& gp, NoGround& why) const;
+    /// Where a geographic point is shown on the screen: the reverse of
+    /// GeoAt, in doubles (pixel (x, y) covers x to x + 1), top-down and in
+    /// perspective alike; GeoAt of the answer gives the point back. The
+    /// answer may lie off the screen, and in perspective beyond the drawn
+    /// ground (above the top cut row). False, `screen` unchanged, for a
+    /// point that is not finite and in perspective for ground on or behind
+    /// the viewer's eye line, which no screen point shows.
+    bool ScreenAt(const CZQPointDouble& gp, CZQPointDouble& screen) const;
     /// The visible ground as a geographic quadrilateral, in the order of
     /// GetViewRect's corners: top left, bottom left, bottom right, top
     /// right. Top-down: the screen's outer corners (0, 0) to (width,
     /// height), so a rotated view gives the rotated rectangle. In
     /// perspective: the ground from the perspective renderer's top cut row
-    /// (80, or one row below the horizon when that is lower) down to the
-    /// picture's lower edge, as CZQMapView::GetViewFootprint3D gives it; on
-    /// a screen 160 pixels high or less, where row 80 leaves nothing, from
-    /// row 0 (or below the horizon).
+    /// (80 plus the lift, or one row below the horizon when that is lower)
+    /// down to the screen's lower edge (height), the part of
+    /// CZQMapView::GetViewFootprint3D the screen shows; on a screen so low
+    /// that row 80 leaves nothing, from the picture's top (or below the
+    /// horizon).
     /// Unlike CZQMapView::GetViewRect, which limits every coordinate to
     /// 0..180 (and so is wrong west of Greenwich and south of the equator),
     /// nothing is limited: it is right anywhere on Earth. False, corners
@@ -176,12 +226,25 @@ private:
     // A centre whose full rebuild gives exactly the transform the view has
     // after the waiting scroll.
     CZQPointDouble SameTransformCenter() const;
+    // Changes the map between its top-down and perspective renderers.
+    void Switch(bool tilted);
+    // The perspective picture's row of a screen point: less the lift.
+    CZQPointDouble Picture(const CZQPointDouble& screen) const;
+    // Whether a picture point lies above the top cut row that applies.
+    bool AboveTopCut(const CZQPointDouble& picture) const;
 
     CZQMapObject* m_map;
     CZQPointDouble m_center;
     CZQPointDouble m_focus;
+    // The ground scale, and the magnification the flat scale is multiplied
+    // by (1 top-down).
+    double m_groundX;
+    double m_groundY;
+    double m_magnification;
     double m_heading;
     double m_tilt;
+    bool m_perspective;
+    int m_lift;
     long long m_panX;
     long long m_panY;
     bool m_full;

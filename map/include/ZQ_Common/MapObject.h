@@ -54,8 +54,14 @@ class CZQMapView;
 /// element's own exception) propagates it with the map as before the call:
 /// the last finished frame stays in GetGraphics() and the view's transform
 /// is put back, so calling the same Draw again draws the frame the failed
-/// one would have drawn. A surface of a size the drawing
-/// library refuses (0, or too large) stays empty: frames then show nothing.
+/// one would have drawn. A map whose surfaces cannot be made says so: the
+/// constructor, a copy and CreateBuffer throw std::length_error for a side
+/// past 32767 pixels (the drawing library's limit) and std::bad_alloc for
+/// surfaces memory cannot hold. A map with a side of 0 is valid and empty:
+/// its frames show nothing.
+///
+/// A copy (construction or assignment) reads the source without its lock:
+/// it must not overlap a Draw, or any other operation, on the source.
 /// ReleaseBuffer also unbinds both renderers (null), so drawing through
 /// MapRender() before CreateBuffer does nothing instead of writing into a
 /// destroyed surface.

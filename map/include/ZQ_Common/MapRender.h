@@ -53,6 +53,15 @@ public:
     /// Open polyline drawn as a casing; in top-down identical to Polyline.
     virtual void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
                                unsigned long colour) = 0;
+    /// Open polyline through count geographic points, stroked as one path
+    /// with its ends and corners drawn as cap and join say. The top-down
+    /// renderer converts the points once and hands them to
+    /// CGraphics::DrawPolyline; after a scroll once per uncovered strip,
+    /// clipped to it, so a piece that a strip's edge cuts ends there without
+    /// a cap. The base body, which the perspective renderer keeps (its lines
+    /// narrow with depth, segment by segment), draws Polyline.
+    virtual void DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
+                              CGraphics::LineCap cap, CGraphics::LineJoin join);
     /// One segment, drawn only where it meets clip (never null).
     virtual void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
                       unsigned long colour, CZQRect* clip) = 0;
@@ -93,6 +102,8 @@ public:
     CZQMapView* MapView();
     /// Pixel offset added to every converted point and every text rectangle.
     void SetOffset(int x, int y);
+    /// The offset SetOffset set ((0, 0) until then).
+    tagPOINT Offset() const;
     /// The scroll of the current frame as the top-down SetCutType received it.
     tagPOINT MoveDirection();
     /// Image block at a surface rectangle; neither offset nor cut applies.

@@ -1,6 +1,8 @@
 // The top-down renderer.
 #pragma once
 
+#include <vector>
+
 #include "MapRender.h"
 
 namespace ZQ_Common {
@@ -52,6 +54,8 @@ private:
                         CZQRect* clip) override;
     void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
                        unsigned long colour) override;
+    void DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
+                      CGraphics::LineCap cap, CGraphics::LineJoin join) override;
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,
               CZQRect* clip) override;
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
@@ -85,6 +89,9 @@ private:
     /// is drawn whole, and of the rest only the part in the vertical strip,
     /// that piece first. Points on a cut line count as inside the strip.
     void DrawLine(tagPOINT a, tagPOINT b, unsigned int width, unsigned long colour);
+
+    /// DrawPolyline's converted points, kept so that a frame allocates once.
+    std::vector<tagPOINT> m_device;
 };
 
 }  // namespace ZQ_Common

@@ -65,7 +65,9 @@ public:
     void SetScaleXY(double sx, double sy);
 
     double Rotate() const;
-    /// Rotation in radians (positive turns the map clockwise); no rebuild requested.
+    /// Rotation in radians (positive turns the map clockwise); no rebuild
+    /// requested. (CZQMapCamera::Heading takes degrees, and the other way
+    /// round: a heading of h degrees is the rotation −h · π / 180.)
     void Rotate(double radians);
     bool AlwaysNorth() const;
     /// When true the rotation is ignored; requests a full rebuild.
@@ -109,6 +111,11 @@ public:
     void LengthEnlarged(int factor);
     /// A flat-screen pixel to its pixel in the tilted view.
     tagPOINT View2DTo3D(const tagPOINT& p);
+    /// The same projection in doubles, without the truncation to pixels:
+    /// where a flat-screen point lies in the tilted view (for a point on or
+    /// below the eye line the values are those of the formula, not a
+    /// picture point).
+    CZQPointDouble View2DTo3D(CZQPointDouble p);
     /// A width in flat-screen pixels, drawn at the flat-screen point, to its
     /// width in the tilted view (never negative).
     double Lenth2Dto3D(double length, CZQPointDouble point);
@@ -116,8 +123,9 @@ public:
     /// The inverse of View2DTo3D: the flat-screen point whose projection is
     /// the perspective point p, in doubles and without truncation. A device
     /// point is a perspective point plus the renderer's offset, which the
-    /// map object leaves at 0; so a tap in a perspective frame goes through
-    /// this and then VpToGp to a geographic point.
+    /// map object leaves at 0 (CZQMapCamera sets it to its Lift); so a tap
+    /// in a perspective frame, less that offset, goes through this and then
+    /// VpToGp to a geographic point.
     ///
     /// Defined for every row below the horizon (Horizon3D), also for rows
     /// below the picture's lower edge, whose ground lies between the flat
@@ -163,7 +171,6 @@ private:
     CZQMatrix3D GetMatrixVpToGp(const CZQPointDouble& center);
     tagPOINT Gp2Vp(CZQPointDouble gp);
     CZQPointDouble Vp2Gp(CZQPointDouble vp);
-    CZQPointDouble View2DTo3D(CZQPointDouble p);
 
     CZQPointDouble m_center;
     CZQMatrix3D m_matrixVpToGp;

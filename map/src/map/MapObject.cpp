@@ -9,6 +9,9 @@
 #include "../render/RenderCommon.h"
 
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace ZQ_Common {
@@ -27,11 +30,21 @@ LockHold Hold(CRITICAL_SECTION* cs) {
 // The back surface, then the front surface, are created; the front one,
 // then the back one, filled with white. Both or neither: an allocation
 // failure frees the first before it propagates.
+// A map whose surfaces cannot be made says so rather than drawing nothing:
+// a side past the drawing library's limit is std::length_error, a surface
+// that memory cannot hold std::bad_alloc. A map with a side of 0 is empty
+// by request and draws nothing.
 void MakeSurfaces(unsigned int width, unsigned int height, CGraphics*& back, CGraphics*& front) {
+    const unsigned int kMaxSide = 32767;
+    if (width > kMaxSide || height > kMaxSide)
+        throw std::length_error("CZQMapObject: a " + std::to_string(width) + " x " + std::to_string(height) +
+                                " map is larger than a surface can be (" + std::to_string(kMaxSide) +
+                                " pixels a side)");
     std::unique_ptr<CGraphics> b(new CGraphics());
     std::unique_ptr<CGraphics> f(new CGraphics());
-    f->Initialize(static_cast<int>(width), static_cast<int>(height), 0xFFFFFF);
-    b->Initialize(static_cast<int>(width), static_cast<int>(height), 0xFFFFFF);
+    const bool made = f->Initialize(static_cast<int>(width), static_cast<int>(height), 0xFFFFFF) &&
+                      b->Initialize(static_cast<int>(width), static_cast<int>(height), 0xFFFFFF);
+    if (!made && width > 0 && height > 0) throw std::bad_alloc();
     back = b.release();
     front = f.release();
 }

@@ -35,10 +35,16 @@ void CZQMapRender::SetOffset(int x, int y) {
     m_offsetX = x;
     m_offsetY = y;
 }
+tagPOINT CZQMapRender::Offset() const { return tagPOINT{m_offsetX, m_offsetY}; }
 tagPOINT CZQMapRender::MoveDirection() { return m_moveDirection; }
 
 void CZQMapRender::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source) {
     if (m_graphics != nullptr) m_graphics->DrawImage(dest, image, source, nullptr);
+}
+
+void CZQMapRender::DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
+                                CGraphics::LineCap, CGraphics::LineJoin) {
+    Polyline(points, count, width, colour);
 }
 
 void CZQMapRender::Polyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) {

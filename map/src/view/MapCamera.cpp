@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "MapObject.h"
+#include "MapRender.h"
 #include "MapView.h"
 #include "ZQTrunc.h"
 
@@ -14,6 +15,13 @@ namespace {
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 // The perspective renderer's top cut row: above it no label is drawn.
 constexpr int kTopCutRow = 80;
+// The perspective set-up: the view's magnification (2: a flat pixel spans
+// at most two screen pixels, at the bottom edge, so the truncation of flat
+// points to whole pixels shows least) and the growth of line widths with
+// nearness (1: about as much as the ground, whose scale at the focus is
+// kept at the ground scale).
+constexpr int kMagnification = 2;
+constexpr int kLineGrowth = 1;
 
 bool Finite(const CZQPointDouble& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -29,13 +37,17 @@ int RoundToInt(double v) { return ZQTrunc(std::round(v)); }
 }  // namespace
 
 CZQMapCamera::CZQMapCamera(CZQMapObject& map)
-    : m_map(&map), m_panX(0), m_panY(0), m_full(true), m_settle(false) {
+    : m_map(&map), m_magnification(1.0), m_lift(0), m_panX(0), m_panY(0), m_full(true), m_settle(false) {
     CZQMapView* view = View();
     m_center = view->Center();
+    m_groundX = view->ScaleX();
+    m_groundY = view->ScaleY();
     m_focus = CZQPointDouble(static_cast<double>(view->Width() >> 1), static_cast<double>(view->Height() >> 1));
     m_heading = view->AlwaysNorth() || !std::isfinite(view->Rotate()) ? 0.0 : -view->Rotate() / kDegToRad;
     const double tilt = view->AngleOf3D();
     m_tilt = std::isnan(tilt) ? 30.0 : std::fmin(kMaxTilt, std::fmax(kMinTilt, tilt));
+    m_perspective = view->GetMode();
+    if (m_perspective && m_tilt >= kMaxTilt) m_map->Render3D(false);
     PlaceAnchor();
     Rebuild();
 }
@@ -59,13 +71,17 @@ CZQMatrix3D CZQMapCamera::ToGeo() const {
     return CZQMatrix3D::Rotation(-theta) * CZQMatrix3D::Scale(view->ScaleX(), -view->ScaleY());
 }
 
+CZQPointDouble CZQMapCamera::Picture(const CZQPointDouble& screen) const {
+    return CZQPointDouble(screen.x, screen.y - static_cast<double>(m_lift));
+}
+
 bool CZQMapCamera::Flat(const CZQPointDouble& screen, CZQPointDouble& flat) const {
     if (!Finite(screen)) return false;
     if (!View()->GetMode()) {
         flat = screen;
         return true;
     }
-    return View()->View3DTo2D(screen, flat);
+    return View()->View3DTo2D(Picture(screen), flat);
 }
 
 CZQPointDouble CZQMapCamera::Center() const { return m_center; }
@@ -76,8 +92,8 @@ void CZQMapCamera::Center(const CZQPointDouble& gp) {
     Rebuild();
 }
 
-double CZQMapCamera::ScaleX() const { return View()->ScaleX(); }
-double CZQMapCamera::ScaleY() const { return View()->ScaleY(); }
+double CZQMapCamera::ScaleX() const { return m_groundX; }
+double CZQMapCamera::ScaleY() const { return m_groundY; }
 
 bool CZQMapCamera::Scale(double sx, double sy) { return ChangeAbout(FocusFlat(), sx, sy, m_heading); }
 
@@ -122,7 +138,7 @@ bool CZQMapCamera::Zoom(double factor, const CZQPointDouble& about) {
     if (!(factor > 0.0) || !std::isfinite(factor)) return false;
     CZQPointDouble flat;
     if (!Flat(about, flat)) return false;
-    return ChangeAbout(flat, View()->ScaleX() / factor, View()->ScaleY() / factor, m_heading);
+    return ChangeAbout(flat, m_groundX / factor, m_groundY / factor, m_heading);
 }
 
 double CZQMapCamera::Heading() const { return m_heading; }
@@ -145,7 +161,7 @@ bool CZQMapCamera::ChangeAbout(const CZQPointDouble& flat, double sx, double sy,
     CZQMapView* view = View();
     const double oldSx = view->ScaleX(), oldSy = view->ScaleY(), oldRotate = view->Rotate();
     const bool oldNorth = view->AlwaysNorth();
-    view->SetScaleXY(sx, sy);
+    view->SetScaleXY(sx * m_magnification, sy * m_magnification);
     view->AlwaysNorth(heading == 0.0);
     view->Rotate(heading == 0.0 ? 0.0 : -heading * kDegToRad);
     const CZQPointDouble center = Plus(ground, Apply(ToGeo(), -u, -v));
@@ -157,6 +173,8 @@ bool CZQMapCamera::ChangeAbout(const CZQPointDouble& flat, double sx, double sy,
     }
     m_heading = heading;
     m_center = center;
+    m_groundX = sx;
+    m_groundY = sy;
     Rebuild();
     return true;
 }
@@ -166,26 +184,48 @@ double CZQMapCamera::Tilt() const { return m_tilt; }
 bool CZQMapCamera::Tilt(double degrees) {
     if (std::isnan(degrees)) return false;
     m_tilt = std::fmin(kMaxTilt, std::fmax(kMinTilt, degrees));
-    View()->AngleOf3D(m_tilt);
-    if (View()->GetMode()) {
+    if (!m_perspective) {
+        View()->AngleOf3D(m_tilt);
+        return true;
+    }
+    const bool tilted = m_tilt < kMaxTilt;
+    if (tilted != View()->GetMode()) {
+        Switch(tilted);
+        return true;
+    }
+    if (tilted) {
+        // The ground under the focus stays there: the centre is kept, the
+        // anchor and the flat scale follow the new projection.
         PlaceAnchor();
         Rebuild();
     }
     return true;
 }
 
-bool CZQMapCamera::Perspective() const { return View()->GetMode(); }
+bool CZQMapCamera::Perspective() const { return m_perspective; }
+
+bool CZQMapCamera::Tilted() const { return View()->GetMode(); }
+
+int CZQMapCamera::Lift() const { return m_lift; }
 
 void CZQMapCamera::Perspective(bool on) {
-    if (on == View()->GetMode()) return;
+    if (on == m_perspective) return;
+    m_perspective = on;
+    const bool tilted = on && m_tilt < kMaxTilt;
+    if (tilted != View()->GetMode()) Switch(tilted);
+}
+
+void CZQMapCamera::Switch(bool tilted) {
     // Leaving top-down, take the centre whose rebuild gives the picture's
     // own integer offset: coming back then shows exactly the picture left,
     // not one a pixel off (the exact centre truncates to either side).
-    if (on) {
+    if (tilted) {
         const CZQPointDouble f = FocusFlat(), a = Anchor();
         m_center = Plus(SameTransformCenter(), Apply(ToGeo(), f.x - a.x, f.y - a.y));
+    } else {
+        m_map->MapRender()->SetOffset(0, 0);
     }
-    m_map->Render3D(on);
+    m_map->Render3D(tilted);
     PlaceAnchor();
     Rebuild();
 }
@@ -193,17 +233,39 @@ void CZQMapCamera::Perspective(bool on) {
 void CZQMapCamera::PlaceAnchor() {
     CZQMapView* view = View();
     tagPOINT anchor{RoundToInt(m_focus.x), RoundToInt(m_focus.y)};
+    m_magnification = 1.0;
+    m_lift = 0;
+    view->AngleOf3D(m_tilt);
     if (view->GetMode()) {
-        view->AngleOf3D(m_tilt);
-        view->Enlarged(3);
-        view->LengthEnlarged(2);
+        view->Enlarged(kMagnification);
+        view->LengthEnlarged(kLineGrowth);
         // The projection reads the tilt's sine and cosine from the last
-        // rebuild: rebuild first, then look for the flat pixel under the focus.
+        // rebuild: rebuild first, then measure the projection.
         view->SetCenter(m_center);
         m_map->Update(0, 0);
-        CZQPointDouble flat;
-        if (view->View3DTo2D(m_focus, flat)) anchor = tagPOINT{RoundToInt(flat.x), RoundToInt(flat.y)};
+        // The renderer cuts the flat picture at the surface's last row:
+        // where that row is projected (as the renderer projects it), and
+        // how far the picture must come down for it to lie kGroundBelow
+        // rows under the screen's last row.
+        const int last = static_cast<int>(view->Height()) - 1;
+        const int cut = view->View2DTo3D(tagPOINT{static_cast<int32_t>(view->Width() >> 1), last}).y;
+        const long long lift = static_cast<long long>(last) + 1 + kGroundBelow - cut;
+        m_lift = lift > 0 && lift <= last + 1 ? static_cast<int>(lift) : 0;
+        m_map->MapRender()->SetOffset(0, m_lift);
+        // Screen pixels per flat pixel along the row of the focus: the flat
+        // scale is the ground scale times that, so that the ground at the
+        // focus keeps its scale at every tilt.
+        CZQPointDouble flat, next;
+        const CZQPointDouble f = Picture(m_focus);
+        if (view->View3DTo2D(f, flat) && view->View3DTo2D(CZQPointDouble(f.x + 1.0, f.y), next) &&
+            next.x - flat.x > 0.0) {
+            m_magnification = 1.0 / (next.x - flat.x);
+            anchor = tagPOINT{RoundToInt(flat.x), RoundToInt(flat.y)};
+        } else {
+            m_magnification = kMagnification;
+        }
     }
+    view->SetScaleXY(m_groundX * m_magnification, m_groundY * m_magnification);
     view->CenterOnScreen(anchor);
 }
 
@@ -243,35 +305,89 @@ CZQPointDouble CZQMapCamera::SameTransformCenter() const {
     return view->VpToGp(CZQPointDouble(a.x - sx + hx, a.y - sy + hy));
 }
 
+bool CZQMapCamera::AboveTopCut(const CZQPointDouble& picture) const {
+    // A picture that ends above the top cut row (a low screen) shows its
+    // ground from the top.
+    const double bottom = static_cast<double>(View()->Height()) - static_cast<double>(m_lift);
+    return picture.y < static_cast<double>(kTopCutRow) && static_cast<double>(kTopCutRow) < bottom;
+}
+
 bool CZQMapCamera::GeoAt(const CZQPointDouble& screen, CZQPointDouble& gp) const {
+    NoGround why;
+    return GeoAt(screen, gp, why);
+}
+
+bool CZQMapCamera::GeoAt(const CZQPointDouble& screen, CZQPointDouble& gp, NoGround& why) const {
+    why = NoGround::Undefined;
+    if (!Finite(screen)) return false;
     CZQPointDouble flat;
-    if (!Flat(screen, flat)) return false;
+    if (!Flat(screen, flat)) {
+        // Below the horizon the inverse is finite for any finite view.
+        if (View()->GetMode() && !(Picture(screen).y > View()->Horizon3D())) why = NoGround::AboveHorizon;
+        return false;
+    }
+    if (View()->GetMode() && AboveTopCut(Picture(screen))) {
+        why = NoGround::AboveTopCut;
+        return false;
+    }
     const CZQPointDouble a = FocusFlat();
     const CZQPointDouble g = Plus(m_center, Apply(ToGeo(), flat.x - a.x, flat.y - a.y));
     if (!Finite(g)) return false;
     gp = g;
+    why = NoGround::None;
+    return true;
+}
+
+bool CZQMapCamera::ScreenAt(const CZQPointDouble& gp, CZQPointDouble& screen) const {
+    if (!Finite(gp)) return false;
+    CZQMapView* view = View();
+    // The flat point: GeoAt's matrix undone, about the flat focus.
+    const double theta = view->AlwaysNorth() ? 0.0 : view->Rotate();
+    const CZQMatrix3D toFlat =
+        CZQMatrix3D::Scale(1.0 / view->ScaleX(), -1.0 / view->ScaleY()) * CZQMatrix3D::Rotation(theta);
+    const CZQPointDouble flat = Plus(FocusFlat(), Apply(toFlat, gp.x - m_center.x, gp.y - m_center.y));
+    if (!Finite(flat)) return false;
+    if (!view->GetMode()) {
+        screen = flat;
+        return true;
+    }
+    // In front of the eye only: the flat point must come back through the
+    // inverse, which holds for ground below the horizon.
+    const CZQPointDouble p = view->View2DTo3D(flat);
+    CZQPointDouble back;
+    if (!Finite(p) || !view->View3DTo2D(p, back)) return false;
+    screen = CZQPointDouble(p.x, p.y + static_cast<double>(m_lift));
     return true;
 }
 
 bool CZQMapCamera::VisibleArea(CZQPointDouble corners[4]) const {
     CZQMapView* view = View();
     const double w = static_cast<double>(view->Width());
-    double top = 0.0, bottom = static_cast<double>(view->Height());
+    const double bottom = static_cast<double>(view->Height());
+    double top = 0.0;
     if (view->GetMode()) {
+        // In picture rows (the screen's less the lift).
         const double horizon = view->Horizon3D();
         if (std::isnan(horizon)) return false;
         const double sky = std::ceil(horizon) + 1.0;
-        bottom = static_cast<double>(2 * (view->Height() >> 1));
+        const double end = bottom - static_cast<double>(m_lift);
         top = std::fmax(static_cast<double>(kTopCutRow), sky);
         // A screen too low for the top cut row: all the ground it shows.
-        if (!(top < bottom)) top = std::fmax(0.0, sky);
-        if (!(top < bottom)) return false;
+        if (!(top < end)) top = std::fmax(-static_cast<double>(m_lift), sky);
+        if (!(top < end)) return false;
+        top += static_cast<double>(m_lift);
     }
     const CZQPointDouble screen[4] = {CZQPointDouble(0.0, top), CZQPointDouble(0.0, bottom),
                                       CZQPointDouble(w, bottom), CZQPointDouble(w, top)};
     CZQPointDouble ground[4];
-    for (int i = 0; i < 4; ++i)
-        if (!GeoAt(screen[i], ground[i])) return false;
+    const CZQPointDouble a = FocusFlat();
+    for (int i = 0; i < 4; ++i) {
+        // Not GeoAt: the top row lies on the top cut row, which GeoAt takes.
+        CZQPointDouble flat;
+        if (!Flat(screen[i], flat)) return false;
+        ground[i] = Plus(m_center, Apply(ToGeo(), flat.x - a.x, flat.y - a.y));
+        if (!Finite(ground[i])) return false;
+    }
     for (int i = 0; i < 4; ++i) corners[i] = ground[i];
     return true;
 }

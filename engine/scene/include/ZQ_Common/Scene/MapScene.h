@@ -29,16 +29,17 @@ class StyleSources;
 class TileStyleFeature;
 class ViewWindow;
 
-/// Everything zqmap's display elements share: the tiles, the style
-/// document, its sprite, the label language, the per-frame view window,
-/// the label placement and one feature adapter. Install creates one
-/// element per style layer by the layer's type ("background", "fill",
-/// "line", "symbol", "circle") through a CZQMapElementFactory, after a
-/// first element ("#frame") that sets up each frame, adds them to a map and
-/// puts them in the document's order with Above.
+/// A styled map on a CZQMapObject, and everything its display elements
+/// share: the tiles, the style document, its sprite, the label language,
+/// the per-frame view window, the label placement and one feature
+/// adapter. Install creates one element per style layer by the layer's
+/// type ("background", "fill", "line", "symbol", "circle") through a
+/// CZQMapElementFactory, after a first element ("#frame") that sets up each
+/// frame, adds them to a map and puts them in the document's order with
+/// Above.
 ///
 /// Zoom: a style's zoom levels are those of 512-pixel tiles, so the style
-/// zoom of a frame is zqmap's zoom (256-pixel tiles, ViewWindow::Zoom)
+/// zoom of a frame is the engine's zoom (256-pixel tiles, as WebMercator's)
 /// minus 1 (StyleZoom).
 ///
 /// Switching styles between frames: Remove the scene from the map, make a
@@ -95,7 +96,7 @@ public:
     const zqstyle::StyleDocument& Style() const { return m_style; }
     const std::string& Language() const { return m_lang; }
     zqstyle::SpriteSheet& Sprites() { return m_sprites; }
-    /// The style zoom of a zqmap zoom.
+    /// The style zoom of an engine zoom (256-pixel tiles).
     static double StyleZoom(double zoom) { return zoom - 1; }
     /// This frame's evaluation context (valid after the frame element ran).
     inline zqstyle::StyleContext Context() const;
@@ -105,8 +106,8 @@ public:
     /// The colour to clear a frame of `map` to: the style's background
     /// layer at the zoom of the map's view (white without one).
     unsigned long Background(ZQ_Common::CZQMapObject& map) const;
-    /// How zqmap loads a style document: with the members of its own
-    /// declared (the perspective sky, HorizonElement; the route, RouteElement).
+    /// How to load a style document for a scene: with the scene's own
+    /// members declared (the perspective sky, HorizonElement; the route, RouteElement).
     static zqstyle::StyleDocument::Options StyleOptions();
     /// The same in an evaluation context.
     unsigned long Background(const zqstyle::StyleContext& c) const;
@@ -124,7 +125,7 @@ public:
     inline const ViewWindow& Window() const;
     inline LabelPlacer& ScreenLabels();
     /// A screen rectangle that labels and symbols keep clear of: the
-    /// attribution box of the pictures zqmap writes. Honoured in every
+    /// attribution box of a picture the host writes. Honoured in every
     /// perspective frame (placed first in the per-frame screen placer) and
     /// in every top-down frame drawn in full. A top-down scroll cannot honour
     /// it: its copy carries the previous frame's labels, which move with the

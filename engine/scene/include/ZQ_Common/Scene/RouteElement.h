@@ -17,7 +17,7 @@ class MapScene;
 /// pointing along the route (by default at the route's start).
 ///
 /// Its look comes from the style document's root object "route", whose
-/// properties are zqmap's own (constants, zoom functions or expressions of
+/// properties are the scene's own (constants, zoom functions or expressions of
 /// the zoom, like any paint property):
 ///
 ///   route-color, route-casing-color, route-vehicle-color,

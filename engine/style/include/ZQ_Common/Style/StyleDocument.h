@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,12 @@ namespace zqstyle {
 /// drawn (raster, hillshade, fill-extrusion, heatmap, …). Only a document
 /// that cannot be read at all throws StyleError.
 ///
+/// Limits: a style file is at most kMaxBytes, its JSON nests at most
+/// JsonReader::kMaxDepth levels and it has at most kMaxLayers layers;
+/// past any of them it is refused (StyleError naming the limit). At most
+/// kMaxWarnings warnings are listed, then one line counting the rest.
+/// Load and Parse throw StyleError or std::bad_alloc, nothing else.
+///
 /// Properties of the host's own: a host that reads properties the format
 /// does not define (a route colour, a sky colour) declares them in
 /// Options::custom with their kind. They are compiled like any other
@@ -27,6 +34,10 @@ namespace zqstyle {
 /// document's root object, and are not reported as unknown.
 class ZQ_STYLE_API StyleDocument {
 public:
+    static constexpr long kMaxBytes = 16l << 20;
+    static constexpr size_t kMaxLayers = 10000;
+    static constexpr size_t kMaxWarnings = 1000;
+
     struct Options {
         /// Layer properties of the host's own, with their kinds.
         std::vector<std::pair<std::string, StyleProperty::Kind>> custom;
@@ -83,6 +94,8 @@ public:
     const StyleExpression* Root(const std::string& name) const;
 
 private:
+    static StyleDocument Read(const std::string& text, const std::string& name, const std::string& directory,
+                              const Options& options);
     void Warn(const std::string& message);
 
     std::string m_name;
@@ -92,6 +105,9 @@ private:
     std::vector<Source> m_sources;
     std::vector<StyleLayer> m_layers;
     std::vector<std::string> m_warnings;
+    /// The warnings listed so far, to list each once (only while reading).
+    std::unordered_set<std::string> m_warned;
+    size_t m_unlisted = 0;
     std::vector<std::pair<std::string, StyleExpression>> m_root;
 };
 

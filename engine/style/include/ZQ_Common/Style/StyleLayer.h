@@ -46,6 +46,8 @@ public:
     /// True when the document set the property itself.
     bool Set(StyleProperty::Id id) const { return !m_properties[id].IsEmpty(); }
 
+    /// Typed reads. A property without a default reads 0, opaque black,
+    /// false or "" where it has no value.
     double Number(StyleProperty::Id id, const StyleContext& c, const StyleFeature* f = nullptr) const;
     StyleColour Colour(StyleProperty::Id id, const StyleContext& c, const StyleFeature* f = nullptr) const;
     bool Boolean(StyleProperty::Id id, const StyleContext& c, const StyleFeature* f = nullptr) const;

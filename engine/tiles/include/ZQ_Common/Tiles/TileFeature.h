@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ZQ_Common/Tiles/WorldBox.h"
 #include "ZQMap.h"
 #include "ZQ_Common/Tiles/ZQTilesExport.h"
 
@@ -29,7 +30,7 @@ public:
     std::string PropertyOr(const std::string& key, const std::string& fallback) const;
     /// The tag read as an integer, or `fallback` when absent or not a number.
     int IntProperty(const std::string& key, int fallback) const;
-    /// Recomputes `bounds` from `parts`.
+    /// Recomputes `bounds` and `box` from `parts`.
     void ComputeBounds();
 
     Type type = Point;
@@ -48,6 +49,8 @@ public:
     std::vector<Path> fills;
     /// Geographic bounding box of all parts (minX = west, minY = south).
     ZQ_Common::CZQRectDouble bounds;
+    /// `bounds` in integers, for culling before any double operation.
+    WorldBox box;
 };
 
 }  // namespace zqmap

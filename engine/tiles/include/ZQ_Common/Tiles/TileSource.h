@@ -20,7 +20,13 @@ namespace zqmap {
 /// A source is used by one thread at a time (a tile store's loader thread,
 /// once the store has started it). Everything a source reads is bounded by
 /// what the file holds: no length or count the file claims is allocated
-/// before it has been checked against the file's size.
+/// before it has been checked against the file's size, and the work one
+/// listing can ask for is bounded too (see the MBTiles and PMTiles sources).
+///
+/// What the operations throw: ZqmapError naming the file when the source
+/// cannot be listed (a broken archive, a limit passed), std::bad_alloc when
+/// memory runs out; nothing else. A tile that cannot be read is not thrown:
+/// ReadTile answers Broken with the reason.
 ///
 /// The operations are virtual so that a source can be wrapped (a test source
 /// that injects read faults passes everything else through).
@@ -40,7 +46,7 @@ public:
     static std::unique_ptr<TileSource> Open(const std::string& path);
 
     const std::string& Path() const { return m_path; }
-    /// "folder", "tile", "MBTiles" or "PMTiles", for `zqmap info`.
+    /// "folder", "tile", "MBTiles" or "PMTiles".
     virtual std::string Kind() const = 0;
     /// The zoom levels that hold tiles, ascending. Throws ZqmapError when the
     /// source cannot be read at all.

@@ -103,6 +103,7 @@ public:
         size_t loaded = 0, absent = 0, broken = 0;
         size_t frames = 0, lateFrames = 0;
         size_t cacheBytes = 0, peakCacheBytes = 0, cacheTiles = 0, evictions = 0;
+        /// The addresses the last frame (or Request) queued.
         size_t queued = 0;
     };
 

@@ -1,4 +1,4 @@
-// The error every zqmap operation reports with.
+// The error the map engine's tile operations and zqmap report with.
 #pragma once
 
 #include <stdexcept>
