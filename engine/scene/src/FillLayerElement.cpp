@@ -112,16 +112,11 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     // fill-translate, pixels of the flat picture, as a geographic offset.
     double moveX = 0, moveY = 0;
     int reach = 1;  // pixels around the box a drawn area may reach
-    if (m_style->Set(StyleProperty::FillTranslate)) {
-        const zqstyle::StyleValue t = m_style->Value(StyleProperty::FillTranslate, c);
-        if (t.kind == zqstyle::StyleValue::Array && t.count == 2 && t.items[0].kind == zqstyle::StyleValue::Number &&
-            t.items[1].kind == zqstyle::StyleValue::Number && std::fabs(t.items[0].number) < 1e4 &&
-            std::fabs(t.items[1].number) < 1e4) {
-            moveX = t.items[0].number * std::fabs(w.View()->ScaleX());
-            moveY = -t.items[1].number * std::fabs(w.View()->ScaleY());
-            reach += ZQ_Common::ZQTrunc(std::ceil(std::fabs(t.items[0].number) + std::fabs(t.items[1].number)));
-        }
-    }
+    int shift = 0;
+    Translation(StyleProperty::FillTranslate,
+                m_style->Enum<StyleProperty::FillTranslateAnchor>(c) == zqstyle::StyleTranslateAnchor::Viewport, c, moveX,
+                moveY, shift);
+    reach += shift;
     const bool moved = moveX != 0 || moveY != 0;
     // After a scroll, only the features that reach into the uncovered strips
     // (as far as the Covered test below: the box plus its reach).

@@ -17,6 +17,10 @@ namespace zqmap {
 ///   each side: top-down DrawPolyline as above, in perspective PolylineBound
 ///   (the renderer draws the bound itself, at the gap's width); a style
 ///   draws the fill above it with a layer of its own;
+/// - `line-offset` moves each line sideways by its pixels (positive: right
+///   of the direction of travel; corners mitred, PathOffset), and
+///   `line-translate` shifts it by pixels of the flat picture, with the map
+///   or, with the `viewport` anchor, along the screen's axes;
 /// - with `line-dasharray` DrawDashedline, dash and gap lengths in line
 ///   widths as the format defines them, rounded to whole pixels, the
 ///   pattern starting at each line's first point so it stays put under
@@ -35,6 +39,7 @@ private:
         unsigned long colour = 0;
         double width = 1;
         double gap = 0;
+        double offset = 0;
         bool draw = true;
     };
     void Evaluate(const zqstyle::StyleContext& c, const zqstyle::StyleFeature* f, Paint& p);
@@ -43,7 +48,8 @@ private:
     /// DrawFeature's solid lines top-down: each visible run one stroke with
     /// the style's ends and corners; after a scroll only the runs that reach
     /// into the uncovered strips.
-    void DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f, const Paint& p, unsigned int width);
+    void DrawFlat(ZQ_Common::CZQMapRender* render, const std::vector<TileFeature::Path>& parts,
+                  const ZQ_Common::CZQRectDouble& bounds, const Paint& p, unsigned int width);
     /// A polygon's ring as a line, closed, without the stretches that run
     /// wholly outside its own tile: tiles cut polygons at their buffer's
     /// edge, and the neighbouring tile draws the buffer's part itself.
@@ -56,6 +62,11 @@ private:
     std::vector<double> m_pattern;
     /// A polygon ring closed for the dashed-line call.
     std::vector<ZQ_Common::CZQPointDouble> m_closed;
+    /// This frame's line-translate as a geographic shift, and its pixels.
+    double m_moveX = 0, m_moveY = 0;
+    int m_shift = 0;
+    /// The feature's parts moved by line-offset and line-translate.
+    std::vector<TileFeature::Path> m_placed;
     /// A part with its far vertices left out (DistanceDetail::Simplify).
     std::vector<ZQ_Common::CZQPointDouble> m_simplified;
 };

@@ -105,6 +105,32 @@ void StyleLayerElement::PatternPlacement(int width, int height, double& x, doubl
     y = s.y - (sn * px + c * py);
 }
 
+bool StyleLayerElement::Translation(zqstyle::StyleProperty::Id translate, bool viewport,
+                                    const zqstyle::StyleContext& c, double& dx, double& dy, int& reach) const {
+    dx = dy = 0;
+    reach = 0;
+    if (!m_style || !m_scene || !m_style->Set(translate)) return false;
+    const zqstyle::StyleValue t = m_style->Value(translate, c);
+    if (t.kind != zqstyle::StyleValue::Array || t.count != 2 || t.items[0].kind != zqstyle::StyleValue::Number ||
+        t.items[1].kind != zqstyle::StyleValue::Number || !(std::fabs(t.items[0].number) < 1e4) ||
+        !(std::fabs(t.items[1].number) < 1e4))
+        return false;
+    double x = t.items[0].number, y = t.items[1].number;
+    if (x == 0 && y == 0) return false;
+    const ViewWindow& w = m_scene->Window();
+    if (viewport && w.Rotation() != 0) {
+        // Screen axes back to the map's: the view turns the map by its rotation.
+        const double r = w.Rotation(), cs = std::cos(r), sn = std::sin(r);
+        const double mx = cs * x + sn * y, my = -sn * x + cs * y;
+        x = mx;
+        y = my;
+    }
+    dx = x * std::fabs(w.View()->ScaleX());
+    dy = -y * std::fabs(w.View()->ScaleY());
+    reach = ZQ_Common::ZQTrunc(std::ceil(std::fabs(t.items[0].number) + std::fabs(t.items[1].number)));
+    return true;
+}
+
 bool StyleLayerElement::Draws(const TileFeature&) const { return true; }
 
 bool StyleLayerElement::Passes(const TileFeature& f, const zqstyle::StyleContext& c) const {
