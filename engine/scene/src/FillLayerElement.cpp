@@ -122,10 +122,12 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     // (as far as the Covered test below: the box plus its reach).
     const FrameCull cull = w.Cull(moved ? reach : 1);
     for (size_t r = 0; r < m_refs.size(); ++r) {
-        if (m_features[r].empty() || !cull.Meets(m_refs[r].box) || !w.Intersects(m_refs[r].bounds)) continue;
+        // The integer boxes hold the geographic ones: what they let through
+        // lies within a few centimetres of the visible rectangle.
+        if (m_features[r].empty() || !cull.Meets(m_refs[r].box)) continue;
         for (size_t k = 0; k < m_features[r].size(); ++k) {
             const TileFeature* f = m_features[r][k];
-            if (!cull.Meets(f->box) || !w.Intersects(f->bounds)) continue;
+            if (!cull.Meets(f->box)) continue;
             if (!w.Mode3D()) {
                 const CZQRect box = w.PixelBox(f->bounds, 1);
                 // Under a pixel across (the box holds the one-pixel margin).
