@@ -137,6 +137,10 @@ TEST(StyleTables, EveryPropertyReadsItsDefaultWhenAbsentOrWhenItsValueIsNothing)
         {"circle-color", R"("#000000")"},
         {"circle-opacity", "1"},
         {"circle-stroke-width", "0"},
+        {"circle-stroke-opacity", "1"},
+        {"circle-blur", "0"},
+        {"circle-translate", "[0, 0]"},
+        {"circle-translate-anchor", R"("map")"},
         {"circle-stroke-color", R"("#000000")"},
         {"visibility", R"("visible")"},
     };
