@@ -1,6 +1,7 @@
 // What the paint properties that move and texture a layer draw, on the
 // committed fixture tiles: line-offset, the -translate properties and their
-// anchors, fill-pattern and background-pattern tiled from the sprite.
+// anchors, fill-pattern, background-pattern and line-pattern tiled from the
+// sprite.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,6 +125,8 @@ TEST(ZqmapPaint, PatternsRepeatTheSpritesImageInPlaceOfTheColour) {
     } const cases[] = {
         {"fill-pattern", "water", R"("fill-pattern": "check")", 2000, 2000},
         {"background-pattern", "background", R"("background-pattern": "check")", 4000, 4000},
+        // Along the west-to-east road the image's rows run with the road.
+        {"line-pattern", "primary", R"("line-pattern": "check")", 3000, 6500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -41,7 +41,21 @@ void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::S
     p.offset = m_style->Number(StyleProperty::LineOffset, c, f);
     if (!(std::fabs(p.offset) < 1e4)) p.offset = 0;
     p.colour = col.ToZQ(opacity);
-    p.draw = opacity > 0 && col.a > 0 && p.width > 0 && p.width < 1e6 && p.gap >= 0 && p.gap < 1e6;
+    p.opacity = opacity;
+    p.image = nullptr;
+    if (m_style->Set(StyleProperty::LinePattern)) {
+        const std::string name = m_style->Text(StyleProperty::LinePattern, c, f);
+        p.image = name.empty() ? nullptr : m_scene->Sprites().Icon(name);
+        if (!p.image && !name.empty() && m_missing.insert(name).second)
+            m_scene->Warn("layer '" + m_style->id + "' line-pattern: '" + name +
+                          "' is not in the sprite; its lines are not drawn");
+        // A pattern the sprite lacks leaves the line unpainted, never in
+        // line-color; in perspective a pattern is drawn in its mean colour.
+        double r, g, b, a;
+        if (!p.image) p.opacity = 0;
+        else if (m_scene->Sprites().MeanColour(name, r, g, b, a)) p.colour = StyleColour(r, g, b, a).ToZQ(opacity);
+    }
+    p.draw = p.opacity > 0 && (p.image ? (p.colour >> 24) != 0xFF : col.a > 0) && p.width > 0 && p.width < 1e6 && p.gap >= 0 && p.gap < 1e6;
 }
 
 void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
@@ -52,7 +66,8 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                             m_style->Get(StyleProperty::LineColor).FeatureDependent() ||
                             m_style->Get(StyleProperty::LineWidth).FeatureDependent() ||
                             m_style->Get(StyleProperty::LineGapWidth).FeatureDependent() ||
-                            m_style->Get(StyleProperty::LineOffset).FeatureDependent();
+                            m_style->Get(StyleProperty::LineOffset).FeatureDependent() ||
+                            m_style->Get(StyleProperty::LinePattern).FeatureDependent();
     // line-translate, once per frame, as a geographic shift.
     Translation(StyleProperty::LineTranslate,
                 m_style->Enum<StyleProperty::LineTranslateAnchor>(c) == zqstyle::StyleTranslateAnchor::Viewport, c, m_moveX,
@@ -177,6 +192,18 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         }
         parts = &m_placed;
     }
+    if (p.image && !w.Mode3D()) {
+        for (const TileFeature::Path& part : *parts) {
+            if (!ring) {
+                DrawPatterned(render, part, p, width);
+                continue;
+            }
+            m_closed.assign(part.begin(), part.end());
+            m_closed.push_back(part.front());
+            DrawPatterned(render, m_closed, p, width);
+        }
+        return;
+    }
     if (ring) {
         if (!m_pattern.empty()) {
             m_dashes.clear();
@@ -227,6 +254,33 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         return;
     }
     DrawFlat(render, *parts, f.bounds, p, width);
+}
+
+void LineLayerElement::DrawPatterned(ZQ_Common::CZQMapRender* render, const TileFeature::Path& path, const Paint& p,
+                                     unsigned int width) {
+    ZQ_Common::CZQMapView* view = m_scene->Window().View();
+    const double scale = 1.0 / std::max(1, m_scene->Sprites().Ratio());
+    const double repeat = p.image->Width() * scale, across = p.image->Height() * scale;
+    const double half = width / 2.0;
+    double along = 0;  // pixels of the line before this segment
+    for (size_t k = 1; k < path.size(); ++k) {
+        const tagPOINT a = view->GpToVp(path[k - 1]), b = view->GpToVp(path[k]);
+        const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        if (!(length > 0)) continue;
+        // Along the segment and to its right on the screen.
+        const double ux = dx / length, uy = dy / length, nx = -uy, ny = ux;
+        CZQPointDouble quad[4] = {view->VpToGp(CZQPointDouble(a.x - nx * half, a.y - ny * half)),
+                                  view->VpToGp(CZQPointDouble(b.x - nx * half, b.y - ny * half)),
+                                  view->VpToGp(CZQPointDouble(b.x + nx * half, b.y + ny * half)),
+                                  view->VpToGp(CZQPointDouble(a.x + nx * half, a.y + ny * half))};
+        // The image's rows run along the line, centred across it, and
+        // continue from the last segment where it stopped.
+        const double back = std::fmod(along, repeat);
+        const double ox = a.x - ux * back - nx * across / 2, oy = a.y - uy * back - ny * across / 2;
+        render->PatternPolygon(quad, 4, *p.image, ox, oy, std::atan2(uy, ux), scale, std::min(1.0, p.opacity));
+        along += length;
+    }
 }
 
 void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const std::vector<TileFeature::Path>& parts,
