@@ -15,12 +15,9 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
-// How much of the circle's opacity is left `d` pixels from its centre, R
-// its outer radius: all of it inside R (1 − blur), none beyond R, and a
-// smooth step between.
-double Fade(double d, double outer, double blur) {
-    if (blur <= 0) return d < outer ? 1.0 : 0.0;
-    const double t = std::min(1.0, std::max(0.0, (outer - d) / (blur * outer)));
+// 0 up to `from`, 1 from `to` on, smooth between (to > from).
+double Step(double from, double to, double x) {
+    const double t = std::min(1.0, std::max(0.0, (x - from) / (to - from)));
     return t * t * (3 - 2 * t);
 }
 
@@ -68,7 +65,7 @@ void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
             const double opacity = m_style->Number(StyleProperty::CircleOpacity, c, &adapter);
             double stroke = m_style->Number(StyleProperty::CircleStrokeWidth, c, &adapter);
             const double strokeOpacity = m_style->Number(StyleProperty::CircleStrokeOpacity, c, &adapter);
-            const double blur = std::min(1.0, std::max(0.0, m_style->Number(StyleProperty::CircleBlur, c, &adapter)));
+            const double blur = std::min(100.0, std::max(0.0, m_style->Number(StyleProperty::CircleBlur, c, &adapter)));
             if (!(radius >= 0 && radius < 1000) || !(stroke >= 0 && stroke < 1000)) continue;
             if (!(strokeOpacity > 0)) stroke = 0;
             const double outer = radius + stroke;
@@ -79,27 +76,40 @@ void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
             const StyleColour line = m_style->Colour(StyleProperty::CircleStrokeColor, c, &adapter);
             // Round enough that no flat side shows: a side of at most about two pixels.
             const int sides = std::max(16, std::min(256, ZQ_Common::ZQTrunc(std::ceil(kPi * outer))));
-            // The rings to fill: the disc and the stroke outside it, and
-            // across the blurred edge bands of a pixel or so, each at the
-            // opacity left at its middle.
+            // The rings to fill: the disc and the stroke outside it; with a
+            // blur of more than a pixel, rings of a pixel or so across the
+            // band where the circle fades out over `blur` of its outer
+            // radius (and the fill turns into the stroke over as much),
+            // each in the mix at its middle.
+            const double band = blur * outer;
             m_radii.assign({0.0, outer});
             if (stroke > 0 && radius > 0) m_radii.push_back(radius);
-            const double band = blur * outer;
             if (band > 1) {
-                const int steps = std::min(24, ZQ_Common::ZQTrunc(std::ceil(band)));
-                for (int k = 0; k < steps; ++k) m_radii.push_back(outer - band + band * k / steps);
+                const double from = std::max(0.0, std::min(outer - band, stroke > 0 ? radius - band : outer));
+                const int steps = std::min(48, std::max(1, ZQ_Common::ZQTrunc(std::ceil(outer - from))));
+                for (int k = 0; k < steps; ++k) m_radii.push_back(from + (outer - from) * k / steps);
             }
             std::sort(m_radii.begin(), m_radii.end());
             m_radii.erase(std::unique(m_radii.begin(), m_radii.end()), m_radii.end());
+            // The colour `d` pixels from the centre: fill and stroke mixed as
+            // premultiplied colours, times what is left of the opacity.
+            auto colourAt = [&](double d) {
+                const double mix = stroke <= 0 ? 0.0 : band > 1 ? Step(radius - band, radius, d) : (d > radius ? 1.0 : 0.0);
+                const double fade = band > 1 ? 1 - Step(outer - band, outer, d) : 1.0;
+                const double af = fill.a * opacity * (1 - mix), as = line.a * strokeOpacity * opacity * mix;
+                const double alpha = (af + as) * fade;
+                if (!(alpha > 0)) return 0xFF000000ul;
+                const double sum = af + as;
+                const StyleColour c((fill.r * af + line.r * as) / sum, (fill.g * af + line.g * as) / sum,
+                                    (fill.b * af + line.b * as) / sum, std::min(1.0, alpha));
+                return c.ToZQ();
+            };
             for (const TileFeature::Path& p : f->parts) {
                 const CZQPointDouble at(p.front().x + moveX, p.front().y + moveY);
                 for (size_t k = 1; k < m_radii.size(); ++k) {
-                    const double inner = m_radii[k - 1], ring = m_radii[k];
-                    const double middle = (inner + ring) / 2;
-                    const bool stroked = stroke > 0 && middle > radius;
-                    const double a = opacity * Fade(middle, outer, band > 1 ? blur : 0) * (stroked ? strokeOpacity : 1);
-                    if (!(a > 0)) continue;
-                    Annulus(render, at, inner, ring, sides, (stroked ? line : fill).ToZQ(std::min(1.0, a)));
+                    const unsigned long colour = colourAt((m_radii[k - 1] + m_radii[k]) / 2);
+                    if ((colour >> 24) == 0xFF) continue;
+                    Annulus(render, at, m_radii[k - 1], m_radii[k], sides, colour);
                 }
             }
         }

@@ -11,8 +11,9 @@ namespace zqmap {
 /// feature, and outside it a ring `circle-stroke-width` wide in
 /// `circle-stroke-color` at `circle-stroke-opacity` (both at
 /// `circle-opacity`), as Polygons with enough sides that none shows.
-/// `circle-blur` fades the circle out over that fraction of its outer radius,
-/// drawn as rings of a pixel or so at the opacity of their middle;
+/// `circle-blur` fades the circle out over that fraction of its outer radius
+/// (and turns the fill into the stroke over as much), drawn as rings of a
+/// pixel or so in the mix at their middle;
 /// `circle-translate` moves the circles by pixels of the flat picture with
 /// the map or, with the `viewport` anchor, along the screen's axes. The
 /// polygons' points are made in one buffer kept by the element.
