@@ -1,6 +1,6 @@
 // What the paint properties that move and texture a layer draw, on the
 // committed fixture tiles: line-offset, the -translate properties and their
-// anchors, fill-pattern, background-pattern and line-pattern tiled from the
+// anchors, circle strokes and blur, fill-pattern, background-pattern and line-pattern tiled from the
 // sprite.
 #include <gtest/gtest.h>
 
@@ -42,7 +42,9 @@ std::string Style(const std::string& layer, const std::string& extra) {
            paint("primary", R"("line-color": "#E01010", "line-width": 8)") + R"(}},
       {"id": "secondary", "type": "line", "source": "fixture", "source-layer": "road",
        "filter": ["==", "class", "secondary"], "paint": {)" +
-           paint("secondary", R"("line-color": "#E0C000", "line-width": 6)") + R"(}}]})";
+           paint("secondary", R"("line-color": "#E0C000", "line-width": 6)") + R"(}},
+      {"id": "town", "type": "circle", "source": "fixture", "source-layer": "place_label", "paint": {)" +
+           paint("town", R"("circle-color": "#2080F0", "circle-radius": 6)") + R"(}}]})";
 }
 
 /// A frame of the fixture at zoom 14.3, turned by `rotation` degrees, with a
@@ -115,6 +117,36 @@ TEST(ZqmapPaint, OffsetAndTranslateMoveLinesByTheirPixels) {
         EXPECT_EQ(f.At(c.x, c.y, c.onX, c.onY), c.colour);
         EXPECT_NE(f.At(c.x, c.y, c.offX, c.offY), c.colour);
     }
+}
+
+TEST(ZqmapPaint, CirclesDrawTheirStrokeOutsideTheDiscAndMoveByTheirTranslation) {
+    // The town's point at (5000, 5000); a disc of 6 pixels. Each case: the
+    // colour at pixels right of the point (0 when only the background may be there).
+    const unsigned long kDisc = 0x2080F0, kRing = 0x109020, kGround = 0xF0F0F0;
+    struct Case {
+        const char* what;
+        std::string paint;
+        std::vector<std::pair<int, unsigned long>> along;  // pixels right of the point, colour there
+    } const cases[] = {
+        {"disc alone", R"("circle-stroke-width": 0)", {{0, kDisc}, {4, kDisc}, {8, kGround}}},
+        {"stroke outside the radius", R"("circle-stroke-width": 4, "circle-stroke-color": "#109020")",
+         {{0, kDisc}, {4, kDisc}, {8, kRing}, {12, kGround}}},
+        {"a stroke of no opacity leaves the disc alone",
+         R"("circle-stroke-width": 4, "circle-stroke-color": "#109020", "circle-stroke-opacity": 0)",
+         {{4, kDisc}, {8, kGround}}},
+        {"translated right", R"("circle-translate": [20, 0])", {{0, kGround}, {16, kDisc}, {20, kDisc}, {24, kDisc}}},
+        {"blurred: opaque inside, fading out", R"("circle-blur": 0.5)", {{0, kDisc}, {12, kGround}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame f(Style("town", c.paint), 0);
+        for (const auto& at : c.along) EXPECT_EQ(f.At(5000, 5000, at.first, 0), at.second) << at.first;
+    }
+    // A blurred circle's edge is between the disc's colour and the ground.
+    Frame blurred(Style("town", R"("circle-blur": 0.5)"), 0);
+    const unsigned long edge = blurred.At(5000, 5000, 4, 0);
+    EXPECT_NE(edge, kDisc);
+    EXPECT_NE(edge, kGround);
 }
 
 TEST(ZqmapPaint, PatternsRepeatTheSpritesImageInPlaceOfTheColour) {
