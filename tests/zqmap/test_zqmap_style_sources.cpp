@@ -169,6 +169,8 @@ TEST(ZqmapGeoJson, BadDataIsOneLineNamingItAndKeepsTheOldData) {
               "route.json: the data is no GeoJSON object (it has no \"type\")");
     EXPECT_EQ(ErrorOf([&] { source.SetData(R"({"type": "FeatureCollection"})"); }),
               "route.json: a FeatureCollection without a \"features\" array");
+    EXPECT_EQ(ErrorOf([&] { source.SetData(std::string(100000, '[')); }),
+              "route.json: arrays and objects nest deeper than 64 levels: no GeoJSON");
     EXPECT_EQ(source.Addresses(0).size(), 1u);  // the point is still there
     const std::string missing = (fs::path(ZQ_TEST_OUTPUT_DIR) / "no-such.geojson").string();
     EXPECT_EQ(ErrorOf([&] { GeoJsonTileSource::FromFile(missing, GeoJsonTileSource::Settings()); }),
@@ -283,7 +285,7 @@ TEST(ZqmapStyleSources, OpensTheStylesLocalSourcesAndDrawsThemTogether) {
     EXPECT_EQ(sources.Credit(), "Areas | \u00A9 Roads");
     EXPECT_EQ(sources.Resolve("local://tiles/a.mvt"), t.dir.string() + "/tiles/a.mvt");
     EXPECT_EQ(sources.Resolve("pmtiles://x.pmtiles"), t.dir.string() + "/x.pmtiles");
-    EXPECT_EQ(sources.Resolve("mapbox://streets"), "");
+    EXPECT_EQ(sources.Resolve("https://example.org/streets.json"), "");
 
     zqmap::MapScene scene(sources, style);
     const ZQ_Common::CGraphics picture = Draw(scene, sources);

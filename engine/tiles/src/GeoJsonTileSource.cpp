@@ -347,7 +347,39 @@ std::unique_ptr<GeoJsonTileSource> GeoJsonTileSource::FromFile(const std::string
     return source;
 }
 
+namespace {
+
+/// How deep arrays and objects nest, strings skipped: checked before
+/// parsing, since taking apart a document nested without end recurses.
+size_t Nesting(const std::string& text) {
+    size_t depth = 0, most = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            most = std::max(most, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return most;
+}
+
+/// Deeper than any GeoJSON: a multi-polygon's coordinates nest five levels
+/// inside a feature of a collection.
+const size_t kMostNesting = 64;
+
+}  // namespace
+
 void GeoJsonTileSource::SetData(const std::string& geojson) {
+    if (Nesting(geojson) > kMostNesting)
+        throw ZqmapError::AboutFile(m_path, "arrays and objects nest deeper than " + std::to_string(kMostNesting) +
+                                                " levels: no GeoJSON");
     json j;
     try {
         j = json::parse(geojson);
