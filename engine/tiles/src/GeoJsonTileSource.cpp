@@ -224,28 +224,34 @@ double SegmentDistance2(const TilePoint& p, const TilePoint& a, const TilePoint&
 }
 
 /// Douglas–Peucker: keeps the points farther than the tolerance from the
-/// chord of their stretch.
-void Simplify(const TilePath& in, size_t first, size_t last, double tol2, std::vector<bool>& keep) {
-    double best = tol2;
-    size_t index = 0;
-    for (size_t i = first + 1; i < last; ++i) {
-        const double d = SegmentDistance2(in[i], in[first], in[last]);
-        if (d > best) {
-            best = d;
-            index = i;
+/// chord of their stretch. The stretches wait on a stack of their own: a
+/// line of a million points must not recurse a million deep.
+void Simplify(const TilePath& in, double tol2, std::vector<bool>& keep) {
+    std::vector<std::pair<size_t, size_t>> stretches{{0, in.size() - 1}};
+    while (!stretches.empty()) {
+        const size_t first = stretches.back().first, last = stretches.back().second;
+        stretches.pop_back();
+        double best = tol2;
+        size_t index = 0;
+        for (size_t i = first + 1; i < last; ++i) {
+            const double d = SegmentDistance2(in[i], in[first], in[last]);
+            if (d > best) {
+                best = d;
+                index = i;
+            }
         }
+        if (index == 0) continue;
+        keep[index] = true;
+        stretches.emplace_back(first, index);
+        stretches.emplace_back(index, last);
     }
-    if (index == 0) return;
-    keep[index] = true;
-    Simplify(in, first, index, tol2, keep);
-    Simplify(in, index, last, tol2, keep);
 }
 
 TilePath Simplified(const TilePath& in, double tol2, size_t minPoints) {
     if (in.size() <= minPoints || tol2 <= 0) return in;
     std::vector<bool> keep(in.size(), false);
     keep.front() = keep.back() = true;
-    Simplify(in, 0, in.size() - 1, tol2, keep);
+    Simplify(in, tol2, keep);
     TilePath out;
     for (size_t i = 0; i < in.size(); ++i)
         if (keep[i]) out.push_back(in[i]);
