@@ -301,6 +301,21 @@ TEST(ZqmapStyleSources, OpensTheStylesLocalSourcesAndDrawsThemTogether) {
     EXPECT_EQ(moved.GetPixel(21, 106) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(moved.GetPixel(10, 64) & 0xFFFFFF, 0x000000u);
     EXPECT_EQ(ErrorOf([&] { sources.SetGeoJson("roads", "{}"); }), "the style has no GeoJSON source 'roads'");
+
+    // The same with the stores' loader threads: replaced data is read again
+    // whole, and nothing of the old data comes back.
+    StyleSources::Settings threaded = Quiet();
+    threaded.store.loaderThread = true;
+    StyleSources live(style, threaded);
+    zqmap::MapScene liveScene(live, style);
+    EXPECT_EQ(Draw(liveScene, live).GetPixel(106, 22) & 0xFFFFFF, 0xFF0000u);
+    for (int k = 0; k < 20; ++k) {
+        const bool west = k % 2 == 0;
+        live.SetGeoJson("areas", west ? TwoSources::Square(-40, -20) : TwoSources::Square(20, 40));
+        const ZQ_Common::CGraphics frame = Draw(liveScene, live);
+        EXPECT_EQ(frame.GetPixel(21, 106) & 0xFFFFFF, west ? 0xFF0000u : 0xFFFFFFu) << k;
+        EXPECT_EQ(frame.GetPixel(106, 22) & 0xFFFFFF, west ? 0xFFFFFFu : 0xFF0000u) << k;
+    }
 }
 
 TEST(ZqmapStyleSources, AHostsTilesServeTheVectorSourcesItDidNotOpen) {
