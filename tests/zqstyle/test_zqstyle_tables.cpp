@@ -91,6 +91,7 @@ TEST(StyleTables, EveryPropertyReadsItsDefaultWhenAbsentOrWhenItsValueIsNothing)
     const std::vector<std::pair<const char*, const char*>> defaults = {
         {"background-color", R"("#000000")"},
         {"background-opacity", "1"},
+        {"background-pattern", nullptr},
         {"fill-color", R"("#000000")"},
         {"fill-opacity", "1"},
         {"fill-outline-color", nullptr},

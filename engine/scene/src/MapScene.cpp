@@ -189,6 +189,8 @@ unsigned long MapScene::Background(ZQ_Common::CZQMapObject& map) const {
 unsigned long MapScene::Background(const zqstyle::StyleContext& c) const {
     for (const zqstyle::StyleLayer& l : m_style.Layers()) {
         if (l.type != zqstyle::StyleLayer::Background || !l.VisibleAt(c.zoom)) continue;
+        // A pattern takes the colour's place; the element draws it over white.
+        if (l.Set(zqstyle::StyleProperty::BackgroundPattern)) return 0xFFFFFF;
         const zqstyle::StyleColour colour = l.Colour(zqstyle::StyleProperty::BackgroundColor, c);
         const double opacity = l.Number(zqstyle::StyleProperty::BackgroundOpacity, c);
         // The clear colour is opaque: a translucent background is mixed with white.
