@@ -29,9 +29,7 @@ const unsigned long kDark = 0x102030, kLight = 0xC0C0C0;
 
 /// The fixture's style with `extra` added to the paint of layer `layer`.
 std::string Style(const std::string& layer, const std::string& extra) {
-    auto paint = [&](const std::string& id, const std::string& own) {
-        return id == layer ? own + ", " + extra : own;
-    };
+    auto paint = [&](const std::string& id, const std::string& own) { return id == layer ? own + ", " + extra : own; };
     return R"({"version": 8, "sources": {"fixture": {"type": "vector"}}, "layers": [
       {"id": "background", "type": "background", "paint": {)" +
            paint("background", R"("background-color": "#F0F0F0")") + R"(}},
@@ -98,10 +96,11 @@ TEST(ZqmapPaint, OffsetAndTranslateMoveLinesByTheirPixels) {
         int onX, onY, offX, offY;
     } const cases[] = {
         {"no offset", "primary", R"("line-offset": 0)", 0, 3000, 6500, kPrimary, 0, 0, 0, 10},
-        {"offset right of travel (east: south)", "primary", R"("line-offset": 10)", 0, 3000, 6500, kPrimary, 0, 10, 0, 0},
+        {"offset right of travel (east: south)", "primary", R"("line-offset": 10)", 0, 3000, 6500, kPrimary, 0, 10, 0,
+         0},
         {"negative offset to the left", "primary", R"("line-offset": -10)", 0, 3000, 6500, kPrimary, 0, -10, 0, 0},
-        {"offset by zoom", "primary", R"("line-offset": {"stops": [[13, 0], [14, 40]]})", 0, 3000, 6500, kPrimary, 0, 12,
-         0, 0},
+        {"offset by zoom", "primary", R"("line-offset": {"stops": [[13, 0], [14, 40]]})", 0, 3000, 6500, kPrimary, 0,
+         12, 0, 0},
         {"translate down", "primary", R"("line-translate": [0, 12])", 0, 3000, 6500, kPrimary, 0, 12, 0, 0},
         {"translate right", "secondary", R"("line-translate": [12, 0])", 0, 6000, 3000, kSecondary, 12, 0, 0, 0},
         // Turned a quarter, the primary road runs down the screen: the map's
@@ -129,7 +128,8 @@ TEST(ZqmapPaint, CirclesDrawTheirStrokeOutsideTheDiscAndMoveByTheirTranslation) 
         std::vector<std::pair<int, unsigned long>> along;  // pixels right of the point, colour there
     } const cases[] = {
         {"disc alone", R"("circle-stroke-width": 0)", {{0, kDisc}, {4, kDisc}, {8, kGround}}},
-        {"stroke outside the radius", R"("circle-stroke-width": 4, "circle-stroke-color": "#109020")",
+        {"stroke outside the radius",
+         R"("circle-stroke-width": 4, "circle-stroke-color": "#109020")",
          {{0, kDisc}, {4, kDisc}, {8, kRing}, {12, kGround}}},
         {"a stroke of no opacity leaves the disc alone",
          R"("circle-stroke-width": 4, "circle-stroke-color": "#109020", "circle-stroke-opacity": 0)",

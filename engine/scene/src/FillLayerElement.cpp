@@ -138,8 +138,8 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     int reach = 1;  // pixels around the box a drawn area may reach
     int shift = 0;
     Translation(StyleProperty::FillTranslate,
-                m_style->Enum<StyleProperty::FillTranslateAnchor>(c) == zqstyle::StyleTranslateAnchor::Viewport, c, moveX,
-                moveY, shift);
+                m_style->Enum<StyleProperty::FillTranslateAnchor>(c) == zqstyle::StyleTranslateAnchor::Viewport, c,
+                moveX, moveY, shift);
     reach += shift;
     const bool moved = moveX != 0 || moveY != 0;
     // After a scroll, only the features that reach into the uncovered strips
@@ -181,16 +181,19 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                     ring = &m_moved;
                 }
                 if (!image) {
-                    render->Polygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()), fill);
+                    render->Polygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()),
+                                    fill);
                     continue;
                 }
                 if (image->Width() != laidWidth || image->Height() != laidHeight) {
                     laidWidth = image->Width();
                     laidHeight = image->Height();
-                    PatternPlacement(ZQ_Common::ZQTrunc(laidWidth * patternScale), ZQ_Common::ZQTrunc(laidHeight * patternScale), laidX, laidY, laidAngle);
+                    PatternPlacement(ZQ_Common::ZQTrunc(laidWidth * patternScale),
+                                     ZQ_Common::ZQTrunc(laidHeight * patternScale), laidX, laidY, laidAngle);
                 }
-                render->PatternPolygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()),
-                                       *image, laidX, laidY, laidAngle, patternScale, patternOpacity);
+                render->PatternPolygon(const_cast<CZQPointDouble*>(ring->data()),
+                                       static_cast<unsigned int>(ring->size()), *image, laidX, laidY, laidAngle,
+                                       patternScale, patternOpacity);
             }
             if (!stroke) continue;
             for (const TileFeature::Path& part : f->parts) {
@@ -204,7 +207,8 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                     }
                     ring = &m_moved;
                 }
-                render->Polyline(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()), 1, line);
+                render->Polyline(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()), 1,
+                                 line);
                 render->Line(ring->back(), ring->front(), 1, line);
             }
         }
