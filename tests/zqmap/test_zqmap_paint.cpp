@@ -27,9 +27,14 @@ namespace {
 const unsigned long kPrimary = 0xE01010, kSecondary = 0xE0C000;
 const unsigned long kDark = 0x102030, kLight = 0xC0C0C0;
 
-/// The fixture's style with `extra` added to the paint of layer `layer`.
+/// The fixture's style with `extra` added to the paint of layer `layer` (or,
+/// starting with '=', in place of it).
 std::string Style(const std::string& layer, const std::string& extra) {
-    auto paint = [&](const std::string& id, const std::string& own) { return id == layer ? own + ", " + extra : own; };
+    auto paint = [&](const std::string& id, const std::string& own) {
+        // An `extra` starting with '=' replaces the layer's paint.
+        if (id == layer && !extra.empty() && extra[0] == '=') return extra.substr(1);
+        return id == layer ? own + ", " + extra : own;
+    };
     return R"({"version": 8, "sources": {"fixture": {"type": "vector"}}, "layers": [
       {"id": "background", "type": "background", "paint": {)" +
            paint("background", R"("background-color": "#F0F0F0")") + R"(}},
@@ -147,6 +152,25 @@ TEST(ZqmapPaint, CirclesDrawTheirStrokeOutsideTheDiscAndMoveByTheirTranslation) 
     const unsigned long edge = blurred.At(5000, 5000, 4, 0);
     EXPECT_NE(edge, kDisc);
     EXPECT_NE(edge, kGround);
+}
+
+TEST(ZqmapPaint, FillOutlinesShowRoundAFillOfNoColourUnlessAntialiasingIsOff) {
+    // The lake's east edge at (3500, 2000), filled with nothing.
+    struct Case {
+        const char* what;
+        std::string paint;
+        unsigned long edge;
+    } const cases[] = {
+        {"outline", R"("fill-outline-color": "#C01080")", 0xC01080},
+        {"no outline colour", R"("fill-antialias": true)", 0xF0F0F0},
+        {"antialiasing off", R"("fill-outline-color": "#C01080", "fill-antialias": false)", 0xF0F0F0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame f(Style("water", R"j(="fill-color": "rgba(0, 0, 0, 0)", )j" + c.paint), 0);
+        EXPECT_EQ(f.At(3500, 2000), c.edge);
+        EXPECT_EQ(f.At(3500, 2000, -4, 0), 0xF0F0F0u) << "inside, nothing filled";
+    }
 }
 
 TEST(ZqmapPaint, PatternsRepeatTheSpritesImageInPlaceOfTheColour) {

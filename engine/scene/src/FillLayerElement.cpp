@@ -86,7 +86,9 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const zqstyle::StyleExpression& colour = m_style->Get(StyleProperty::FillColor);
     const zqstyle::StyleExpression& opacity = m_style->Get(StyleProperty::FillOpacity);
     const zqstyle::StyleLayer& style = *m_style;
-    const bool outlined = m_style->Set(StyleProperty::FillOutlineColor);
+    // fill-antialias false leaves the outline out as well.
+    const bool outlined =
+        m_style->Set(StyleProperty::FillOutlineColor) && m_style->Boolean(StyleProperty::FillAntialias, c);
     const zqstyle::StyleExpression& outline = m_style->Get(StyleProperty::FillOutlineColor);
     const bool patterned = m_style->Set(StyleProperty::FillPattern);
     const zqstyle::StyleExpression& pattern = m_style->Get(StyleProperty::FillPattern);
