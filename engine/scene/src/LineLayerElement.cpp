@@ -154,8 +154,14 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
             for (double d : m_pattern) m_dashes.push_back(std::max(1, ZQ_Common::ZQTrunc(d * width + 0.5)));
         }
         const unsigned int drawn = p.gap > 0 && render->Mode3D() ? Pixels(p.gap) : width;
-        for (const TileFeature::Path& whole : f.parts)
-            DrawRing(render, m_scene->Detail().Simplify(whole, f.bounds, m_simplified), tile, width, drawn, p);
+        // Top-down, rings away from the view (after a scroll: from the
+        // uncovered strips) are passed over in integers.
+        const bool flat = !w.Mode3D() && f.partBoxes.size() == f.parts.size();
+        const FrameCull cull = flat ? w.Cull(Reach(width, m_join)) : FrameCull();
+        for (size_t k = 0; k < f.parts.size(); ++k) {
+            if (flat && !cull.Meets(f.partBoxes[k])) continue;
+            DrawRing(render, m_scene->Detail().Simplify(f.parts[k], f.bounds, m_simplified), tile, width, drawn, p);
+        }
         return;
     }
     if (!m_pattern.empty()) {
@@ -211,8 +217,14 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
     };
     ZQ_Common::CZQRectDouble strips[2];
     const int nStrips = w.Scrolled() ? w.StripRects(Reach(width, m_join), strips) : 0;
-    for (const TileFeature::Path& whole : f.parts) {
-        const TileFeature::Path& part = m_scene->Detail().Simplify(whole, f.bounds, m_simplified);
+    // The same test in integers, part by part: a feature may hold hundreds of
+    // short lines over its tile, most of them far from the strips (or, in a
+    // full frame, outside the view).
+    const FrameCull cull = w.Cull(Reach(width, m_join));
+    const bool boxed = f.partBoxes.size() == f.parts.size();
+    for (size_t k = 0; k < f.parts.size(); ++k) {
+        if (boxed && !cull.Meets(f.partBoxes[k])) continue;
+        const TileFeature::Path& part = m_scene->Detail().Simplify(f.parts[k], f.bounds, m_simplified);
         if (nStrips > 0)
             NearRuns(part, strips, nStrips, run);
         else
