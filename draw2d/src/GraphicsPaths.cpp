@@ -224,6 +224,50 @@ void CGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned long col
     cairo_fill(cr);
 }
 
+void CGraphics::PatternPolygon(const tagPOINT* points, unsigned long count, const CPixelBuffer& image, double originX,
+                               double originY, double angle, double scale, double opacity) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    if (!im.surface || !points || count < 3 || image.Width() <= 0 || image.Height() <= 0) return;
+    if (!(scale > 0) || !(opacity > 0) || !std::isfinite(originX) || !std::isfinite(originY) || !std::isfinite(angle))
+        return;
+    im.ring.resize(count);
+    for (unsigned long i = 0; i < count; ++i)
+        im.ring[i] = BandPoint{static_cast<double>(points[i].x), static_cast<double>(points[i].y)};
+    im.Band().ClipRing(im.ring.data(), im.ring.size(), im.clipped, im.scratch);
+    if (im.clipped.size() < 3) return;
+    // Only read: the surface made over the image's pixels never draws into them.
+    cairo_surface_t* src = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.Data())), CAIRO_FORMAT_ARGB32, image.Width(),
+        image.Height(), image.Stride());
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(src);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    // The pattern's matrix maps the surface to the image: the inverse of
+    // placing the image at the origin, turned and scaled.
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, originX, originY);
+    cairo_matrix_rotate(&m, angle);
+    cairo_matrix_scale(&m, scale, scale);
+    const bool upright = angle == 0.0 && scale == 1.0 && originX == std::floor(originX) && originY == std::floor(originY);
+    if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) {
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_pattern_set_filter(pattern, upright ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+        im.Prepare(0);
+        cairo_t* cr = im.cr;
+        cairo_move_to(cr, im.clipped[0].x, im.clipped[0].y);
+        for (size_t i = 1; i < im.clipped.size(); ++i) cairo_line_to(cr, im.clipped[i].x, im.clipped[i].y);
+        cairo_close_path(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_clip(cr);
+        cairo_set_source(cr, pattern);
+        cairo_paint_with_alpha(cr, std::min(1.0, opacity));
+        cairo_reset_clip(cr);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    }
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(src);
+}
+
 namespace {
 
 /// Strokes the current path of cr with the dash pattern starting `offset`

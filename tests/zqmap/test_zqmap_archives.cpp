@@ -143,7 +143,8 @@ TEST(ZqmapArchives, PMTilesAndBothMBTilesLayoutsDrawTheSamePictureAsTheFolder) {
     sqlite3_close(db);
     std::map<std::string, std::string> pictures;
     for (const std::string& tiles : {sample, pm, mb}) {
-        const std::string png = tiles + ".png";
+        // Into the scratch folder: the sample folder is fetched data, never written.
+        const std::string png = (dir / (fs::path(tiles).filename().string() + ".png")).string();
         const Outcome r = Zqmap({"render", "--tiles", tiles, "--center", "100.4935,13.749", "--zoom", "14.5",
                                  "--rotate", "20", "--size", "400x300", "--out", png});
         ASSERT_EQ(r.status, 0) << r.err;

@@ -100,8 +100,10 @@ void WriteNullTileArchive(const fs::path& path) {
         sqlite3_reset(st);
         sqlite3_bind_int(st, 1, x);
         sqlite3_bind_int(st, 2, (1 << 15) - 1 - 15130);
-        if (x == 25520) sqlite3_bind_blob(st, 3, tile.data(), static_cast<int>(tile.size()), SQLITE_TRANSIENT);
-        else sqlite3_bind_null(st, 3);
+        if (x == 25520)
+            sqlite3_bind_blob(st, 3, tile.data(), static_cast<int>(tile.size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(st, 3);
         ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
     }
     sqlite3_finalize(st);
@@ -166,7 +168,8 @@ const std::vector<Case>& Cases() {
         {"StyleManyBadLayersWarnedOnceEach", Render("--style", "@S/layers.json"), 0,
          "style: 9000 more warnings not listed",
          [](const fs::path& s) { Write(s / "layers.json", ManyBadLayers(10000)); }},
-        {"StyleTooLarge", Render("--style", "@S/large.json"), 1, "large.json: larger than 16 MiB, the most a style may be",
+        {"StyleTooLarge", Render("--style", "@S/large.json"), 1,
+         "large.json: larger than 16 MiB, the most a style may be",
          [](const fs::path& s) {
              Write(s / "large.json", "{");
              fs::resize_file(s / "large.json", 17u << 20);
@@ -198,16 +201,19 @@ const std::vector<Case>& Cases() {
         {"MBTilesNullTileData",
          {"render", "--tiles", "@S/null.mbtiles", "--center", "100.382,13.6406", "--zoom", "15", "--out", "@S/out.png",
           "--size", "200x120"},
-         0, "null.mbtiles tile 15/25521/17637: its tile_data is NULL, not a tile",
-         [](const fs::path& s) { WriteNullTileArchive(s / "null.mbtiles"); }, false},
+         0,
+         "null.mbtiles tile 15/25521/17637: its tile_data is NULL, not a tile",
+         [](const fs::path& s) { WriteNullTileArchive(s / "null.mbtiles"); },
+         false},
         // Routes.
-        {"RouteFromDevZero", Render("--route", "/dev/zero"), 1, "/dev/zero: larger than 64 MiB, the most a route may be",
-         nullptr},
+        {"RouteFromDevZero", Render("--route", "/dev/zero"), 1,
+         "/dev/zero: larger than 64 MiB, the most a route may be", nullptr},
         {"RouteIsAFolder", Render("--route", "@S"), 1, ": a folder, not a route", nullptr},
         {"RouteGpxHexNumber", Render("--route", "@S/hex.gpx"), 1, "lat=\"0x1.ap+3\" is not a number",
          [](const fs::path& s) {
-             Write(s / "hex.gpx", "<gpx><trk><trkseg><trkpt lat=\"0x1.ap+3\" lon=\"100.5\"/>"
-                                  "<trkpt lat=\"13.7\" lon=\"100.5\"/></trkseg></trk></gpx>");
+             Write(s / "hex.gpx",
+                   "<gpx><trk><trkseg><trkpt lat=\"0x1.ap+3\" lon=\"100.5\"/>"
+                   "<trkpt lat=\"13.7\" lon=\"100.5\"/></trkseg></trk></gpx>");
          }},
         // Linear in the points: the scanner once counted lines from the start for every tag.
         {"RouteGpxLongTrack", Render("--route", "@S/long.gpx"), 0, nullptr,

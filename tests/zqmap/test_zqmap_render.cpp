@@ -128,7 +128,7 @@ TEST(ZqmapRender, SampleFrameShowsTheRiverInWaterColourAndRoadsAlongTheirLines) 
 
     // The composed picture carries the attribution in the bottom-right
     // corner, and the map's own frame stays untouched for the next scroll.
-    const CGraphics picture = zqmap::FrameWriter::Compose(map);
+    const CGraphics picture = zqmap::FrameWriter::Compose(map, "\u00A9 OpenStreetMap contributors");
     int dark = 0;
     for (int y = 460; y < 480; ++y)
         for (int x = 620; x < 800; ++x)
@@ -273,7 +273,7 @@ TEST(ZqmapRender, LabelsKeepClearOfTheAttributionBox) {
     MapScene scene(*tiles, zqmaptest::SampleTiles::DayStyle(), "en");
     CZQMapObject map(800, 480);  // only to build the elements in order
     scene.Install(map);
-    const CZQRect box = zqmap::FrameWriter::AttributionBox(800, 480);
+    const CZQRect box = zqmap::FrameWriter::AttributionBox(800, 480, "\u00A9 OpenStreetMap contributors");
     ASSERT_FALSE(box.IsEmpty());
     ASSERT_EQ(box.right, 799);
     ASSERT_EQ(box.bottom, 479);

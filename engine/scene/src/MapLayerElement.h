@@ -22,8 +22,10 @@ class MapScene;
 /// tiles outside the view before it looks at single features.
 class MapLayerElement : public ZQ_Common::CZQDisplayElementBase {
 public:
-    /// Binds the element; called once, before the element is added to a map.
-    virtual void Attach(MapScene& scene, const std::string& layer);
+    /// Binds the element to `layer` of the frame tiles of style source
+    /// `source` (any, for a fixed tile set or a stand-in store); called
+    /// before the element is added to a map, and again when the tiles change.
+    virtual void Attach(MapScene& scene, const std::string& layer, const std::string& source = "");
 
     const std::string& LayerName() const { return m_layer; }
 

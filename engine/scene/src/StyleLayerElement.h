@@ -51,17 +51,55 @@ protected:
     bool FeatureContext(const ZQ_Common::CZQRectDouble& box, const zqstyle::StyleContext& frame,
                         zqstyle::StyleContext& out) const;
 
+    /// Where a pattern `width` × `height` pixels is laid this frame, for
+    /// CZQMapRender::PatternPolygon: the image repeats from the origin of the
+    /// tile pyramid at the frame's whole style zoom, in pixels of the frame,
+    /// along the map's east (so it turns with the map and stays put under
+    /// scrolling), measured from the tile under the centre so the figures
+    /// stay small.
+    void PatternPlacement(int width, int height, double& x, double& y, double& angle) const;
+
+    /// The features of one tile a layer may draw, kept as 32-bit indices
+    /// into the tile layer's features (a style of many layers over many
+    /// features holds a list per layer and tile), read as feature pointers.
+    class FeatureList {
+    public:
+        class Iterator {
+        public:
+            Iterator(const TileFeature* first, const uint32_t* at) : m_first(first), m_at(at) {}
+            const TileFeature* operator*() const { return m_first + *m_at; }
+            Iterator& operator++() {
+                ++m_at;
+                return *this;
+            }
+            bool operator!=(const Iterator& o) const { return m_at != o.m_at; }
+
+        private:
+            const TileFeature* m_first;
+            const uint32_t* m_at;
+        };
+        Iterator begin() const { return Iterator(base, indices.data()); }
+        Iterator end() const { return Iterator(base, indices.data() + indices.size()); }
+        size_t size() const { return indices.size(); }
+        bool empty() const { return indices.empty(); }
+        const TileFeature* operator[](size_t k) const { return base + indices[k]; }
+
+        const TileFeature* base = nullptr;
+        std::vector<uint32_t> indices;
+    };
+
     const zqstyle::StyleLayer* m_style = nullptr;
     /// [ref] → the features of that tile the layer may draw.
-    std::vector<std::vector<const TileFeature*>> m_features;
+    std::vector<FeatureList> m_features;
     bool m_zoomFilter = false;
 
 private:
-    /// Per tile of the last binding (by id): its feature count and the
-    /// indices of the features kept, for the next binding to reuse.
+    /// Per tile of the last binding (by id): its feature count and which
+    /// of the last binding's lists holds the features kept, for the next
+    /// binding to reuse.
     struct Kept {
         size_t count = 0;
-        std::vector<uint32_t> indices;
+        size_t ref = 0;
     };
     std::map<std::tuple<int, int, int>, Kept> m_kept;
     const zqstyle::StyleLayer* m_keptFor = nullptr;

@@ -121,8 +121,8 @@ bool SpriteSheet::Load(const std::string& base, int ratio, std::string& error, s
         return false;
     }
     if (width * height > kMaxSheetPixels) {
-        error = stem + ".png: " + std::to_string(width) + " x " + std::to_string(height) +
-                " pixels, more than the " + std::to_string(kMaxSheetPixels) + " pixels (4096 x 4096) a sprite sheet may have";
+        error = stem + ".png: " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+                std::to_string(kMaxSheetPixels) + " pixels (4096 x 4096) a sprite sheet may have";
         return false;
     }
     if (!m_sheet.LoadPng(stem + ".png")) {

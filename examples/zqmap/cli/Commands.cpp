@@ -92,6 +92,11 @@ int Commands::Run(const std::vector<std::string>& args, std::ostream& out, std::
     } catch (const std::bad_alloc&) {
         err << "zqmap: out of memory\n";
         return ZqmapError::Data;
+    } catch (const std::exception& e) {
+        // The last boundary: whatever an input made some part throw is one
+        // line and a data error, never the end of the program without a word.
+        err << "zqmap: " << e.what() << "\n";
+        return ZqmapError::Data;
     }
 }
 

@@ -21,8 +21,8 @@ std::string BoundedFile::Read(const std::string& path, uint64_t limit, const std
     if (::stat(path.c_str(), &st) != 0)
         throw ZqmapError::AboutFile(path, "cannot read the " + what + ": " + std::strerror(errno));
     if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
-        throw ZqmapError::AboutFile(path, std::string(S_ISDIR(st.st_mode) ? "a folder" : "not a regular file") +
-                                              ", not a " + what);
+        throw ZqmapError::AboutFile(
+            path, std::string(S_ISDIR(st.st_mode) ? "a folder" : "not a regular file") + ", not a " + what);
     if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limit)
         throw ZqmapError::AboutFile(path, "larger than " + Size(limit) + ", the most a " + what + " may be");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ZQ_Common/Tiles/DecodedTile.h"
 #include "ZQ_Common/Tiles/RawTile.h"
 #include "ZQ_Common/Tiles/SourceInfo.h"
 #include "ZQ_Common/Tiles/ZQTilesExport.h"
@@ -19,7 +20,13 @@ namespace zqmap {
 /// A source is used by one thread at a time (a tile store's loader thread,
 /// once the store has started it). Everything a source reads is bounded by
 /// what the file holds: no length or count the file claims is allocated
-/// before it has been checked against the file's size.
+/// before it has been checked against the file's size, and the work one
+/// listing can ask for is bounded too (see the MBTiles and PMTiles sources).
+///
+/// What the operations throw: ZqmapError naming the file when the source
+/// cannot be listed (a broken archive, a limit passed), std::bad_alloc when
+/// memory runs out; nothing else. A tile that cannot be read is not thrown:
+/// ReadTile answers Broken with the reason.
 ///
 /// The operations are virtual so that a source can be wrapped (a test source
 /// that injects read faults passes everything else through).
@@ -50,6 +57,13 @@ public:
     /// Reads and decompresses one tile. A source that cannot be read at all
     /// throws ZqmapError; a bad tile is Broken.
     virtual ReadStatus ReadTile(const TileId& id, RawTile& tile, std::string& error) = 0;
+    /// True for a source of features rather than of encoded tiles
+    /// (GeoJSON): a tile store asks it for ReadDecoded instead of ReadTile
+    /// and a decoder.
+    virtual bool Decodes() const { return false; }
+    /// The tile of address `id` cut from the source's features, `origin`
+    /// set (sources that Decode; the others have none: Absent).
+    virtual ReadStatus ReadDecoded(const TileId& id, DecodedTile& tile, std::string& error);
     /// The source's description. The default takes the zooms from Zooms()
     /// and the bounds from the addresses of the highest zoom.
     virtual SourceInfo Info();
