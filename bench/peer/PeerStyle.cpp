@@ -215,15 +215,18 @@ PeerStyle::PeerStyle(const zqstyle::StyleDocument& style, const zqmap::TileSet& 
 
 std::vector<std::string> PeerStyle::Differences() {
     return {
-        "filters and data-driven values are evaluated once with our style library; Mapnik's rules test one integer "
-        "attribute per style layer (its look) instead of the style's expressions",
-        "a casing (`line-gap-width`) is one stroke of the gap plus both sides, under the line that covers the gap",
-        "no icons: Mapnik draws the labels of symbol layers, not their sprite images (the engine draws both), "
-        "and symbol layers without text (one-way arrows) are left out",
-        "label priority: Mapnik places labels in layer order and then in feature order; the engine by its label "
-        "priority and `symbol-sort-key`",
-        "point labels: `text-anchor` is not carried over, `text-offset` becomes dx/dy and `text-max-width` a wrap width",
-        "Mapnik draws with AGG in 8-bit RGBA; the engine with its own renderer on a 32-bit surface",
+        "Our style's filters and data-driven values are expressions Mapnik's filter language cannot say; they are "
+        "evaluated once with our style library, and each Mapnik layer holds the features its style layer draws, with "
+        "one rule per distinct look (colour, width, dashes, caps, joins, text size, font, halo) tested on one integer "
+        "attribute.",
+        "A casing (`line-gap-width`) is one stroke as wide as the gap and both sides, under the line that covers the "
+        "gap.",
+        "No icons: Mapnik draws the symbol layers' labels but not their sprite images (the engine draws both); symbol "
+        "layers without text (one-way arrows) are left out.",
+        "Label priority: Mapnik places labels in layer order, then feature order; the engine by label priority and "
+        "`symbol-sort-key`. Point labels: `text-anchor` is not carried over, `text-offset` becomes dx / dy and "
+        "`text-max-width` a wrap width. Both fall back to Thai and CJK fonts for names DejaVu lacks.",
+        "Mapnik draws with AGG into 8-bit RGBA; the engine through its drawing library onto a 32-bit surface.",
     };
 }
 

@@ -142,15 +142,17 @@ long StatusKiB(const char* key) {
 }
 
 /// Peak resident memory (MiB) that `side` adds to a fresh copy of this
-/// process: run in a child, the peak counter reset at its start, so that
-/// what the two sides share (the decoded tiles, the style documents) and
-/// what the other side allocated are not counted.
-double PeakAddedMiB(const std::function<void()>& side) {
+/// process: run in a child, after `prepare`, with the peak counter reset
+/// then, so that what the two sides share (the decoded tiles, the style
+/// documents), what the other side allocated and what `prepare` holds are
+/// not counted.
+double PeakAddedMiB(const std::function<void()>& prepare, const std::function<void()>& side) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        prepare();
         {
             std::ofstream reset("/proc/self/clear_refs");
             reset << "5";
@@ -224,17 +226,19 @@ static int Run(const Options& opt) {
         const std::string name = std::to_string(w) + " × " + std::to_string(h);
         std::cerr << "zq_bench_peer: " << name << "\n";
         // Memory first, each side in a child of its own, before either is built here.
-        const double oursMiB = PeakAddedMiB([&] {
+        const double oursMiB = PeakAddedMiB([] {}, [&] {
             BenchScene s(w, h, BenchScene::TopDown);
             s.ScrollFrame(kScrollX, kScrollY);
             NudgeScale(s, 0);
             s.FullFrame();
         });
-        const double peerMiB = PeakAddedMiB([&] {
+        // Mapnik's side needs the view's corners, which only an engine map
+        // gives: it is made first and kept, outside the count.
+        std::unique_ptr<BenchScene> probe;
+        const double peerMiB = PeakAddedMiB([&] { probe.reset(new BenchScene(w, h, BenchScene::TopDown)); }, [&] {
             PeerStyle style(day, BenchScene::Tiles(), styleZoom, true);
             PeerMap m(style, w, h);
-            BenchScene probe(w, h, BenchScene::TopDown);
-            const Corners c = CornersOf(probe);
+            const Corners c = CornersOf(*probe);
             DrawPeer(m, c);
             DrawPeer(m, c);
         });
@@ -300,7 +304,9 @@ static int Run(const Options& opt) {
             t << " |  |\n";
     }
     t << "\nMedians of " << opt.rounds << " interleaved rounds, zoom " << kZoom << " top-down over the sample's centre;"
-      << " Mapnik draws every frame in full and places its labels every time.\n";
+      << " Mapnik draws every frame in full and places its labels every time.\n"
+      << "\nWhat the generated Mapnik style does not carry over:\n\n";
+    for (const std::string& d : PeerStyle::Differences()) t << "- " << d << "\n";
     std::cout << t.str();
     if (!opt.table.empty()) {
         std::ofstream out(opt.table);
