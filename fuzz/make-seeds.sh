@@ -2,7 +2,7 @@
 # Generates the seed corpora of the fuzz targets:
 #   fuzz/make-seeds.sh GENERATOR OUTPUT_FOLDER
 # GENERATOR is the zq_fuzz_seeds program of a replay build (fuzz/make_seeds.cpp).
-# OUTPUT_FOLDER gets draw2d/, render/, tile/ and pmtiles/, made afresh. The tile seeds
+# OUTPUT_FOLDER gets draw2d/, render/, tile/, pmtiles/, style/ and input/, made afresh. The tile seeds
 # are the generated tiles, the sample tiles from the git-ignored cache
 # (scripts/fetch-sample-data.sh; ZQ_SAMPLE_CACHE overrides the cache), and
 # gzip and zlib copies of some of them, as tiles travel compressed.

@@ -126,6 +126,29 @@ TEST(ZqmapCli, WithoutTheSampleTheMessageSaysHowToFetchIt) {
         << o.err;
 }
 
+// A third-party style asked for by name in a build whose link to the fetched
+// styles leads nowhere names the fetch script; an installed data folder
+// without them (no link) does not, as the script is not there.
+TEST(ZqmapCli, AThirdPartyStyleNotFetchedNamesTheFetchScript) {
+    const fs::path dir = Scratch("unfetched");
+    const char* old = std::getenv("ZQMAP_DATA");
+    const std::string saved = old ? old : "";
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "build tree" : "installed");
+        const fs::path data = dir / (link ? "build" : "installed");
+        fs::create_directories(data / "styles");
+        std::ofstream(data / "styles" / "day.json") << "{\"version\": 8, \"layers\": []}";
+        if (link) fs::create_directory_symlink(dir / "never-fetched", data / "styles" / "third-party");
+        setenv("ZQMAP_DATA", data.c_str(), 1);
+        const Outcome o = Zqmap({"render", "--style", "bright-v9"});
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find("no style named 'bright-v9' (known: day"), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find("run scripts/fetch-sample-data.sh") != std::string::npos, link) << o.err;
+    }
+    if (old) setenv("ZQMAP_DATA", saved.c_str(), 1);
+    else unsetenv("ZQMAP_DATA");
+}
+
 TEST(ZqmapCli, HelpAndUsage) {
     const Outcome none = Zqmap({});
     EXPECT_EQ(none.status, 2);

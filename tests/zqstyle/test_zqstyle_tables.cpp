@@ -46,6 +46,7 @@ const char* TypeOf(const StyleProperty& p) {
     if (p.layers & StyleProperty::Fill) return "fill";
     if (p.layers & StyleProperty::Symbol) return "symbol";
     if (p.layers & StyleProperty::Circle) return "circle";
+    if (p.layers & StyleProperty::Raster) return "raster";
     return "background";
 }
 
@@ -90,6 +91,7 @@ TEST(StyleTables, EveryPropertyReadsItsDefaultWhenAbsentOrWhenItsValueIsNothing)
     const std::vector<std::pair<const char*, const char*>> defaults = {
         {"background-color", R"("#000000")"},
         {"background-opacity", "1"},
+        {"background-pattern", nullptr},
         {"fill-color", R"("#000000")"},
         {"fill-opacity", "1"},
         {"fill-outline-color", nullptr},
@@ -134,6 +136,12 @@ TEST(StyleTables, EveryPropertyReadsItsDefaultWhenAbsentOrWhenItsValueIsNothing)
         {"circle-opacity", "1"},
         {"circle-stroke-width", "0"},
         {"circle-stroke-color", R"("#000000")"},
+        {"raster-opacity", "1"},
+        {"raster-hue-rotate", "0"},
+        {"raster-brightness-min", "0"},
+        {"raster-brightness-max", "1"},
+        {"raster-saturation", "0"},
+        {"raster-contrast", "0"},
         {"visibility", R"("visible")"},
     };
     const TextFeature bare;

@@ -159,6 +159,20 @@ public:
     /// line from pixel to pixel, as DrawLine does.
     virtual void Polygon(tagPOINT* points, unsigned long count, unsigned long colour);
 
+    /// Fills one closed ring as Polygon does (even-odd, vertices on pixel
+    /// corners, antialiased), with `image` repeated in both directions in
+    /// place of a colour, at `opacity` (0 … 1) times the image's own alpha.
+    /// The image's pixel (0, 0) has its top-left corner at surface point
+    /// (originX, originY); its rows run along `angle` (radians, clockwise on
+    /// the surface, whose y axis points down); each of its pixels is `scale`
+    /// surface pixels across. Upright at scale 1 from a whole-pixel origin
+    /// the image's pixels are copied as they are (no filtering, so a texture
+    /// stays sharp); otherwise they are filtered. Fewer than three points, an
+    /// empty image, a scale that is not positive or an opacity of 0 draw
+    /// nothing.
+    virtual void PatternPolygon(const tagPOINT* points, unsigned long count, const CPixelBuffer& image, double originX,
+                                double originY, double angle, double scale, double opacity);
+
     /// Draws text (zero-terminated, one code point per wchar_t) inside rect,
     /// placed by align; lines break only at '\n'. The text, halo included,
     /// is clipped to rect, so nothing is drawn outside the rectangle the

@@ -1,5 +1,6 @@
 #include "FillLayerElement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ZQ_Common/Scene/MapScene.h"
@@ -51,6 +52,14 @@ void FillLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
     const bool translucent = layer.Set(StyleProperty::FillPattern) || layer.Set(StyleProperty::FillOpacity) ||
                              colour.FeatureDependent() || colour.ZoomDependent() ||
                              layer.Colour(StyleProperty::FillColor, c).a < 1;
+    // A pattern of the layer's own the sprite lacks is named at once (one
+    // that depends on the feature when a feature names it).
+    const zqstyle::StyleExpression& pattern = layer.Get(StyleProperty::FillPattern);
+    if (layer.Set(StyleProperty::FillPattern) && !pattern.FeatureDependent() && !pattern.ZoomDependent()) {
+        const std::string name = layer.Text(StyleProperty::FillPattern, c);
+        double r, g, b, a;
+        if (!name.empty() && !scene.Sprites().MeanColour(name, r, g, b, a)) MissingPattern(name);
+    }
     if (!translucent) return;
     m_cut.resize(m_refs.size());
     for (size_t r = 0; r < m_refs.size(); ++r) {
@@ -63,6 +72,11 @@ void FillLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
             m_cut[r].push_back(std::move(paths));
         }
     }
+}
+
+void FillLayerElement::MissingPattern(const std::string& name) {
+    if (!m_missing.insert(name).second) return;
+    m_scene->Warn("layer '" + m_style->id + "' fill-pattern: '" + name + "' is not in the sprite; its areas are not drawn");
 }
 
 void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
@@ -79,20 +93,38 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const bool perFeature = (patterned && pattern.FeatureDependent()) || colour.FeatureDependent() || opacity.FeatureDependent() ||
                             (outlined && outline.FeatureDependent());
     TileStyleFeature& adapter = m_scene->Adapter();
+    // A pattern is tiled in place of the colour.
+    ZQ_Common::CPixelBuffer* image = nullptr;
+    double patternOpacity = 1;
     auto evaluate = [&](const zqstyle::StyleContext& at, const zqstyle::StyleFeature* f, unsigned long& fill,
                         unsigned long& line, bool& draw) {
         const double a = style.Number(StyleProperty::FillOpacity, at, f);
         StyleColour col = style.Colour(StyleProperty::FillColor, at, f);
+        image = nullptr;
+        patternOpacity = a;
+        bool missing = false;
         if (patterned) {
             const std::string name = style.Text(StyleProperty::FillPattern, at, f);
-            double r, g, b, alpha;
-            if (!name.empty() && m_scene->Sprites().MeanColour(name, r, g, b, alpha)) col = StyleColour(r, g, b, alpha);
+            if (!name.empty()) {
+                image = m_scene->Sprites().Icon(name);
+                if (image) {
+                    col = StyleColour(0, 0, 0, 1);
+                } else {
+                    // An image the sprite lacks leaves the area unpainted, never in fill-color.
+                    missing = true;
+                    MissingPattern(name);
+                }
+            }
         }
-        draw = a > 0 && col.a > 0;
+        draw = a > 0 && col.a > 0 && !missing && (!image || (image->Width() > 0 && image->Height() > 0));
         fill = col.ToZQ(a);
         // Without a colour of its own the outline is the fill's.
         line = outlined ? outline.Colour(at, f, col).ToZQ(a) : fill;
     };
+    // Where the pattern lies this frame, worked out once per image size.
+    int laidWidth = 0, laidHeight = 0;
+    double laidX = 0, laidY = 0, laidAngle = 0;
+    const double patternScale = 1.0 / std::max(1, m_scene->Sprites().Ratio());
     unsigned long fill = 0, line = 0;
     bool draw = true;
     double paintZoom = c.zoom;
@@ -117,10 +149,12 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     // (as far as the Covered test below: the box plus its reach).
     const FrameCull cull = w.Cull(moved ? reach : 1);
     for (size_t r = 0; r < m_refs.size(); ++r) {
-        if (m_features[r].empty() || !cull.Meets(m_refs[r].box) || !w.Intersects(m_refs[r].bounds)) continue;
+        // The integer boxes hold the geographic ones: what they let through
+        // lies within a few centimetres of the visible rectangle.
+        if (m_features[r].empty() || !cull.Meets(m_refs[r].box)) continue;
         for (size_t k = 0; k < m_features[r].size(); ++k) {
             const TileFeature* f = m_features[r][k];
-            if (!cull.Meets(f->box) || !w.Intersects(f->bounds)) continue;
+            if (!cull.Meets(f->box)) continue;
             if (!w.Mode3D()) {
                 const CZQRect box = w.PixelBox(f->bounds, 1);
                 // Under a pixel across (the box holds the one-pixel margin).
@@ -148,7 +182,17 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                     }
                     ring = &m_moved;
                 }
-                render->Polygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()), fill);
+                if (!image) {
+                    render->Polygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()), fill);
+                    continue;
+                }
+                if (image->Width() != laidWidth || image->Height() != laidHeight) {
+                    laidWidth = image->Width();
+                    laidHeight = image->Height();
+                    PatternPlacement(ZQ_Common::ZQTrunc(laidWidth * patternScale), ZQ_Common::ZQTrunc(laidHeight * patternScale), laidX, laidY, laidAngle);
+                }
+                render->PatternPolygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()),
+                                       *image, laidX, laidY, laidAngle, patternScale, patternOpacity);
             }
             if (!outlined) continue;
             for (const TileFeature::Path& ring : f->parts) {

@@ -1,12 +1,17 @@
 #include "StyleLayerElement.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
 
 namespace zqmap {
 
 void StyleLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
     m_style = &layer;
-    Attach(scene, layer.sourceLayer);
+    Attach(scene, scene.TileLayerName(layer), layer.source);
     m_zoomFilter = layer.filter.ZoomDependent();
     const zqstyle::StyleContext anyZoom = scene.ContextAt(0);
     std::vector<FeatureList> last = std::move(m_features);
@@ -66,6 +71,38 @@ bool StyleLayerElement::FeatureContext(const ZQ_Common::CZQRectDouble& box, cons
     if (!d.InFootprint(box)) return false;
     out = m_scene->ContextOf(box);
     return m_style->VisibleAt(out.zoom);
+}
+
+void StyleLayerElement::PatternPlacement(int width, int height, double& x, double& y, double& angle) const {
+    x = y = angle = 0;
+    if (!m_scene || width <= 0 || height <= 0) return;
+    const ViewWindow& w = m_scene->Window();
+    ZQ_Common::CZQMapView* view = w.View();
+    if (!view) return;
+    // A style zoom counts 512-pixel tiles, which cover what 256-pixel tiles
+    // of the same zoom number do.
+    const double styleZoom = MapScene::StyleZoom(w.Zoom());
+    const int z = std::min(24, std::max(0, ZQ_Common::ZQTrunc(std::floor(styleZoom))));
+    const int64_t n = int64_t{1} << z;
+    const ZQ_Common::CZQPointDouble centre = view->Center();
+    const double lat = std::max(-WebMercator::MaxLatitude(), std::min(WebMercator::MaxLatitude(), centre.y));
+    const int64_t tx = std::min<int64_t>(n - 1, std::max<int64_t>(0, ZQ_Common::ZQTrunc(std::floor(WebMercator::LonToTileX(centre.x, z)))));
+    const int64_t ty = std::min<int64_t>(n - 1, std::max<int64_t>(0, ZQ_Common::ZQTrunc(std::floor(WebMercator::LatToTileY(lat, z)))));
+    const ZQ_Common::CZQPointDouble corner(WebMercator::TileXToLon(static_cast<double>(tx), z),
+                                           WebMercator::TileYToLat(static_cast<double>(ty), z));
+    const ZQ_Common::CZQPointDouble east(WebMercator::TileXToLon(static_cast<double>(tx + 1), z), corner.y);
+    const tagPOINT s = view->GpToVp(corner), e = view->GpToVp(east);
+    angle = (e.x == s.x && e.y == s.y) ? 0.0 : std::atan2(static_cast<double>(e.y) - s.y, static_cast<double>(e.x) - s.x);
+    // The pyramid's pixel of the corner, reduced to one repeat of the image.
+    const double px = static_cast<double>((tx * 512) % width), py = static_cast<double>((ty * 512) % height);
+    if (angle == 0.0) {
+        x = s.x - px;
+        y = s.y - py;
+        return;
+    }
+    const double c = std::cos(angle), sn = std::sin(angle);
+    x = s.x - (c * px - sn * py);
+    y = s.y - (sn * px + c * py);
 }
 
 bool StyleLayerElement::Draws(const TileFeature&) const { return true; }

@@ -51,6 +51,14 @@ protected:
     bool FeatureContext(const ZQ_Common::CZQRectDouble& box, const zqstyle::StyleContext& frame,
                         zqstyle::StyleContext& out) const;
 
+    /// Where a pattern `width` × `height` pixels is laid this frame, for
+    /// CZQMapRender::PatternPolygon: the image repeats from the origin of the
+    /// tile pyramid at the frame's whole style zoom, in pixels of the frame,
+    /// along the map's east (so it turns with the map and stays put under
+    /// scrolling), measured from the tile under the centre so the figures
+    /// stay small.
+    void PatternPlacement(int width, int height, double& x, double& y, double& angle) const;
+
     /// The features of one tile a layer may draw, kept as 32-bit indices
     /// into the tile layer's features (a style of many layers over many
     /// features holds a list per layer and tile), read as feature pointers.

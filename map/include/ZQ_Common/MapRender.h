@@ -70,6 +70,17 @@ public:
                       unsigned long colour) = 0;
     /// Filled polygon, closed from the last point to the first.
     virtual void Polygon(CZQPointDouble* points, unsigned int count, unsigned long colour) = 0;
+    /// Filled polygon with `image` repeated across it in place of a colour
+    /// (a texture): the image's pixel (0, 0) at view pixel (originX, originY)
+    /// (the offset is added as to every point), its rows along `angle`
+    /// (radians, clockwise), each of its pixels `scale` view pixels across,
+    /// at `opacity`; as CGraphics::PatternPolygon draws it. The top-down
+    /// renderer fills only the uncovered strips after a scroll, the pieces
+    /// meeting seamlessly since they share the origin. The base body, which
+    /// the perspective renderer keeps, fills the polygon in the image's mean
+    /// colour: in a tilted view a texture reads as its tint.
+    virtual void PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image, double originX,
+                                double originY, double angle, double scale, double opacity);
     /// Image with the middle of its bottom row at `at`; null source = whole image.
     virtual void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) = 0;
     /// Image with the middle of its right column at `at`; null source = whole image.

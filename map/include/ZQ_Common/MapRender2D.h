@@ -64,6 +64,8 @@ private:
     /// two pieces: the part in the horizontal strip, then the part of the rest
     /// in the vertical strip; degenerate pieces are filled all the same.
     void Polygon(CZQPointDouble* points, unsigned int count, unsigned long colour) override;
+    void PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image, double originX,
+                        double originY, double angle, double scale, double opacity) override;
     void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     void DrawImageRightCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     /// Centred like the plain form. With a clip only the part of the image

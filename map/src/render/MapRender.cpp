@@ -1,8 +1,12 @@
 #include "MapRender.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "MapView.h"
 #include "RenderCommon.h"
 #include "ZQCommonFun.h"
+#include "ZQTrunc.h"
 
 namespace ZQ_Common {
 
@@ -40,6 +44,32 @@ tagPOINT CZQMapRender::MoveDirection() { return m_moveDirection; }
 
 void CZQMapRender::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source) {
     if (m_graphics != nullptr) m_graphics->DrawImage(dest, image, source, nullptr);
+}
+
+void CZQMapRender::PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image, double,
+                                  double, double, double, double opacity) {
+    const int w = image.Width(), h = image.Height();
+    if (m_graphics == nullptr || count < 3 || w <= 0 || h <= 0 || !(opacity > 0)) return;
+    // The mean of the premultiplied pixels, then divided by the mean alpha.
+    uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = image.Data() + static_cast<size_t>(y) * (image.Stride() / 4);
+        for (int x = 0; x < w; ++x) {
+            sa += row[x] >> 24;
+            sr += (row[x] >> 16) & 0xff;
+            sg += (row[x] >> 8) & 0xff;
+            sb += row[x] & 0xff;
+        }
+    }
+    if (sa == 0) return;
+    const uint64_t n = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    const unsigned long r = static_cast<unsigned long>(std::min<uint64_t>(255, (sr * 255 + sa / 2) / sa));
+    const unsigned long g = static_cast<unsigned long>(std::min<uint64_t>(255, (sg * 255 + sa / 2) / sa));
+    const unsigned long b = static_cast<unsigned long>(std::min<uint64_t>(255, (sb * 255 + sa / 2) / sa));
+    const double alpha = static_cast<double>(sa) / static_cast<double>(n) * std::min(1.0, opacity);
+    const unsigned long a = static_cast<unsigned long>(std::min(255, std::max(0, ZQTrunc(alpha + 0.5))));
+    if (a == 0) return;
+    Polygon(points, count, ((255ul - a) << 24) | (r << 16) | (g << 8) | b);
 }
 
 void CZQMapRender::DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,

@@ -51,8 +51,9 @@ int CutLinesOf(int cutType, int32_t cutX, int32_t cutY, CutLine* lines) {
 // drawing library fills with vertices on pixel corners, so the two pieces,
 // which meet on the line, tile without a seam. Degenerate pieces (one or two
 // points) are filled all the same.
-void FillCut(CGraphics* graphics, tagPOINT* ring, int count, const CutLine* lines, int n,
-             unsigned long colour) {
+// `fill(points, count)` fills one piece.
+template <class Fill>
+void FillCut(tagPOINT* ring, int count, const CutLine* lines, int n, const Fill& fill) {
     if (n == 0) return;
     std::vector<tagPOINT> low(2 * static_cast<size_t>(count));
     std::vector<tagPOINT> high(2 * static_cast<size_t>(count));
@@ -64,8 +65,8 @@ void FillCut(CGraphics* graphics, tagPOINT* ring, int count, const CutLine* line
     tagPOINT* rest = keepHigh ? low.data() : high.data();
     const int nKept = keepHigh ? nHigh : nLow;
     const int nRest = keepHigh ? nLow : nHigh;
-    if (nKept > 0) graphics->Polygon(kept, static_cast<unsigned long>(nKept), colour);
-    if (nRest > 0) FillCut(graphics, rest, nRest, lines + 1, n - 1, colour);
+    if (nKept > 0) fill(kept, static_cast<unsigned long>(nKept));
+    if (nRest > 0) FillCut(rest, nRest, lines + 1, n - 1, fill);
 }
 
 }  // namespace
@@ -190,7 +191,28 @@ void CZQMapRender2D::Polygon(CZQPointDouble* points, unsigned int count, unsigne
     if ((m_cutType & render::kCutHorizontalStrips) == 0) return;
     CutLine lines[2];
     const int n = CutLinesOf(m_cutType, m_cutX, m_cutY, lines);
-    FillCut(m_graphics, ring.data(), static_cast<int>(count), lines, n, colour);
+    CGraphics* graphics = m_graphics;
+    FillCut(ring.data(), static_cast<int>(count), lines, n,
+            [graphics, colour](tagPOINT* piece, unsigned long size) { graphics->Polygon(piece, size, colour); });
+}
+
+void CZQMapRender2D::PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image,
+                                    double originX, double originY, double angle, double scale, double opacity) {
+    if (m_graphics == nullptr || count < 3) return;
+    std::vector<tagPOINT> ring = ToDevice(m_mapView, points, count, m_offsetX, m_offsetY);
+    const double x = originX + m_offsetX, y = originY + m_offsetY;
+    CGraphics* graphics = m_graphics;
+    auto fill = [&](tagPOINT* piece, unsigned long size) {
+        graphics->PatternPolygon(piece, size, image, x, y, angle, scale, opacity);
+    };
+    if (m_cutType == 0) {
+        fill(ring.data(), count);
+        return;
+    }
+    if ((m_cutType & render::kCutHorizontalStrips) == 0) return;
+    CutLine lines[2];
+    const int n = CutLinesOf(m_cutType, m_cutX, m_cutY, lines);
+    FillCut(ring.data(), static_cast<int>(count), lines, n, fill);
 }
 
 // ------------------------------------------------------------------- images

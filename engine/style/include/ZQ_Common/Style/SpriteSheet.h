@@ -35,7 +35,8 @@ public:
 
     /// Loads `base.json` and `base.png` (`base@2x…` for ratio 2). False,
     /// with the reason in `error`, when either is missing or unreadable;
-    /// entries that lie outside the sheet are left out with a warning.
+    /// entries that lie outside the sheet are left out with one warning.
+    /// Throws only std::bad_alloc.
     bool Load(const std::string& base, int ratio, std::string& error, std::vector<std::string>& warnings);
     /// Where a style's `sprite` value points on this machine: a path is
     /// taken relative to the style's folder; a URL (anything with "://")

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,10 +46,12 @@ public:
         std::vector<Node> nodes;
         std::vector<uint32_t> args;
         std::vector<std::string> keys;
-        /// Owners of the text and arrays literal values point into; a deque
-        /// never moves what it holds.
-        std::deque<std::string> texts;
-        std::deque<std::vector<StyleValue>> arrays;
+        /// Owners of the text and arrays literal values point into; a list
+        /// never moves what it holds, and an empty one allocates nothing (a
+        /// deque takes a block at once: two a program, for every property
+        /// every layer sets).
+        std::list<std::string> texts;
+        std::list<std::vector<StyleValue>> arrays;
         /// How many slots of scratch text an evaluation needs.
         uint32_t scratchSlots = 0;
         uint32_t root = 0;
