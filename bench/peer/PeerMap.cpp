@@ -63,8 +63,8 @@ geom::geometry<double> Geometry(const zqmap::TileFeature& f) {
 
 void RegisterFonts() {
     static const bool done = [] {
-        for (const char* dir : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/tlwg",
-                                "/usr/share/fonts/opentype/noto"})
+        for (const char* dir :
+             {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/tlwg", "/usr/share/fonts/opentype/noto"})
             mapnik::freetype_engine::register_fonts(dir, true);
         return true;
     }();

@@ -89,7 +89,8 @@ std::string Symbolizer(const StyleLayer& l, const zqstyle::StyleContext& c, cons
         // A casing (line-gap-width) is one line each side of the gap; the
         // line over it covers the gap, so one stroke as wide as both does.
         const double stroke = gap > 0 ? gap + 2 * width : width;
-        std::string s = "<LineSymbolizer stroke=\"" + Colour(colour, opacity) + "\" stroke-width=\"" + Num(stroke) + "\"";
+        std::string s =
+            "<LineSymbolizer stroke=\"" + Colour(colour, opacity) + "\" stroke-width=\"" + Num(stroke) + "\"";
         static const char* caps[] = {"butt", "round", "square"};
         static const char* joins[] = {"bevel", "round", "miter"};
         const int cap = l.EnumIndex(StyleProperty::LineCap, c, &f), join = l.EnumIndex(StyleProperty::LineJoin, c, &f);
@@ -139,8 +140,7 @@ std::string Symbolizer(const StyleLayer& l, const zqstyle::StyleContext& c, cons
 
 }  // namespace
 
-PeerStyle::PeerStyle(const zqstyle::StyleDocument& style, const zqmap::TileSet& tiles, double styleZoom,
-                     bool labels) {
+PeerStyle::PeerStyle(const zqstyle::StyleDocument& style, const zqmap::TileSet& tiles, double styleZoom, bool labels) {
     const zqstyle::StyleContext c(styleZoom);
     FeatureView view;
     // Per source layer, each decoded feature's index into Source::features.
@@ -153,7 +153,8 @@ PeerStyle::PeerStyle(const zqstyle::StyleDocument& style, const zqmap::TileSet& 
         const StyleLayer& l = all[i];
         if (!l.VisibleAt(styleZoom)) continue;
         if (l.type == StyleLayer::Background) {
-            background = Colour(l.Colour(StyleProperty::BackgroundColor, c), l.Number(StyleProperty::BackgroundOpacity, c));
+            background =
+                Colour(l.Colour(StyleProperty::BackgroundColor, c), l.Number(StyleProperty::BackgroundOpacity, c));
             continue;
         }
         if (l.type != StyleLayer::Fill && l.type != StyleLayer::Line && !(labels && l.type == StyleLayer::Symbol))

@@ -67,7 +67,8 @@ Options Parse(int argc, char** argv) {
             const std::string v = value();
             char* end = nullptr;
             const long n = std::strtol(v.c_str(), &end, 10);
-            if (!*v.c_str() || *end || n < 1 || n > 10000) Usage("--rounds: '" + v + "' is not a count from 1 to 10000");
+            if (!*v.c_str() || *end || n < 1 || n > 10000)
+                Usage("--rounds: '" + v + "' is not a count from 1 to 10000");
             o.rounds = static_cast<int>(n);
         } else if (a == "--table") {
             o.table = value();
@@ -226,22 +227,24 @@ static int Run(const Options& opt) {
         const std::string name = std::to_string(w) + " × " + std::to_string(h);
         std::cerr << "zq_bench_peer: " << name << "\n";
         // Memory first, each side in a child of its own, before either is built here.
-        const double oursMiB = PeakAddedMiB([] {}, [&] {
-            BenchScene s(w, h, BenchScene::TopDown);
-            s.ScrollFrame(kScrollX, kScrollY);
-            NudgeScale(s, 0);
-            s.FullFrame();
-        });
+        const double oursMiB = PeakAddedMiB([] {},
+                                            [&] {
+                                                BenchScene s(w, h, BenchScene::TopDown);
+                                                s.ScrollFrame(kScrollX, kScrollY);
+                                                NudgeScale(s, 0);
+                                                s.FullFrame();
+                                            });
         // Mapnik's side needs the view's corners, which only an engine map
         // gives: it is made first and kept, outside the count.
         std::unique_ptr<BenchScene> probe;
-        const double peerMiB = PeakAddedMiB([&] { probe.reset(new BenchScene(w, h, BenchScene::TopDown)); }, [&] {
-            PeerStyle style(day, BenchScene::Tiles(), styleZoom, true);
-            PeerMap m(style, w, h);
-            const Corners c = CornersOf(*probe);
-            DrawPeer(m, c);
-            DrawPeer(m, c);
-        });
+        const double peerMiB = PeakAddedMiB([&] { probe.reset(new BenchScene(w, h, BenchScene::TopDown)); },
+                                            [&] {
+                                                PeerStyle style(day, BenchScene::Tiles(), styleZoom, true);
+                                                PeerMap m(style, w, h);
+                                                const Corners c = CornersOf(*probe);
+                                                DrawPeer(m, c);
+                                                DrawPeer(m, c);
+                                            });
 
         BenchScene ours(w, h, BenchScene::TopDown);
         BenchScene oursBare(w, h, BenchScene::TopDown, &bare);
@@ -288,7 +291,8 @@ static int Run(const Options& opt) {
                         Median(scrollP), "ms", 0.1});
         rows.push_back({name, "full frame, labels re-placed", Median(relabelO), Median(relabelP), "ms", 0.8});
         rows.push_back({name, "full frame, no labels (no symbol layers)", Median(bareO), Median(bareP), "ms", 0.8});
-        rows.push_back({name, "peak resident memory added (map, style, data copy, frames)", oursMiB, peerMiB, "MiB", 0});
+        rows.push_back(
+            {name, "peak resident memory added (map, style, data copy, frames)", oursMiB, peerMiB, "MiB", 0});
     }
 
     std::ostringstream t;
