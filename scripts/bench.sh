@@ -20,6 +20,12 @@
 #   scripts/bench.sh --update-doc  everything, then the table (with the
 #                                  commit and machine it was measured on)
 #                                  replaces the latest table in BENCHMARKS.md
+#   scripts/bench.sh --peer        the side-by-side with Mapnik 3.1 (AGG):
+#                                  installs it (scripts/peer-setup.sh), runs
+#                                  zq_bench_peer and writes its table into
+#                                  BENCHMARKS.md (between the peer-table marks)
+#   scripts/bench.sh --peer --smoke  one round of it where Mapnik is
+#                                  installed, SKIPPED otherwise (--smoke runs it too)
 #
 # Extra arguments after -- go to zq_bench (Google Benchmark options, such as
 # --benchmark_filter=frame/). ZQ_BENCH_REPETITIONS (default 5) sets the
@@ -31,6 +37,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BENCH_BUILD:-$root/build-bench}
 mode=full
 update_doc=0
+peer=no
 extra=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -41,8 +48,9 @@ while [ $# -gt 0 ]; do
     --soak) mode=soak ;;
     --soak-short) mode=soakshort ;;
     --update-doc) mode=full; update_doc=1 ;;
+    --peer) peer=yes ;;
     --) shift; extra=("$@"); break ;;
-    -h|--help) sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,34p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -54,6 +62,7 @@ if [ "$update_doc" = 1 ] && [ ${#extra[@]} -gt 0 ]; then
 fi
 "$root/scripts/setup.sh"
 "$root/scripts/fetch-sample-data.sh"
+[ "$peer" = yes ] && [ "$mode" = full ] && "$root/scripts/peer-setup.sh"
 # The instruction counts need valgrind, which the rest of the project does not.
 if [ "$mode" = full ] || [ "$mode" = callgrind ]; then
   if ! command -v valgrind >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then
@@ -70,6 +79,34 @@ cmake --build "$build" -j"$jobs" --target zq_bench zq_bench_frame zq_soak >&2
 bench=$build/bench/zq_bench
 frame=$build/bench/zq_bench_frame
 soak=$build/bench/zq_soak
+
+# ---- the side-by-side with Mapnik (zq_bench_peer), built only where
+# Mapnik is installed.
+peer_figures() {  # smoke|full
+  if ! command -v mapnik-config >/dev/null 2>&1; then
+    echo "bench.sh: side-by-side with Mapnik SKIPPED (not installed: scripts/peer-setup.sh)" >&2
+    return
+  fi
+  cmake -S "$root" -B "$build" >&2  # picks up a Mapnik installed since the last configure
+  cmake --build "$build" -j"$jobs" --target zq_bench_peer >&2
+  if [ "$1" = smoke ]; then
+    "$build/bench/peer/zq_bench_peer" --smoke >&2
+    return
+  fi
+  local table=$build/peer-table.md
+  "$build/bench/peer/zq_bench_peer" --table "$table" --style-out "$build/peer-style.xml"
+  # The table in BENCHMARKS.md is this run's, between its marks.
+  awk -v table="$table" '
+    /<!-- peer-table begin -->/ { print; while ((getline line < table) > 0) print line; skip = 1; next }
+    /<!-- peer-table end -->/ { skip = 0 }
+    !skip { print }' "$root/BENCHMARKS.md" >"$build/BENCHMARKS.md.new"
+  mv "$build/BENCHMARKS.md.new" "$root/BENCHMARKS.md"
+  echo "bench.sh: the side-by-side table is in BENCHMARKS.md (and $table)" >&2
+}
+if [ "$peer" = yes ]; then
+  if [ "$mode" = smoke ]; then peer_figures smoke; else peer_figures full; fi
+  exit 0
+fi
 
 if [ "$mode" = soak ]; then
   "$soak" --frames 100000 --every 1000 "${extra[@]}"
@@ -136,6 +173,7 @@ if [ "$mode" = smoke ]; then
   "$frame" full 800x480 16
   "$bench" --zq_smoke "${extra[@]}"
   tile_figures smoke
+  peer_figures smoke
   echo "bench.sh: smoke run done (one iteration each: the times above mean nothing)" >&2
   exit 0
 fi

@@ -53,9 +53,11 @@ void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::S
         // line-color; in perspective a pattern is drawn in its mean colour.
         double r, g, b, a;
         if (!p.image) p.opacity = 0;
-        else if (m_scene->Sprites().MeanColour(name, r, g, b, a)) p.colour = StyleColour(r, g, b, a).ToZQ(opacity);
+        else if (m_scene->Sprites().MeanColour(name, r, g, b, a))
+            p.colour = StyleColour(r, g, b, a).ToZQ(opacity);
     }
-    p.draw = p.opacity > 0 && (p.image ? (p.colour >> 24) != 0xFF : col.a > 0) && p.width > 0 && p.width < 1e6 && p.gap >= 0 && p.gap < 1e6;
+    p.draw = p.opacity > 0 && (p.image ? (p.colour >> 24) != 0xFF : col.a > 0) && p.width > 0 && p.width < 1e6 &&
+             p.gap >= 0 && p.gap < 1e6;
 }
 
 void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
@@ -70,8 +72,8 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                             m_style->Get(StyleProperty::LinePattern).FeatureDependent();
     // line-translate, once per frame, as a geographic shift.
     Translation(StyleProperty::LineTranslate,
-                m_style->Enum<StyleProperty::LineTranslateAnchor>(c) == zqstyle::StyleTranslateAnchor::Viewport, c, m_moveX,
-                m_moveY, m_shift);
+                m_style->Enum<StyleProperty::LineTranslateAnchor>(c) == zqstyle::StyleTranslateAnchor::Viewport, c,
+                m_moveX, m_moveY, m_shift);
     // The dash pattern, in line widths, once per frame.
     m_pattern.clear();
     if (m_style->Set(StyleProperty::LineDasharray)) {
@@ -210,8 +212,15 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
             for (double d : m_pattern) m_dashes.push_back(std::max(1, ZQ_Common::ZQTrunc(d * width + 0.5)));
         }
         const unsigned int drawn = p.gap > 0 && render->Mode3D() ? Pixels(p.gap) : width;
-        for (const TileFeature::Path& whole : *parts)
-            DrawRing(render, m_scene->Detail().Simplify(whole, f.bounds, m_simplified), tile, width, drawn, p);
+        // Top-down, rings away from the view (after a scroll: from the
+        // uncovered strips) are passed over in integers; the boxes are those
+        // of the unmoved parts, so the margin takes the move in.
+        const bool flat = !w.Mode3D() && f.partBoxes.size() == parts->size();
+        const FrameCull cull = flat ? w.Cull(Reach(width, m_join) + moved) : FrameCull();
+        for (size_t k = 0; k < parts->size(); ++k) {
+            if (flat && !cull.Meets(f.partBoxes[k])) continue;
+            DrawRing(render, m_scene->Detail().Simplify((*parts)[k], f.bounds, m_simplified), tile, width, drawn, p);
+        }
         return;
     }
     if (!m_pattern.empty()) {
@@ -253,7 +262,7 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         }
         return;
     }
-    DrawFlat(render, *parts, f.bounds, p, width);
+    DrawFlat(render, f, *parts, moved, p, width);
 }
 
 void LineLayerElement::DrawPatterned(ZQ_Common::CZQMapRender* render, const TileFeature::Path& path, const Paint& p,
@@ -283,8 +292,9 @@ void LineLayerElement::DrawPatterned(ZQ_Common::CZQMapRender* render, const Tile
     }
 }
 
-void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const std::vector<TileFeature::Path>& parts,
-                                const ZQ_Common::CZQRectDouble& bounds, const Paint& p, unsigned int width) {
+void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f,
+                                const std::vector<TileFeature::Path>& parts, int moved, const Paint& p,
+                                unsigned int width) {
     const ViewWindow& w = m_scene->Window();
     // Top-down a run is one stroke with the style's ends and corners; after a
     // scroll only the runs that reach into the uncovered strips.
@@ -294,12 +304,19 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const std::vect
     };
     ZQ_Common::CZQRectDouble strips[2];
     const int nStrips = w.Scrolled() ? w.StripRects(Reach(width, m_join), strips) : 0;
-    for (const TileFeature::Path& whole : parts) {
-        const TileFeature::Path& part = m_scene->Detail().Simplify(whole, bounds, m_simplified);
+    // The same test in integers, part by part: a feature may hold hundreds of
+    // short lines over its tile, most of them far from the strips (or, in a
+    // full frame, outside the view). The boxes are those of the unmoved
+    // parts: the margin takes the move in.
+    const FrameCull cull = w.Cull(Reach(width, m_join) + moved);
+    const bool boxed = f.partBoxes.size() == parts.size();
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (boxed && !cull.Meets(f.partBoxes[k])) continue;
+        const TileFeature::Path& part = m_scene->Detail().Simplify(parts[k], f.bounds, m_simplified);
         if (nStrips > 0)
             NearRuns(part, strips, nStrips, run);
         else
-            VisibleRuns(part, bounds, w, run);
+            VisibleRuns(part, f.bounds, w, run);
     }
 }
 

@@ -62,8 +62,10 @@ private:
     /// repeat continuing from segment to segment.
     void DrawPatterned(ZQ_Common::CZQMapRender* render, const TileFeature::Path& path, const Paint& p,
                        unsigned int width);
-    void DrawFlat(ZQ_Common::CZQMapRender* render, const std::vector<TileFeature::Path>& parts,
-                  const ZQ_Common::CZQRectDouble& bounds, const Paint& p, unsigned int width);
+    /// Top-down: `parts` are the feature's paths, moved by at most `moved`
+    /// pixels (line-offset, line-translate) from `f.parts`, whose boxes cull them.
+    void DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f, const std::vector<TileFeature::Path>& parts,
+                  int moved, const Paint& p, unsigned int width);
     /// A polygon's ring as a line, closed, without the stretches that run
     /// wholly outside its own tile: tiles cut polygons at their buffer's
     /// edge, and the neighbouring tile draws the buffer's part itself.
