@@ -4,7 +4,8 @@
 //   valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
 //            zq_bench_frame FRAME [WxH]
 //
-// FRAME is full, scroll (Draw(5, 3)) or perspective, drawn by the map
+// FRAME is full, scroll (Draw(5, 3)), relabel (a full top-down frame that
+// places every label again, as a zoom does) or perspective, drawn by the map
 // object; or cairo-full or cairo-perspective, the calls of that full frame
 // replayed straight onto cairo. The size defaults to 800x480. Loading the
 // tiles, recording and the warm-up frames run without instrumentation;
@@ -27,9 +28,9 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::sscanf(argv[2], "%dx%d", &w, &h) != 2) w = 0;
     const bool cairo = frame.rfind("cairo-", 0) == 0;
     const std::string kind = cairo ? frame.substr(6) : frame;
-    if ((kind != "full" && kind != "scroll" && kind != "perspective") || (cairo && kind == "scroll") || w <= 0 ||
-        h <= 0) {
-        std::cerr << "usage: zq_bench_frame full|scroll|perspective|cairo-full|cairo-perspective [WxH]\n";
+    if ((kind != "full" && kind != "scroll" && kind != "relabel" && kind != "perspective") ||
+        (cairo && (kind == "scroll" || kind == "relabel")) || w <= 0 || h <= 0) {
+        std::cerr << "usage: zq_bench_frame full|scroll|relabel|perspective|cairo-full|cairo-perspective [WxH]\n";
         return 2;
     }
     try {
@@ -52,8 +53,10 @@ int main(int argc, char** argv) {
             replay->Draw();
         else if (kind == "scroll")
             scene.ScrollFrame(5, 3);
-        else
+        else {
+            if (kind == "relabel") scene.Scene().PlaceLabelsAgain();
             scene.FullFrame();
+        }
         CALLGRIND_TOGGLE_COLLECT;
         CALLGRIND_STOP_INSTRUMENTATION;
     } catch (const std::exception& e) {

@@ -142,6 +142,9 @@ public:
     /// How many label placements have been computed (for tests: a scroll
     /// must not trigger one).
     size_t Placements() const { return m_placements; }
+    /// The next frame places every label again, as a change of scale would
+    /// (for measuring what a placement costs).
+    void PlaceLabelsAgain() { m_labelsStale = true; }
 
     /// Text metrics through a private measuring surface.
     bool MeasureText(ZQ_Common::CZQFont& font, const std::wstring& text, int& width, int& height);
