@@ -31,6 +31,40 @@ void CGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigne
                           CAIRO_LINE_CAP_ROUND, colour);
 }
 
+namespace {
+
+// Cuts the segment p–q to the box [l, r] × [t, b] one side at a time, the
+// crossings truncated toward zero in 64 bits (the coordinates are 26.6 within
+// a few surfaces of the origin, so the products stay far inside the range).
+// False when nothing of it is left.
+bool ClipToBox(int64_t& px, int64_t& py, int64_t& qx, int64_t& qy, int64_t l, int64_t t, int64_t r, int64_t b) {
+    // Each side as "coordinate u of axis (x or y) must be ≥ limit" after a
+    // sign flip for the upper sides.
+    for (int side = 0; side < 4; ++side) {
+        const bool alongX = side < 2;
+        const int64_t sign = side % 2 == 0 ? 1 : -1;
+        const int64_t limit = side == 0 ? l : side == 1 ? -r : side == 2 ? t : -b;
+        int64_t& pu = alongX ? px : py;
+        int64_t& pv = alongX ? py : px;
+        int64_t& qu = alongX ? qx : qy;
+        int64_t& qv = alongX ? qy : qx;
+        const bool pOut = sign * pu < limit, qOut = sign * qu < limit;
+        if (pOut && qOut) return false;
+        if (!pOut && !qOut) continue;
+        const int64_t at = sign * limit;
+        if (pOut) {
+            pv = pv + (qv - pv) * (at - pu) / (qu - pu);
+            pu = at;
+        } else {
+            qv = qv + (pv - qv) * (at - qu) / (pu - qu);
+            qu = at;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
                              LineCap cap, LineJoin join, const CZQRect* clip) {
     m_impl->ForgetLabelTail();
@@ -95,8 +129,20 @@ void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigne
             finish();
         }
         if (nearby(a) && nearby(b)) {
-            if (stroke.Empty()) stroke.Add(centre(a.x), centre(a.y));
-            stroke.Add(centre(b.x), centre(b.y));
+            // A segment reaching beyond the band is cut to it, in 26.6, so
+            // that neither the stroker nor the rasteriser walks the part that
+            // cannot touch the clip (after a scroll most of a road crossing a
+            // narrow strip); the piece ends there, beyond the clip's reach.
+            int64_t px = centre(a.x), py = centre(a.y), qx = centre(b.x), qy = centre(b.y);
+            const int64_t startX = px, startY = py, endX = qx, endY = qy;
+            if (!ClipToBox(px, py, qx, qy, bandL * 64, bandT * 64, bandR * 64, bandB * 64)) {
+                finish();
+                continue;
+            }
+            if (px != startX || py != startY) finish();
+            if (stroke.Empty()) stroke.Add(static_cast<int32_t>(px), static_cast<int32_t>(py));
+            stroke.Add(static_cast<int32_t>(qx), static_cast<int32_t>(qy));
+            if (qx != endX || qy != endY) finish();
             continue;
         }
         const double ax = a.x + 0.5, ay = a.y + 0.5;

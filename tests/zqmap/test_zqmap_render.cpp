@@ -128,7 +128,7 @@ TEST(ZqmapRender, SampleFrameShowsTheRiverInWaterColourAndRoadsAlongTheirLines) 
 
     // The composed picture carries the attribution in the bottom-right
     // corner, and the map's own frame stays untouched for the next scroll.
-    const CGraphics picture = zqmap::FrameWriter::Compose(map);
+    const CGraphics picture = zqmap::FrameWriter::Compose(map, "\u00A9 OpenStreetMap contributors");
     int dark = 0;
     for (int y = 460; y < 480; ++y)
         for (int x = 620; x < 800; ++x)
@@ -273,7 +273,7 @@ TEST(ZqmapRender, LabelsKeepClearOfTheAttributionBox) {
     MapScene scene(*tiles, zqmaptest::SampleTiles::DayStyle(), "en");
     CZQMapObject map(800, 480);  // only to build the elements in order
     scene.Install(map);
-    const CZQRect box = zqmap::FrameWriter::AttributionBox(800, 480);
+    const CZQRect box = zqmap::FrameWriter::AttributionBox(800, 480, "\u00A9 OpenStreetMap contributors");
     ASSERT_FALSE(box.IsEmpty());
     ASSERT_EQ(box.right, 799);
     ASSERT_EQ(box.bottom, 479);
@@ -394,20 +394,27 @@ TEST(ZqmapRender, WorldBoxHoldsItsBoxAndNeverWraps) {
     EXPECT_TRUE(a.Meets(zqmap::WorldBox()));
 }
 
-// The integer keys the strip runs compare order exactly as the doubles do,
-// across signs, zeros of both signs, tiny and huge magnitudes.
-TEST(ZqmapRender, OrderKeysOrderLikeTheirDoubles) {
+// The integer keys the strip runs compare never order two doubles the wrong
+// way round, across signs, zeros of both signs, tiny and huge magnitudes,
+// and tell apart values a millionth apart.
+TEST(ZqmapRender, OrderKeysNeverReverseTheirDoubles) {
     struct Keys : zqmap::MapLayerElement {
-        static int64_t Of(double v) { return OrderKey(v); }
+        static int32_t Of(double v) { return OrderKey(v); }
     };
     const double inf = std::numeric_limits<double>::infinity();
     const double values[] = {-inf, -1e300, -180.0, -13.749, -1.0, -1e-300, -4.9e-324, -0.0, 0.0, 4.9e-324,
                              1e-300, 1.0, 13.749, 100.4935, 100.49350000000001, 180.0, 1e300, inf};
     for (double a : values)
         for (double b : values) {
-            EXPECT_EQ(Keys::Of(a) < Keys::Of(b), a < b) << a << " " << b;
-            EXPECT_EQ(Keys::Of(a) == Keys::Of(b), a == b) << a << " " << b;
+            if (a < b) {
+                EXPECT_LE(Keys::Of(a), Keys::Of(b)) << a << " " << b;
+            }
+            if (a == b) {
+                EXPECT_EQ(Keys::Of(a), Keys::Of(b)) << a << " " << b;
+            }
         }
+    for (double v : {-180.0, -56.1645, -34.9011, 13.749, 100.4935})
+        EXPECT_LT(Keys::Of(v), Keys::Of(v + std::fabs(v) * 4e-6)) << v;
 }
 
 // A scrolled frame's integer test skips a feature only when nothing it can

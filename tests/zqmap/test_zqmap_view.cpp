@@ -234,7 +234,7 @@ CGraphics DefaultFrame(const std::string& sample, int w, int h) {
     settings.loaderThread = false;
     zqmap::TileStore store(zqmap::TileSource::Open(sample), settings);
     zqmap::MapScene scene(store, zqmaptest::SampleTiles::DayStyle(), "en");
-    scene.KeepClear(zqmap::FrameWriter::AttributionBox(w, h));
+    scene.KeepClear(zqmap::FrameWriter::AttributionBox(w, h, "\u00A9 OpenStreetMap contributors"));
     ZQ_Common::CZQMapObject map(w, h);
     scene.Install(map);
     zqmap::ViewSettings v;
@@ -244,7 +244,7 @@ CGraphics DefaultFrame(const std::string& sample, int w, int h) {
     std::ostringstream warnings;
     zqmap::LoadView(map, store, warnings);
     map.Draw(0, 0, scene.Background(map));
-    CGraphics picture = zqmap::FrameWriter::Compose(map);
+    CGraphics picture = zqmap::FrameWriter::Compose(map, "\u00A9 OpenStreetMap contributors");
     scene.Remove(map);
     return picture;
 }
@@ -659,12 +659,13 @@ TEST(ZqmapView, AStyleOrAViewThatLeavesTheScreenBlankIsWarnedOfOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys + (c.view.center.x == 0 ? " outside" : " inside"));
-        zqmap::TileStore store(zqmap::TileSource::Open(zqmaptest::FixtureTiles::Folder()), settings);
+        zqmap::StyleSources sources(std::unique_ptr<zqmap::TileStore>(
+            new zqmap::TileStore(zqmap::TileSource::Open(zqmaptest::FixtureTiles::Folder()), settings)));
         zqmap::ViewSession::Options options;
         options.waitForTiles = true;
         options.styles = {qa};
         std::ostringstream out, err;
-        zqmap::ViewSession session(store, fixture, "en", c.view, 240, 160, options, out, err);
+        zqmap::ViewSession session(sources, fixture, "en", c.view, 240, 160, options, out, err);
         KeyScript screen(c.keys);
         EXPECT_EQ(session.Run(screen), 0);
         const std::string e = err.str();

@@ -46,6 +46,7 @@ const char* TypeOf(const StyleProperty& p) {
     if (p.layers & StyleProperty::Fill) return "fill";
     if (p.layers & StyleProperty::Symbol) return "symbol";
     if (p.layers & StyleProperty::Circle) return "circle";
+    if (p.layers & StyleProperty::Raster) return "raster";
     return "background";
 }
 
@@ -135,6 +136,12 @@ TEST(StyleTables, EveryPropertyReadsItsDefaultWhenAbsentOrWhenItsValueIsNothing)
         {"circle-opacity", "1"},
         {"circle-stroke-width", "0"},
         {"circle-stroke-color", R"("#000000")"},
+        {"raster-opacity", "1"},
+        {"raster-hue-rotate", "0"},
+        {"raster-brightness-min", "0"},
+        {"raster-brightness-max", "1"},
+        {"raster-saturation", "0"},
+        {"raster-contrast", "0"},
         {"visibility", R"("visible")"},
     };
     const TextFeature bare;

@@ -9,7 +9,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "PixelColour.h"
 
 namespace ZQ_Common {
 namespace Draw2DInternal {
@@ -30,8 +29,18 @@ struct SpanTarget {
     uint32_t colour;
 };
 
+// a × f / 255 for the two channels in bits 0–7 and 16–23 of x at once, with
+// Mul255's rounding (pixman's UN8x4_MUL_UN8, two channels per word).
+inline uint32_t Mul255Pair(uint32_t x, uint32_t f) {
+    uint32_t t = (x & 0x00FF00FFu) * f + 0x00800080u;
+    t = ((t >> 8) & 0x00FF00FFu) + t;
+    return (t >> 8) & 0x00FF00FFu;
+}
+
 // Blends one row's spans: coverage c of the colour over the pixel, with
 // pixman's rounding. Full coverage of an opaque colour writes it outright.
+// The colour and the surface are premultiplied, so no channel of the sum
+// exceeds 255 and two channels share each multiplication.
 void BlendSpans(int y, int count, const FT_Span* spans, void* user) {
     const SpanTarget& t = *static_cast<const SpanTarget*>(user);
     uint32_t* row = reinterpret_cast<uint32_t*>(t.target->data + static_cast<ptrdiff_t>(y) * t.target->stride);
@@ -44,9 +53,12 @@ void BlendSpans(int y, int count, const FT_Span* spans, void* user) {
             for (unsigned i = 0; i < len; ++i) p[i] = colour;
             continue;
         }
-        uint32_t src = 0;
-        for (int shift = 0; shift < 32; shift += 8) src |= PixelColour::Mul255((colour >> shift) & 0xFFu, cov) << shift;
-        for (unsigned i = 0; i < len; ++i) p[i] = PixelColour::Over(src, p[i]);
+        const uint32_t src = Mul255Pair(colour, cov) | (Mul255Pair(colour >> 8, cov) << 8);
+        const uint32_t keep = 255 - (src >> 24);
+        for (unsigned i = 0; i < len; ++i) {
+            const uint32_t d = p[i];
+            p[i] = src + (Mul255Pair(d, keep) | (Mul255Pair(d >> 8, keep) << 8));
+        }
     }
 }
 

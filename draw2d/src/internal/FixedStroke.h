@@ -20,7 +20,7 @@ namespace Draw2DInternal {
 ///
 /// Coverage is blended here, span by span, rather than through pixman: a
 /// span of one solid colour is a multiply-add per channel, less than one
-/// pixman call costs to set up. The rounding is pixman's (Mul255), so an
+/// pixman call costs to set up. The rounding is pixman's, so an
 /// opaque span at full coverage writes the colour's exact word.
 ///
 /// One per surface: it owns a FreeType library instance, its stroker and the

@@ -52,6 +52,14 @@ void FillLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
     const bool translucent = layer.Set(StyleProperty::FillPattern) || layer.Set(StyleProperty::FillOpacity) ||
                              colour.FeatureDependent() || colour.ZoomDependent() ||
                              layer.Colour(StyleProperty::FillColor, c).a < 1;
+    // A pattern of the layer's own the sprite lacks is named at once (one
+    // that depends on the feature when a feature names it).
+    const zqstyle::StyleExpression& pattern = layer.Get(StyleProperty::FillPattern);
+    if (layer.Set(StyleProperty::FillPattern) && !pattern.FeatureDependent() && !pattern.ZoomDependent()) {
+        const std::string name = layer.Text(StyleProperty::FillPattern, c);
+        double r, g, b, a;
+        if (!name.empty() && !scene.Sprites().MeanColour(name, r, g, b, a)) MissingPattern(name);
+    }
     if (!translucent) return;
     m_cut.resize(m_refs.size());
     for (size_t r = 0; r < m_refs.size(); ++r) {
@@ -64,6 +72,11 @@ void FillLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
             m_cut[r].push_back(std::move(paths));
         }
     }
+}
+
+void FillLayerElement::MissingPattern(const std::string& name) {
+    if (!m_missing.insert(name).second) return;
+    m_scene->Warn("layer '" + m_style->id + "' fill-pattern: '" + name + "' is not in the sprite; its areas are not drawn");
 }
 
 void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
@@ -89,12 +102,21 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
         StyleColour col = style.Colour(StyleProperty::FillColor, at, f);
         image = nullptr;
         patternOpacity = a;
+        bool missing = false;
         if (patterned) {
             const std::string name = style.Text(StyleProperty::FillPattern, at, f);
-            if (!name.empty()) image = m_scene->Sprites().Icon(name);
-            if (image) col = StyleColour(0, 0, 0, 1);
+            if (!name.empty()) {
+                image = m_scene->Sprites().Icon(name);
+                if (image) {
+                    col = StyleColour(0, 0, 0, 1);
+                } else {
+                    // An image the sprite lacks leaves the area unpainted, never in fill-color.
+                    missing = true;
+                    MissingPattern(name);
+                }
+            }
         }
-        draw = a > 0 && col.a > 0 && (!image || (image->Width() > 0 && image->Height() > 0));
+        draw = a > 0 && col.a > 0 && !missing && (!image || (image->Width() > 0 && image->Height() > 0));
         fill = col.ToZQ(a);
         // Without a colour of its own the outline is the fill's.
         line = outlined ? outline.Colour(at, f, col).ToZQ(a) : fill;

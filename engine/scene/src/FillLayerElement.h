@@ -1,6 +1,9 @@
 // A fill layer: areas as filled polygons.
 #pragma once
 
+#include <set>
+#include <string>
+
 #include "StyleLayerElement.h"
 
 namespace zqmap {
@@ -12,7 +15,8 @@ namespace zqmap {
 /// the colour (PatternPolygon, at `fill-opacity`), at the sheet's pixel
 /// ratio, laid from the tile pyramid's origin so that neighbouring areas
 /// and tiles continue one another's pattern (in perspective the renderer
-/// draws its mean colour). `fill-translate` moves the areas by pixels of the flat picture,
+/// draws its mean colour); a pattern the sprite lacks leaves the area
+/// unpainted (one warning per image, naming it). `fill-translate` moves the areas by pixels of the flat picture,
 /// with the map (the `map` anchor; `viewport` is taken as `map`).
 /// Areas under a pixel across are left out, and after a scroll so is every
 /// area whose part on the surface the scroll copy covers.
@@ -30,6 +34,9 @@ protected:
     bool Draws(const TileFeature& f) const override { return f.type == TileFeature::Polygon; }
 
 private:
+    /// Warns, once per image, that the sprite lacks it.
+    void MissingPattern(const std::string& name);
+    std::set<std::string> m_missing;
     /// [ref][feature] → the feature's fill paths cut to its tile (translucent layers only).
     std::vector<std::vector<std::vector<TileFeature::Path>>> m_cut;
     /// A ring moved by fill-translate, reused from feature to feature.

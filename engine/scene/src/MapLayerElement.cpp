@@ -6,11 +6,11 @@
 
 namespace zqmap {
 
-void MapLayerElement::Attach(MapScene& scene, const std::string& layer) {
+void MapLayerElement::Attach(MapScene& scene, const std::string& layer, const std::string& source) {
     m_scene = &scene;
     m_layer = layer;
     m_refs.clear();
-    for (const DecodedTile* t : scene.FrameTiles()) {
+    for (const DecodedTile* t : scene.FrameTiles(source)) {
         const TileLayer* l = t->Layer(layer);
         if (!l || l->features.empty()) continue;
         LayerRef ref{t, l, l->features.front().bounds, WorldBox::Empty()};

@@ -22,8 +22,10 @@ class MapScene;
 /// tiles outside the view before it looks at single features.
 class MapLayerElement : public ZQ_Common::CZQDisplayElementBase {
 public:
-    /// Binds the element; called once, before the element is added to a map.
-    virtual void Attach(MapScene& scene, const std::string& layer);
+    /// Binds the element to `layer` of the frame tiles of style source
+    /// `source` (any, for a fixed tile set or a stand-in store); called
+    /// before the element is added to a map, and again when the tiles change.
+    virtual void Attach(MapScene& scene, const std::string& layer, const std::string& source = "");
 
     const std::string& LayerName() const { return m_layer; }
 
@@ -77,14 +79,16 @@ protected:
 
     /// Calls draw(points, count) for every run of consecutive segments of
     /// `path` whose bounding box meets one of the `n` rectangles (at most
-    /// two: the strips a scroll uncovered). The coordinates are compared as
-    /// integers (OrderKey), which a processor without a floating-point unit
-    /// does without a library call: a scrolled frame tests every segment of
-    /// the features that reach into a strip.
+    /// two: the strips a scroll uncovered), or comes within a few millionths
+    /// of one (a run drawn a little longer only draws more outside the
+    /// strips, which the renderer's clip drops). The coordinates are compared
+    /// as 32-bit integers (OrderKey): a processor without a floating-point
+    /// unit does that without a library call, and a scrolled frame tests
+    /// every segment of the features that reach into a strip.
     template <class Draw>
     static void NearRuns(const TileFeature::Path& path, const ZQ_Common::CZQRectDouble* rects, int n, Draw draw) {
         if (path.size() < 2 || n <= 0) return;
-        int64_t box[2][4];
+        int32_t box[2][4];
         if (n > 2) n = 2;
         for (int k = 0; k < n; ++k) {
             box[k][0] = OrderKey(rects[k].minX);
@@ -93,10 +97,10 @@ protected:
             box[k][3] = OrderKey(rects[k].maxY);
         }
         size_t start = path.size();
-        int64_t ax = OrderKey(path[0].x), ay = OrderKey(path[0].y);
+        int32_t ax = OrderKey(path[0].x), ay = OrderKey(path[0].y);
         for (size_t i = 1; i < path.size(); ++i) {
-            const int64_t bx = OrderKey(path[i].x), by = OrderKey(path[i].y);
-            const int64_t x0 = std::min(ax, bx), x1 = std::max(ax, bx), y0 = std::min(ay, by), y1 = std::max(ay, by);
+            const int32_t bx = OrderKey(path[i].x), by = OrderKey(path[i].y);
+            const int32_t x0 = std::min(ax, bx), x1 = std::max(ax, bx), y0 = std::min(ay, by), y1 = std::max(ay, by);
             bool visible = false;
             for (int k = 0; k < n && !visible; ++k)
                 visible = x1 >= box[k][0] && x0 <= box[k][2] && y1 >= box[k][1] && y0 <= box[k][3];
@@ -111,14 +115,18 @@ protected:
         if (start != path.size()) draw(&path[start], path.size() - start);
     }
 
-    /// An integer that orders like the double it comes from, for finite
-    /// values and infinities (−0 and +0 alike): the bits of a non-negative
-    /// double already order as an integer, a negative one's magnitude
-    /// reversed.
-    static int64_t OrderKey(double v) {
-        int64_t bits;
+    /// An integer that never orders two doubles the wrong way round, for
+    /// finite values and infinities (−0 and +0 alike): the upper word of the
+    /// bits (sign, exponent and 20 bits of the fraction, a relative step of
+    /// about a millionth), whose order is the double's for a non-negative
+    /// value and the reverse for a negative one. Values that close may get
+    /// equal keys, so a test on keys lets through what it must and a little
+    /// more.
+    static int32_t OrderKey(double v) {
+        uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
-        return bits >= 0 ? bits : -(bits & INT64_MAX);
+        const int32_t high = static_cast<int32_t>(static_cast<uint32_t>(bits >> 32));
+        return high >= 0 ? high : -(high & INT32_MAX);
     }
 
     /// True for a point feature that lies in its own tile rather than in the

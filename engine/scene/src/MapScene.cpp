@@ -10,10 +10,12 @@
 #include "FrameSetupElement.h"
 #include "HorizonElement.h"
 #include "LineLayerElement.h"
+#include "RasterLayerElement.h"
 #include "MapSceneParts.h"
 #include "StyleLayerElement.h"
 #include "SymbolLayerElement.h"
 #include "ZQ_Common/Scene/RouteElement.h"
+#include "ZQ_Common/Scene/StyleSources.h"
 #include "ZQ_Common/Tiles/FrameZoom.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 
@@ -34,11 +36,36 @@ MapScene::MapScene(const TileSet& tiles, const zqstyle::StyleDocument& style, co
     : MapScene(style, lang) {
     m_tiles = &tiles;
     for (const DecodedTile& t : tiles.Tiles()) m_frameTiles.push_back(&t);
+    LoadSprite("");
 }
 
 MapScene::MapScene(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang)
     : MapScene(style, lang) {
     m_store = &store;
+    m_sourceTiles.resize(1);
+    m_sourceTiles[0].store = &store;
+    LoadSprite("");
+}
+
+MapScene::MapScene(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang)
+    : MapScene(style, lang) {
+    m_store = sources.Primary();
+    m_standIn = sources.StandIn();
+    for (const StyleSources::Entry& e : sources.Entries()) {
+        SourceTiles t;
+        t.store = e.store.get();
+        t.geojson = e.geojson != nullptr;
+        m_sourceTiles.push_back(t);
+    }
+    // Which store serves each source the style names.
+    for (const zqstyle::StyleDocument::Source& s : style.Sources()) {
+        const TileStore* store = sources.For(s.name);
+        for (size_t k = 0; k < m_sourceTiles.size(); ++k)
+            if (m_sourceTiles[k].store == store) m_bySource[s.name] = k;
+    }
+    for (const std::string& w : sources.Warnings()) Warn(w);
+    const std::string sprite = style.Sprite().compare(0, 8, "local://") == 0 ? sources.Resolve(style.Sprite()) : "";
+    LoadSprite(sprite);
 }
 
 MapScene::MapScene(const zqstyle::StyleDocument& style, const std::string& lang)
@@ -51,14 +78,37 @@ MapScene::MapScene(const zqstyle::StyleDocument& style, const std::string& lang)
     m_factory.Register("line", &Create<LineLayerElement>);
     m_factory.Register("symbol", &Create<SymbolLayerElement>);
     m_factory.Register("circle", &Create<CircleLayerElement>);
-    if (!style.Sprite().empty()) {
-        const std::string base = zqstyle::SpriteSheet::Resolve(style.Sprite(), style.Directory());
+    m_factory.Register("raster", &Create<RasterLayerElement>);
+}
+
+void MapScene::LoadSprite(const std::string& resolved) {
+    if (!m_style.Sprite().empty()) {
+        const std::string base =
+            resolved.empty() ? zqstyle::SpriteSheet::Resolve(m_style.Sprite(), m_style.Directory()) : resolved;
         std::string error;
         std::vector<std::string> warnings;
-        if (!m_sprites.Load(base, 1, error, warnings)) Warn("sprite '" + style.Sprite() + "': " + error + "; its icons are not drawn");
+        if (!m_sprites.Load(base, 1, error, warnings))
+            Warn("sprite '" + m_style.Sprite() + "': " + error + "; its icons are not drawn");
         for (const std::string& w : warnings) Warn(w);
     }
     m_parts->symbols.AddTo(m_sprites);
+}
+
+const std::vector<const DecodedTile*>& MapScene::FrameTiles(const std::string& source) const {
+    if (m_tiles || m_sourceTiles.empty()) return m_frameTiles;
+    if (m_standIn) return m_sourceTiles.front().tiles;
+    auto it = m_bySource.find(source);
+    if (it != m_bySource.end()) return m_sourceTiles[it->second].tiles;
+    static const std::vector<const DecodedTile*> none;
+    return none;
+}
+
+std::string MapScene::TileLayerName(const zqstyle::StyleLayer& layer) const {
+    if (!m_standIn) {
+        auto it = m_bySource.find(layer.source);
+        if (it != m_bySource.end() && m_sourceTiles[it->second].geojson) return "";
+    }
+    return layer.sourceLayer;
 }
 
 MapScene::~MapScene() {}
@@ -152,8 +202,13 @@ unsigned long MapScene::Background(const zqstyle::StyleContext& c) const {
 }
 
 void MapScene::Rebind() {
+    for (SourceTiles& s : m_sourceTiles) {
+        s.tiles.clear();
+        for (const auto& t : s.store->Tiles()) s.tiles.push_back(t.get());
+    }
     m_frameTiles.clear();
-    for (const auto& t : m_store->Tiles()) m_frameTiles.push_back(t.get());
+    for (const SourceTiles& s : m_sourceTiles)
+        if (s.store == m_store) m_frameTiles = s.tiles;
     m_order.front()->Attach(*this, "");
     for (StyleLayerElement* e : m_layers) e->Bind(*this, *e->Layer());
     m_labelsStale = true;
@@ -169,8 +224,10 @@ void MapScene::BeginFrame(ZQ_Common::CZQMapRender* render) {
     // whenever the frame's tiles change, before any of them draws, and in a
     // scene's first frame (a store that another scene already used, as when
     // the style changes, may report no change).
-    const bool changed = m_store && m_store->BeginFrame(view, m_parts->window.Mode3D(), m_parts->window.Scrolled());
-    if (changed || (m_store && !m_storeBound)) Rebind();
+    bool changed = false;
+    for (SourceTiles& s : m_sourceTiles)
+        if (s.store->BeginFrame(view, m_parts->window.Mode3D(), m_parts->window.Scrolled())) changed = true;
+    if (changed || (!m_sourceTiles.empty() && !m_storeBound)) Rebind();
     // In perspective the world placement is made north-up: a drive turns
     // the map every frame, and placing every label again each time cost
     // more than the rest of the frame; there the per-frame screen placer

@@ -11,7 +11,7 @@ namespace zqmap {
 
 void StyleLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
     m_style = &layer;
-    Attach(scene, layer.sourceLayer);
+    Attach(scene, scene.TileLayerName(layer), layer.source);
     m_zoomFilter = layer.filter.ZoomDependent();
     const zqstyle::StyleContext anyZoom = scene.ContextAt(0);
     std::vector<FeatureList> last = std::move(m_features);

@@ -1,5 +1,7 @@
 #include "ZQ_Common/Style/StyleDocument.h"
 
+#include <algorithm>
+
 #include "JsonReader.h"
 #include "JsonRelease.h"
 
@@ -26,6 +28,7 @@ StyleLayer::Type TypeOf(const std::string& t) {
     if (t == "line") return StyleLayer::Line;
     if (t == "symbol") return StyleLayer::Symbol;
     if (t == "circle") return StyleLayer::Circle;
+    if (t == "raster") return StyleLayer::Raster;
     return StyleLayer::Other;
 }
 
@@ -36,6 +39,7 @@ int LayerBit(StyleLayer::Type t) {
         case StyleLayer::Line: return StyleProperty::Line;
         case StyleLayer::Symbol: return StyleProperty::Symbol;
         case StyleLayer::Circle: return StyleProperty::Circle;
+        case StyleLayer::Raster: return StyleProperty::Raster;
         default: return 0;
     }
 }
@@ -118,12 +122,25 @@ StyleDocument StyleDocument::Read(const std::string& text, const std::string& na
                 if (v.contains("tiles") && v["tiles"].is_array())
                     for (const json& t : v["tiles"])
                         if (t.is_string()) s.tiles.push_back(t.get<std::string>());
+                if (v.contains("attribution") && v["attribution"].is_string())
+                    s.attribution = v["attribution"].get<std::string>();
+                if (v.contains("scheme") && v["scheme"].is_string()) s.scheme = v["scheme"].get<std::string>();
+                if (v.contains("data")) {
+                    s.dataInline = !v["data"].is_string();
+                    s.data = s.dataInline ? v["data"].dump() : v["data"].get<std::string>();
+                }
+                if (v.contains("buffer") && v["buffer"].is_number()) s.buffer = v["buffer"].get<double>();
+                if (v.contains("tolerance") && v["tolerance"].is_number()) s.tolerance = v["tolerance"].get<double>();
+                if (v.contains("tileSize") && v["tileSize"].is_number_integer())
+                    s.tileSize = v["tileSize"].get<int>();
                 for (const char* key : {"minzoom", "maxzoom"}) {
                     if (!v.contains(key) || !v[key].is_number()) continue;
                     const double z = v[key].get<double>();
                     const int whole = z >= 0 && z <= 24 ? static_cast<int>(z) : (z > 24 ? 24 : 0);
                     (key[1] == 'i' ? s.minZoom : s.maxZoom) = whole;
                 }
+                // The style specification's default for GeoJSON sources.
+                if (s.type == "geojson" && !(v.contains("maxzoom") && v["maxzoom"].is_number())) s.maxZoom = 18;
             }
             d.m_sources.push_back(s);
         }
@@ -182,7 +199,12 @@ StyleDocument StyleDocument::Read(const std::string& text, const std::string& na
         }
         if (const json* s = member("source"); s && s->is_string()) layer.source = s->get<std::string>();
         if (const json* s = member("source-layer"); s && s->is_string()) layer.sourceLayer = s->get<std::string>();
-        if (layer.type != StyleLayer::Background && layer.sourceLayer.empty()) {
+        // A GeoJSON source holds one layer: its layers name none.
+        const bool geojson = std::any_of(d.m_sources.begin(), d.m_sources.end(), [&](const Source& src) {
+            return src.name == layer.source && src.type == "geojson";
+        });
+        if (layer.type != StyleLayer::Background && layer.type != StyleLayer::Raster && layer.sourceLayer.empty() &&
+            !geojson) {
             d.Warn(at + ": no 'source-layer'; skipped");
             continue;
         }

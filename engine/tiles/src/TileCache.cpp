@@ -29,6 +29,7 @@ TileCache::TileCache(size_t budgetBytes) : m_budget(budgetBytes) {}
 
 size_t TileCache::SizeOf(const DecodedTile& t) {
     size_t s = Block(sizeof(DecodedTile)) + Heap(t.origin) + Heap(t.layers);
+    if (t.image) s += Block(sizeof(ZQ_Common::CPixelBuffer)) + Block(static_cast<size_t>(t.image->Stride()) * t.image->Height());
     for (const TileLayer& l : t.layers) {
         s += Heap(l.name) + Heap(l.features);
         for (const TileFeature& f : l.features) {
@@ -103,6 +104,10 @@ void TileCache::Hold(const std::vector<TileId>& ids) {
     for (const TileId& id : ids) m_held.insert(KeyOf(id));
     for (const Key& key : m_held) mark(key, true);
     Trim(0);
+}
+
+void TileCache::Clear() {
+    while (!m_lru.empty()) Erase(m_lru.begin());
 }
 
 std::vector<std::pair<std::shared_ptr<const DecodedTile>, size_t>> TileCache::HeldTiles() const {

@@ -47,6 +47,8 @@ public:
     /// Replaces the held addresses with `ids` (cached or not yet), then
     /// evicts what no longer fits the budget.
     void Hold(const std::vector<TileId>& ids);
+    /// Forgets every entry (the held addresses stay held).
+    void Clear();
 
     size_t Bytes() const { return m_bytes; }
     /// Bytes of the cached entries at held addresses.

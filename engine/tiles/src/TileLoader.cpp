@@ -36,6 +36,19 @@ TileLoader::Result TileLoader::Load(const TileId& id) {
     r.id = id;
     RawTile raw;
     std::string error;
+    if (m_source->Decodes()) {
+        // Features cut into tiles by the source itself (GeoJSON).
+        auto tile = std::make_shared<DecodedTile>();
+        const TileSource::ReadStatus status = m_source->ReadDecoded(id, *tile, error);
+        raw.origin = tile->origin;
+        if (status == TileSource::Absent) return r;
+        if (status == TileSource::Found) {
+            r.kind = Result::Loaded;
+            r.bytes = TileCache::SizeOf(*tile);
+            r.tile = std::move(tile);
+            return r;
+        }
+    }
     auto broken = [&](const std::string& problem) {
         r.kind = Result::Broken;
         TileEvent e;
@@ -45,6 +58,7 @@ TileLoader::Result TileLoader::Load(const TileId& id) {
         r.events.push_back(e);
         return r;
     };
+    if (m_source->Decodes()) return broken(error);
     const TileSource::ReadStatus status = m_source->ReadTile(TileCover::Wrap(id), raw, error);
     if (status == TileSource::Absent) return r;
     if (status == TileSource::Broken) return broken(error);
@@ -73,6 +87,7 @@ bool TileLoader::LoadOne(std::unique_lock<std::mutex>& lock) {
     m_queue.pop_front();
     m_busy = true;
     m_inFlight = id;
+    const uint64_t epoch = m_epoch;
     lock.unlock();
     Result r;
     try {
@@ -87,6 +102,7 @@ bool TileLoader::LoadOne(std::unique_lock<std::mutex>& lock) {
         f.problem = e.what();
         r.events.push_back(f);
     }
+    r.epoch = epoch;
     const bool failed = r.kind == Result::SourceFailed;
     // Delivered while still in flight, so that the owner, which queues under
     // its own lock, never asks for it again in between.
@@ -98,6 +114,12 @@ bool TileLoader::LoadOne(std::unique_lock<std::mutex>& lock) {
         m_queue.clear();
     }
     return true;
+}
+
+uint64_t TileLoader::Restart() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.clear();
+    return ++m_epoch;
 }
 
 size_t TileLoader::Pump(std::chrono::microseconds budget, size_t maxTiles) {

@@ -47,6 +47,8 @@ public:
         size_t bytes = 0;
         /// Broken and lost features of a loaded tile; the failure.
         std::vector<TileEvent> events;
+        /// Restart's count when the tile was taken off the queue.
+        uint64_t epoch = 0;
     };
     typedef std::function<void(Result&&)> Deliver;
 
@@ -65,6 +67,10 @@ public:
     size_t Pump(std::chrono::microseconds budget, size_t maxTiles);
     /// Returns when everything queued is loaded (without a thread: loads it).
     void WaitIdle();
+    /// Empties the queue and counts a restart, which the results of tiles
+    /// taken off the queue from then on carry (Result::epoch): the owner
+    /// drops what was read before. Returns the new count.
+    uint64_t Restart();
     bool Threaded() const { return m_thread.joinable(); }
 
 private:
@@ -85,6 +91,7 @@ private:
     bool m_busy = false;
     TileId m_inFlight;
     bool m_failed = false;
+    uint64_t m_epoch = 0;
     bool m_stop = false;
     std::thread m_thread;
 };

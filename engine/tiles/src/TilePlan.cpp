@@ -17,7 +17,7 @@ TilePlan::TilePlan(const Settings& settings) : m_settings(settings) {}
 
 int TilePlan::TileZoom(double viewZoom) const {
     // A view zoom a hair below a whole number is that number: scales carry rounding.
-    const double want = std::isfinite(viewZoom) ? std::floor(viewZoom + 1e-6) : 0.0;
+    const double want = std::isfinite(viewZoom) ? std::floor(viewZoom + m_settings.zoomOffset + 1e-6) : 0.0;
     int z = m_settings.zooms.front();
     for (int held : m_settings.zooms)
         if (held <= want) z = held;

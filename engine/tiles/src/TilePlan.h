@@ -32,6 +32,8 @@ public:
         int prefetch = 1;
         size_t maxTiles = 128;
         int margin = 48;
+        /// Added to the view's zoom before the tile zoom is chosen (TileStore::Settings).
+        int zoomOffset = 0;
     };
     /// What one view needs.
     struct Addresses {
@@ -75,6 +77,9 @@ public:
     const std::vector<std::shared_ptr<const DecodedTile>>& Tiles() const { return m_frame; }
     /// The frame's own tiles, which it keeps until they next change.
     const std::map<TileId, Tile>& Kept() const { return m_kept; }
+    /// Lets go of the frame's own tiles (their data changed): the next
+    /// Commit changes the frame, to nothing until they are loaded again.
+    void Forget() { m_kept.clear(); }
     uint64_t Generation() const { return m_generation; }
     /// The last frame was a scroll and a tile joined it over ground already
     /// on screen.

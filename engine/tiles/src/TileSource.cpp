@@ -18,6 +18,11 @@ TileSource::TileSource(const std::string& path) : m_path(path) {}
 
 TileSource::~TileSource() {}
 
+TileSource::ReadStatus TileSource::ReadDecoded(const TileId&, DecodedTile& tile, std::string&) {
+    tile.origin = m_path;
+    return Absent;
+}
+
 std::unique_ptr<TileSource> TileSource::Open(const std::string& path) {
     if (path.empty()) throw ZqmapError(ZqmapError::Usage, "no tile path given");
     struct stat st {};

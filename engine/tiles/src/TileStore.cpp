@@ -32,6 +32,8 @@ struct __attribute__((visibility("hidden"))) TileStore::Impl {
     std::vector<TileEvent> events;
     std::string failure;
     Stats stats;
+    /// Reloads so far: what the loader read before the last one is dropped.
+    uint64_t epoch = 0;
 
     // Last: stopped (and its thread joined) before the rest goes.
     std::unique_ptr<TileLoader> loader;
@@ -79,6 +81,7 @@ void TileStore::Impl::Queue(const TilePlan::Addresses& a, bool prefetch) {
 
 void TileStore::Impl::Deliver(TileLoader::Result&& r) {
     std::lock_guard<std::mutex> lock(mutex);
+    if (r.epoch != epoch) return;  // read before a Reload
     events.insert(events.end(), r.events.begin(), r.events.end());
     if (r.kind == TileLoader::Result::SourceFailed) {
         // The source itself failed: nothing more will load.
@@ -140,6 +143,7 @@ TileStore::TileStore(std::unique_ptr<TileSource> source, const Settings& setting
     p.prefetch = settings.prefetch;
     p.maxTiles = settings.maxTiles;
     p.margin = settings.margin;
+    p.zoomOffset = settings.zoomOffset;
     s.plan.reset(new TilePlan(p));
     TileLoader::Decoder decoder = settings.decoder;
     if (!decoder)
@@ -198,6 +202,19 @@ size_t TileStore::Pump(std::chrono::microseconds budget, size_t maxTiles) {
 }
 
 void TileStore::WaitIdle() { m_impl->loader->WaitIdle(); }
+
+void TileStore::Reload() {
+    Impl& s = *m_impl;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.epoch = s.loader->Restart();
+        s.cache.Clear();
+        s.unkept.clear();
+    }
+    // The frame's tiles stay alive until the next BeginFrame replaces them
+    // (the elements point into them until they are bound again).
+    s.plan->Forget();
+}
 
 std::vector<TileEvent> TileStore::TakeEvents() {
     std::lock_guard<std::mutex> lock(m_impl->mutex);

@@ -165,8 +165,36 @@ TileStore& CommandSetup::OpenStore(bool loaderThread) {
                 break;
             }
     m_store.reset(new TileStore(TileSource::Open(path), settings));
+    m_primary = m_store.get();
     if (m_viewRead) CompleteView();
     return *m_store;
+}
+
+StyleSources& CommandSetup::OpenSources(bool loaderThread) {
+    StyleSources::Settings settings;
+    settings.store.cacheBytes = static_cast<size_t>(m_line->Integer("cache-mb", 64, 1, 65536)) << 20;
+    settings.store.loaderThread = loaderThread;
+    settings.vector = !m_line->Has("tiles");
+    m_sources.reset(new StyleSources(*m_style, settings));
+    bool unserved = m_sources->Entries().empty() || m_line->Has("tiles");
+    for (const zqstyle::StyleLayer& l : m_style->Layers())
+        for (const zqstyle::StyleDocument::Source& s : m_style->Sources())
+            if (s.name == l.source && s.type == "vector" && !m_sources->For(s.name)) unserved = true;
+    if (unserved) {
+        OpenStore(loaderThread);
+        // zqmap's own sample states no credit in its files; its data is OpenStreetMap's.
+        const std::string sample = InstallPaths::DataDirectory() + "/sample/";
+        const bool isSample = m_store->Path().compare(0, sample.size(), sample) == 0;
+        m_sources->Fill(std::move(m_store), *m_style, isSample ? "\u00A9 OpenStreetMap contributors" : "");
+    } else {
+        m_primary = m_sources->Primary();
+        if (m_viewRead) CompleteView();
+    }
+    if (m_line->Has("attribution")) {
+        const std::string credit = m_line->Text("attribution", "");
+        m_sources->SetCredit(credit == "off" ? "" : credit);
+    }
+    return *m_sources;
 }
 
 void CommandSetup::LoadTiles(TileSet& tiles, std::ostream& err) const {
@@ -195,11 +223,11 @@ ViewSettings CommandSetup::FitBounds(const ZQ_Common::CZQRectDouble& b, const st
 
 void CommandSetup::CompleteView() {
     const CommandLine& cl = *m_line;
-    const SourceInfo& info = m_store->Info();
+    const SourceInfo& info = m_primary->Info();
     const bool hasZoom = cl.Has("zoom") || cl.Has("scale");
     const bool namesView = info.hasCenter && info.centerZoom >= 0;
     if (!m_hasCenter && !hasZoom && !HoldsSample(info) && !namesView && info.hasBounds) {
-        const ViewSettings fit = FitBounds(info.bounds, m_store->Zooms(), m_width, m_height);
+        const ViewSettings fit = FitBounds(info.bounds, m_primary->Zooms(), m_width, m_height);
         m_view.center = fit.center;
         m_view.scale = fit.scale;
     } else {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "ZQ_Common/Scene/StyleSources.h"
 #include "ZQ_Common/Style/StyleDocument.h"
 #include "ZQ_Common/Tiles/TileSet.h"
 #include "ZQ_Common/Tiles/TileStore.h"
@@ -71,7 +72,17 @@ public:
     /// the picture at a zoom the data has; without one of them, the data's
     /// centre (DefaultCenter) or the zoom it names.
     TileStore& OpenStore(bool loaderThread);
-    TileStore& Store() { return *m_store; }
+    /// The store the view is completed from: OpenStore's, or the first
+    /// vector source's of OpenSources.
+    TileStore& Store() { return *m_primary; }
+    /// Opens the style's own sources, each in a store of its own (see
+    /// StyleSources: local vector and raster tiles, GeoJSON; relative paths
+    /// and local:// against the style's folder). When a layer reads a vector
+    /// source that did not open, or with --tiles (which serves every vector
+    /// source), the tiles of OpenStore serve those. The credit drawn is
+    /// --attribution's ("off": none), else the sources' own (the sample's:
+    /// © OpenStreetMap contributors). Completes the view like OpenStore.
+    StyleSources& OpenSources(bool loaderThread);
     /// Decodes every tile into `tiles`, one warning line per skipped tile.
     void LoadTiles(TileSet& tiles, std::ostream& err) const;
 
@@ -94,6 +105,8 @@ private:
     ViewSettings m_view;
     std::optional<zqstyle::StyleDocument> m_style;
     std::unique_ptr<TileStore> m_store;
+    std::unique_ptr<StyleSources> m_sources;
+    TileStore* m_primary = nullptr;
 };
 
 }  // namespace zqmap

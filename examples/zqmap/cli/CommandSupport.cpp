@@ -31,6 +31,8 @@ const Option kCacheMb{"cache-mb", "MB", "memory for decoded tiles, in MiB (defau
 const Option kStyle{"style", "FILE",
                     "a style document (JSON, version 8), or the name of an installed one: day, night, osm-qa, "
                     "bright-v9, basic-v9 (default: day)"};
+const Option kAttribution{"attribution", "TEXT|off",
+                          "the credit in the picture's corner (default: the attribution the sources state; off: none)"};
 const Option kTilt{"tilt", "DEG", "tilt of the perspective view, 20 to 90 degrees (default 30; 90 is flat)"};
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
@@ -50,6 +52,10 @@ bool WantsHelp(const std::vector<std::string>& args) {
 
 void PrintWarnings(const MapScene& scene, std::ostream& err) {
     for (const std::string& w : scene.Warnings()) err << "zqmap: warning: " << scene.Style().File() << ": " << w << "\n";
+}
+
+void LoadView(ZQ_Common::CZQMapObject& map, StyleSources& sources, std::ostream& err) {
+    for (const StyleSources::Entry& e : sources.Entries()) LoadView(map, *e.store, err);
 }
 
 void PrintWarnings(TileStore& store, std::ostream& err) {

@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "ViewSettings.h"
 #include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Scene/StyleSources.h"
 #include "ZQ_Common/Style/StyleDocument.h"
 #include "ZQ_Common/Tiles/TileSet.h"
 #include "ZQ_Common/Tiles/TileStore.h"
@@ -17,7 +18,7 @@ namespace zqmap {
 typedef CommandLine::Option Option;
 
 /// Options several commands take, with one wording each.
-extern const Option kTiles, kCenter, kZoom, kScale, kSize, kRotate, kLang, kTilt, kCacheMb, kStyle;
+extern const Option kTiles, kCenter, kZoom, kScale, kSize, kRotate, kLang, kTilt, kCacheMb, kStyle, kAttribution;
 
 double Milliseconds(std::chrono::steady_clock::duration d);
 bool Exists(const std::string& path);
@@ -31,6 +32,8 @@ void PrintWarnings(const MapScene& scene, std::ostream& err);
 /// interactive host would not wait. Throws a data error when the view has
 /// tiles but none of them decodes.
 void LoadView(ZQ_Common::CZQMapObject& map, TileStore& store, std::ostream& err);
+/// The same for every store of the sources.
+void LoadView(ZQ_Common::CZQMapObject& map, StyleSources& sources, std::ostream& err);
 /// Prints and forgets the store's warnings.
 void PrintWarnings(TileStore& store, std::ostream& err);
 /// The data's default centre: the sample's river when the source's

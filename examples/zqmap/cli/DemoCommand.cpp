@@ -10,7 +10,8 @@ namespace zqmap {
 
 const std::vector<Option>& DemoOptions() {
     static const std::vector<Option> o = {kTiles, kSize, kLang, kStyle, kCacheMb,
-                                          {"out", "DIR", "folder for all the pictures, made inside a folder that exists (default out)"}};
+                                          {"out", "DIR", "folder for all the pictures, made inside a folder that exists (default out)"},
+                                          kAttribution};
     return o;
 }
 
@@ -27,21 +28,21 @@ int Demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     setup.ReadView(15);
     const zqstyle::StyleDocument& style = setup.LoadStyle(err);
     // The checked pan needs tiles that load only between its steps.
-    TileStore& tiles = setup.OpenStore(false);
+    StyleSources& sources = setup.OpenSources(false);
     const std::string dir = setup.OutputFolder("out");
     const ViewSettings& v = setup.View();
     // One warning of a blank picture for all of them.
     BlankMapWarning blank;
-    RenderFrame(tiles, style, lang, v, w, h, dir + "/topdown.png", err, blank);
+    RenderFrame(sources, style, lang, v, w, h, dir + "/topdown.png", err, blank);
     out << "top-down frame: " << dir << "/topdown.png (" << Describe(v) << ")\n";
     ViewSettings rotated = v;
     rotated.rotation = 30;
-    RenderFrame(tiles, style, lang, rotated, w, h, dir + "/rotated.png", err, blank);
+    RenderFrame(sources, style, lang, rotated, w, h, dir + "/rotated.png", err, blank);
     out << "rotated frame:  " << dir << "/rotated.png (" << Describe(rotated) << ")\n";
     OutputPath::Folder(dir + "/pan", false);
-    const PanResult pan = Pan(tiles, style, lang, v, w, h, 30, -6, 2, dir + "/pan", true, out, err, blank);
+    const PanResult pan = Pan(sources, style, lang, v, w, h, 30, -6, 2, dir + "/pan", true, out, err, blank);
     OutputPath::Folder(dir + "/drive", false);
-    Drive(tiles, style, lang, 17, 30, w, h, 48, dir + "/drive", out, err, blank);
+    Drive(sources, style, lang, 17, 30, w, h, 48, dir + "/drive", out, err, blank);
     out << "pictures are in " << dir << "/\n";
     return pan.failed == 0 ? 0 : 1;
 }

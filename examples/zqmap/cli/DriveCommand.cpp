@@ -28,14 +28,16 @@ const std::vector<Option>& DriveOptions() {
                                           kSize,  kTilt,
                                           kLang,  kStyle, kCacheMb, {"frames", "N", "frames along the road (default 48)"},
                                           {"out", "DIR", "folder for the frames and contact-sheet.png, made inside a folder that exists (default out/drive)"},
-                                          {"route", "FILE", "drive along this route (GeoJSON or GPX) instead of a road of the data"}};
+                                          {"route", "FILE", "drive along this route (GeoJSON or GPX) instead of a road of the data"},
+                                          kAttribution};
     return o;
 }
 
-int Drive(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
+int Drive(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
           const std::string& dir, std::ostream& out, std::ostream& err, BlankMapWarning& blank,
           const std::vector<CZQPointDouble>& given) {
     std::string roadClass = "given";
+    TileStore& store = *sources.Primary();
     const CZQPointDouble near = DefaultCenter(store.Info());
     // The road is looked for in the tiles of a top-down view around the
     // centre wide enough for the whole drive (frames of 25 m).
@@ -60,9 +62,10 @@ int Drive(TileStore& store, const zqstyle::StyleDocument& style, const std::stri
     const double distance = given.empty() ? std::min(0.9 * length, frames * 25.0) : length;
     const double start = (length - distance) / 2;
 
-    MapScene scene(store, style, lang);
+    MapScene scene(sources, style, lang);
+    const std::string credit = sources.Credit();
     PrintWarnings(scene, err);
-    scene.KeepClear(FrameWriter::AttributionBox(w, h));
+    scene.KeepClear(FrameWriter::AttributionBox(w, h, credit));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
     RouteElement routeElement(given);
@@ -85,20 +88,20 @@ int Drive(TileStore& store, const zqstyle::StyleDocument& style, const std::stri
         // Heading up: the direction of travel at the top of the screen.
         camera.Heading(bearing == 0.0 ? -1e-9 : bearing);  // -1e-9: not north-up mode
         camera.Center(v.center);
-        LoadView(map, store, err);
+        LoadView(map, sources, err);
         // The frame time is the map's own drawing: tiles arrive from the
         // store between frames, pictures are written after.
         const auto began = std::chrono::steady_clock::now();
         camera.Draw(scene.Background(camera.Map()));
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
         if (k == 0) blank.Check(store, style, err);
-        CGraphics picture = FrameWriter::Compose(map);
+        CGraphics picture = FrameWriter::Compose(map, credit);
         FrameWriter::Save(picture, FramePath(dir, static_cast<size_t>(k)));
         sheet.Add(picture);
         bar.Step();
     }
     bar.Finish();
-    FrameWriter::Attribute(sheet.Picture());
+    FrameWriter::Attribute(sheet.Picture(), credit);
     FrameWriter::Save(sheet.Picture(), dir + "/contact-sheet.png");
     map.RemoveMapDisplayElement(&routeElement);
     scene.Remove(map);
@@ -132,11 +135,11 @@ int DriveCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     const double tilt = cl.Number("tilt", 30, 20, 90);
     const int frames = cl.Integer("frames", 48, 1, 2000);
     const zqstyle::StyleDocument& style = setup.LoadStyle(err);
-    TileStore& store = setup.OpenStore(true);
-    const std::vector<CZQPointDouble> route = LoadRoute(cl, store, err);
+    StyleSources& sources = setup.OpenSources(true);
+    const std::vector<CZQPointDouble> route = LoadRoute(cl, setup.Store(), err);
     const std::string dir = setup.OutputFolder("out/drive");
     BlankMapWarning blank;
-    return Drive(store, style, setup.Language(), zoom, tilt, setup.Width(), setup.Height(), frames, dir, out, err,
+    return Drive(sources, style, setup.Language(), zoom, tilt, setup.Width(), setup.Height(), frames, dir, out, err,
                  blank, route);
 }
 

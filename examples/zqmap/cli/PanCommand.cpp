@@ -26,7 +26,7 @@ const std::vector<Option>& PanOptions() {
         {"frames", "N", "scrolled frames after the first full one (default 40)"},
         {"step", "DX,DY", "scroll per frame in pixels: the map moves DX right, DY down (default -6,2)"},
         {"out", "DIR", "folder for the frames, made inside a folder that exists (default out/pan)"},
-        {"check", "", "compare every scrolled frame with a full redraw of the same view"}, kRoute};
+        {"check", "", "compare every scrolled frame with a full redraw of the same view"}, kRoute, kAttribution};
     return o;
 }
 
@@ -45,16 +45,18 @@ const std::vector<Option>& PanOptions() {
 /// scrolled position (a settled frame) and counted.
 /// With `check` the store must load only between steps (no loader thread),
 /// so that both maps see the same tiles.
-PanResult Pan(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
+PanResult Pan(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
               int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err, BlankMapWarning& blank,
               const std::vector<CZQPointDouble>& route) {
     PanResult r;
-    MapScene scene(store, style, lang);
+    TileStore& store = *sources.Primary();
+    MapScene scene(sources, style, lang);
+    const std::string credit = sources.Credit();
     PrintWarnings(scene, err);
     // The written frames keep labels clear of the attribution where they
     // can (the first, full frame); the check's frames compare the library's
     // scroll with full redraws and so keep nothing clear.
-    const ZQ_Common::CZQRect attribution = FrameWriter::AttributionBox(w, h);
+    const ZQ_Common::CZQRect attribution = FrameWriter::AttributionBox(w, h, credit);
     scene.KeepClear(attribution);
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     CZQMapObject reference(static_cast<unsigned>(w), static_cast<unsigned>(h));
@@ -65,7 +67,7 @@ PanResult Pan(TileStore& store, const zqstyle::StyleDocument& style, const std::
     ZQ_Common::CZQMapCamera referenceCamera(reference);
     v.Apply(camera);
     const unsigned long background = scene.Background(map);
-    LoadView(map, store, err);
+    LoadView(map, sources, err);
     // A first full frame places the labels; then time full redraws alone.
     camera.Draw(background);
     blank.Check(store, style, err);
@@ -76,7 +78,7 @@ PanResult Pan(TileStore& store, const zqstyle::StyleDocument& style, const std::
         camera.Draw(background);
     }
     r.fullMs = Milliseconds(std::chrono::steady_clock::now() - t0) / repeats;
-    FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, 0));
+    FrameWriter::Save(FrameWriter::Compose(map, credit), FramePath(dir, 0));
     if (check) {
         scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
         scene.Install(reference);
@@ -94,7 +96,8 @@ PanResult Pan(TileStore& store, const zqstyle::StyleDocument& style, const std::
     ProgressBar bar(err, "pan", static_cast<size_t>(frames));
     for (int k = 1; k <= frames; ++k) {
         // Without a loader thread the tiles the last frame asked for load here, between frames.
-        if (check) store.WaitIdle();
+        if (check)
+            for (const StyleSources::Entry& e : sources.Entries()) e.store->WaitIdle();
         const bool late = fullNext;
         auto s = std::chrono::steady_clock::now();
         camera.Pan(dx, dy);
@@ -107,9 +110,12 @@ PanResult Pan(TileStore& store, const zqstyle::StyleDocument& style, const std::
         const auto took = std::chrono::steady_clock::now() - s;
         scrolling += took;
         steps.push_back(Milliseconds(took));
-        fullNext = store.NeedsFullFrame();
-        PrintWarnings(store, err);
-        FrameWriter::Save(FrameWriter::Compose(map), FramePath(dir, static_cast<size_t>(k)));
+        fullNext = false;
+        for (const StyleSources::Entry& e : sources.Entries()) {
+            if (e.store->NeedsFullFrame()) fullNext = true;
+            PrintWarnings(*e.store, err);
+        }
+        FrameWriter::Save(FrameWriter::Compose(map, credit), FramePath(dir, static_cast<size_t>(k)));
         if (check) scene.KeepClear(ZQ_Common::CZQRect(0, 0, -1, -1));
         if (check && (late || fullNext)) {
             // The reference starts again from a full redraw of this view.
@@ -195,10 +201,11 @@ int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (sdx == 0 && sdy == 0) cl.Fail("--step 0,0 does not scroll");
     setup.ReadView(15);
     const zqstyle::StyleDocument& style = setup.LoadStyle(err);
-    TileStore& store = setup.OpenStore(!cl.Has("check"));
+    StyleSources& sources = setup.OpenSources(!cl.Has("check"));
+    TileStore& store = setup.Store();
     const std::string dir = setup.OutputFolder("out/pan");
     BlankMapWarning blank;
-    const PanResult r = Pan(store, style, setup.Language(), setup.View(), w, h, frames, ZQ_Common::ZQTrunc(sdx),
+    const PanResult r = Pan(sources, style, setup.Language(), setup.View(), w, h, frames, ZQ_Common::ZQTrunc(sdx),
                             ZQ_Common::ZQTrunc(sdy), dir, cl.Has("check"), out, err, blank, LoadRoute(cl, store, err));
     return r.failed == 0 ? 0 : 1;
 }

@@ -15,26 +15,28 @@ const std::vector<Option>& RenderOptions() {
     static const std::vector<Option> o = {kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15; see --center)"},
                                           kScale, kSize,   kRotate,
                                           {"3d", "", "perspective view, the centre three fifths down"},
-                                          kTilt,  kLang,   kStyle, kCacheMb, {"out", "FILE", "the PNG to write, in a folder that exists (default out/zqmap.png)"}, kRoute};
+                                          kTilt,  kLang,   kStyle, kCacheMb, {"out", "FILE", "the PNG to write, in a folder that exists (default out/zqmap.png)"}, kRoute,
+                                          kAttribution};
     return o;
 }
 
-void RenderFrame(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h,
+void RenderFrame(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h,
                  const std::string& path, std::ostream& err, BlankMapWarning& blank,
                  const std::vector<CZQPointDouble>& route) {
-    MapScene scene(store, style, lang);
+    MapScene scene(sources, style, lang);
     PrintWarnings(scene, err);
-    scene.KeepClear(FrameWriter::AttributionBox(w, h));
+    const std::string credit = sources.Credit();
+    scene.KeepClear(FrameWriter::AttributionBox(w, h, credit));
     CZQMapObject map(static_cast<unsigned>(w), static_cast<unsigned>(h));
     scene.Install(map);
     RouteElement routeElement(route);
     if (!route.empty()) RouteElement::Install(map, scene, routeElement);
     ZQ_Common::CZQMapCamera camera(map);
     v.Apply(camera);
-    LoadView(map, store, err);
+    LoadView(map, sources, err);
     camera.Draw(scene.Background(camera.Map()));
-    blank.Check(store, style, err);
-    FrameWriter::Save(FrameWriter::Compose(map), path);
+    blank.Check(*sources.Primary(), style, err);
+    FrameWriter::Save(FrameWriter::Compose(map, credit), path);
     map.RemoveMapDisplayElement(&routeElement);
     scene.Remove(map);
 }
@@ -46,11 +48,12 @@ int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream
     setup.ReadLanguage();
     setup.ReadView(15);
     const zqstyle::StyleDocument& style = setup.LoadStyle(err);
-    TileStore& store = setup.OpenStore(true);
+    StyleSources& sources = setup.OpenSources(true);
+    TileStore& store = setup.Store();
     const std::string path = setup.OutputFile("out/zqmap.png");
     const ViewSettings& v = setup.View();
     BlankMapWarning blank;
-    RenderFrame(store, style, setup.Language(), v, setup.Width(), setup.Height(), path, err, blank,
+    RenderFrame(sources, style, setup.Language(), v, setup.Width(), setup.Height(), path, err, blank,
                 LoadRoute(setup.Line(), store, err));
     out << "wrote " << path << " (" << setup.Width() << "x" << setup.Height() << ", " << Describe(v) << ")\n";
     return 0;

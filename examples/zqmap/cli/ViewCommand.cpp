@@ -37,7 +37,8 @@ const std::vector<Option>& ViewOptions() {
         {"fb-format", "FORMAT", "pixel format of a framebuffer file: rgb565 (default) or xrgb8888"},
         {"fb-stride", "BYTES", "bytes per row of a framebuffer file (default: the row's pixels, packed)"},
         {"input", "PATH", "touch or mouse input for --fbdev: /dev/input/eventN, or a file recorded from one"},
-        {"report", "", "print a line per frame: full or scrolled, time, drawing calls"}};
+        {"report", "", "print a line per frame: full or scrolled, time, drawing calls"},
+        kAttribution};
     return o;
 }
 
@@ -126,14 +127,15 @@ int ViewCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     const zqstyle::StyleDocument& style = setup.LoadStyle(err);
     // The data's default view fits the screen, which a framebuffer sizes.
     setup.SetSize(w, h);
-    TileStore& store = setup.OpenStore(true);
+    StyleSources& sources = setup.OpenSources(true);
+    TileStore& store = setup.Store();
     ViewSession::Options options;
     options.rgb565 = cl.Has("rgb565");
     options.report = cl.Has("report");
     options.route = LoadRoute(cl, store, err);
     options.waitForTiles = recorded;
     options.styles = OtherStyles(style.File());
-    ViewSession session(store, style, lang, setup.View(), w, h, options, out, err);
+    ViewSession session(sources, style, lang, setup.View(), w, h, options, out, err);
     if (!cl.Has("fbdev") || !cl.Has("input")) out << kKeys << "\n" << std::flush;
     return session.Run(*screen);
 }

@@ -28,10 +28,11 @@ const int kBand = 10;
 
 }  // namespace
 
-ViewSession::ViewSession(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang,
+ViewSession::ViewSession(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang,
                          const ViewSettings& start, int width, int height, const Options& options, std::ostream& out,
                          std::ostream& err)
-    : m_store(store),
+    : m_sources(sources),
+      m_credit(sources.Credit()),
       m_lang(lang),
       m_map(static_cast<unsigned>(width), static_cast<unsigned>(height)),
       m_width(width),
@@ -58,9 +59,9 @@ void ViewSession::Show(const zqstyle::StyleDocument& style) {
         m_map.RemoveMapDisplayElement(&m_route);
         m_scene->Remove(m_map);
     }
-    m_scene.reset(new MapScene(m_store, style, m_lang));
+    m_scene.reset(new MapScene(m_sources, style, m_lang));
     // Labels keep clear of the attribution in full frames, as in the pictures zqmap writes.
-    m_scene->KeepClear(FrameWriter::AttributionBox(m_width, m_height));
+    m_scene->KeepClear(FrameWriter::AttributionBox(m_width, m_height, m_credit));
     m_scene->Install(m_map);
     if (!m_options.route.empty()) RouteElement::Install(m_map, *m_scene, m_route);
     m_blank.Reset();
@@ -104,7 +105,7 @@ int ViewSession::Run(Screen& screen) {
         }
         if (m_quit) break;
         if (m_driving) Drive();
-        if (m_loading && !m_camera.Pending() && m_store.GetStats().queued == 0) {
+        if (m_loading && !m_camera.Pending() && Queued() == 0) {
             // The loader caught up with the view: show what it brought.
             m_loading = false;
             m_camera.Redraw();
@@ -269,13 +270,15 @@ void ViewSession::Drive() {
 void ViewSession::DrawFrame() {
     const bool first = m_frames == 0;
     if (first) {
-        LoadView(m_map, m_store, m_err);
+        LoadView(m_map, m_sources, m_err);
     } else if (m_options.waitForTiles) {
         // The view's transform is current but for a waiting scroll, which the
         // prefetch ring around it covers; a rebuild here would undo the scroll.
-        m_store.Request(m_map.MapView(), m_map.Render3D());
-        m_store.WaitIdle();
-        PrintWarnings(m_store, m_err);
+        for (const StyleSources::Entry& e : m_sources.Entries()) {
+            e.store->Request(m_map.MapView(), m_map.Render3D());
+            e.store->WaitIdle();
+        }
+        PrintStoreWarnings();
     }
     DrawCallCounter::Reset();
     const Clock::time_point t0 = Clock::now();
@@ -285,12 +288,13 @@ void ViewSession::DrawFrame() {
     const tagPOINT move = m_map.MapRender()->MoveDirection();
     const int dx = move.x, dy = move.y;
     m_frameCalls = DrawCallCounter::Count();
-    PrintWarnings(m_store, m_err);
+    PrintStoreWarnings();
     // A tile that came late over ground already on screen needs a full frame.
-    if (m_store.NeedsFullFrame()) m_camera.Redraw();
-    m_loading = !m_options.waitForTiles && m_store.GetStats().queued > 0;
+    for (const StyleSources::Entry& e : m_sources.Entries())
+        if (e.store->NeedsFullFrame()) m_camera.Redraw();
+    m_loading = !m_options.waitForTiles && Queued() > 0;
     if (m_checkBlank && !m_loading) {
-        m_blank.Check(m_store, m_scene->Style(), m_err);
+        m_blank.Check(*m_sources.Primary(), m_scene->Style(), m_err);
         m_checkBlank = false;
     }
     m_frameMs = Milliseconds(t1 - t0);
@@ -309,11 +313,21 @@ void ViewSession::DrawFrame() {
               << std::defaultfloat << std::flush;
 }
 
+size_t ViewSession::Queued() const {
+    size_t n = 0;
+    for (const StyleSources::Entry& e : m_sources.Entries()) n += e.store->GetStats().queued;
+    return n;
+}
+
+void ViewSession::PrintStoreWarnings() {
+    for (const StyleSources::Entry& e : m_sources.Entries()) PrintWarnings(*e.store, m_err);
+}
+
 void ViewSession::Compose(CGraphics& picture) {
     const CGraphics* frame = m_map.GetGraphics();
     if (frame) picture = *frame;
     if (picture.Width() <= 0) return;
-    FrameWriter::Attribute(picture);
+    FrameWriter::Attribute(picture, m_credit);
     // The tint goes over the heads-up line: a strip along the top stays visible.
     if (m_headsUp) HeadsUp(picture);
     if (m_overlay) Tint(picture);

@@ -51,7 +51,7 @@ public:
     };
 
     /// Messages go to `out`, tile warnings to `err`.
-    ViewSession(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang,
+    ViewSession(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang,
                 const ViewSettings& start, int width, int height, const Options& options, std::ostream& out,
                 std::ostream& err);
     ~ViewSession();
@@ -77,7 +77,12 @@ private:
     /// Builds the scene of a style and installs it, the route with it.
     void Show(const zqstyle::StyleDocument& style);
 
-    TileStore& m_store;
+    StyleSources& m_sources;
+    /// The sources' credit, drawn in the corner of every frame shown.
+    std::string m_credit;
+    /// Tiles still queued in any store.
+    size_t Queued() const;
+    void PrintStoreWarnings();
     std::string m_lang;
     std::unique_ptr<MapScene> m_scene;
     /// The styles shown so far (they outlive their scenes), and the cycle.

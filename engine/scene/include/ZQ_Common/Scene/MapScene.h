@@ -1,6 +1,7 @@
 // A map built from a tile set and a style: one display element per style layer.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -24,6 +25,7 @@ class LabelFit;
 class LabelPlacer;
 class MapLayerElement;
 class StyleLayerElement;
+class StyleSources;
 class TileStyleFeature;
 class ViewWindow;
 
@@ -54,6 +56,10 @@ public:
     /// every frame it asks the store for the view's tiles, and when they
     /// changed it binds the elements to them again and re-places the labels.
     MapScene(TileStore& store, const zqstyle::StyleDocument& style, const std::string& lang = "en");
+    /// A scene whose layers read the tiles of their own sources, each by
+    /// view from its store (a stand-in store serves every layer). The
+    /// sprite is found through the sources' Resolve (`local://` names).
+    MapScene(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang = "en");
     ~MapScene();
     MapScene(const MapScene&) = delete;
     MapScene& operator=(const MapScene&) = delete;
@@ -79,7 +85,13 @@ public:
     /// The tiles the elements draw: all of a fixed tile set, or the store's
     /// tiles of the current frame.
     const std::vector<const DecodedTile*>& FrameTiles() const { return m_frameTiles; }
-    /// The store, or null for a fixed tile set.
+    /// The tiles of one style source in this frame (all tiles for a fixed
+    /// set or a stand-in store; none for a source that was not opened).
+    const std::vector<const DecodedTile*>& FrameTiles(const std::string& source) const;
+    /// The name of the layer a style layer reads in its source's tiles: its
+    /// `source-layer`, or "" for a GeoJSON source (one unnamed layer).
+    std::string TileLayerName(const zqstyle::StyleLayer& layer) const;
+    /// The store, or null for a fixed tile set (the first of several).
     TileStore* Store() const { return m_store; }
     const zqstyle::StyleDocument& Style() const { return m_style; }
     const std::string& Language() const { return m_lang; }
@@ -152,12 +164,25 @@ public:
 
 private:
     MapScene(const zqstyle::StyleDocument& style, const std::string& lang);
+    /// Loads the style's sprite from `resolved`, or from where the style's
+    /// folder says when it is "".
+    void LoadSprite(const std::string& resolved);
     /// Takes the store's frame tiles and binds every element to them.
     void Rebind();
     bool m_storeBound = false;  // Rebind has run once
 
     const TileSet* m_tiles = nullptr;
     TileStore* m_store = nullptr;
+    /// The stores read by view: one per source, or one standing in for all.
+    struct SourceTiles {
+        TileStore* store = nullptr;
+        bool geojson = false;
+        std::vector<const DecodedTile*> tiles;
+    };
+    std::vector<SourceTiles> m_sourceTiles;
+    bool m_standIn = true;
+    /// Style source name → its entry in m_sourceTiles.
+    std::map<std::string, size_t> m_bySource;
     std::vector<const DecodedTile*> m_frameTiles;
     bool m_labelsStale = false;
     const zqstyle::StyleDocument& m_style;

@@ -55,6 +55,20 @@ public:
         /// the highest past its own zoom.
         int minZoom = 0;
         int maxZoom = 24;
+        /// The credit the source asks for, as written (it may hold HTML).
+        std::string attribution;
+        /// "xyz" (rows from the north, the default) or "tms" (from the south).
+        std::string scheme = "xyz";
+        /// GeoJSON sources: `data`, either a URL or path (dataInline false)
+        /// or the GeoJSON object itself as JSON text.
+        std::string data;
+        bool dataInline = false;
+        /// GeoJSON sources: the tile buffer and the simplification tolerance,
+        /// both in pixels of a 512-pixel tile.
+        double buffer = 128;
+        double tolerance = 0.375;
+        /// Raster sources: the pixels across a tile (`tileSize`, 512 unless given).
+        int tileSize = 512;
     };
 
     /// Reads and compiles the file. Throws StyleError naming the file.

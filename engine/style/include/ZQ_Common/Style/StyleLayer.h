@@ -20,7 +20,7 @@ namespace zqstyle {
 /// another type.
 class ZQ_STYLE_API StyleLayer {
 public:
-    enum Type { Background, Fill, Line, Symbol, Circle, Other };
+    enum Type { Background, Fill, Line, Symbol, Circle, Raster, Other };
 
     std::string id;
     /// The type as written ("fill", "raster", …).

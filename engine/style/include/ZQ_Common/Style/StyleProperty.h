@@ -29,7 +29,7 @@ public:
         Count
     };
     enum Kind { Colour, Number, Text, Enum, Boolean, NumberArray, TextArray, Formatted };
-    enum Layers { Background = 1, Fill = 2, Line = 4, Symbol = 8, Circle = 16, AllLayers = 31 };
+    enum Layers { Background = 1, Fill = 2, Line = 4, Symbol = 8, Circle = 16, Raster = 32, AllLayers = 63 };
     enum Section { Layout, Paint };
     /// What a value may read, as the style specification says: zoom and
     /// feature, the zoom only, or nothing (a plain value).

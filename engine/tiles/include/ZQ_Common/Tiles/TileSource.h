@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ZQ_Common/Tiles/DecodedTile.h"
 #include "ZQ_Common/Tiles/RawTile.h"
 #include "ZQ_Common/Tiles/SourceInfo.h"
 #include "ZQ_Common/Tiles/ZQTilesExport.h"
@@ -56,6 +57,13 @@ public:
     /// Reads and decompresses one tile. A source that cannot be read at all
     /// throws ZqmapError; a bad tile is Broken.
     virtual ReadStatus ReadTile(const TileId& id, RawTile& tile, std::string& error) = 0;
+    /// True for a source of features rather than of encoded tiles
+    /// (GeoJSON): a tile store asks it for ReadDecoded instead of ReadTile
+    /// and a decoder.
+    virtual bool Decodes() const { return false; }
+    /// The tile of address `id` cut from the source's features, `origin`
+    /// set (sources that Decode; the others have none: Absent).
+    virtual ReadStatus ReadDecoded(const TileId& id, DecodedTile& tile, std::string& error);
     /// The source's description. The default takes the zooms from Zooms()
     /// and the bounds from the addresses of the highest zoom.
     virtual SourceInfo Info();

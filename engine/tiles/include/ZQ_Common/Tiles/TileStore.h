@@ -91,6 +91,10 @@ public:
         size_t maxTiles = 128;
         /// Pixels beyond the screen that still count as visible.
         int margin = 48;
+        /// Added to the view's zoom before the tile zoom is chosen: −1 for a
+        /// source of 512-pixel tiles (a style's vector and GeoJSON sources),
+        /// whose tile of zoom z covers what 256-pixel tiles of zoom z + 1 do.
+        int zoomOffset = 0;
         /// Empty: Mapbox Vector Tiles (MvtDecoder). Called on the loader
         /// thread when there is one.
         Decoder decoder;
@@ -149,6 +153,11 @@ public:
     size_t Pump(std::chrono::microseconds budget, size_t maxTiles = SIZE_MAX);
     /// Returns when everything queued is loaded (without the thread: loads it).
     void WaitIdle();
+    /// The source's data changed (a GeoJSON source given new data): every
+    /// tile is read again, the frame's own ones included, and a tile being
+    /// read of the old data is not kept. The next BeginFrame queues the
+    /// view's tiles; until they are there, nothing of the source is drawn.
+    void Reload();
     /// The events since the last call, in the order they happened.
     std::vector<TileEvent> TakeEvents();
     /// The first failure of the source as a whole (it could not be read at

@@ -1,0 +1,413 @@
+// A style's own sources: GeoJSON cut into tiles, tile templates of local
+// files, the sources opened from a style and drawn together, their credit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+
+#include "MvtTestTile.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Scene/StyleSources.h"
+#include "ZQ_Common/Tiles/GeoJsonTileSource.h"
+#include "ZQ_Common/Tiles/RasterDecoder.h"
+#include "ZQ_Common/Tiles/TemplateTileSource.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "ZQ_Common/Tiles/ZqmapError.h"
+#include "ZqmapRun.h"
+
+namespace fs = std::filesystem;
+using zqmap::DecodedTile;
+using zqmap::GeoJsonTileSource;
+using zqmap::StyleSources;
+using zqmap::TileFeature;
+using zqmap::TileId;
+using zqmap::TileSource;
+using zqmap::ZqmapError;
+using zqmaptest::ZqmapRun;
+
+namespace {
+
+/// The features of one cut tile (its single layer), or none.
+std::vector<TileFeature> CutOne(const std::string& geojson, const TileId& id,
+                                const GeoJsonTileSource::Settings& settings = GeoJsonTileSource::Settings()) {
+    GeoJsonTileSource source("test", settings);
+    source.SetData(geojson);
+    DecodedTile tile;
+    std::string error;
+    if (source.ReadDecoded(id, tile, error) != TileSource::Found) return {};
+    EXPECT_EQ(tile.layers.size(), 1u);
+    EXPECT_EQ(tile.layers[0].name, "");
+    return tile.layers[0].features;
+}
+
+std::string ErrorOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const ZqmapError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(ZqmapGeoJson, ReadsEveryGeometryTypeWithItsProperties) {
+    const std::string data = R"({"type": "FeatureCollection", "features": [
+      {"type": "Feature", "id": 7, "properties": {"name": "a", "n": 2.5, "on": true, "tags": {"k": [1]}, "gone": null},
+       "geometry": {"type": "Point", "coordinates": [1, 1]}},
+      {"type": "Feature", "geometry": {"type": "MultiPoint", "coordinates": [[1, 1], [2, 2]]}},
+      {"type": "Feature", "geometry": {"type": "LineString", "coordinates": [[0, 0], [5, 5]]}},
+      {"type": "Feature", "geometry": {"type": "MultiLineString", "coordinates": [[[0, 0], [5, 5]], [[1, 0], [1, 4]]]}},
+      {"type": "Feature", "geometry": {"type": "Polygon", "coordinates": [
+         [[0, 0], [10, 0], [10, 10], [0, 10], [0, 0]], [[2, 2], [4, 2], [4, 4], [2, 2]]]}},
+      {"type": "Feature", "geometry": {"type": "MultiPolygon", "coordinates": [
+         [[[0, 0], [1, 0], [1, 1], [0, 0]]], [[[3, 3], [4, 3], [4, 4], [3, 3]]]]}},
+      {"type": "Feature", "geometry": {"type": "GeometryCollection", "geometries": [
+         {"type": "Point", "coordinates": [3, 3]}, {"type": "LineString", "coordinates": [[0, 1], [2, 1]]}]}},
+      {"type": "Feature", "geometry": null},
+      {"type": "Feature", "geometry": {"type": "Circle", "coordinates": [1, 1]}},
+      {"type": "Feature", "geometry": {"type": "Point", "coordinates": ["x", 1]}}]})";
+    GeoJsonTileSource source("test", GeoJsonTileSource::Settings());
+    source.SetData(data);
+    const std::vector<std::string> warnings = source.Warnings();
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], "feature 8 has a geometry of unknown type 'Circle'; left out");
+    EXPECT_EQ(warnings[1], "feature 9 has a coordinate that is no pair of numbers; left out");
+
+    const std::vector<TileFeature> f = CutOne(data, TileId{0, 0, 0});
+    // Point, MultiPoint, LineString, MultiLineString, Polygon, MultiPolygon,
+    // and the collection's point and line.
+    ASSERT_EQ(f.size(), 8u);
+    const TileFeature::Type types[] = {TileFeature::Point,   TileFeature::Point, TileFeature::Line,
+                                       TileFeature::Line,    TileFeature::Polygon, TileFeature::Polygon,
+                                       TileFeature::Point,   TileFeature::Line};
+    const size_t parts[] = {1, 2, 1, 2, 2, 2, 1, 1};
+    for (size_t k = 0; k < f.size(); ++k) {
+        EXPECT_EQ(f[k].type, types[k]) << k;
+        EXPECT_EQ(f[k].parts.size(), parts[k]) << k;
+    }
+    // The polygon with a hole is one even-odd fill; the multi-polygon two.
+    EXPECT_EQ(f[4].fills.size(), 1u);
+    EXPECT_EQ(f[5].fills.size(), 2u);
+    EXPECT_TRUE(f[0].hasId);
+    EXPECT_EQ(f[0].id, 7u);
+    ASSERT_EQ(f[0].properties.size(), 4u);  // null is no value
+    EXPECT_EQ(*f[0].Property("name"), "a");
+    EXPECT_EQ(*f[0].Property("n"), "2.5");
+    EXPECT_EQ(*f[0].Property("on"), "true");
+    EXPECT_EQ(*f[0].Property("tags"), R"({"k":[1]})");
+    EXPECT_EQ(f[0].kinds, (std::vector<TileFeature::ValueKind>{TileFeature::Text, TileFeature::Number,
+                                                                TileFeature::Boolean, TileFeature::Text}));
+}
+
+TEST(ZqmapGeoJson, TilesHoldWhatReachesThemClippedToTheirBuffer) {
+    // A line from west to east across the equator, and a square around (0, 0).
+    const std::string data = R"({"type": "FeatureCollection", "features": [
+      {"type": "Feature", "geometry": {"type": "LineString", "coordinates": [[-170, 1], [170, 1]]}},
+      {"type": "Feature", "geometry": {"type": "Polygon", "coordinates": [[[-20, -20], [20, -20], [20, 20], [-20, 20]]]}}]})";
+    struct Case {
+        int buffer;
+        TileId id;
+    };
+    for (const Case& c : {Case{0, {2, 1, 1}}, Case{128, {2, 1, 1}}, Case{64, {3, 4, 3}}}) {
+        GeoJsonTileSource::Settings s;
+        s.buffer = c.buffer;
+        const std::vector<TileFeature> f = CutOne(data, c.id, s);
+        ASSERT_EQ(f.size(), 2u) << c.buffer;
+        // Every point lies within the tile grown by the buffer (of 512 pixels).
+        const double b = c.buffer / 512.0;
+        for (const TileFeature& feature : f)
+            for (const auto& part : feature.parts)
+                for (const auto& p : part) {
+                    const double tx = zqmap::WebMercator::LonToTileX(p.x, c.id.z) - c.id.x;
+                    const double ty = zqmap::WebMercator::LatToTileY(p.y, c.id.z) - c.id.y;
+                    EXPECT_GE(tx, -b - 1e-9);
+                    EXPECT_LE(tx, 1 + b + 1e-9);
+                    EXPECT_GE(ty, -b - 1e-9);
+                    EXPECT_LE(ty, 1 + b + 1e-9);
+                }
+        // The line is cut where it leaves the buffer, not at its ends.
+        const auto& line = f[0].parts.at(0);
+        EXPECT_NEAR(zqmap::WebMercator::LonToTileX(line.front().x, c.id.z) - c.id.x, -b, 1e-9);
+        EXPECT_NEAR(zqmap::WebMercator::LonToTileX(line.back().x, c.id.z) - c.id.x, 1 + b, 1e-9);
+    }
+    // A tile the data does not reach holds nothing.
+    EXPECT_TRUE(CutOne(data, TileId{4, 0, 0}).empty());
+}
+
+TEST(ZqmapGeoJson, MaxzoomAndToleranceSetTheDetail) {
+    // A line of many small steps: simplified below maxzoom, kept whole at it.
+    std::string coords;
+    for (int k = 0; k <= 100; ++k)
+        coords += (k ? "," : "") + std::string("[") + std::to_string(k * 0.01) + "," + (k % 2 ? "0.0001" : "0") + "]";
+    const std::string data = R"({"type": "LineString", "coordinates": [)" + coords + "]}";
+    GeoJsonTileSource::Settings s;
+    s.maxZoom = 5;
+    EXPECT_EQ(CutOne(data, TileId{2, 2, 1}, s).at(0).parts.at(0).size(), 2u);
+    const TileId atMax{5, 16, 15};
+    EXPECT_EQ(CutOne(data, atMax, s).at(0).parts.at(0).size(), 101u);
+    s.tolerance = 0;
+    EXPECT_EQ(CutOne(data, TileId{2, 2, 1}, s).at(0).parts.at(0).size(), 101u);
+    // Past maxzoom there are no tiles: the store magnifies those of maxzoom.
+    s.maxZoom = 5;
+    GeoJsonTileSource source("test", s);
+    source.SetData(data);
+    EXPECT_EQ(source.Zooms().back(), 5);
+    DecodedTile tile;
+    std::string e;
+    EXPECT_EQ(source.ReadDecoded(TileId{6, 32, 31}, tile, e), TileSource::Absent);
+}
+
+TEST(ZqmapGeoJson, BadDataIsOneLineNamingItAndKeepsTheOldData) {
+    GeoJsonTileSource source("route.json", GeoJsonTileSource::Settings());
+    source.SetData(R"({"type": "Point", "coordinates": [1, 1]})");
+    EXPECT_EQ(ErrorOf([&] { source.SetData("{\n  \"type\": }"); }),
+              "route.json: not valid JSON at line 2, column 11: syntax error while parsing value - unexpected '}'; "
+              "expected '[', '{', or a literal");
+    EXPECT_EQ(ErrorOf([&] { source.SetData("[1, 2]"); }),
+              "route.json: the data is no GeoJSON object (it has no \"type\")");
+    EXPECT_EQ(ErrorOf([&] { source.SetData(R"({"type": "FeatureCollection"})"); }),
+              "route.json: a FeatureCollection without a \"features\" array");
+    EXPECT_EQ(source.Addresses(0).size(), 1u);  // the point is still there
+    const std::string missing = (fs::path(ZQ_TEST_OUTPUT_DIR) / "no-such.geojson").string();
+    EXPECT_EQ(ErrorOf([&] { GeoJsonTileSource::FromFile(missing, GeoJsonTileSource::Settings()); }),
+              missing + ": cannot be read");
+}
+
+TEST(ZqmapTemplateSource, ReadsTheFilesItsTemplateNames) {
+    const fs::path dir = ZqmapRun::Scratch("style-sources", "template");
+    const std::string tile = zqmaptest::MvtTestTile::OneRoad();
+    for (const char* name : {"2-1-1.mvt", "2-1-2.mvt", "2-1-1.tms.mvt", "3-9-9.mvt", "x-1-1.mvt"})
+        std::ofstream(dir / name, std::ios::binary) << tile;
+    zqmap::TemplateTileSource xyz((dir / "{z}-{x}-{y}.mvt").string(), false, 0, 24);
+    // 3-9-9 lies outside zoom 3's grid of 8 x 8; the other names do not fit.
+    EXPECT_EQ(xyz.Zooms(), std::vector<int>{2});
+    EXPECT_EQ(xyz.Addresses(2).size(), 2u);
+    zqmap::RawTile raw;
+    std::string error;
+    EXPECT_EQ(xyz.ReadTile(TileId{2, 1, 2}, raw, error), TileSource::Found);
+    EXPECT_EQ(raw.bytes, tile);
+    EXPECT_EQ(xyz.ReadTile(TileId{2, 3, 3}, raw, error), TileSource::Absent);
+    // TMS rows count from the south: file row 1 of zoom 2 is row 2.
+    zqmap::TemplateTileSource tms((dir / "{z}-{x}-{y}.tms.mvt").string(), true, 0, 24);
+    ASSERT_EQ(tms.Addresses(2).size(), 1u);
+    EXPECT_EQ(tms.Addresses(2)[0].y, 2);
+    EXPECT_EQ(tms.PathOf(TileId{2, 1, 2}), (dir / "2-1-1.tms.mvt").string());
+    // A template without placeholders is one file for every zoom the source allows.
+    zqmap::TemplateTileSource one((dir / "2-1-1.mvt").string(), false, 1, 3);
+    EXPECT_EQ(one.Zooms(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(one.ReadTile(TileId{3, 5, 2}, raw, error), TileSource::Found);
+    EXPECT_EQ(ErrorOf([&] { zqmap::TemplateTileSource((dir / "{z}.png").string(), false, 0, 24).Zooms(); }),
+              (dir / "{z}.png").string() + ": no file fits the tile template");
+}
+
+namespace {
+
+/// A style in a scratch folder with a vector source read through a tile
+/// template of `local://` names, a GeoJSON square drawn over it, and
+/// sources the engine does not open.
+struct TwoSources {
+    fs::path dir;
+    std::string style;
+
+    explicit TwoSources(const std::string& name) : dir(ZqmapRun::Scratch("style-sources", name)) {
+        fs::create_directories(dir / "tiles");
+        // Zoom 0 is drawn at style zoom 0: one road along the equator.
+        std::ofstream(dir / "tiles" / "0-0-0.mvt", std::ios::binary) << zqmaptest::MvtTestTile::OneRoad();
+        std::ofstream(dir / "square.geojson") << Square(20, 40);
+        style = (dir / "style.json").string();
+        std::ofstream(style) << R"({"version": 8,
+          "sources": {
+            "roads": {"type": "vector", "tiles": ["local://tiles/{z}-{x}-{y}.mvt"], "maxzoom": 0,
+                      "attribution": "<a href=\"https://example.org\">&copy; Roads</a>"},
+            "areas": {"type": "geojson", "data": "square.geojson", "attribution": "Areas"},
+            "sky": {"type": "video", "urls": ["sky.mp4"]},
+            "far": {"type": "vector", "url": "https://example.org/tiles.json"}},
+          "layers": [
+            {"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+            {"id": "road", "type": "line", "source": "roads", "source-layer": "road",
+             "paint": {"line-color": "#000000", "line-width": 6}},
+            {"id": "area", "type": "fill", "source": "areas", "paint": {"fill-color": "#ff0000"}}]})";
+    }
+    static std::string Square(double from, double to) {
+        const std::string a = std::to_string(from), b = std::to_string(to);
+        return R"({"type": "Polygon", "coordinates": [[[)" + a + "," + a + "],[" + b + "," + a + "],[" + b + "," + b +
+               "],[" + a + "," + b + "]]]}";
+    }
+};
+
+/// Draws the scene at style zoom 0 around (0, 0), 128 x 128 pixels.
+ZQ_Common::CGraphics Draw(zqmap::MapScene& scene, StyleSources& sources) {
+    ZQ_Common::CZQMapObject map(128, 128);
+    scene.Install(map);
+    ZQ_Common::CZQMapCamera camera(map);
+    const double scale = zqmap::WebMercator::ScaleForZoom(1);
+    camera.Focus(ZQ_Common::CZQPointDouble(64, 64));
+    camera.Scale(scale, scale);
+    camera.Center(ZQ_Common::CZQPointDouble(0, 0));
+    map.Update(0, 0);
+    for (const StyleSources::Entry& e : sources.Entries()) {
+        e.store->Request(map.MapView(), false, false);
+        e.store->WaitIdle();
+    }
+    camera.Draw(scene.Background(map));
+    ZQ_Common::CGraphics picture = *map.GetGraphics();
+    scene.Remove(map);
+    return picture;
+}
+
+StyleSources::Settings Quiet() {
+    StyleSources::Settings s;
+    s.store.loaderThread = false;
+    return s;
+}
+
+}  // namespace
+
+TEST(ZqmapStyleSources, OpensTheStylesLocalSourcesAndDrawsThemTogether) {
+    const TwoSources t("together");
+    const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(t.style, zqmap::MapScene::StyleOptions());
+    StyleSources sources(style, Quiet());
+    ASSERT_EQ(sources.Entries().size(), 2u);
+    EXPECT_TRUE(sources.IsGeoJson("areas"));
+    EXPECT_FALSE(sources.IsGeoJson("roads"));
+    EXPECT_EQ(sources.For("sky"), nullptr);
+    // In the sources' name order.
+    EXPECT_EQ(sources.Warnings(),
+              (std::vector<std::string>{
+                  "source 'far': 'https://example.org/tiles.json' is no local file (remote sources are not read); its "
+                  "layers are not drawn",
+                  "source 'sky': sources of type 'video' are not drawn; its layers are not drawn"}));
+    // The credits as text, each once.
+    EXPECT_EQ(sources.Credit(), "Areas | \u00A9 Roads");
+    EXPECT_EQ(sources.Resolve("local://tiles/a.mvt"), t.dir.string() + "/tiles/a.mvt");
+    EXPECT_EQ(sources.Resolve("pmtiles://x.pmtiles"), t.dir.string() + "/x.pmtiles");
+    EXPECT_EQ(sources.Resolve("mapbox://streets"), "");
+
+    zqmap::MapScene scene(sources, style);
+    const ZQ_Common::CGraphics picture = Draw(scene, sources);
+    // The road along the equator from the vector tiles, the square from the GeoJSON file.
+    EXPECT_EQ(picture.GetPixel(10, 64) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(picture.GetPixel(106, 22) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(picture.GetPixel(21, 22) & 0xFFFFFF, 0xFFFFFFu);
+
+    // A host moves the square: the source's data is replaced and read again.
+    sources.SetGeoJson("areas", TwoSources::Square(-40, -20));
+    const ZQ_Common::CGraphics moved = Draw(scene, sources);
+    EXPECT_EQ(moved.GetPixel(106, 22) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(moved.GetPixel(21, 106) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(moved.GetPixel(10, 64) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(ErrorOf([&] { sources.SetGeoJson("roads", "{}"); }), "the style has no GeoJSON source 'roads'");
+}
+
+TEST(ZqmapStyleSources, AHostsTilesServeTheVectorSourcesItDidNotOpen) {
+    const TwoSources t("fill");
+    const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(t.style, zqmap::MapScene::StyleOptions());
+    StyleSources::Settings settings = Quiet();
+    settings.vector = false;  // as with zqmap's --tiles
+    StyleSources sources(style, settings);
+    ASSERT_EQ(sources.Entries().size(), 1u);  // the GeoJSON source alone
+    zqmap::TileStore::Settings store;
+    store.loaderThread = false;
+    store.zoomOffset = -1;
+    sources.Fill(std::unique_ptr<zqmap::TileStore>(new zqmap::TileStore(
+                     TileSource::Open((t.dir / "tiles").string()), store)),
+                 style, "Given");
+    // The filled store serves both vector sources; the remote one is no longer warned of.
+    EXPECT_EQ(sources.For("roads"), sources.For("far"));
+    EXPECT_EQ(sources.Warnings().size(), 1u);
+    EXPECT_EQ(sources.Credit(), "Areas | \u00A9 Roads");
+    sources.SetCredit("");
+    EXPECT_EQ(sources.Credit(), "");
+    zqmap::MapScene scene(sources, style);
+    const ZQ_Common::CGraphics picture = Draw(scene, sources);
+    EXPECT_EQ(picture.GetPixel(10, 64) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(picture.GetPixel(106, 22) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST(ZqmapStyleSources, AMissingPatternLeavesItsAreaUnpaintedWithOneWarning) {
+    const fs::path dir = ZqmapRun::Scratch("style-sources", "pattern");
+    const std::string path = (dir / "style.json").string();
+    std::ofstream(path) << R"({"version": 8,
+      "sources": {"areas": {"type": "geojson", "data": )" + TwoSources::Square(-40, 40) + R"(}},
+      "layers": [
+        {"id": "bg", "type": "background", "paint": {"background-color": "#00ff00"}},
+        {"id": "water", "type": "fill", "source": "areas", "paint": {"fill-color": "#000000", "fill-pattern": "wave"}}]})";
+    const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path, zqmap::MapScene::StyleOptions());
+    StyleSources sources(style, Quiet());
+    zqmap::MapScene scene(sources, style);
+    const ZQ_Common::CGraphics picture = Draw(scene, sources);
+    EXPECT_EQ(picture.GetPixel(64, 64) & 0xFFFFFF, 0x00FF00u);  // not black
+    size_t named = 0;
+    for (const std::string& w : scene.Warnings())
+        if (w == "layer 'water' fill-pattern: 'wave' is not in the sprite; its areas are not drawn") ++named;
+    EXPECT_EQ(named, 1u);
+}
+
+TEST(ZqmapStyleSources, TheCreditIsTheSourcesOwnOrTheOptions) {
+    const TwoSources t("credit");
+    struct Case {
+        std::vector<std::string> extra;
+        bool box;
+    };
+    const fs::path out = ZqmapRun::Scratch("style-sources", "credit-out");
+    for (const Case& c : {Case{{}, true}, Case{{"--attribution", "off"}, false}, Case{{"--attribution", "Mine"}, true}}) {
+        std::vector<std::string> args = {"render", "--style", t.style, "--center", "0,0", "--zoom", "1",
+                                         "--size", "320x200", "--out", (out / "f.png").string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ZqmapRun::Outcome r = ZqmapRun::Run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ZQ_Common::CPixelBuffer png;
+        ASSERT_TRUE(png.LoadPng((out / "f.png").string()));
+        // The credit's dark text in the bottom-right corner, or the white map.
+        int dark = 0;
+        for (int y = 185; y < 200; ++y)
+            for (int x = 240; x < 320; ++x)
+                if ((png.GetPixel(x, y) & 0xFF) < 0x80) ++dark;
+        EXPECT_EQ(dark > 10, c.box) << (c.extra.empty() ? "default" : c.extra[1]);
+    }
+}
+
+TEST(ZqmapStyleSources, RasterTilesAreDrawnWithTheirPaint) {
+    const fs::path dir = ZqmapRun::Scratch("style-sources", "raster");
+    fs::create_directories(dir / "tiles");
+    // One pure red tile of 256 pixels, and a tile that is no picture.
+    ASSERT_TRUE(ZQ_Common::CPixelBuffer(256, 256, 0xFF0000).SavePng((dir / "tiles" / "0-0-0.png").string()));
+    struct Case {
+        const char* paint;
+        unsigned long centre;  // over a white background
+    };
+    const Case cases[] = {
+        {"{}", 0xFF0000},
+        {R"({"raster-opacity": 0.5})", 0xFF7F7F},
+        {R"({"raster-saturation": -1})", 0x555555},
+        {R"({"raster-brightness-max": 0})", 0x000000},
+        {R"({"raster-brightness-min": 1})", 0xFFFFFF},
+        {R"({"raster-hue-rotate": 120})", 0x00FF00},
+        {R"({"raster-contrast": -1})", 0x808080},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (dir / "style.json").string();
+        std::ofstream(path) << R"({"version": 8,
+          "sources": {"sat": {"type": "raster", "tileSize": 256, "tiles": ["local://tiles/{z}-{x}-{y}.png"]}},
+          "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+                     {"id": "sat", "type": "raster", "source": "sat", "paint": )" + std::string(c.paint) + "}]}";
+        const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path, zqmap::MapScene::StyleOptions());
+        ASSERT_TRUE(style.Warnings().empty()) << style.Warnings().front();
+        StyleSources sources(style, Quiet());
+        zqmap::MapScene scene(sources, style);
+        const ZQ_Common::CGraphics picture = Draw(scene, sources);
+        const unsigned long got = picture.GetPixel(64, 64) & 0xFFFFFF;
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.centre >> shift) & 0xFF), 2)
+                << c.paint << std::hex << " got " << got;
+    }
+    // A tile that is no PNG is refused with the reason.
+    DecodedTile tile;
+    std::string error;
+    EXPECT_FALSE(zqmap::RasterDecoder::Decode("\xFF\xD8\xFFxx", TileId{0, 0, 0}, tile, error, nullptr));
+    EXPECT_EQ(error, "a JPEG tile: only PNG raster tiles are read");
+    EXPECT_FALSE(zqmap::RasterDecoder::Decode("plain text", TileId{0, 0, 0}, tile, error, nullptr));
+    EXPECT_EQ(error, "not a PNG picture");
+}
