@@ -30,7 +30,7 @@ public:
     std::string PropertyOr(const std::string& key, const std::string& fallback) const;
     /// The tag read as an integer, or `fallback` when absent or not a number.
     int IntProperty(const std::string& key, int fallback) const;
-    /// Recomputes `bounds` and `box` from `parts`.
+    /// Recomputes `bounds`, `box` and `partBoxes` from `parts`.
     void ComputeBounds();
 
     Type type = Point;
@@ -51,6 +51,11 @@ public:
     ZQ_Common::CZQRectDouble bounds;
     /// `bounds` in integers, for culling before any double operation.
     WorldBox box;
+    /// The integer box of every part, in the order of `parts`: a layer's
+    /// feature may hold hundreds of short lines spread over its tile, and a
+    /// frame passes over those away from what it draws with four integer
+    /// comparisons each.
+    std::vector<WorldBox> partBoxes;
 };
 
 }  // namespace zqmap
