@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     if (argc > 3 && (std::sscanf(argv[3], "%lf", &zoom) != 1 || !(zoom >= 0 && zoom <= 22))) w = 0;
     if ((kind != "full" && kind != "scroll" && kind != "relabel" && kind != "perspective") ||
         (cairo && (kind == "scroll" || kind == "relabel")) || w <= 0 || h <= 0) {
-        std::cerr << "usage: zq_bench_frame full|scroll|relabel|perspective|cairo-full|cairo-perspective [WxH [ZOOM]]\n";
+        std::cerr
+            << "usage: zq_bench_frame full|scroll|relabel|perspective|cairo-full|cairo-perspective [WxH [ZOOM]]\n";
         return 2;
     }
     try {
