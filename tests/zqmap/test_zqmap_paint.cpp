@@ -27,9 +27,12 @@ namespace {
 const unsigned long kPrimary = 0xE01010, kSecondary = 0xE0C000;
 const unsigned long kDark = 0x102030, kLight = 0xC0C0C0;
 
-/// The fixture's style with `extra` added to the paint of layer `layer`.
+/// The fixture's style with `extra` added to the paint of layer `layer` (or,
+/// starting with '=', in place of it).
 std::string Style(const std::string& layer, const std::string& extra) {
     auto paint = [&](const std::string& id, const std::string& own) {
+        // An `extra` starting with '=' replaces the layer's paint.
+        if (id == layer && !extra.empty() && extra[0] == '=') return extra.substr(1);
         return id == layer ? own + ", " + extra : own;
     };
     return R"({"version": 8, "sources": {"fixture": {"type": "vector"}}, "layers": [
@@ -98,10 +101,11 @@ TEST(ZqmapPaint, OffsetAndTranslateMoveLinesByTheirPixels) {
         int onX, onY, offX, offY;
     } const cases[] = {
         {"no offset", "primary", R"("line-offset": 0)", 0, 3000, 6500, kPrimary, 0, 0, 0, 10},
-        {"offset right of travel (east: south)", "primary", R"("line-offset": 10)", 0, 3000, 6500, kPrimary, 0, 10, 0, 0},
+        {"offset right of travel (east: south)", "primary", R"("line-offset": 10)", 0, 3000, 6500, kPrimary, 0, 10, 0,
+         0},
         {"negative offset to the left", "primary", R"("line-offset": -10)", 0, 3000, 6500, kPrimary, 0, -10, 0, 0},
-        {"offset by zoom", "primary", R"("line-offset": {"stops": [[13, 0], [14, 40]]})", 0, 3000, 6500, kPrimary, 0, 12,
-         0, 0},
+        {"offset by zoom", "primary", R"("line-offset": {"stops": [[13, 0], [14, 40]]})", 0, 3000, 6500, kPrimary, 0,
+         12, 0, 0},
         {"translate down", "primary", R"("line-translate": [0, 12])", 0, 3000, 6500, kPrimary, 0, 12, 0, 0},
         {"translate right", "secondary", R"("line-translate": [12, 0])", 0, 6000, 3000, kSecondary, 12, 0, 0, 0},
         // Turned a quarter, the primary road runs down the screen: the map's
@@ -129,7 +133,8 @@ TEST(ZqmapPaint, CirclesDrawTheirStrokeOutsideTheDiscAndMoveByTheirTranslation) 
         std::vector<std::pair<int, unsigned long>> along;  // pixels right of the point, colour there
     } const cases[] = {
         {"disc alone", R"("circle-stroke-width": 0)", {{0, kDisc}, {4, kDisc}, {8, kGround}}},
-        {"stroke outside the radius", R"("circle-stroke-width": 4, "circle-stroke-color": "#109020")",
+        {"stroke outside the radius",
+         R"("circle-stroke-width": 4, "circle-stroke-color": "#109020")",
          {{0, kDisc}, {4, kDisc}, {8, kRing}, {12, kGround}}},
         {"a stroke of no opacity leaves the disc alone",
          R"("circle-stroke-width": 4, "circle-stroke-color": "#109020", "circle-stroke-opacity": 0)",
@@ -147,6 +152,25 @@ TEST(ZqmapPaint, CirclesDrawTheirStrokeOutsideTheDiscAndMoveByTheirTranslation) 
     const unsigned long edge = blurred.At(5000, 5000, 4, 0);
     EXPECT_NE(edge, kDisc);
     EXPECT_NE(edge, kGround);
+}
+
+TEST(ZqmapPaint, FillOutlinesShowRoundAFillOfNoColourUnlessAntialiasingIsOff) {
+    // The lake's east edge at (3500, 2000), filled with nothing.
+    struct Case {
+        const char* what;
+        std::string paint;
+        unsigned long edge;
+    } const cases[] = {
+        {"outline", R"("fill-outline-color": "#C01080")", 0xC01080},
+        {"no outline colour", R"("fill-antialias": true)", 0xF0F0F0},
+        {"antialiasing off", R"("fill-outline-color": "#C01080", "fill-antialias": false)", 0xF0F0F0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame f(Style("water", R"j(="fill-color": "rgba(0, 0, 0, 0)", )j" + c.paint), 0);
+        EXPECT_EQ(f.At(3500, 2000), c.edge);
+        EXPECT_EQ(f.At(3500, 2000, -4, 0), 0xF0F0F0u) << "inside, nothing filled";
+    }
 }
 
 TEST(ZqmapPaint, PatternsRepeatTheSpritesImageInPlaceOfTheColour) {

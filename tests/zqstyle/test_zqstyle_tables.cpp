@@ -94,6 +94,7 @@ TEST(StyleTables, EveryPropertyReadsItsDefaultWhenAbsentOrWhenItsValueIsNothing)
         {"background-pattern", nullptr},
         {"fill-color", R"("#000000")"},
         {"fill-opacity", "1"},
+        {"fill-antialias", "true"},
         {"fill-outline-color", nullptr},
         {"fill-pattern", nullptr},
         {"fill-translate", "[0, 0]"},

@@ -23,8 +23,8 @@ double Step(double from, double to, double x) {
 
 }  // namespace
 
-void CircleLayerElement::Annulus(ZQ_Common::CZQMapRender* render, const CZQPointDouble& at, double inner,
-                                 double outer, int sides, unsigned long colour) {
+void CircleLayerElement::Annulus(ZQ_Common::CZQMapRender* render, const CZQPointDouble& at, double inner, double outer,
+                                 int sides, unsigned long colour) {
     const ZQ_Common::CZQMapView* view = m_scene->Window().View();
     const double sx = view->ScaleX(), sy = view->ScaleY();
     m_ring.clear();
@@ -94,7 +94,9 @@ void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
             // The colour `d` pixels from the centre: fill and stroke mixed as
             // premultiplied colours, times what is left of the opacity.
             auto colourAt = [&](double d) {
-                const double mix = stroke <= 0 ? 0.0 : band > 1 ? Step(radius - band, radius, d) : (d > radius ? 1.0 : 0.0);
+                const double mix = stroke <= 0 ? 0.0
+                                   : band > 1  ? Step(radius - band, radius, d)
+                                               : (d > radius ? 1.0 : 0.0);
                 const double fade = band > 1 ? 1 - Step(outer - band, outer, d) : 1.0;
                 const double af = fill.a * opacity * (1 - mix), as = line.a * strokeOpacity * opacity * mix;
                 const double alpha = (af + as) * fade;

@@ -86,7 +86,9 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const zqstyle::StyleExpression& colour = m_style->Get(StyleProperty::FillColor);
     const zqstyle::StyleExpression& opacity = m_style->Get(StyleProperty::FillOpacity);
     const zqstyle::StyleLayer& style = *m_style;
-    const bool outlined = m_style->Set(StyleProperty::FillOutlineColor);
+    // fill-antialias false leaves the outline out as well.
+    const bool outlined =
+        m_style->Set(StyleProperty::FillOutlineColor) && m_style->Boolean(StyleProperty::FillAntialias, c);
     const zqstyle::StyleExpression& outline = m_style->Get(StyleProperty::FillOutlineColor);
     const bool patterned = m_style->Set(StyleProperty::FillPattern);
     const zqstyle::StyleExpression& pattern = m_style->Get(StyleProperty::FillPattern);
@@ -138,8 +140,8 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     int reach = 1;  // pixels around the box a drawn area may reach
     int shift = 0;
     Translation(StyleProperty::FillTranslate,
-                m_style->Enum<StyleProperty::FillTranslateAnchor>(c) == zqstyle::StyleTranslateAnchor::Viewport, c, moveX,
-                moveY, shift);
+                m_style->Enum<StyleProperty::FillTranslateAnchor>(c) == zqstyle::StyleTranslateAnchor::Viewport, c,
+                moveX, moveY, shift);
     reach += shift;
     const bool moved = moveX != 0 || moveY != 0;
     // After a scroll, only the features that reach into the uncovered strips
@@ -181,16 +183,19 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                     ring = &m_moved;
                 }
                 if (!image) {
-                    render->Polygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()), fill);
+                    render->Polygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()),
+                                    fill);
                     continue;
                 }
                 if (image->Width() != laidWidth || image->Height() != laidHeight) {
                     laidWidth = image->Width();
                     laidHeight = image->Height();
-                    PatternPlacement(ZQ_Common::ZQTrunc(laidWidth * patternScale), ZQ_Common::ZQTrunc(laidHeight * patternScale), laidX, laidY, laidAngle);
+                    PatternPlacement(ZQ_Common::ZQTrunc(laidWidth * patternScale),
+                                     ZQ_Common::ZQTrunc(laidHeight * patternScale), laidX, laidY, laidAngle);
                 }
-                render->PatternPolygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()),
-                                       *image, laidX, laidY, laidAngle, patternScale, patternOpacity);
+                render->PatternPolygon(const_cast<CZQPointDouble*>(ring->data()),
+                                       static_cast<unsigned int>(ring->size()), *image, laidX, laidY, laidAngle,
+                                       patternScale, patternOpacity);
             }
             if (!stroke) continue;
             for (const TileFeature::Path& part : f->parts) {
@@ -204,7 +209,8 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                     }
                     ring = &m_moved;
                 }
-                render->Polyline(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()), 1, line);
+                render->Polyline(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()), 1,
+                                 line);
                 render->Line(ring->back(), ring->front(), 1, line);
             }
         }

@@ -53,9 +53,11 @@ void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::S
         // line-color; in perspective a pattern is drawn in its mean colour.
         double r, g, b, a;
         if (!p.image) p.opacity = 0;
-        else if (m_scene->Sprites().MeanColour(name, r, g, b, a)) p.colour = StyleColour(r, g, b, a).ToZQ(opacity);
+        else if (m_scene->Sprites().MeanColour(name, r, g, b, a))
+            p.colour = StyleColour(r, g, b, a).ToZQ(opacity);
     }
-    p.draw = p.opacity > 0 && (p.image ? (p.colour >> 24) != 0xFF : col.a > 0) && p.width > 0 && p.width < 1e6 && p.gap >= 0 && p.gap < 1e6;
+    p.draw = p.opacity > 0 && (p.image ? (p.colour >> 24) != 0xFF : col.a > 0) && p.width > 0 && p.width < 1e6 &&
+             p.gap >= 0 && p.gap < 1e6;
 }
 
 void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
@@ -70,8 +72,8 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                             m_style->Get(StyleProperty::LinePattern).FeatureDependent();
     // line-translate, once per frame, as a geographic shift.
     Translation(StyleProperty::LineTranslate,
-                m_style->Enum<StyleProperty::LineTranslateAnchor>(c) == zqstyle::StyleTranslateAnchor::Viewport, c, m_moveX,
-                m_moveY, m_shift);
+                m_style->Enum<StyleProperty::LineTranslateAnchor>(c) == zqstyle::StyleTranslateAnchor::Viewport, c,
+                m_moveX, m_moveY, m_shift);
     // The dash pattern, in line widths, once per frame.
     m_pattern.clear();
     if (m_style->Set(StyleProperty::LineDasharray)) {

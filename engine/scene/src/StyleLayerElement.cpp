@@ -97,7 +97,8 @@ void StyleLayerElement::PatternPlacement(int width, int height, double& x, doubl
     const double tile = 512 * std::pow(2.0, styleZoom - z);
     const ZQ_Common::CZQPointDouble far(centre.x + std::fabs(view->ScaleX()) * 4096, centre.y);
     const tagPOINT s = view->GpToVp(centre), e = view->GpToVp(far);
-    angle = (e.y == s.y && e.x > s.x) ? 0.0 : std::atan2(static_cast<double>(e.y) - s.y, static_cast<double>(e.x) - s.x);
+    angle =
+        (e.y == s.y && e.x > s.x) ? 0.0 : std::atan2(static_cast<double>(e.y) - s.y, static_cast<double>(e.x) - s.x);
     const double c = std::cos(angle), sn = std::sin(angle);
     // From the centre to the pattern's first repeat at or before the corner:
     // the corner's pixel in the pyramid, reduced to one repeat of the image.
