@@ -223,7 +223,8 @@ TEST(ZqmapStyles, OsmQaStyleDrawsTheRawTagSchemaOfMontevideoAndAstana) {
         const std::map<std::string, size_t> calls = CallsOf(*tiles, osm, c.center, 15);
         EXPECT_GT(calls.count("segments") ? calls.at("segments") : 0, 300u) << c.set << ": roads from highway";
         EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 10u) << c.set;
-        EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 5u) << c.set << ": street names";
+        EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 5u)
+            << c.set << ": street names";
     }
 }
 
@@ -273,7 +274,8 @@ TEST(ZqmapStyles, LineCapAndJoinReachTheStroke) {
     for (const auto& c : cases) {
         for (const char* gap : {"", R"(, "line-gap-width": 4)"}) {
             const std::string text = std::string(R"({"version": 8, "layers": [{"id": "roads", "type": "line",
-                "source-layer": "road", "layout": )") + c.layout + R"(, "paint": {"line-width": 3)" + gap + "}}]}";
+                "source-layer": "road", "layout": )") +
+                                     c.layout + R"(, "paint": {"line-width": 3)" + gap + "}}]}";
             const StyleDocument style = StyleDocument::Parse(text, "caps.json", ".", MapScene::StyleOptions());
             const std::map<std::string, size_t> calls = CallsOf(*tiles, style, CZQPointDouble(100.4935, 13.749), 15);
             const std::string key = "cap " + std::to_string(c.cap) + " join " + std::to_string(c.join);

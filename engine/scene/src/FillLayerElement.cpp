@@ -76,7 +76,8 @@ void FillLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
 
 void FillLayerElement::MissingPattern(const std::string& name) {
     if (!m_missing.insert(name).second) return;
-    m_scene->Warn("layer '" + m_style->id + "' fill-pattern: '" + name + "' is not in the sprite; its areas are not drawn");
+    m_scene->Warn("layer '" + m_style->id + "' fill-pattern: '" + name +
+                  "' is not in the sprite; its areas are not drawn");
 }
 
 void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
@@ -92,8 +93,8 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const zqstyle::StyleExpression& outline = m_style->Get(StyleProperty::FillOutlineColor);
     const bool patterned = m_style->Set(StyleProperty::FillPattern);
     const zqstyle::StyleExpression& pattern = m_style->Get(StyleProperty::FillPattern);
-    const bool perFeature = (patterned && pattern.FeatureDependent()) || colour.FeatureDependent() || opacity.FeatureDependent() ||
-                            (outlined && outline.FeatureDependent());
+    const bool perFeature = (patterned && pattern.FeatureDependent()) || colour.FeatureDependent() ||
+                            opacity.FeatureDependent() || (outlined && outline.FeatureDependent());
     TileStyleFeature& adapter = m_scene->Adapter();
     // A pattern is tiled in place of the colour.
     ZQ_Common::CPixelBuffer* image = nullptr;

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "ZQ_Common/Tiles/WorldBox.h"
 #include "ZQMap.h"
+#include "ZQ_Common/Tiles/WorldBox.h"
 #include "ZQ_Common/Tiles/ZQTilesExport.h"
 
 namespace zqmap {
