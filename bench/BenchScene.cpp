@@ -40,6 +40,12 @@ const zqmap::TileSet& BenchScene::Tiles() {
 }
 
 BenchScene::BenchScene(int width, int height, Mode mode, const zqstyle::StyleDocument* style)
+    : BenchScene(width, height, mode, style, DefaultZoom(mode)) {}
+
+BenchScene::BenchScene(int width, int height, Mode mode, double zoom)
+    : BenchScene(width, height, mode, nullptr, zoom) {}
+
+BenchScene::BenchScene(int width, int height, Mode mode, const zqstyle::StyleDocument* style, double zoom)
     : m_width(width),
       m_height(height),
       m_scene(Tiles(), style ? *style : DayStyle()),
@@ -47,7 +53,7 @@ BenchScene::BenchScene(int width, int height, Mode mode, const zqstyle::StyleDoc
     m_scene.Install(m_map);
     m_view.center = CZQPointDouble(zqmap::Commands::kSampleLon, zqmap::Commands::kSampleLat);
     m_view.perspective = mode == Perspective;
-    m_view.scale = zqmap::WebMercator::ScaleForZoom(m_view.perspective ? 16 : 15);
+    m_view.scale = zqmap::WebMercator::ScaleForZoom(zoom);
     m_view.tilt = 30;
     Reset();
 }

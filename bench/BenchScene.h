@@ -13,7 +13,7 @@ namespace zqbench {
 /// One map object showing the Bangkok sample through zqmap's display
 /// elements, at a fixed view: top-down at zoom 15 over the river at the
 /// Grand Palace, or the same place in perspective at zoom 16 with the
-/// default tilt of 30 degrees. The tiles are loaded once per process and
+/// default tilt of 30 degrees (or at another zoom). The tiles are loaded once per process and
 /// shared by every scene.
 ///
 /// After construction one full frame has been drawn, so the labels are
@@ -26,6 +26,10 @@ public:
     /// `style`: the style document to draw with (default styles/day.json);
     /// it must outlive the scene.
     BenchScene(int width, int height, Mode mode, const zqstyle::StyleDocument* style = nullptr);
+    /// The same view at `zoom` instead of the mode's default.
+    BenchScene(int width, int height, Mode mode, double zoom);
+    /// The zoom a mode is drawn at unless told: 15 top-down, 16 in perspective.
+    static double DefaultZoom(Mode mode) { return mode == Perspective ? 16 : 15; }
     ~BenchScene();
     BenchScene(const BenchScene&) = delete;
     BenchScene& operator=(const BenchScene&) = delete;
@@ -61,6 +65,8 @@ public:
     void DrawFrameOnto(ZQ_Common::CGraphics& surface);
 
 private:
+    BenchScene(int width, int height, Mode mode, const zqstyle::StyleDocument* style, double zoom);
+
     int m_width;
     int m_height;
     zqmap::MapScene m_scene;

@@ -150,11 +150,15 @@ void FigureTable::Print(std::ostream& out) const {
         if (Has("floor/scrollcopy/" + s)) {
             const double r = Ns("floor/scrollcopy/" + s) / memcpy;
             Row(out, "5", "scroll copy of `Draw(5, 3)`, " + Pretty(s), Time(Ns("floor/scrollcopy/" + s)),
-                "`memcpy` of a frame " + Time(memcpy), r, "≤ 1.3", r <= 1.3);
+                "`memcpy` of a frame from memory " + Time(memcpy), r, "≤ 1.3", r <= 1.3);
         }
+        if (Has("floor/memcpywarm/" + s))
+            Row(out, "5", "`memcpy` of a frame between two buffers that stay in the cache, " + Pretty(s),
+                Time(Ns("floor/memcpywarm/" + s)), "`memcpy` of a frame from memory " + Time(memcpy),
+                Ns("floor/memcpywarm/" + s) / memcpy, "", -1);
         if (Has("floor/cairosource/" + s))
             Row(out, "5", "cairo `SOURCE` paint of a frame, " + Pretty(s), Time(Ns("floor/cairosource/" + s)),
-                "`memcpy` of a frame " + Time(memcpy), Ns("floor/cairosource/" + s) / memcpy, "", -1);
+                "`memcpy` of a frame from memory " + Time(memcpy), Ns("floor/cairosource/" + s) / memcpy, "", -1);
         if (Has("floor/clear/" + s) && Has("floor/fill/" + s)) {
             const double r = Ns("floor/clear/" + s) / Ns("floor/fill/" + s);
             Row(out, "5", "clear (`ClearColor`), " + Pretty(s), Time(Ns("floor/clear/" + s)),
@@ -211,12 +215,13 @@ void FigureTable::Print(std::ostream& out) const {
         const char* against;
     } frames[] = {{"full", "full frame, top-down 800 × 480", "cairo-full"},
                   {"scroll", "scrolled frame `Draw(5, 3)`, top-down 800 × 480", "full"},
+                  {"relabel", "full frame that places every label again, top-down 800 × 480", "full"},
                   {"perspective", "full frame, perspective 800 × 480", "cairo-perspective"}};
     for (const auto& f : frames) {
         const std::string key = std::string("callgrind/") + f.key, against = std::string("callgrind/") + f.against;
         if (!HasValue(key)) continue;
         any = true;
-        const bool scroll = std::string(f.key) == "scroll";
+        const bool scroll = std::string(f.against) == "full";
         const bool has = HasValue(against);
         Row(out, "7", std::string("instructions (callgrind) of one ") + f.what, Format("%.0f", Value(key)),
             has ? std::string(scroll ? "full frame " : "its calls replayed on cairo ") + Format("%.0f", Value(against))
@@ -278,15 +283,28 @@ void FigureTable::Print(std::ostream& out) const {
             Count(calls) + " drawing calls", none, "0 per feature", Value(key) == 0);
     }
 
-    // 12: perspective against top-down, and what the detail rules change near.
-    for (const char* size : kSizes) {
-        const std::string p = std::string("frame/full/perspective/") + size, t = std::string("frame/full/topdown/") + size;
-        if (!Has(p) || !Has(t)) continue;
-        const double ratio = Ns(p) / Ns(t);
-        Row(out, "12", std::string("full frame, perspective ") + Pretty(size) + " against top-down",
-            Time(Ns(p)) + ", " + Count(Counter(p, "primitives")) + " primitives",
-            "top-down " + Time(Ns(t)) + ", " + Count(Counter(t, "primitives")) + " primitives", ratio, "≤ 1.5",
-            ratio <= 1.5);
+    // 12: perspective against top-down at the same zoom: the perspective
+    // frames of figures 2 to 4 (zoom 16), and zqmap drive's default (zoom 17).
+    for (const char* size : kSizes)
+        for (const char* zoom : {"16", "17"}) {
+            const std::string z = zoom;
+            const std::string p =
+                z == "16" ? std::string("frame/full/perspective/") + size : "frame/zoom/perspective/" + z + "/" + size;
+            const std::string t = "frame/zoom/topdown/" + z + "/" + size;
+            if (!Has(p) || !Has(t)) continue;
+            const double ratio = Ns(p) / Ns(t);
+            Row(out, "12",
+                std::string("full frame, perspective ") + Pretty(size) + " against top-down, both at zoom " + z +
+                    (z == "16" ? " (the perspective frame of figures 2 to 4)" : " (`zqmap drive`'s default, tilt 30)"),
+                Time(Ns(p)) + ", " + Count(Counter(p, "primitives")) + " primitives",
+                "top-down " + Time(Ns(t)) + ", " + Count(Counter(t, "primitives")) + " primitives", ratio, "≤ 1.5",
+                ratio <= 1.5);
+        }
+    if (HasValue("callgrind/perspective") && HasValue("callgrind/full-z16")) {
+        const double ratio = Value("callgrind/perspective") / Value("callgrind/full-z16");
+        Row(out, "12", "instructions (callgrind), perspective 800 × 480 against top-down, both at zoom 16",
+            Format("%.0f", Value("callgrind/perspective")), "top-down " + Format("%.0f", Value("callgrind/full-z16")),
+            ratio, "≤ 1.5", ratio <= 1.5);
     }
     for (const char* size : kSizes) {
         const std::string key = std::string("nearhalf/") + size;

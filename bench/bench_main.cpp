@@ -25,6 +25,7 @@
 #include "AllocationCounter.h"
 #include "BenchScene.h"
 #include "CairoReplay.h"
+#include "ColdFrames.h"
 #include "FigureTable.h"
 #include "MapLayerElement.h"
 #include "NullRender.h"
@@ -70,6 +71,22 @@ BenchScene& Scene(Size s, BenchScene::Mode mode) {
     const std::string key = s.Name() + ModeName(mode);
     std::unique_ptr<BenchScene>& p = scenes[key];
     if (!p) p.reset(new BenchScene(s.w, s.h, mode));
+    return *p;
+}
+
+/// The zooms figure 12 compares perspective with top-down at: the
+/// perspective scene's own (16) and the one `zqmap drive` drives at (17).
+const double kSameZooms[] = {16, 17};
+
+std::string ZoomName(double zoom) { return std::to_string(static_cast<int>(zoom)); }
+
+/// A scene at a zoom of its own, for figure 12.
+BenchScene& ZoomScene(Size s, BenchScene::Mode mode, double zoom) {
+    if (zoom == BenchScene::DefaultZoom(mode)) return Scene(s, mode);
+    static std::map<std::string, std::unique_ptr<BenchScene>> scenes;
+    const std::string key = s.Name() + ModeName(mode) + ZoomName(zoom);
+    std::unique_ptr<BenchScene>& p = scenes[key];
+    if (!p) p.reset(new BenchScene(s.w, s.h, mode, zoom));
     return *p;
 }
 
@@ -191,6 +208,17 @@ void FullFrame(benchmark::State& state, Size s, BenchScene::Mode mode) {
     SetPrimitiveCounters(state, rec);
 }
 
+/// A full frame at one of figure 12's zooms, with its primitives counted.
+void ZoomFrame(benchmark::State& state, Size s, BenchScene::Mode mode, double zoom) {
+    BenchScene& scene = ZoomScene(s, mode, zoom);
+    RecordingGraphics rec(s.w, s.h, false);
+    scene.Reset();
+    scene.DrawFrameOnto(rec);
+    scene.Reset();
+    for (auto _ : state) scene.FullFrame();
+    SetPrimitiveCounters(state, rec);
+}
+
 /// Draw(5, 3) timed frame by frame; every 40 scrolls the view is put back
 /// and a full frame drawn, outside the timing.
 void ScrollFrame(benchmark::State& state, Size s) {
@@ -237,23 +265,55 @@ void ElementsOnly(benchmark::State& state, Size s, BenchScene::Mode mode) {
 }
 
 // ------------------------------------------------------------ 5: the floor
+//
+// Every floor benchmark but the warm memcpy cycles through rings of frames
+// larger together than the last-level cache (ColdFrames), so each copy,
+// fill or clear reads and writes memory as it does on the device, whose
+// cache is far smaller than a frame.
 
-/// Two surfaces of the frame size holding a drawn frame, and the scroll
-/// copy's rectangles for Draw(5, 3) as the map object forms them: the
-/// whole surface moved by the scroll plus 10 pixels, the source cut by 10.
+/// Rings of surface pairs of the frame size holding a drawn frame, and the
+/// scroll copy's rectangles for Draw(5, 3) as the map object forms them:
+/// the whole surface moved by the scroll plus 10 pixels, the source cut by 10.
 struct FloorSurfaces {
-    CGraphics front, back;
+    std::vector<std::unique_ptr<CGraphics>> front, back;
     CZQRect dest, source;
     explicit FloorSurfaces(Size s) {
-        front.Initialize(s.w, s.h, 0xF2EFE9);
-        back.Initialize(s.w, s.h, 0xF2EFE9);
-        front.DrawImage(nullptr, Scene(s, BenchScene::TopDown).Map().GetGraphics(), nullptr, nullptr);
+        const size_t n = ColdFrames::RingLength(static_cast<size_t>(s.w) * s.h * 4);
+        for (size_t k = 0; k < n; ++k) {
+            front.emplace_back(new CGraphics);
+            back.emplace_back(new CGraphics);
+            front.back()->Initialize(s.w, s.h, 0xF2EFE9);
+            back.back()->Initialize(s.w, s.h, 0xF2EFE9);
+            front.back()->DrawImage(nullptr, Scene(s, BenchScene::TopDown).Map().GetGraphics(), nullptr, nullptr);
+        }
         dest = CZQRect(kScrollX + 10, kScrollY + 10, s.w - 1, s.h - 1);
         source = CZQRect(10, 10, s.w - 1, s.h - 1);
     }
 };
 
+/// A ring of frame-sized byte buffers, each holding `fill`.
+std::vector<std::vector<unsigned char>> ByteRing(size_t bytes, unsigned char fill) {
+    return std::vector<std::vector<unsigned char>>(ColdFrames::RingLength(bytes),
+                                                   std::vector<unsigned char>(bytes, fill));
+}
+
+/// memcpy of one frame from a ring of sources to a ring of destinations.
 void FloorMemcpy(benchmark::State& state, Size s) {
+    const size_t bytes = static_cast<size_t>(s.w) * s.h * 4;
+    std::vector<std::vector<unsigned char>> a = ByteRing(bytes, 1), b = ByteRing(bytes, 2);
+    size_t k = 0;
+    for (auto _ : state) {
+        std::memcpy(b[k].data(), a[k].data(), bytes);
+        benchmark::ClobberMemory();
+        k = k + 1 == a.size() ? 0 : k + 1;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["ring"] = static_cast<double>(a.size());
+}
+
+/// The same copy between two buffers only, which stay in the cache: what
+/// the floor would be if the frame lived there.
+void FloorMemcpyWarm(benchmark::State& state, Size s) {
     const size_t bytes = static_cast<size_t>(s.w) * s.h * 4;
     std::vector<unsigned char> a(bytes, 1), b(bytes, 2);
     for (auto _ : state) {
@@ -264,47 +324,69 @@ void FloorMemcpy(benchmark::State& state, Size s) {
 }
 
 void FloorFill(benchmark::State& state, Size s) {
-    std::vector<uint32_t> a(static_cast<size_t>(s.w) * s.h, 1);
+    const size_t pixels = static_cast<size_t>(s.w) * s.h;
+    std::vector<std::vector<uint32_t>> ring(ColdFrames::RingLength(pixels * 4), std::vector<uint32_t>(pixels, 1));
+    size_t k = 0;
     for (auto _ : state) {
-        std::fill(a.begin(), a.end(), 0xFFF2EFE9u);
+        std::fill(ring[k].begin(), ring[k].end(), 0xFFF2EFE9u);
         benchmark::ClobberMemory();
+        k = k + 1 == ring.size() ? 0 : k + 1;
     }
 }
 
 void FloorScrollCopy(benchmark::State& state, Size s) {
     FloorSurfaces f(s);
-    for (auto _ : state) f.back.DrawImage(&f.dest, &f.front, &f.source, nullptr);
+    size_t k = 0;
+    for (auto _ : state) {
+        f.back[k]->DrawImage(&f.dest, f.front[k].get(), &f.source, nullptr);
+        k = k + 1 == f.front.size() ? 0 : k + 1;
+    }
 }
 
 void FloorClear(benchmark::State& state, Size s) {
     FloorSurfaces f(s);
-    for (auto _ : state) f.back.ClearColor(0xF2EFE9);
+    size_t k = 0;
+    for (auto _ : state) {
+        f.back[k]->ClearColor(0xF2EFE9);
+        k = k + 1 == f.back.size() ? 0 : k + 1;
+    }
 }
 
-/// cairo's own block copy: the front surface painted with the SOURCE
-/// operator onto the back one, shifted by the scroll, over the scroll
-/// copy's rectangle.
+/// cairo's own block copy: a front surface painted with the SOURCE
+/// operator onto a back one, shifted by the scroll, over the scroll copy's
+/// rectangle, through rings of cairo surfaces.
 void FloorCairoSource(benchmark::State& state, Size s) {
-    FloorSurfaces f(s);
-    cairo_surface_t* a = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.w, s.h);
-    cairo_surface_t* b = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.w, s.h);
-    // A real picture: cairo skips the work for a surface it knows is clear.
-    cairo_surface_flush(a);
-    for (int y = 0; y < s.h; ++y)
-        std::memcpy(cairo_image_surface_get_data(a) + static_cast<size_t>(y) * cairo_image_surface_get_stride(a),
-                    f.front.Data() + static_cast<size_t>(y) * f.front.Stride(), static_cast<size_t>(s.w) * 4);
-    cairo_surface_mark_dirty(a);
-    cairo_t* cr = cairo_create(b);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    for (auto _ : state) {
-        cairo_set_source_surface(cr, a, kScrollX, kScrollY);
-        cairo_rectangle(cr, f.dest.left, f.dest.top, f.dest.Width(), f.dest.Height());
-        cairo_fill(cr);
-        cairo_surface_flush(b);
+    const size_t n = ColdFrames::RingLength(static_cast<size_t>(s.w) * s.h * 4);
+    const CGraphics& picture = *Scene(s, BenchScene::TopDown).Map().GetGraphics();
+    std::vector<cairo_surface_t*> a, b;
+    std::vector<cairo_t*> cr;
+    for (size_t k = 0; k < n; ++k) {
+        a.push_back(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.w, s.h));
+        b.push_back(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.w, s.h));
+        // A real picture: cairo skips the work for a surface it knows is clear.
+        cairo_surface_flush(a[k]);
+        for (int y = 0; y < s.h; ++y)
+            std::memcpy(
+                cairo_image_surface_get_data(a[k]) + static_cast<size_t>(y) * cairo_image_surface_get_stride(a[k]),
+                picture.Data() + static_cast<size_t>(y) * picture.Stride(), static_cast<size_t>(s.w) * 4);
+        cairo_surface_mark_dirty(a[k]);
+        cr.push_back(cairo_create(b[k]));
+        cairo_set_operator(cr[k], CAIRO_OPERATOR_SOURCE);
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(b);
-    cairo_surface_destroy(a);
+    const CZQRect dest(kScrollX + 10, kScrollY + 10, s.w - 1, s.h - 1);
+    size_t k = 0;
+    for (auto _ : state) {
+        cairo_set_source_surface(cr[k], a[k], kScrollX, kScrollY);
+        cairo_rectangle(cr[k], dest.left, dest.top, dest.Width(), dest.Height());
+        cairo_fill(cr[k]);
+        cairo_surface_flush(b[k]);
+        k = k + 1 == n ? 0 : k + 1;
+    }
+    for (size_t j = 0; j < n; ++j) {
+        cairo_destroy(cr[j]);
+        cairo_surface_destroy(b[j]);
+        cairo_surface_destroy(a[j]);
+    }
 }
 
 // ------------------------------------------------------------ 6: memory
@@ -547,10 +629,19 @@ void RegisterAll(bool smoke) {
                 benchmark::RegisterBenchmark(("frame/cairovisible" + tail).c_str(), CairoFrame, s, mode, true));
             all.push_back(benchmark::RegisterBenchmark(("frame/elements" + tail).c_str(), ElementsOnly, s, mode));
         }
+    for (Size s : kSizes)
+        for (double zoom : kSameZooms)
+            for (BenchScene::Mode mode : {BenchScene::TopDown, BenchScene::Perspective}) {
+                if (zoom == BenchScene::DefaultZoom(mode)) continue;  // figure 2's frame/full
+                const std::string name =
+                    std::string("frame/zoom/") + ModeName(mode) + "/" + ZoomName(zoom) + "/" + s.Name();
+                all.push_back(benchmark::RegisterBenchmark(name.c_str(), ZoomFrame, s, mode, zoom));
+            }
     for (Size s : kSizes) {
         all.push_back(
             benchmark::RegisterBenchmark(("frame/scroll/topdown/" + s.Name()).c_str(), ScrollFrame, s)->UseManualTime());
         all.push_back(benchmark::RegisterBenchmark(("floor/memcpy/" + s.Name()).c_str(), FloorMemcpy, s));
+        all.push_back(benchmark::RegisterBenchmark(("floor/memcpywarm/" + s.Name()).c_str(), FloorMemcpyWarm, s));
         all.push_back(benchmark::RegisterBenchmark(("floor/fill/" + s.Name()).c_str(), FloorFill, s));
         all.push_back(benchmark::RegisterBenchmark(("floor/scrollcopy/" + s.Name()).c_str(), FloorScrollCopy, s));
         all.push_back(benchmark::RegisterBenchmark(("floor/clear/" + s.Name()).c_str(), FloorClear, s));

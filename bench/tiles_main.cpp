@@ -1,7 +1,10 @@
 // zq_bench_tiles: the tile store's figures on an archive, one run each.
 //
-//   zq_bench_tiles startup TILES [RUNS]         ms from opening TILES to the first
-//                                               frame drawn (median of RUNS, default 5)
+//   zq_bench_tiles startup TILES [RUNS [AGAINST]]  ms from opening TILES to the first
+//                                               frame drawn (median of RUNS, default 5);
+//                                               with AGAINST, the rounds alternate
+//                                               TILES, AGAINST, TILES, ... after one
+//                                               untimed round of each
 //   zq_bench_tiles memory TILES SCREENS [MB]    peak resident memory while panning
 //                                               SCREENS screen widths (cache of MB MiB)
 //   zq_bench_tiles stream TILES FRAMES [STEP]   pan steps of STEP px (default 6) while
@@ -141,9 +144,25 @@ int main(int argc, char** argv) {
     }
     try {
         if (a[0] == "startup") {
-            const int runs = a.size() > 2 ? std::atoi(a[2].c_str()) : 5;
+            const int runs = std::max(1, a.size() > 2 ? std::atoi(a[2].c_str()) : 5);
+            if (a.size() > 3) {
+                // Interleaved, so that a change in the machine's load over
+                // the run weighs on both alike; the untimed round loads the
+                // style, the fonts and the files' pages for both.
+                StartUp(a[1]);
+                StartUp(a[3]);
+                std::vector<double> t, u;
+                for (int k = 0; k < runs; ++k) {
+                    t.push_back(StartUp(a[1]));
+                    u.push_back(StartUp(a[3]));
+                }
+                std::sort(t.begin(), t.end());
+                std::sort(u.begin(), u.end());
+                std::printf("startup_ms %.2f against_ms %.2f\n", t[t.size() / 2], u[u.size() / 2]);
+                return 0;
+            }
             std::vector<double> t;
-            for (int k = 0; k < std::max(1, runs); ++k) t.push_back(StartUp(a[1]));
+            for (int k = 0; k < runs; ++k) t.push_back(StartUp(a[1]));
             std::sort(t.begin(), t.end());
             std::printf("startup_ms %.2f\n", t[t.size() / 2]);
             return 0;

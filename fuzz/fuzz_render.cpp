@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "FuzzInput.h"
@@ -222,7 +224,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t length = in.Below(kMaxScript + 1);
         elements.emplace_back(new FuzzScriptElement(in.Bytes(length), &budget));
     }
-    CZQMapObject map(width, height);
+    // A side past 32767 pixels is refused with std::length_error, as the
+    // map object documents; anything else thrown here is a fault.
+    std::unique_ptr<CZQMapObject> made;
+    try {
+        made.reset(new CZQMapObject(width, height));
+    } catch (const std::length_error&) {
+        if (width <= 32767 && height <= 32767) std::abort();
+        return 0;
+    }
+    CZQMapObject& map = *made;
     for (auto& e : elements) map.AddMapDisplayElement(e.get());
     map.MapView()->SetCenter(CZQPointDouble(100.5, 13.75));
     map.MapView()->ScaleX(0.0001);

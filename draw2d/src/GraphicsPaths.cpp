@@ -248,7 +248,8 @@ void CGraphics::PatternPolygon(const tagPOINT* points, unsigned long count, cons
     cairo_matrix_init_translate(&m, originX, originY);
     cairo_matrix_rotate(&m, angle);
     cairo_matrix_scale(&m, scale, scale);
-    const bool upright = angle == 0.0 && scale == 1.0 && originX == std::floor(originX) && originY == std::floor(originY);
+    const bool upright =
+        angle == 0.0 && scale == 1.0 && originX == std::floor(originX) && originY == std::floor(originY);
     if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) {
         cairo_pattern_set_matrix(pattern, &m);
         cairo_pattern_set_filter(pattern, upright ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);

@@ -11,11 +11,14 @@ namespace zqsuite {
 namespace {
 
 /// The colour the frame starts from: the style's first background layer
-/// with its opacity, else transparent, as the reference starts from.
+/// with its opacity, else (or under a pattern) transparent, as the
+/// reference starts from.
 unsigned long ClearColour(const zqstyle::StyleDocument& style, double zoom) {
     const zqstyle::StyleContext c(zoom);
     for (const zqstyle::StyleLayer& l : style.Layers()) {
         if (l.type != zqstyle::StyleLayer::Background || !l.VisibleAt(zoom)) continue;
+        // A pattern takes the colour's place: the layer's element draws it over nothing.
+        if (l.Set(zqstyle::StyleProperty::BackgroundPattern)) return 0xFF000000;
         const zqstyle::StyleColour colour =
             l.Get(zqstyle::StyleProperty::BackgroundColor).Colour(c, nullptr, zqstyle::StyleColour());
         return colour.ToZQ(l.Get(zqstyle::StyleProperty::BackgroundOpacity).Number(c, nullptr, 1));

@@ -58,7 +58,7 @@ void SuiteReport::WriteJson(const std::string& path) const {
                   {"status", r.status},  {"allowed", r.test.allowed}};
         if (r.differing >= 0) t["differing"] = r.differing;
         if (!r.reason.empty()) t["reason"] = r.reason;
-        if (!r.test.notes.empty()) t["specification"] = r.test.notes;
+        if (!r.test.notes.empty()) t["style-format"] = r.test.notes;
         if (!r.warnings.empty()) t["warnings"] = r.warnings;
         if (!r.Skipped()) t["seconds"] = r.seconds;
         tests.push_back(t);

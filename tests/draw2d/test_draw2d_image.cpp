@@ -111,3 +111,54 @@ TEST(Draw2DImage, PngFailuresLeaveTheImageAlone) {
     ASSERT_TRUE(g.Initialize(2, 2, 0));
     EXPECT_FALSE(g.SavePng(unwritable));
 }
+
+TEST(Draw2DImage, PatternPolygonRepeatsTheImageFromItsOrigin) {
+    // A 3 × 2 image of six colours, repeated across the square (2, 2)–(14, 14).
+    const unsigned long colours[2][3] = {{0x102030, 0x405060, 0x708090}, {0xA0B0C0, 0xD0E0F0, 0x203040}};
+    CPixelBuffer image(3, 2, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) image.Data()[y * 3 + x] = 0xFF000000u | colours[y][x];
+    const tagPOINT square[4] = {{2, 2}, {14, 2}, {14, 14}, {2, 14}};
+    auto mod = [](int v, int n) { return ((v % n) + n) % n; };
+    struct Case {
+        const char* what;
+        double x, y;
+    } const origins[] = {{"at the surface's origin", 0, 0}, {"moved", 5, 7}, {"far off, negative", -301, -40}};
+    for (const Case& c : origins) {
+        SCOPED_TRACE(c.what);
+        CGraphics g;
+        ASSERT_TRUE(g.Initialize(20, 20, 0xFFFFFF));
+        g.PatternPolygon(square, 4, image, c.x, c.y, 0, 1, 1);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const bool inside = x >= 2 && x < 14 && y >= 2 && y < 14;
+                const unsigned long want =
+                    inside ? colours[mod(y - static_cast<int>(c.y), 2)][mod(x - static_cast<int>(c.x), 3)] : 0xFFFFFF;
+                ASSERT_EQ(g.GetPixel(x, y), want) << x << ", " << y;
+            }
+    }
+    // At half opacity the image is mixed half and half with what lies below.
+    CGraphics half;
+    ASSERT_TRUE(half.Initialize(20, 20, 0xFFFFFF));
+    half.PatternPolygon(square, 4, CPixelBuffer(2, 2, 0x000000), 0, 0, 0, 1, 0.5);
+    EXPECT_NEAR(static_cast<int>(half.GetPixel(5, 5) & 0xFF), 128, 1);
+    // What draws nothing at all.
+    const CPixelBuffer empty;
+    struct Nothing {
+        const char* what;
+        unsigned long count;
+        const CPixelBuffer* image;
+        double scale, opacity;
+    } const nothing[] = {{"two points", 2, &image, 1, 1},
+                         {"an empty image", 4, &empty, 1, 1},
+                         {"scale 0", 4, &image, 0, 1},
+                         {"opacity 0", 4, &image, 1, 0}};
+    for (const Nothing& n : nothing) {
+        SCOPED_TRACE(n.what);
+        CGraphics g;
+        ASSERT_TRUE(g.Initialize(20, 20, 0xFFFFFF));
+        g.PatternPolygon(square, n.count, *n.image, 0, 0, 0, n.scale, n.opacity);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) ASSERT_EQ(g.GetPixel(x, y), 0xFFFFFFul) << x << ", " << y;
+    }
+}

@@ -296,6 +296,58 @@ TEST_F(Render2D, PolygonIsSplitAlongBothCutLines) {
     EXPECT_TRUE(surface.calls.empty());
 }
 
+TEST_F(Render2D, PatternPolygonIsCutAsPolygonIsAndEveryPieceSharesTheOrigin) {
+    const CPixelBuffer image(4, 4, 0x336699);
+    const Ring square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const struct {
+        const char* what;
+        int dx, dy, offsetY;
+    } cases[] = {{"no scroll", 0, 0, 0}, {"offset", 0, 0, -5}, {"both strips", 5, 6, 0}, {"wholly kept", -30, -5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CZQPointDouble> geo;
+        for (const tagPOINT& p : square) geo.push_back(G(p));
+        render.SetOffset(0, c.offsetY);
+        render.SetCutType(c.dx, c.dy);
+        surface.Clear();
+        render.Polygon(geo.data(), static_cast<unsigned>(geo.size()), 0xABCDEF);
+        const std::vector<Ring> fills = Fills();
+        surface.Clear();
+        render.PatternPolygon(geo.data(), static_cast<unsigned>(geo.size()), image, 3.5, 7, 0.25, 0.5, 0.75);
+        std::vector<Ring> patterned;
+        for (const Call& call : surface.Of("PatternPolygon")) {
+            patterned.push_back(call.points);
+            EXPECT_EQ(call.image, &image);
+            EXPECT_EQ(call.nums[1], 3.5);
+            EXPECT_EQ(call.nums[2], 7 + c.offsetY) << "the origin moves with the offset";
+            EXPECT_EQ(call.nums[3], 0.25);
+            EXPECT_EQ(call.nums[4], 0.5);
+            EXPECT_EQ(call.nums[5], 0.75);
+        }
+        EXPECT_EQ(Str(patterned), Str(fills));
+    }
+}
+
+TEST(ConcreteRenderersPattern, PerspectiveDrawsAPatternAsItsMeanColour) {
+    CZQMapView view(64, 64);
+    view.SetScaleXY(1, 1);
+    view.Center(CZQPointDouble(32, -32));
+    view.SetMode(true);
+    view.UpdateMatrix(0, 0);
+    zqtest::RecordingGraphics surface(64, 64);
+    CZQMapRender3D render(64, 64, &view);
+    render.Graphics(&surface);
+    // Half the pixels black, half white, the white half transparent: the
+    // mean is the opaque pixels' colour at their share of alpha, times the opacity.
+    CPixelBuffer image(2, 1, 0x000000);
+    image.Data()[1] = 0;
+    CZQPointDouble ring[3] = {CZQPointDouble(20, -40), CZQPointDouble(40, -40), CZQPointDouble(30, -50)};
+    render.PatternPolygon(ring, 3, image, 0, 0, 0, 1, 0.5);
+    ASSERT_FALSE(surface.Of("Polygon").empty());
+    EXPECT_TRUE(surface.Of("PatternPolygon").empty());
+    EXPECT_EQ(surface.Of("Polygon").front().colour, 0xBF000000ul);  // alpha 0.25 of 255, rounded: 64
+}
+
 TEST_F(Render2D, ImagesAreAnchoredByTheirSourceSize) {
     CPixelBuffer image(20, 10, 0x00FF00);
     const struct {

@@ -60,7 +60,8 @@ std::string Call::ToString() const {
 const char* Call::KindName(Kind kind) {
     static const char* const names[KindCount] = {"clear",           "image",           "surface image", "line",
                                                  "trapezium",       "polygon",         "text",          "dashed line",
-                                                 "text along line", "image along line", "polyline"};
+                                                 "text along line", "image along line", "polyline",
+                                                 "pattern polygon"};
     return kind < KindCount ? names[kind] : "?";
 }
 
@@ -183,6 +184,15 @@ void RecordingGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned 
     c.nums = {static_cast<double>(count), static_cast<double>(colour)};
     c.colour = colour;
     if (forward) CGraphics::Polygon(points, count, colour);
+}
+
+void RecordingGraphics::PatternPolygon(const tagPOINT* points, unsigned long count, const CPixelBuffer& image,
+                                       double originX, double originY, double angle, double scale, double opacity) {
+    Call& c = Add(Call::Pattern, "PatternPolygon");
+    if (points) c.points.assign(points, points + count);
+    c.nums = {static_cast<double>(count), originX, originY, angle, scale, opacity};
+    c.image = &image;
+    if (forward) CGraphics::PatternPolygon(points, count, image, originX, originY, angle, scale, opacity);
 }
 
 void RecordingGraphics::TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, AlignType align) {

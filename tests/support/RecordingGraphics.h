@@ -34,6 +34,7 @@ struct Call {
         TextAlongLine,
         ImageAlongLine,
         Polyline,  ///< DrawPolyline
+        Pattern,   ///< PatternPolygon
         KindCount
     };
 
@@ -112,6 +113,9 @@ public:
     void DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
                            unsigned long colour, bool bound) override;
     void Polygon(tagPOINT* points, unsigned long count, unsigned long colour) override;
+    /// Recorded with nums {count, originX, originY, angle, scale, opacity} and the image.
+    void PatternPolygon(const tagPOINT* points, unsigned long count, const ZQ_Common::CPixelBuffer& image,
+                        double originX, double originY, double angle, double scale, double opacity) override;
     void TextOut(ZQ_Common::CZQFont* font, ZQ_Common::CZQRect* rect, const wchar_t* text, AlignType align) override;
     double DrawDashedline(tagPOINT* points, int count, int width, int* dashes, int dashCount, int* gapColours,
                           int gapColourCount, unsigned long colour, double phase) override;

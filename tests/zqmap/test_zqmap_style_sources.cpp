@@ -169,6 +169,8 @@ TEST(ZqmapGeoJson, BadDataIsOneLineNamingItAndKeepsTheOldData) {
               "route.json: the data is no GeoJSON object (it has no \"type\")");
     EXPECT_EQ(ErrorOf([&] { source.SetData(R"({"type": "FeatureCollection"})"); }),
               "route.json: a FeatureCollection without a \"features\" array");
+    EXPECT_EQ(ErrorOf([&] { source.SetData(std::string(100000, '[')); }),
+              "route.json: arrays and objects nest deeper than 64 levels: no GeoJSON");
     EXPECT_EQ(source.Addresses(0).size(), 1u);  // the point is still there
     const std::string missing = (fs::path(ZQ_TEST_OUTPUT_DIR) / "no-such.geojson").string();
     EXPECT_EQ(ErrorOf([&] { GeoJsonTileSource::FromFile(missing, GeoJsonTileSource::Settings()); }),
@@ -283,7 +285,7 @@ TEST(ZqmapStyleSources, OpensTheStylesLocalSourcesAndDrawsThemTogether) {
     EXPECT_EQ(sources.Credit(), "Areas | \u00A9 Roads");
     EXPECT_EQ(sources.Resolve("local://tiles/a.mvt"), t.dir.string() + "/tiles/a.mvt");
     EXPECT_EQ(sources.Resolve("pmtiles://x.pmtiles"), t.dir.string() + "/x.pmtiles");
-    EXPECT_EQ(sources.Resolve("mapbox://streets"), "");
+    EXPECT_EQ(sources.Resolve("https://example.org/streets.json"), "");
 
     zqmap::MapScene scene(sources, style);
     const ZQ_Common::CGraphics picture = Draw(scene, sources);
@@ -299,6 +301,21 @@ TEST(ZqmapStyleSources, OpensTheStylesLocalSourcesAndDrawsThemTogether) {
     EXPECT_EQ(moved.GetPixel(21, 106) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(moved.GetPixel(10, 64) & 0xFFFFFF, 0x000000u);
     EXPECT_EQ(ErrorOf([&] { sources.SetGeoJson("roads", "{}"); }), "the style has no GeoJSON source 'roads'");
+
+    // The same with the stores' loader threads: replaced data is read again
+    // whole, and nothing of the old data comes back.
+    StyleSources::Settings threaded = Quiet();
+    threaded.store.loaderThread = true;
+    StyleSources live(style, threaded);
+    zqmap::MapScene liveScene(live, style);
+    EXPECT_EQ(Draw(liveScene, live).GetPixel(106, 22) & 0xFFFFFF, 0xFF0000u);
+    for (int k = 0; k < 20; ++k) {
+        const bool west = k % 2 == 0;
+        live.SetGeoJson("areas", west ? TwoSources::Square(-40, -20) : TwoSources::Square(20, 40));
+        const ZQ_Common::CGraphics frame = Draw(liveScene, live);
+        EXPECT_EQ(frame.GetPixel(21, 106) & 0xFFFFFF, west ? 0xFF0000u : 0xFFFFFFu) << k;
+        EXPECT_EQ(frame.GetPixel(106, 22) & 0xFFFFFF, west ? 0xFFFFFFu : 0xFF0000u) << k;
+    }
 }
 
 TEST(ZqmapStyleSources, AHostsTilesServeTheVectorSourcesItDidNotOpen) {

@@ -46,7 +46,8 @@ void BackgroundLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::
     }
     const double scale = 1.0 / std::max(1, m_scene->Sprites().Ratio());
     double x, y, angle;
-    PatternPlacement(ZQ_Common::ZQTrunc(image->Width() * scale), ZQ_Common::ZQTrunc(image->Height() * scale), x, y, angle);
+    PatternPlacement(ZQ_Common::ZQTrunc(image->Width() * scale), ZQ_Common::ZQTrunc(image->Height() * scale), x, y,
+                     angle);
     render->PatternPolygon(ring, 4, *image, x, y, angle, scale, opacity);
 }
 

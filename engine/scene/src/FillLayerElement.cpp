@@ -86,7 +86,9 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const zqstyle::StyleExpression& colour = m_style->Get(StyleProperty::FillColor);
     const zqstyle::StyleExpression& opacity = m_style->Get(StyleProperty::FillOpacity);
     const zqstyle::StyleLayer& style = *m_style;
-    const bool outlined = m_style->Set(StyleProperty::FillOutlineColor);
+    // fill-antialias false leaves the outline out as well.
+    const bool outlined =
+        m_style->Set(StyleProperty::FillOutlineColor) && m_style->Boolean(StyleProperty::FillAntialias, c);
     const zqstyle::StyleExpression& outline = m_style->Get(StyleProperty::FillOutlineColor);
     const bool patterned = m_style->Set(StyleProperty::FillPattern);
     const zqstyle::StyleExpression& pattern = m_style->Get(StyleProperty::FillPattern);
@@ -97,7 +99,7 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     ZQ_Common::CPixelBuffer* image = nullptr;
     double patternOpacity = 1;
     auto evaluate = [&](const zqstyle::StyleContext& at, const zqstyle::StyleFeature* f, unsigned long& fill,
-                        unsigned long& line, bool& draw) {
+                        unsigned long& line, bool& draw, bool& stroke) {
         const double a = style.Number(StyleProperty::FillOpacity, at, f);
         StyleColour col = style.Colour(StyleProperty::FillColor, at, f);
         image = nullptr;
@@ -120,30 +122,27 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
         fill = col.ToZQ(a);
         // Without a colour of its own the outline is the fill's.
         line = outlined ? outline.Colour(at, f, col).ToZQ(a) : fill;
+        // An outline of its own colour shows even round an invisible fill.
+        stroke = outlined && !missing && a > 0 && (line >> 24) != 0xFF;
     };
     // Where the pattern lies this frame, worked out once per image size.
     int laidWidth = 0, laidHeight = 0;
     double laidX = 0, laidY = 0, laidAngle = 0;
     const double patternScale = 1.0 / std::max(1, m_scene->Sprites().Ratio());
     unsigned long fill = 0, line = 0;
-    bool draw = true;
+    bool draw = true, stroke = false;
     double paintZoom = c.zoom;
-    if (!perFeature) evaluate(c, nullptr, fill, line, draw);
-    if (!perFeature && !draw && !m_scene->Detail().Active()) return;
+    if (!perFeature) evaluate(c, nullptr, fill, line, draw, stroke);
+    if (!perFeature && !draw && !stroke && !m_scene->Detail().Active()) return;
     const ViewWindow& w = m_scene->Window();
     // fill-translate, pixels of the flat picture, as a geographic offset.
     double moveX = 0, moveY = 0;
     int reach = 1;  // pixels around the box a drawn area may reach
-    if (m_style->Set(StyleProperty::FillTranslate)) {
-        const zqstyle::StyleValue t = m_style->Value(StyleProperty::FillTranslate, c);
-        if (t.kind == zqstyle::StyleValue::Array && t.count == 2 && t.items[0].kind == zqstyle::StyleValue::Number &&
-            t.items[1].kind == zqstyle::StyleValue::Number && std::fabs(t.items[0].number) < 1e4 &&
-            std::fabs(t.items[1].number) < 1e4) {
-            moveX = t.items[0].number * std::fabs(w.View()->ScaleX());
-            moveY = -t.items[1].number * std::fabs(w.View()->ScaleY());
-            reach += ZQ_Common::ZQTrunc(std::ceil(std::fabs(t.items[0].number) + std::fabs(t.items[1].number)));
-        }
-    }
+    int shift = 0;
+    Translation(StyleProperty::FillTranslate,
+                m_style->Enum<StyleProperty::FillTranslateAnchor>(c) == zqstyle::StyleTranslateAnchor::Viewport, c,
+                moveX, moveY, shift);
+    reach += shift;
     const bool moved = moveX != 0 || moveY != 0;
     // After a scroll, only the features that reach into the uncovered strips
     // (as far as the Covered test below: the box plus its reach).
@@ -165,17 +164,18 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
             if (!FeatureContext(f->bounds, c, fc) || !Passes(*f, fc)) continue;
             if (perFeature) {
                 adapter.Bind(f);
-                evaluate(fc, &adapter, fill, line, draw);
+                evaluate(fc, &adapter, fill, line, draw, stroke);
             } else if (fc.zoom != paintZoom) {
                 paintZoom = fc.zoom;
-                evaluate(fc, nullptr, fill, line, draw);
+                evaluate(fc, nullptr, fill, line, draw, stroke);
             }
-            if (!draw) continue;
+            if (!draw && !stroke) continue;
             // Top-down, the rings away from the view (after a scroll: from
             // the uncovered strips) are passed over in integers.
             const bool boxed = !w.Mode3D() && m_cut.empty() && f->fillBoxes.size() == f->fills.size();
             size_t ringIndex = 0;
-            for (const TileFeature::Path& whole : m_cut.empty() ? f->fills : m_cut[r][k]) {
+            for (const TileFeature::Path& whole : m_cut.empty() || !draw ? f->fills : m_cut[r][k]) {
+                if (!draw) break;
                 if (boxed && !cull.Meets(f->fillBoxes[ringIndex++])) continue;
                 // Far vertices left out (the ring's own closing edge stays).
                 const TileFeature::Path* ring = &m_scene->Detail().Simplify(whole, f->bounds, m_simplified);
@@ -188,22 +188,35 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                     ring = &m_moved;
                 }
                 if (!image) {
-                    render->Polygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()), fill);
+                    render->Polygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()),
+                                    fill);
                     continue;
                 }
                 if (image->Width() != laidWidth || image->Height() != laidHeight) {
                     laidWidth = image->Width();
                     laidHeight = image->Height();
-                    PatternPlacement(ZQ_Common::ZQTrunc(laidWidth * patternScale), ZQ_Common::ZQTrunc(laidHeight * patternScale), laidX, laidY, laidAngle);
+                    PatternPlacement(ZQ_Common::ZQTrunc(laidWidth * patternScale),
+                                     ZQ_Common::ZQTrunc(laidHeight * patternScale), laidX, laidY, laidAngle);
                 }
-                render->PatternPolygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()),
-                                       *image, laidX, laidY, laidAngle, patternScale, patternOpacity);
+                render->PatternPolygon(const_cast<CZQPointDouble*>(ring->data()),
+                                       static_cast<unsigned int>(ring->size()), *image, laidX, laidY, laidAngle,
+                                       patternScale, patternOpacity);
             }
-            if (!outlined) continue;
-            for (const TileFeature::Path& ring : f->parts) {
-                if (ring.size() < 2) continue;
-                render->Polyline(const_cast<CZQPointDouble*>(ring.data()), static_cast<unsigned int>(ring.size()), 1, line);
-                render->Line(ring.back(), ring.front(), 1, line);
+            if (!stroke) continue;
+            for (const TileFeature::Path& part : f->parts) {
+                if (part.size() < 2) continue;
+                const TileFeature::Path* ring = &part;
+                if (moved) {
+                    m_moved.assign(part.begin(), part.end());
+                    for (CZQPointDouble& p : m_moved) {
+                        p.x += moveX;
+                        p.y += moveY;
+                    }
+                    ring = &m_moved;
+                }
+                render->Polyline(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()), 1,
+                                 line);
+                render->Line(ring->back(), ring->front(), 1, line);
             }
         }
     }

@@ -16,8 +16,9 @@ namespace zqmap {
 /// ratio, laid from the tile pyramid's origin so that neighbouring areas
 /// and tiles continue one another's pattern (in perspective the renderer
 /// draws its mean colour); a pattern the sprite lacks leaves the area
-/// unpainted (one warning per image, naming it). `fill-translate` moves the areas by pixels of the flat picture,
-/// with the map (the `map` anchor; `viewport` is taken as `map`).
+/// unpainted (one warning per image, naming it). `fill-translate` moves the
+/// areas by pixels of the flat picture, with the map or, with the
+/// `viewport` anchor, along the screen's axes.
 /// Areas under a pixel across are left out, and after a scroll so is every
 /// area whose part on the surface the scroll copy covers.
 ///

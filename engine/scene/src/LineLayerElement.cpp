@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "PathOffset.h"
+
 #include "ZQ_Common/Scene/MapScene.h"
 
 namespace zqmap {
@@ -36,8 +38,26 @@ void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::S
     const StyleColour col = m_style->Colour(StyleProperty::LineColor, c, f);
     p.width = m_style->Number(StyleProperty::LineWidth, c, f);
     p.gap = m_style->Number(StyleProperty::LineGapWidth, c, f);
+    p.offset = m_style->Number(StyleProperty::LineOffset, c, f);
+    if (!(std::fabs(p.offset) < 1e4)) p.offset = 0;
     p.colour = col.ToZQ(opacity);
-    p.draw = opacity > 0 && col.a > 0 && p.width > 0 && p.width < 1e6 && p.gap >= 0 && p.gap < 1e6;
+    p.opacity = opacity;
+    p.image = nullptr;
+    if (m_style->Set(StyleProperty::LinePattern)) {
+        const std::string name = m_style->Text(StyleProperty::LinePattern, c, f);
+        p.image = name.empty() ? nullptr : m_scene->Sprites().Icon(name);
+        if (!p.image && !name.empty() && m_missing.insert(name).second)
+            m_scene->Warn("layer '" + m_style->id + "' line-pattern: '" + name +
+                          "' is not in the sprite; its lines are not drawn");
+        // A pattern the sprite lacks leaves the line unpainted, never in
+        // line-color; in perspective a pattern is drawn in its mean colour.
+        double r, g, b, a;
+        if (!p.image) p.opacity = 0;
+        else if (m_scene->Sprites().MeanColour(name, r, g, b, a))
+            p.colour = StyleColour(r, g, b, a).ToZQ(opacity);
+    }
+    p.draw = p.opacity > 0 && (p.image ? (p.colour >> 24) != 0xFF : col.a > 0) && p.width > 0 && p.width < 1e6 &&
+             p.gap >= 0 && p.gap < 1e6;
 }
 
 void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
@@ -47,7 +67,13 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const bool perFeature = m_style->Get(StyleProperty::LineOpacity).FeatureDependent() ||
                             m_style->Get(StyleProperty::LineColor).FeatureDependent() ||
                             m_style->Get(StyleProperty::LineWidth).FeatureDependent() ||
-                            m_style->Get(StyleProperty::LineGapWidth).FeatureDependent();
+                            m_style->Get(StyleProperty::LineGapWidth).FeatureDependent() ||
+                            m_style->Get(StyleProperty::LineOffset).FeatureDependent() ||
+                            m_style->Get(StyleProperty::LinePattern).FeatureDependent();
+    // line-translate, once per frame, as a geographic shift.
+    Translation(StyleProperty::LineTranslate,
+                m_style->Enum<StyleProperty::LineTranslateAnchor>(c) == zqstyle::StyleTranslateAnchor::Viewport, c,
+                m_moveX, m_moveY, m_shift);
     // The dash pattern, in line widths, once per frame.
     m_pattern.clear();
     if (m_style->Set(StyleProperty::LineDasharray)) {
@@ -86,7 +112,9 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const ViewWindow& w = m_scene->Window();
     // With one width for the frame, a scroll limits the frame to the features
     // that reach into the uncovered strips, as far as DrawFeature's own test.
-    const FrameCull cull = perFeature ? w.Cull() : w.Cull(Reach(DrawnWidth(paint.width, paint.gap), m_join));
+    const FrameCull cull = perFeature ? w.Cull()
+                                      : w.Cull(Reach(DrawnWidth(paint.width, paint.gap), m_join) + m_shift +
+                                               ZQ_Common::ZQTrunc(std::ceil(std::fabs(paint.offset))));
     for (size_t r = 0; r < m_refs.size(); ++r) {
         // The integer boxes hold the geographic ones: what they let through
         // lies within a few centimetres of the visible rectangle.
@@ -147,7 +175,37 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
     const ViewWindow& w = m_scene->Window();
     const bool ring = f.type == TileFeature::Polygon;
     const unsigned int width = DrawnWidth(p.width, p.gap);
-    if (w.Covered(f.bounds, Reach(width, m_join))) return;
+    const int moved = m_shift + ZQ_Common::ZQTrunc(std::ceil(std::fabs(p.offset)));
+    if (w.Covered(f.bounds, Reach(width, m_join) + moved)) return;
+    // line-offset and line-translate move the paths before anything is drawn.
+    const std::vector<TileFeature::Path>* parts = &f.parts;
+    if (moved > 0 || p.offset != 0) {
+        m_placed.resize(f.parts.size());
+        for (size_t k = 0; k < f.parts.size(); ++k) {
+            TileFeature::Path& out = m_placed[k];
+            if (p.offset != 0)
+                PathOffset::Apply(f.parts[k], p.offset, w.View()->ScaleX(), w.View()->ScaleY(), out);
+            else
+                out.assign(f.parts[k].begin(), f.parts[k].end());
+            for (CZQPointDouble& q : out) {
+                q.x += m_moveX;
+                q.y += m_moveY;
+            }
+        }
+        parts = &m_placed;
+    }
+    if (p.image && !w.Mode3D()) {
+        for (const TileFeature::Path& part : *parts) {
+            if (!ring) {
+                DrawPatterned(render, part, p, width);
+                continue;
+            }
+            m_closed.assign(part.begin(), part.end());
+            m_closed.push_back(part.front());
+            DrawPatterned(render, m_closed, p, width);
+        }
+        return;
+    }
     if (ring) {
         if (!m_pattern.empty()) {
             m_dashes.clear();
@@ -155,24 +213,25 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         }
         const unsigned int drawn = p.gap > 0 && render->Mode3D() ? Pixels(p.gap) : width;
         // Top-down, rings away from the view (after a scroll: from the
-        // uncovered strips) are passed over in integers.
-        const bool flat = !w.Mode3D() && f.partBoxes.size() == f.parts.size();
-        const FrameCull cull = flat ? w.Cull(Reach(width, m_join)) : FrameCull();
-        for (size_t k = 0; k < f.parts.size(); ++k) {
+        // uncovered strips) are passed over in integers; the boxes are those
+        // of the unmoved parts, so the margin takes the move in.
+        const bool flat = !w.Mode3D() && f.partBoxes.size() == parts->size();
+        const FrameCull cull = flat ? w.Cull(Reach(width, m_join) + moved) : FrameCull();
+        for (size_t k = 0; k < parts->size(); ++k) {
             if (flat && !cull.Meets(f.partBoxes[k])) continue;
-            DrawRing(render, m_scene->Detail().Simplify(f.parts[k], f.bounds, m_simplified), tile, width, drawn, p);
+            DrawRing(render, m_scene->Detail().Simplify((*parts)[k], f.bounds, m_simplified), tile, width, drawn, p);
         }
         return;
     }
     if (!m_pattern.empty()) {
         if (w.Scrolled()) {
             bool covered = true;
-            for (const TileFeature::Path& part : f.parts) covered = covered && w.PathCovered(part, static_cast<int>(width) + 1);
+            for (const TileFeature::Path& part : *parts) covered = covered && w.PathCovered(part, static_cast<int>(width) + 1);
             if (covered) return;
         }
         m_dashes.clear();
         for (double d : m_pattern) m_dashes.push_back(std::max(1, ZQ_Common::ZQTrunc(d * width + 0.5)));
-        for (const TileFeature::Path& part : f.parts) {
+        for (const TileFeature::Path& part : *parts) {
             const TileFeature::Path* path = &part;
             if (ring) {
                 m_closed.assign(part.begin(), part.end());
@@ -191,7 +250,7 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         // In perspective the segments narrow with depth one by one, and end
         // and join round.
         const unsigned int drawn = casing ? Pixels(p.gap) : width;
-        for (const TileFeature::Path& whole : f.parts) {
+        for (const TileFeature::Path& whole : *parts) {
             // Far vertices within a picture pixel of the last kept are left out.
             const TileFeature::Path& part = m_scene->Detail().Simplify(whole, f.bounds, m_simplified);
             VisibleRuns(part, f.bounds, w, [&](const CZQPointDouble* points, size_t count) {
@@ -203,10 +262,38 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         }
         return;
     }
-    DrawFlat(render, f, p, width);
+    DrawFlat(render, f, *parts, moved, p, width);
 }
 
-void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f, const Paint& p,
+void LineLayerElement::DrawPatterned(ZQ_Common::CZQMapRender* render, const TileFeature::Path& path, const Paint& p,
+                                     unsigned int width) {
+    ZQ_Common::CZQMapView* view = m_scene->Window().View();
+    const double scale = 1.0 / std::max(1, m_scene->Sprites().Ratio());
+    const double repeat = p.image->Width() * scale, across = p.image->Height() * scale;
+    const double half = width / 2.0;
+    double along = 0;  // pixels of the line before this segment
+    for (size_t k = 1; k < path.size(); ++k) {
+        const tagPOINT a = view->GpToVp(path[k - 1]), b = view->GpToVp(path[k]);
+        const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        if (!(length > 0)) continue;
+        // Along the segment and to its right on the screen.
+        const double ux = dx / length, uy = dy / length, nx = -uy, ny = ux;
+        CZQPointDouble quad[4] = {view->VpToGp(CZQPointDouble(a.x - nx * half, a.y - ny * half)),
+                                  view->VpToGp(CZQPointDouble(b.x - nx * half, b.y - ny * half)),
+                                  view->VpToGp(CZQPointDouble(b.x + nx * half, b.y + ny * half)),
+                                  view->VpToGp(CZQPointDouble(a.x + nx * half, a.y + ny * half))};
+        // The image's rows run along the line, centred across it, and
+        // continue from the last segment where it stopped.
+        const double back = std::fmod(along, repeat);
+        const double ox = a.x - ux * back - nx * across / 2, oy = a.y - uy * back - ny * across / 2;
+        render->PatternPolygon(quad, 4, *p.image, ox, oy, std::atan2(uy, ux), scale, std::min(1.0, p.opacity));
+        along += length;
+    }
+}
+
+void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f,
+                                const std::vector<TileFeature::Path>& parts, int moved, const Paint& p,
                                 unsigned int width) {
     const ViewWindow& w = m_scene->Window();
     // Top-down a run is one stroke with the style's ends and corners; after a
@@ -219,12 +306,13 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
     const int nStrips = w.Scrolled() ? w.StripRects(Reach(width, m_join), strips) : 0;
     // The same test in integers, part by part: a feature may hold hundreds of
     // short lines over its tile, most of them far from the strips (or, in a
-    // full frame, outside the view).
-    const FrameCull cull = w.Cull(Reach(width, m_join));
-    const bool boxed = f.partBoxes.size() == f.parts.size();
-    for (size_t k = 0; k < f.parts.size(); ++k) {
+    // full frame, outside the view). The boxes are those of the unmoved
+    // parts: the margin takes the move in.
+    const FrameCull cull = w.Cull(Reach(width, m_join) + moved);
+    const bool boxed = f.partBoxes.size() == parts.size();
+    for (size_t k = 0; k < parts.size(); ++k) {
         if (boxed && !cull.Meets(f.partBoxes[k])) continue;
-        const TileFeature::Path& part = m_scene->Detail().Simplify(f.parts[k], f.bounds, m_simplified);
+        const TileFeature::Path& part = m_scene->Detail().Simplify(parts[k], f.bounds, m_simplified);
         if (nStrips > 0)
             NearRuns(part, strips, nStrips, run);
         else

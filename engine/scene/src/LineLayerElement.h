@@ -1,6 +1,8 @@
 // A line layer: solid lines, casings and dashes.
 #pragma once
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "StyleLayerElement.h"
@@ -17,10 +19,17 @@ namespace zqmap {
 ///   each side: top-down DrawPolyline as above, in perspective PolylineBound
 ///   (the renderer draws the bound itself, at the gap's width); a style
 ///   draws the fill above it with a layer of its own;
+/// - `line-offset` moves each line sideways by its pixels (positive: right
+///   of the direction of travel; corners mitred, PathOffset), and
+///   `line-translate` shifts it by pixels of the flat picture, with the map
+///   or, with the `viewport` anchor, along the screen's axes;
 /// - with `line-dasharray` DrawDashedline, dash and gap lengths in line
 ///   widths as the format defines them, rounded to whole pixels, the
 ///   pattern starting at each line's first point so it stays put under
 ///   scrolling (dashes end and join round).
+/// - with `line-pattern` the sprite's image repeated along the line in place
+///   of the colour (DrawPatterned; an image the sprite lacks leaves the line
+///   unpainted, with one warning naming it);
 /// Polygon rings are drawn closed, less the edges tiles add where they cut
 /// a polygon (DrawRing). `line-opacity` makes the colour translucent.
 class LineLayerElement : public StyleLayerElement {
@@ -35,6 +44,10 @@ private:
         unsigned long colour = 0;
         double width = 1;
         double gap = 0;
+        double offset = 0;
+        double opacity = 1;
+        /// The line-pattern image, drawn in place of the colour.
+        ZQ_Common::CPixelBuffer* image = nullptr;
         bool draw = true;
     };
     void Evaluate(const zqstyle::StyleContext& c, const zqstyle::StyleFeature* f, Paint& p);
@@ -43,7 +56,16 @@ private:
     /// DrawFeature's solid lines top-down: each visible run one stroke with
     /// the style's ends and corners; after a scroll only the runs that reach
     /// into the uncovered strips.
-    void DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f, const Paint& p, unsigned int width);
+    /// A line of line-pattern: each segment a rectangle `width` pixels
+    /// across with the image repeated along it, its rows along the line,
+    /// centred across it, at its pixel size (the sheet's pixel ratio), the
+    /// repeat continuing from segment to segment.
+    void DrawPatterned(ZQ_Common::CZQMapRender* render, const TileFeature::Path& path, const Paint& p,
+                       unsigned int width);
+    /// Top-down: `parts` are the feature's paths, moved by at most `moved`
+    /// pixels (line-offset, line-translate) from `f.parts`, whose boxes cull them.
+    void DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f, const std::vector<TileFeature::Path>& parts,
+                  int moved, const Paint& p, unsigned int width);
     /// A polygon's ring as a line, closed, without the stretches that run
     /// wholly outside its own tile: tiles cut polygons at their buffer's
     /// edge, and the neighbouring tile draws the buffer's part itself.
@@ -52,10 +74,17 @@ private:
 
     ZQ_Common::CGraphics::LineCap m_cap = ZQ_Common::CGraphics::LINE_CAP_BUTT;
     ZQ_Common::CGraphics::LineJoin m_join = ZQ_Common::CGraphics::LINE_JOIN_MITER;
+    /// The line-pattern images the sprite lacks, named once each.
+    std::set<std::string> m_missing;
     std::vector<int> m_dashes;
     std::vector<double> m_pattern;
     /// A polygon ring closed for the dashed-line call.
     std::vector<ZQ_Common::CZQPointDouble> m_closed;
+    /// This frame's line-translate as a geographic shift, and its pixels.
+    double m_moveX = 0, m_moveY = 0;
+    int m_shift = 0;
+    /// The feature's parts moved by line-offset and line-translate.
+    std::vector<TileFeature::Path> m_placed;
     /// A part with its far vertices left out (DistanceDetail::Simplify).
     std::vector<ZQ_Common::CZQPointDouble> m_simplified;
 };

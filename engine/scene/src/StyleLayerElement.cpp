@@ -86,23 +86,58 @@ void StyleLayerElement::PatternPlacement(int width, int height, double& x, doubl
     const int64_t n = int64_t{1} << z;
     const ZQ_Common::CZQPointDouble centre = view->Center();
     const double lat = std::max(-WebMercator::MaxLatitude(), std::min(WebMercator::MaxLatitude(), centre.y));
-    const int64_t tx = std::min<int64_t>(n - 1, std::max<int64_t>(0, ZQ_Common::ZQTrunc(std::floor(WebMercator::LonToTileX(centre.x, z)))));
-    const int64_t ty = std::min<int64_t>(n - 1, std::max<int64_t>(0, ZQ_Common::ZQTrunc(std::floor(WebMercator::LatToTileY(lat, z)))));
-    const ZQ_Common::CZQPointDouble corner(WebMercator::TileXToLon(static_cast<double>(tx), z),
-                                           WebMercator::TileYToLat(static_cast<double>(ty), z));
-    const ZQ_Common::CZQPointDouble east(WebMercator::TileXToLon(static_cast<double>(tx + 1), z), corner.y);
-    const tagPOINT s = view->GpToVp(corner), e = view->GpToVp(east);
-    angle = (e.x == s.x && e.y == s.y) ? 0.0 : std::atan2(static_cast<double>(e.y) - s.y, static_cast<double>(e.x) - s.x);
-    // The pyramid's pixel of the corner, reduced to one repeat of the image.
-    const double px = static_cast<double>((tx * 512) % width), py = static_cast<double>((ty * 512) % height);
+    // The centre and the corner of its tile in tiles of that zoom (Web
+    // Mercator, not the view's linear degrees, which bend away from it far
+    // from the centre).
+    const double cx = WebMercator::LonToTileX(centre.x, z), cy = WebMercator::LatToTileY(lat, z);
+    const int64_t tx = std::min<int64_t>(n - 1, std::max<int64_t>(0, ZQ_Common::ZQTrunc(std::floor(cx))));
+    const int64_t ty = std::min<int64_t>(n - 1, std::max<int64_t>(0, ZQ_Common::ZQTrunc(std::floor(cy))));
+    // Frame pixels per tile, and the corner's place on the screen, turned
+    // as the view turns east.
+    const double tile = 512 * std::pow(2.0, styleZoom - z);
+    const ZQ_Common::CZQPointDouble far(centre.x + std::fabs(view->ScaleX()) * 4096, centre.y);
+    const tagPOINT s = view->GpToVp(centre), e = view->GpToVp(far);
+    angle =
+        (e.y == s.y && e.x > s.x) ? 0.0 : std::atan2(static_cast<double>(e.y) - s.y, static_cast<double>(e.x) - s.x);
+    const double c = std::cos(angle), sn = std::sin(angle);
+    // From the centre to the pattern's first repeat at or before the corner:
+    // the corner's pixel in the pyramid, reduced to one repeat of the image.
+    const double ox = (static_cast<double>(tx) - cx) * tile - static_cast<double>((tx * 512) % width);
+    const double oy = (static_cast<double>(ty) - cy) * tile - static_cast<double>((ty * 512) % height);
     if (angle == 0.0) {
-        x = s.x - px;
-        y = s.y - py;
+        // On whole pixels an upright pattern is copied, not filtered: it stays sharp.
+        x = std::floor(s.x + ox + 0.5);
+        y = std::floor(s.y + oy + 0.5);
         return;
     }
-    const double c = std::cos(angle), sn = std::sin(angle);
-    x = s.x - (c * px - sn * py);
-    y = s.y - (sn * px + c * py);
+    x = s.x + c * ox - sn * oy;
+    y = s.y + sn * ox + c * oy;
+}
+
+bool StyleLayerElement::Translation(zqstyle::StyleProperty::Id translate, bool viewport,
+                                    const zqstyle::StyleContext& c, double& dx, double& dy, int& reach) const {
+    dx = dy = 0;
+    reach = 0;
+    if (!m_style || !m_scene || !m_style->Set(translate)) return false;
+    const zqstyle::StyleValue t = m_style->Value(translate, c);
+    if (t.kind != zqstyle::StyleValue::Array || t.count != 2 || t.items[0].kind != zqstyle::StyleValue::Number ||
+        t.items[1].kind != zqstyle::StyleValue::Number || !(std::fabs(t.items[0].number) < 1e4) ||
+        !(std::fabs(t.items[1].number) < 1e4))
+        return false;
+    double x = t.items[0].number, y = t.items[1].number;
+    if (x == 0 && y == 0) return false;
+    const ViewWindow& w = m_scene->Window();
+    if (viewport && w.Rotation() != 0) {
+        // Screen axes back to the map's: the view turns the map by its rotation.
+        const double r = w.Rotation(), cs = std::cos(r), sn = std::sin(r);
+        const double mx = cs * x + sn * y, my = -sn * x + cs * y;
+        x = mx;
+        y = my;
+    }
+    dx = x * std::fabs(w.View()->ScaleX());
+    dy = -y * std::fabs(w.View()->ScaleY());
+    reach = ZQ_Common::ZQTrunc(std::ceil(std::fabs(t.items[0].number) + std::fabs(t.items[1].number)));
+    return true;
 }
 
 bool StyleLayerElement::Draws(const TileFeature&) const { return true; }

@@ -52,12 +52,20 @@ protected:
                         zqstyle::StyleContext& out) const;
 
     /// Where a pattern `width` × `height` pixels is laid this frame, for
-    /// CZQMapRender::PatternPolygon: the image repeats from the origin of the
-    /// tile pyramid at the frame's whole style zoom, in pixels of the frame,
-    /// along the map's east (so it turns with the map and stays put under
-    /// scrolling), measured from the tile under the centre so the figures
-    /// stay small.
+    /// CZQMapRender::PatternPolygon: the image repeats from the corner of
+    /// each tile of the frame's whole style zoom as if from the pyramid's
+    /// origin (the corner's Web Mercator pixel reduced to one repeat), in
+    /// pixels of the frame, along the map's east, so it turns with the map
+    /// and stays put under scrolling. Worked out from the tile under the
+    /// centre; upright, the origin lies on a whole pixel.
     void PatternPlacement(int width, int height, double& x, double& y, double& angle) const;
+    /// The geographic shift of a `-translate` property (pixels of the flat
+    /// picture, x right and y down) with its `-translate-anchor`: `map`
+    /// turns the shift with the map, `viewport` (true) keeps it on the screen's
+    /// axes. False, and no shift, when the layer sets none or its value is
+    /// not two numbers of sane size; `reach` is the shift's pixels.
+    bool Translation(zqstyle::StyleProperty::Id translate, bool viewport,
+                     const zqstyle::StyleContext& c, double& dx, double& dy, int& reach) const;
 
     /// The features of one tile a layer may draw, kept as 32-bit indices
     /// into the tile layer's features (a style of many layers over many

@@ -97,6 +97,7 @@ std::wstring Transform(std::wstring text, zqstyle::StyleTextTransform how) {
 void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
     StyleLayerElement::Bind(scene, layer);
     m_candidates.clear();
+    m_tileCandidates.clear();
     m_points.clear();
     m_lines.clear();
     m_byRef.assign(m_refs.size(), {});
@@ -111,7 +112,7 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
     for (size_t r = 0; r < m_refs.size(); ++r) {
         for (const TileFeature* f : m_features[r]) {
             if (m_line && f->type == TileFeature::Point) continue;
-            Candidate c{f, &m_refs[r].tile->bounds, Anchor(*f), "", "", 0};
+            Candidate c{f, &m_refs[r].tile->bounds, Anchor(*f), "", "", 0, r};
             // Tiles repeat their neighbours' points in their buffers: each
             // point symbol is taken from the tile it lies in.
             if (!m_line && !InTile(m_refs[r].tile->bounds, c.at)) continue;
@@ -141,6 +142,22 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
         if (line) return false;
         return a.at.x < b.at.x || (a.at.x == b.at.x && a.at.y < b.at.y);
     });
+    m_tileCandidates.assign(m_refs.size(), {});
+    for (size_t k = 0; k < m_candidates.size(); ++k) {
+        const Candidate& c = m_candidates[k];
+        const CZQRectDouble b = line ? c.feature->bounds : CZQRectDouble(c.at.x, c.at.y, c.at.x, c.at.y);
+        TileCandidates& t = m_tileCandidates[c.ref];
+        if (t.ids.empty()) t.box = b;
+        t.box.minX = std::min(t.box.minX, b.minX);
+        t.box.minY = std::min(t.box.minY, b.minY);
+        t.box.maxX = std::max(t.box.maxX, b.maxX);
+        t.box.maxY = std::max(t.box.maxY, b.maxY);
+        t.ids.push_back(static_cast<uint32_t>(k));
+    }
+}
+
+bool SymbolLayerElement::InArea(const Candidate& c, const LabelPlacer& placer) const {
+    return m_line ? placer.MeetsArea(c.feature->bounds) : placer.InArea(c.at);
 }
 
 CPixelBuffer* SymbolLayerElement::IconFor(const Candidate& c, const StyleContext& ctx) {
@@ -213,8 +230,18 @@ void SymbolLayerElement::PlaceLabels(LabelPlacer& placer, double zoom) {
     if (!m_style || m_iconsAlong) return;
     const StyleContext ctx = m_scene->ContextAt(MapScene::StyleZoom(zoom));
     if (!m_style->VisibleAt(ctx.zoom)) return;
-    for (const Candidate& c : m_candidates) {
-        if (!Passes(*c.feature, ctx)) continue;
+    // The candidates of the tiles that meet the area, back in placement order.
+    m_near.clear();
+    size_t tiles = 0;
+    for (const TileCandidates& t : m_tileCandidates) {
+        if (t.ids.empty() || !placer.MeetsArea(t.box)) continue;
+        m_near.insert(m_near.end(), t.ids.begin(), t.ids.end());
+        ++tiles;
+    }
+    if (tiles > 1) std::sort(m_near.begin(), m_near.end());
+    for (const uint32_t k : m_near) {
+        const Candidate& c = m_candidates[k];
+        if (!InArea(c, placer) || !Passes(*c.feature, ctx)) continue;
         if (m_line) PlaceAlong(placer, c, ctx);
         else PlacePoint(placer, c, ctx);
     }

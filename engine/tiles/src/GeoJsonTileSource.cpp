@@ -224,28 +224,34 @@ double SegmentDistance2(const TilePoint& p, const TilePoint& a, const TilePoint&
 }
 
 /// Douglas–Peucker: keeps the points farther than the tolerance from the
-/// chord of their stretch.
-void Simplify(const TilePath& in, size_t first, size_t last, double tol2, std::vector<bool>& keep) {
-    double best = tol2;
-    size_t index = 0;
-    for (size_t i = first + 1; i < last; ++i) {
-        const double d = SegmentDistance2(in[i], in[first], in[last]);
-        if (d > best) {
-            best = d;
-            index = i;
+/// chord of their stretch. The stretches wait on a stack of their own: a
+/// line of a million points must not recurse a million deep.
+void Simplify(const TilePath& in, double tol2, std::vector<bool>& keep) {
+    std::vector<std::pair<size_t, size_t>> stretches{{0, in.size() - 1}};
+    while (!stretches.empty()) {
+        const size_t first = stretches.back().first, last = stretches.back().second;
+        stretches.pop_back();
+        double best = tol2;
+        size_t index = 0;
+        for (size_t i = first + 1; i < last; ++i) {
+            const double d = SegmentDistance2(in[i], in[first], in[last]);
+            if (d > best) {
+                best = d;
+                index = i;
+            }
         }
+        if (index == 0) continue;
+        keep[index] = true;
+        stretches.emplace_back(first, index);
+        stretches.emplace_back(index, last);
     }
-    if (index == 0) return;
-    keep[index] = true;
-    Simplify(in, first, index, tol2, keep);
-    Simplify(in, index, last, tol2, keep);
 }
 
 TilePath Simplified(const TilePath& in, double tol2, size_t minPoints) {
     if (in.size() <= minPoints || tol2 <= 0) return in;
     std::vector<bool> keep(in.size(), false);
     keep.front() = keep.back() = true;
-    Simplify(in, 0, in.size() - 1, tol2, keep);
+    Simplify(in, tol2, keep);
     TilePath out;
     for (size_t i = 0; i < in.size(); ++i)
         if (keep[i]) out.push_back(in[i]);
@@ -347,7 +353,39 @@ std::unique_ptr<GeoJsonTileSource> GeoJsonTileSource::FromFile(const std::string
     return source;
 }
 
+namespace {
+
+/// How deep arrays and objects nest, strings skipped: checked before
+/// parsing, since taking apart a document nested without end recurses.
+size_t Nesting(const std::string& text) {
+    size_t depth = 0, most = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            most = std::max(most, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return most;
+}
+
+/// Deeper than any GeoJSON: a multi-polygon's coordinates nest five levels
+/// inside a feature of a collection.
+const size_t kMostNesting = 64;
+
+}  // namespace
+
 void GeoJsonTileSource::SetData(const std::string& geojson) {
+    if (Nesting(geojson) > kMostNesting)
+        throw ZqmapError::AboutFile(m_path, "arrays and objects nest deeper than " + std::to_string(kMostNesting) +
+                                                " levels: no GeoJSON");
     json j;
     try {
         j = json::parse(geojson);

@@ -18,8 +18,12 @@ namespace zqmap {
 ///   or a PMTiles archive; `mbtiles://`, `pmtiles://` and `file://` URLs
 ///   name the file) or by a `tiles` template of local files
 ///   (TemplateTileSource, `scheme` "tms" read);
+/// - `raster` sources the same ways, of PNG tiles (RasterDecoder), of
+///   `tileSize` pixels (512 unless the source says 256);
 /// - `geojson` sources from inline `data` or a file (GeoJsonTileSource,
 ///   with the source's `maxzoom`, `buffer` and `tolerance`).
+/// A style's vector and GeoJSON tiles are 512 pixels across: their stores
+/// choose the tile zoom one below the map's (TileStore::Settings::zoomOffset).
 /// Paths are relative to the style's folder; `local://NAME` names NAME
 /// under the local root (the style's folder unless the host names another).
 /// A source that cannot be opened (a remote URL, a missing file, a type
@@ -93,7 +97,7 @@ public:
     std::string Credit() const;
     void SetCredit(const std::string& credit);
     /// A source or sprite URL as a local path: "" for a URL of a remote
-    /// scheme (http, https, mapbox, …).
+    /// scheme (http, https and the like).
     std::string Resolve(const std::string& url) const;
 
     /// An attribution as plain text: tags removed, the common entities decoded.

@@ -1,0 +1,240 @@
+// What the paint properties that move and texture a layer draw, on the
+// committed fixture tiles: line-offset, the -translate properties and their
+// anchors, circle strokes and blur, fill-pattern, background-pattern and line-pattern tiled from the
+// sprite.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FixtureTiles.h"
+#include "PathOffset.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "cli/ViewSettings.h"
+
+using namespace ZQ_Common;
+using zqmap::MapScene;
+using zqmap::TileSet;
+using zqmap::ViewSettings;
+using zqmap::WebMercator;
+
+namespace {
+
+const unsigned long kPrimary = 0xE01010, kSecondary = 0xE0C000;
+const unsigned long kDark = 0x102030, kLight = 0xC0C0C0;
+
+/// The fixture's style with `extra` added to the paint of layer `layer` (or,
+/// starting with '=', in place of it).
+std::string Style(const std::string& layer, const std::string& extra) {
+    auto paint = [&](const std::string& id, const std::string& own) {
+        // An `extra` starting with '=' replaces the layer's paint.
+        if (id == layer && !extra.empty() && extra[0] == '=') return extra.substr(1);
+        return id == layer ? own + ", " + extra : own;
+    };
+    return R"({"version": 8, "sources": {"fixture": {"type": "vector"}}, "layers": [
+      {"id": "background", "type": "background", "paint": {)" +
+           paint("background", R"("background-color": "#F0F0F0")") + R"(}},
+      {"id": "water", "type": "fill", "source": "fixture", "source-layer": "water", "paint": {)" +
+           paint("water", R"("fill-color": "#2060C0")") + R"(}},
+      {"id": "primary", "type": "line", "source": "fixture", "source-layer": "road",
+       "filter": ["==", "class", "primary"], "paint": {)" +
+           paint("primary", R"("line-color": "#E01010", "line-width": 8)") + R"(}},
+      {"id": "secondary", "type": "line", "source": "fixture", "source-layer": "road",
+       "filter": ["==", "class", "secondary"], "paint": {)" +
+           paint("secondary", R"("line-color": "#E0C000", "line-width": 6)") + R"(}},
+      {"id": "town", "type": "circle", "source": "fixture", "source-layer": "place_label", "paint": {)" +
+           paint("town", R"("circle-color": "#2080F0", "circle-radius": 6)") + R"(}}]})";
+}
+
+/// A frame of the fixture at zoom 14.3, turned by `rotation` degrees, with a
+/// 4 × 4 pattern "check" in the sprite: two dark columns, two light ones.
+struct Frame {
+    Frame(const std::string& styleText, double rotation) {
+        tiles.Load(*zqmap::TileSource::Open(zqmaptest::FixtureTiles::Folder()));
+        style.reset(new zqstyle::StyleDocument(
+            zqstyle::StyleDocument::Parse(styleText, "paint", "", MapScene::StyleOptions())));
+        scene.reset(new MapScene(tiles, *style, "en"));
+        CPixelBuffer check(4, 4, kLight);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 2; ++x) check.Data()[y * 4 + x] = 0xFF000000u | kDark;
+        scene->Sprites().AddIcon("check", check);
+        scene->Install(map);
+        ViewSettings v;
+        v.center = CZQPointDouble(WebMercator::TileXToLon(zqmaptest::FixtureTiles::kX + 1, 14),
+                                  WebMercator::TileYToLat(zqmaptest::FixtureTiles::kY + 1, 14));
+        v.scale = WebMercator::ScaleForZoom(14.3);
+        v.rotation = rotation;
+        v.Apply(map);
+        map.Draw(0, 0, scene->Background(map));
+    }
+    ~Frame() { scene->Remove(map); }
+    /// The pixel `dx`, `dy` screen pixels from the fixture's point (x, y) (units of the zoom-14 block).
+    unsigned long At(int x, int y, int dx = 0, int dy = 0) {
+        const CZQPointDouble g(WebMercator::TileXToLon(zqmaptest::FixtureTiles::kX + x / 4096.0, 14),
+                               WebMercator::TileYToLat(zqmaptest::FixtureTiles::kY + y / 4096.0, 14));
+        const tagPOINT p = map.MapView()->GpToVp(g);
+        return map.GetGraphics()->GetPixel(p.x + dx, p.y + dy) & 0xFFFFFF;
+    }
+
+    TileSet tiles;
+    std::unique_ptr<zqstyle::StyleDocument> style;
+    std::unique_ptr<MapScene> scene;
+    CZQMapObject map{400, 400};
+};
+
+}  // namespace
+
+TEST(ZqmapPaint, OffsetAndTranslateMoveLinesByTheirPixels) {
+    // The primary road runs west to east through (3000, 6500), the secondary
+    // north to south through (6000, 3000); each case names where the road's
+    // colour now lies and where it no longer does (screen pixels from there).
+    struct Case {
+        const char* what;
+        std::string layer, paint;
+        double rotation;
+        int x, y;
+        unsigned long colour;
+        int onX, onY, offX, offY;
+    } const cases[] = {
+        {"no offset", "primary", R"("line-offset": 0)", 0, 3000, 6500, kPrimary, 0, 0, 0, 10},
+        {"offset right of travel (east: south)", "primary", R"("line-offset": 10)", 0, 3000, 6500, kPrimary, 0, 10, 0,
+         0},
+        {"negative offset to the left", "primary", R"("line-offset": -10)", 0, 3000, 6500, kPrimary, 0, -10, 0, 0},
+        {"offset by zoom", "primary", R"("line-offset": {"stops": [[13, 0], [14, 40]]})", 0, 3000, 6500, kPrimary, 0,
+         12, 0, 0},
+        {"translate down", "primary", R"("line-translate": [0, 12])", 0, 3000, 6500, kPrimary, 0, 12, 0, 0},
+        {"translate right", "secondary", R"("line-translate": [12, 0])", 0, 6000, 3000, kSecondary, 12, 0, 0, 0},
+        // Turned a quarter, the primary road runs down the screen: the map's
+        // south is a screen side, the viewport's down is along the road.
+        {"map anchor turns with the map", "primary", R"("line-translate": [0, 12])", 90, 3000, 6500, kPrimary, -12, 0,
+         0, 0},
+        {"viewport anchor keeps the screen's axes", "secondary",
+         R"("line-translate": [0, 12], "line-translate-anchor": "viewport")", 90, 6000, 3000, kSecondary, 0, 12, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame f(Style(c.layer, c.paint), c.rotation);
+        EXPECT_EQ(f.At(c.x, c.y, c.onX, c.onY), c.colour);
+        EXPECT_NE(f.At(c.x, c.y, c.offX, c.offY), c.colour);
+    }
+}
+
+TEST(ZqmapPaint, CirclesDrawTheirStrokeOutsideTheDiscAndMoveByTheirTranslation) {
+    // The town's point at (5000, 5000); a disc of 6 pixels. Each case: the
+    // colour at pixels right of the point (0 when only the background may be there).
+    const unsigned long kDisc = 0x2080F0, kRing = 0x109020, kGround = 0xF0F0F0;
+    struct Case {
+        const char* what;
+        std::string paint;
+        std::vector<std::pair<int, unsigned long>> along;  // pixels right of the point, colour there
+    } const cases[] = {
+        {"disc alone", R"("circle-stroke-width": 0)", {{0, kDisc}, {4, kDisc}, {8, kGround}}},
+        {"stroke outside the radius",
+         R"("circle-stroke-width": 4, "circle-stroke-color": "#109020")",
+         {{0, kDisc}, {4, kDisc}, {8, kRing}, {12, kGround}}},
+        {"a stroke of no opacity leaves the disc alone",
+         R"("circle-stroke-width": 4, "circle-stroke-color": "#109020", "circle-stroke-opacity": 0)",
+         {{4, kDisc}, {8, kGround}}},
+        {"translated right", R"("circle-translate": [20, 0])", {{0, kGround}, {16, kDisc}, {20, kDisc}, {24, kDisc}}},
+        {"blurred: opaque inside, fading out", R"("circle-blur": 0.5)", {{0, kDisc}, {12, kGround}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame f(Style("town", c.paint), 0);
+        for (const auto& at : c.along) EXPECT_EQ(f.At(5000, 5000, at.first, 0), at.second) << at.first;
+    }
+    // A blurred circle's edge is between the disc's colour and the ground.
+    Frame blurred(Style("town", R"("circle-blur": 0.5)"), 0);
+    const unsigned long edge = blurred.At(5000, 5000, 4, 0);
+    EXPECT_NE(edge, kDisc);
+    EXPECT_NE(edge, kGround);
+}
+
+TEST(ZqmapPaint, FillOutlinesShowRoundAFillOfNoColourUnlessAntialiasingIsOff) {
+    // The lake's east edge at (3500, 2000), filled with nothing.
+    struct Case {
+        const char* what;
+        std::string paint;
+        unsigned long edge;
+    } const cases[] = {
+        {"outline", R"("fill-outline-color": "#C01080")", 0xC01080},
+        {"no outline colour", R"("fill-antialias": true)", 0xF0F0F0},
+        {"antialiasing off", R"("fill-outline-color": "#C01080", "fill-antialias": false)", 0xF0F0F0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame f(Style("water", R"j(="fill-color": "rgba(0, 0, 0, 0)", )j" + c.paint), 0);
+        EXPECT_EQ(f.At(3500, 2000), c.edge);
+        EXPECT_EQ(f.At(3500, 2000, -4, 0), 0xF0F0F0u) << "inside, nothing filled";
+    }
+}
+
+TEST(ZqmapPaint, PatternsRepeatTheSpritesImageInPlaceOfTheColour) {
+    struct Case {
+        const char* what;
+        std::string layer, paint;
+        int x, y;  // inside the painted area
+    } const cases[] = {
+        {"fill-pattern", "water", R"("fill-pattern": "check")", 2000, 2000},
+        {"background-pattern", "background", R"("background-pattern": "check")", 4000, 4000},
+        // Along the west-to-east road the image's rows run with the road.
+        {"line-pattern", "primary", R"("line-pattern": "check")", 3000, 6500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame f(Style(c.layer, c.paint), 0);
+        // A row of the area: dark and light in runs of two, every four pixels again.
+        std::set<unsigned long> seen;
+        for (int dx = 0; dx < 8; ++dx) {
+            const unsigned long p = f.At(c.x, c.y, dx, 0);
+            seen.insert(p);
+            EXPECT_EQ(p, f.At(c.x, c.y, dx + 4, 0)) << dx;
+            EXPECT_EQ(p, f.At(c.x, c.y, dx, 3)) << dx;
+            EXPECT_NE(p == f.At(c.x, c.y, dx + 1, 0), p == f.At(c.x, c.y, dx + 3, 0)) << dx;
+        }
+        EXPECT_EQ(seen, (std::set<unsigned long>{kDark, kLight}));
+        EXPECT_TRUE(f.scene->Warnings().empty());
+    }
+    // An image the sprite lacks leaves the background unpainted, named once.
+    Frame missing(Style("background", R"("background-pattern": "nowhere")"), 0);
+    EXPECT_EQ(missing.At(4000, 4000), 0xFFFFFFu) << "cleared white, nothing painted";
+    ASSERT_EQ(missing.scene->Warnings().size(), 1u);
+    EXPECT_NE(missing.scene->Warnings()[0].find("'nowhere'"), std::string::npos) << missing.scene->Warnings()[0];
+}
+
+TEST(ZqmapPaint, OffsetPathsKeepTheirDistanceAndMitreTheirCorners) {
+    using Path = zqmap::TileFeature::Path;
+    // Scales of 1: geographic units are pixels, y pointing north.
+    struct Case {
+        const char* what;
+        Path in;
+        double pixels;
+        Path out;
+    } const cases[] = {
+        {"eastward, right is south", {{0, 0}, {10, 0}}, 2, {{0, -2}, {10, -2}}},
+        {"westward, right is north", {{10, 0}, {0, 0}}, 2, {{10, 2}, {0, 2}}},
+        {"left of travel", {{0, 0}, {10, 0}}, -3, {{0, 3}, {10, 3}}},
+        {"right-angle corner meets both moved segments", {{0, 0}, {10, 0}, {10, -10}}, 1, {{0, -1}, {9, -1}, {9, -10}}},
+        {"repeated points skipped", {{0, 0}, {0, 0}, {10, 0}}, 1, {{0, -1}, {10, -1}}},
+        {"one point stays", {{5, 5}}, 4, {{5, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Path out;
+        zqmap::PathOffset::Apply(c.in, c.pixels, 1, 1, out);
+        ASSERT_EQ(out.size(), c.out.size());
+        for (size_t k = 0; k < out.size(); ++k) {
+            EXPECT_NEAR(out[k].x, c.out[k].x, 1e-9) << k;
+            EXPECT_NEAR(out[k].y, c.out[k].y, 1e-9) << k;
+        }
+    }
+    // A hairpin's corner reaches no farther than twice the distance.
+    Path out;
+    zqmap::PathOffset::Apply({{0, 0}, {10, 0}, {0, 0.01}}, 1, 1, 1, out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_LE(std::hypot(out[1].x - 10, out[1].y), 2.0 + 1e-9);
+}
