@@ -219,12 +219,13 @@ void FigureTable::Print(std::ostream& out) const {
         const char* against;
     } frames[] = {{"full", "full frame, top-down 800 × 480", "cairo-full"},
                   {"scroll", "scrolled frame `Draw(5, 3)`, top-down 800 × 480", "full"},
+                  {"relabel", "full frame that places every label again, top-down 800 × 480", "full"},
                   {"perspective", "full frame, perspective 800 × 480", "cairo-perspective"}};
     for (const auto& f : frames) {
         const std::string key = std::string("callgrind/") + f.key, against = std::string("callgrind/") + f.against;
         if (!HasValue(key)) continue;
         any = true;
-        const bool scroll = std::string(f.key) == "scroll";
+        const bool scroll = std::string(f.against) == "full";
         const bool has = HasValue(against);
         Row(out, "7", std::string("instructions (callgrind) of one ") + f.what, Format("%.0f", Value(key)),
             has ? std::string(scroll ? "full frame " : "its calls replayed on cairo ") + Format("%.0f", Value(against))

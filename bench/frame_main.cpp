@@ -4,7 +4,8 @@
 //   valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
 //            zq_bench_frame FRAME [WxH [ZOOM]]
 //
-// FRAME is full, scroll (Draw(5, 3)) or perspective, drawn by the map
+// FRAME is full, scroll (Draw(5, 3)), relabel (a full top-down frame that
+// places every label again, as a zoom does) or perspective, drawn by the map
 // object; or cairo-full or cairo-perspective, the calls of that full frame
 // replayed straight onto cairo. The size defaults to 800x480, the zoom to
 // 15 top-down and 16 in perspective. Loading the
@@ -31,9 +32,10 @@ int main(int argc, char** argv) {
     const BenchScene::Mode mode = kind == "perspective" ? BenchScene::Perspective : BenchScene::TopDown;
     double zoom = BenchScene::DefaultZoom(mode);
     if (argc > 3 && (std::sscanf(argv[3], "%lf", &zoom) != 1 || !(zoom >= 0 && zoom <= 22))) w = 0;
-    if ((kind != "full" && kind != "scroll" && kind != "perspective") || (cairo && kind == "scroll") || w <= 0 ||
-        h <= 0) {
-        std::cerr << "usage: zq_bench_frame full|scroll|perspective|cairo-full|cairo-perspective [WxH [ZOOM]]\n";
+    if ((kind != "full" && kind != "scroll" && kind != "relabel" && kind != "perspective") ||
+        (cairo && (kind == "scroll" || kind == "relabel")) || w <= 0 || h <= 0) {
+        std::cerr
+            << "usage: zq_bench_frame full|scroll|relabel|perspective|cairo-full|cairo-perspective [WxH [ZOOM]]\n";
         return 2;
     }
     try {
@@ -56,8 +58,10 @@ int main(int argc, char** argv) {
             replay->Draw();
         else if (kind == "scroll")
             scene.ScrollFrame(5, 3);
-        else
+        else {
+            if (kind == "relabel") scene.Scene().PlaceLabelsAgain();
             scene.FullFrame();
+        }
         CALLGRIND_TOGGLE_COLLECT;
         CALLGRIND_STOP_INSTRUMENTATION;
     } catch (const std::exception& e) {

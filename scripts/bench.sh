@@ -169,7 +169,7 @@ tile_figures() {  # smoke|full
 }
 
 if [ "$mode" = smoke ]; then
-  for f in full scroll perspective cairo-full cairo-perspective; do "$frame" "$f"; done
+  for f in full scroll relabel perspective cairo-full cairo-perspective; do "$frame" "$f"; done
   "$frame" full 800x480 16
   "$bench" --zq_smoke "${extra[@]}"
   tile_figures smoke
@@ -188,7 +188,8 @@ if [ "$mode" = full ] || [ "$mode" = callgrind ]; then
     out=$(mktemp -d "${TMPDIR:-/tmp}/zq-callgrind.XXXXXX")
     trap 'rm -rf "$out"' EXIT
     # full-z16: the top-down frame at the perspective frame's zoom (figure 12).
-    for f in full scroll perspective cairo-full cairo-perspective full-z16; do
+    # relabel: a full frame that places every label again, as a zoom does.
+    for f in full scroll relabel perspective cairo-full cairo-perspective full-z16; do
       args=("$f")
       [ "$f" = full-z16 ] && args=(full 800x480 16)
       valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no \

@@ -18,6 +18,7 @@
 #include "internal/FontLayoutCache.h"
 #include "internal/GlyphOutlineCache.h"
 #include "internal/GuardBand.h"
+#include "internal/HaloMaskCache.h"
 #include "internal/PathLabel.h"
 #include "internal/PixelColour.h"
 
@@ -54,6 +55,15 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     std::unique_ptr<Draw2DInternal::FontLayoutCache> fonts;
     std::unique_ptr<Draw2DInternal::GlyphOutlineCache> outlines;
     std::string utf8;
+    /// The halo masks of TextOut, made on first use, and the key of the
+    /// label being drawn (kept so that building it allocates nothing once
+    /// it has grown).
+    std::unique_ptr<Draw2DInternal::HaloMaskCache> halos;
+    std::string haloKey;
+    Draw2DInternal::HaloMaskCache& Halos() {
+        if (!halos) halos.reset(new Draw2DInternal::HaloMaskCache);
+        return *halos;
+    }
     /// The font key of the label along a path being drawn, kept so that
     /// building it allocates nothing once it has grown.
     std::string labelKey;

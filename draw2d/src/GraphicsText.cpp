@@ -6,10 +6,9 @@
 #include <cwchar>
 
 #include "GraphicsImpl.h"
-#include "internal/HaloStamps.h"
+#include "internal/HaloMaskCache.h"
 #include "internal/PathLabel.h"
 #include "internal/PathWalk.h"
-#include "internal/PixelColour.h"
 #include "internal/TextAlignment.h"
 #include "internal/TextLimits.h"
 #include "internal/WideText.h"
@@ -19,24 +18,17 @@ namespace ZQ_Common {
 using Draw2DInternal::BandPoint;
 using Draw2DInternal::GlyphOutlineCache;
 using Draw2DInternal::GuardBand;
-using Draw2DInternal::HaloStamps;
+using Draw2DInternal::HaloMaskCache;
 using Draw2DInternal::PathLabel;
 using Draw2DInternal::PathWalk;
-using Draw2DInternal::PixelColour;
 using Draw2DInternal::TextAlignment;
 using Draw2DInternal::TextLimits;
 using Draw2DInternal::WideText;
 
 namespace {
 
-/// Curve flattening tolerance for the halos of labels along paths, in
-/// pixels: stroking glyph curves finely costs many times the label's own
-/// drawing, and a halo's rim needs no such precision.
-constexpr double kHaloTolerance = 0.5;
-/// TextOut stamps halos up to this radius and strokes wider ones: the stamps
-/// grow with the square of the radius (about 13,000 at 64, a tenth of a
-/// second for one label), one stroke costs about as much at any width.
-constexpr int kMaxStampedHalo = 4;
+/// Halos of labels along paths are stroked as coarsely as straight ones.
+constexpr double kHaloTolerance = HaloMaskCache::kStrokeTolerance;
 
 }  // namespace
 
@@ -67,32 +59,30 @@ void CGraphics::TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, Align
     cairo_rectangle(cr, static_cast<double>(cl), static_cast<double>(ct), static_cast<double>(cr_ - cl + 1),
                     static_cast<double>(cb - ct + 1));
     cairo_clip(cr);
-    const double ox = static_cast<double>(x + halo - logical.x), oy = static_cast<double>(y + halo - logical.y);
-    if (halo > kMaxStampedHalo) {
-        cairo_move_to(cr, ox, oy);
-        pango_cairo_layout_path(cr, layout);
-        cairo_set_line_width(cr, 2.0 * halo);
-        cairo_set_tolerance(cr, kHaloTolerance);
-        im.SetSource(font->HaloColour());
-        cairo_stroke(cr);
-        im.SetSource(font->Colour());
-    } else if (halo > 0) {
-        // A translucent halo is stamped opaque into a group first so that
-        // the stamps do not pile up their opacity.
-        const bool translucent = PixelColour::Alpha(font->HaloColour()) < 255;
-        if (translucent) cairo_push_group(cr);
-        im.SetSource(translucent ? (font->HaloColour() & 0xFFFFFFul) : font->HaloColour());
-        HaloStamps::ForEach(halo, [&](int dx, int dy) {
-            cairo_move_to(cr, ox + dx, oy + dy);
-            pango_cairo_show_layout(cr, layout);
-        });
-        if (translucent) {
-            cairo_pop_group_to_source(cr);
-            cairo_paint_with_alpha(cr, PixelColour::Alpha(font->HaloColour()) / 255.0);
+    const int64_t ox = x + halo - logical.x, oy = y + halo - logical.y;
+    if (halo > 0) {
+        // The halo's mask, by what its pixels depend on: the layout's font,
+        // the halo and the line alignment, and the text.
+        std::string& key = im.haloKey;
+        key.assign(font->Family());
+        key += '\0';
+        key += std::to_string(TextLimits::PixelSize(*font));
+        key += font->Bold() ? 'b' : 'r';
+        key += std::to_string(TextLimits::LetterSpacing(*font));
+        key += '/';
+        key += std::to_string(halo);
+        key += '/';
+        key += std::to_string(static_cast<int>(placement.LineAlignment()));
+        key += '\0';
+        key += im.utf8;
+        if (const HaloMaskCache::Mask* mask = im.Halos().Get(key, layout, halo)) {
+            im.SetSource(font->HaloColour());
+            cairo_mask_surface(cr, mask->surface, static_cast<double>(ox - mask->originX),
+                               static_cast<double>(oy - mask->originY));
+            im.SetSource(font->Colour());
         }
-        im.SetSource(font->Colour());
     }
-    cairo_move_to(cr, ox, oy);
+    cairo_move_to(cr, static_cast<double>(ox), static_cast<double>(oy));
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
 }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Graphics.h"
 #include "TestSurface.h"
@@ -176,6 +177,76 @@ TEST(Draw2DText, HaloReachesItsWidth) {
         EXPECT_NEAR(red.right - glyph.right, halo, 2) << halo;
         EXPECT_NEAR(glyph.top - red.top, halo, 2) << halo;
         EXPECT_NEAR(red.bottom - glyph.bottom, halo, 2) << halo;
+    }
+}
+
+// A halo is drawn once per label and kept: wherever the label lands, and
+// whatever else the surface drew and forgot in between, it looks exactly
+// as on a surface that draws it first. Each case differs from the first in
+// one thing the halo's pixels depend on (text, size, weight, letter
+// spacing, halo width, line alignment) and must not take the first's halo,
+// or in its colour, which must show through whatever is kept.
+TEST(Draw2DText, HaloLooksTheSameWhereverAndWheneverDrawn) {
+    struct Case {
+        const wchar_t* text;
+        int size;
+        bool bold;
+        double spacing;
+        int halo;
+        unsigned long haloColour;
+        AlignType align;
+    };
+    const Case cases[] = {
+        {L"Wat Pho\nTemple", 14, false, 0, 2, 0xFF0000, ALIGN_LEFT_TOP},
+        {L"Wat Pho\nTemple", 14, false, 0, 2, 0xFF0000, ALIGN_CENTER_TOP},
+        {L"Wat Pho\nTemple", 14, false, 0, 2, 0x800000FF, ALIGN_LEFT_TOP},
+        {L"Wat Pho\nTemple", 14, false, 0, 3, 0xFF0000, ALIGN_LEFT_TOP},
+        {L"Wat Pho\nTemple", 14, false, 0, 9, 0xFF0000, ALIGN_LEFT_TOP},
+        {L"Wat Pho\nTemple", 15, false, 0, 2, 0xFF0000, ALIGN_LEFT_TOP},
+        {L"Wat Pho\nTemple", 14, true, 0, 2, 0xFF0000, ALIGN_LEFT_TOP},
+        {L"Wat Pho\nTemple", 14, false, 2, 2, 0xFF0000, ALIGN_LEFT_TOP},
+        {L"Wat Po\nTemple", 14, false, 0, 2, 0xFF0000, ALIGN_LEFT_TOP},
+    };
+    const int cw = 140, ch = 90;
+    auto draw = [&](CGraphics& g, const Case& c, int x, int y) {
+        CZQFont font("DejaVu Sans", c.size, 0x000000);
+        font.Bold(c.bold);
+        font.LetterSpacing(c.spacing);
+        font.HaloWidth(c.halo);
+        font.HaloColour(c.haloColour);
+        CZQRect r(x, y, x + cw - 1, y + ch - 1);
+        g.TextOut(&font, &r, c.text, c.align);
+    };
+    auto same = [&](const CGraphics& a, int ax, int ay, const CGraphics& b, int bx, int by) {
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x)
+                if (a.GetPixel(ax + x, ay + y) != b.GetPixel(bx + x, by + y)) return false;
+        return true;
+    };
+    const int n = static_cast<int>(sizeof(cases) / sizeof(cases[0]));
+    std::vector<CGraphics> alone(n);
+    for (int k = 0; k < n; ++k) {
+        ASSERT_TRUE(alone[k].Initialize(cw, ch, kWhite));
+        draw(alone[k], cases[k], 0, 0);
+        if (k > 0) {
+            EXPECT_FALSE(same(alone[k], 0, 0, alone[0], 0, 0)) << k;
+        }
+    }
+    // All on one surface, twice over, the second round after hundreds of
+    // other labels have passed through.
+    CGraphics g;
+    ASSERT_TRUE(g.Initialize(cw * n, ch * 2 + 40, kWhite));
+    for (int k = 0; k < n; ++k) draw(g, cases[k], k * cw, 0);
+    CZQFont other("DejaVu Sans", 18, 0x000000);
+    other.HaloWidth(2);
+    for (int k = 0; k < 600; ++k) {
+        CZQRect r(0, 2 * ch, cw * n - 1, 2 * ch + 39);
+        g.TextOut(&other, &r, (L"Soi " + std::to_wstring(k) + L" Sukhumvit Road").c_str(), ALIGN_LEFT_TOP);
+    }
+    for (int k = 0; k < n; ++k) draw(g, cases[k], k * cw, ch);
+    for (int k = 0; k < n; ++k) {
+        EXPECT_TRUE(same(g, k * cw, 0, alone[k], 0, 0)) << k;
+        EXPECT_TRUE(same(g, k * cw, ch, alone[k], 0, 0)) << k;
     }
 }
 

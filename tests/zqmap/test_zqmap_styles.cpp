@@ -166,7 +166,8 @@ TEST(ZqmapStyles, ReferenceStylesLoadWithTheirKnownWarningsAndDrawIconsAndLabels
             CallsOf(*tiles, style, CZQPointDouble(100.4935, 13.749), 15, &sceneWarnings);
         // Every icon the style names is in its sprite.
         EXPECT_TRUE(sceneWarnings.empty()) << c.name << ": " << sceneWarnings.front();
-        EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 30u) << c.name;
+        // Areas in view (those outside it are passed over before the renderer).
+        EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 15u) << c.name;
         EXPECT_GT(calls.count("segments") ? calls.at("segments") : 0, 500u) << c.name;
         EXPECT_GE(calls.count("TextOut") ? calls.at("TextOut") : 0, 5u) << c.name;
         EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 2u) << c.name;

@@ -171,8 +171,13 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                 evaluate(fc, nullptr, fill, line, draw, stroke);
             }
             if (!draw && !stroke) continue;
+            // Top-down, the rings away from the view (after a scroll: from
+            // the uncovered strips) are passed over in integers.
+            const bool boxed = !w.Mode3D() && m_cut.empty() && f->fillBoxes.size() == f->fills.size();
+            size_t ringIndex = 0;
             for (const TileFeature::Path& whole : m_cut.empty() || !draw ? f->fills : m_cut[r][k]) {
                 if (!draw) break;
+                if (boxed && !cull.Meets(f->fillBoxes[ringIndex++])) continue;
                 // Far vertices left out (the ring's own closing edge stays).
                 const TileFeature::Path* ring = &m_scene->Detail().Simplify(whole, f->bounds, m_simplified);
                 if (moved) {

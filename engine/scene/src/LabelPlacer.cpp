@@ -1,5 +1,6 @@
 #include "LabelPlacer.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace zqmap {
@@ -14,6 +15,7 @@ void LabelPlacer::Reset(double scaleX, double scaleY, double rotation) {
     m_scaleX = scaleX;
     m_scaleY = scaleY;
     m_rotation = rotation;
+    m_area = ZQ_Common::CZQRectDouble(-DBL_MAX, -DBL_MAX, DBL_MAX, DBL_MAX);
     // The view's matrix: Scale(1/sx, −1/sy) · Rotation(θ), row vectors.
     const double a = 1.0 / scaleX, b = -1.0 / scaleY;
     const double c = std::cos(rotation), s = std::sin(rotation);
@@ -28,6 +30,7 @@ void LabelPlacer::SetScreen() {
     m_texts.clear();
     m_count = 0;
     m_screen = true;
+    m_area = ZQ_Common::CZQRectDouble(-DBL_MAX, -DBL_MAX, DBL_MAX, DBL_MAX);
     m_a00 = 1;
     m_a01 = 0;
     m_a10 = 0;

@@ -22,6 +22,12 @@ namespace zqmap {
 /// the labels of a full redraw. For the perspective view, where depth
 /// squeezes labels together, a second placer works directly in screen
 /// pixels (SetScreen) and is reset every frame.
+///
+/// A placement covers an area (SetArea): the callers offer only the labels
+/// that may stand in it, so placing costs what the view shows and not what
+/// the loaded tiles hold. A label is kept out only by labels that overlap
+/// it or repeat its name nearby, so an area reaching well beyond the screen
+/// gives the screen the labels a placement of everything would.
 class LabelPlacer {
 public:
     /// An axis-parallel box in world (or screen) pixels: left, top, right, bottom.
@@ -30,8 +36,20 @@ public:
     };
 
     LabelPlacer();
-    /// Forgets every box and sets the world transform (radians; 0 when north-up).
+    /// Forgets every box and sets the world transform (radians; 0 when
+    /// north-up); the area becomes the whole world.
     void Reset(double scaleX, double scaleY, double rotation);
+    /// The geographic area whose labels this placement places.
+    void SetArea(const ZQ_Common::CZQRectDouble& area) { m_area = area; }
+    const ZQ_Common::CZQRectDouble& Area() const { return m_area; }
+    /// True when the point lies in the area.
+    bool InArea(const ZQ_Common::CZQPointDouble& p) const {
+        return p.x >= m_area.minX && p.x <= m_area.maxX && p.y >= m_area.minY && p.y <= m_area.maxY;
+    }
+    /// True when the box meets the area.
+    bool MeetsArea(const ZQ_Common::CZQRectDouble& b) const {
+        return b.maxX >= m_area.minX && b.minX <= m_area.maxX && b.maxY >= m_area.minY && b.minY <= m_area.maxY;
+    }
     /// Forgets every box; points are then taken as screen pixels already.
     void SetScreen();
     /// True when the placer was last Reset with exactly these values.
@@ -66,6 +84,7 @@ private:
 
     double m_a00 = 1, m_a10 = 0, m_a01 = 0, m_a11 = 1;
     double m_scaleX = 0, m_scaleY = 0, m_rotation = 0;
+    ZQ_Common::CZQRectDouble m_area;
     bool m_screen = false;
     size_t m_count = 0;
     std::unordered_map<uint64_t, std::vector<Box>> m_cells;

@@ -235,10 +235,28 @@ void MapScene::BeginFrame(ZQ_Common::CZQMapRender* render) {
     // measured in lengths, which a rotation keeps.
     const double sx = view->ScaleX(), sy = view->ScaleY(),
                  rot = m_parts->window.Mode3D() ? 0.0 : m_parts->window.Rotation();
-    if (m_labelsStale || !m_parts->worldLabels.Matches(sx, sy, rot)) {
+    // Labels are placed over the view's area grown by kLabelReach plus
+    // kLabelSlack, and again at a full frame whose view grown by kLabelReach
+    // has left that area: the screen always has kLabelReach pixels of placed
+    // labels round it. A scrolled frame never needs more: it shows only
+    // labels of the last full frame's screen (LabelFit).
+    LabelPlacer& world = m_parts->worldLabels;
+    const ZQ_Common::CZQRectDouble& geo = m_parts->window.GeoRect();
+    auto grown = [&](double pixels) {
+        const double gx = pixels * std::fabs(sx), gy = pixels * std::fabs(sy);
+        return ZQ_Common::CZQRectDouble(geo.minX - gx, geo.minY - gy, geo.maxX + gx, geo.maxY + gy);
+    };
+    bool left = false;
+    if (!m_labelsEverywhere && !m_parts->window.Scrolled()) {
+        const ZQ_Common::CZQRectDouble need = grown(kLabelReach);
+        const ZQ_Common::CZQRectDouble& area = world.Area();
+        left = !(need.minX >= area.minX && need.maxX <= area.maxX && need.minY >= area.minY && need.maxY <= area.maxY);
+    }
+    if (m_labelsStale || left || !world.Matches(sx, sy, rot)) {
         m_labelsStale = false;
-        m_parts->worldLabels.Reset(sx, sy, rot);
-        for (StyleLayerElement* e : m_labelPriority) e->PlaceLabels(m_parts->worldLabels, m_parts->window.Zoom());
+        world.Reset(sx, sy, rot);
+        if (!m_labelsEverywhere) world.SetArea(grown(kLabelReach + kLabelSlack));
+        for (StyleLayerElement* e : m_labelPriority) e->PlaceLabels(world, m_parts->window.Zoom());
         ++m_placements;
     }
     if (m_parts->window.Mode3D()) {

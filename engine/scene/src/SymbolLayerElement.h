@@ -27,7 +27,8 @@ namespace zqmap {
 /// Labels are placed in world pixels once per scale and rotation (see
 /// LabelPlacer), in `symbol-sort-key` order and then by text, against the
 /// labels of every layer above this one: a scrolled frame shows exactly the
-/// labels of a full redraw. Zoom-dependent layout (text size, a zoom filter)
+/// labels of a full redraw. Only the candidates of the placement's area are
+/// tried, found through their tiles. Zoom-dependent layout (text size, a zoom filter)
 /// is evaluated at the placement's zoom. In perspective a per-frame screen
 /// placer removes labels that depth squeezes together, labels above
 /// perspective row 80 are left out, and point labels shrink with distance
@@ -56,7 +57,18 @@ private:
         std::string text;
         std::string icon;
         double sortKey;
+        /// Which of the scene's tiles the feature came from.
+        size_t ref;
     };
+    /// The candidates of one tile, in placement order, and the box of
+    /// their anchors (lines: of their bounds), so that a placement skips
+    /// the tiles its area does not meet.
+    struct TileCandidates {
+        ZQ_Common::CZQRectDouble box;
+        std::vector<uint32_t> ids;
+    };
+    /// True when the candidate may have a label in the placement's area.
+    bool InArea(const Candidate& c, const LabelPlacer& placer) const;
     /// A placed point symbol: the anchor, the icon and the text with its
     /// rectangle relative to the anchor's pixel.
     struct PlacedPoint {
@@ -99,6 +111,10 @@ private:
     bool m_line = false;
     bool m_iconsAlong = false;
     std::vector<Candidate> m_candidates;
+    /// [ref] → indices into m_candidates (non-empty only for labels).
+    std::vector<TileCandidates> m_tileCandidates;
+    /// The candidates of one placement, scratch.
+    std::vector<uint32_t> m_near;
     std::vector<PlacedPoint> m_points;
     std::vector<PlacedLine> m_lines;
     /// [ref] → candidates of that tile, for icons along lines (drawn per frame).

@@ -119,7 +119,8 @@ public:
     void Warn(const std::string& message);
 
     /// Called by the first element of every frame: updates the view window,
-    /// re-places the labels when scale or rotation changed and, in
+    /// re-places the labels when scale or rotation changed or a full frame
+    /// has moved away from the labels placed (see kLabelReach) and, in
     /// perspective mode, empties the per-frame screen placer.
     void BeginFrame(ZQ_Common::CZQMapRender* render);
     inline const ViewWindow& Window() const;
@@ -154,6 +155,24 @@ public:
     /// How many label placements have been computed (for tests: a scroll
     /// must not trigger one).
     size_t Placements() const { return m_placements; }
+    /// The next frame places every label again, as a change of scale would
+    /// (for measuring what a placement costs).
+    void PlaceLabelsAgain() { m_labelsStale = true; }
+    /// Labels are placed near the view: over its geographic rectangle grown
+    /// by kLabelReach + kLabelSlack pixels, and again when a full frame's
+    /// rectangle grown by kLabelReach has left the area placed. The reach is
+    /// wider than any label and than the distance at which a name is not
+    /// repeated, so the screen shows the labels a placement of all the tiles
+    /// would; the slack is how far a view may move before its labels are
+    /// placed again.
+    static constexpr double kLabelReach = 512;
+    static constexpr double kLabelSlack = 256;
+    /// On: every label of all the tiles is placed, whatever the view shows
+    /// (slower, for comparisons); off (the default): only those near the view.
+    void PlaceLabelsEverywhere(bool on) {
+        m_labelsEverywhere = on;
+        m_labelsStale = true;
+    }
 
     /// Text metrics through a private measuring surface.
     bool MeasureText(ZQ_Common::CZQFont& font, const std::wstring& text, int& width, int& height);
@@ -210,6 +229,7 @@ private:
     std::unordered_map<std::wstring, Measured> m_measured;
     std::unordered_map<std::wstring, int> m_advances;
     bool m_detailOn = true;
+    bool m_labelsEverywhere = false;
 };
 
 }  // namespace zqmap
