@@ -9,13 +9,13 @@
 #include "cli/Commands.h"
 
 #ifndef ZQ_BENCH_THIRD_PARTY
-#define ZQ_BENCH_THIRD_PARTY ".cache/styles"
+#  define ZQ_BENCH_THIRD_PARTY ".cache/styles"
 #endif
 #ifndef ZQ_BENCH_STYLES
-#define ZQ_BENCH_STYLES "styles"
+#  define ZQ_BENCH_STYLES "styles"
 #endif
 #ifndef ZQ_BENCH_DEFAULT_TILES
-#define ZQ_BENCH_DEFAULT_TILES ".cache/sample/bangkok"
+#  define ZQ_BENCH_DEFAULT_TILES ".cache/sample/bangkok"
 #endif
 
 namespace zqbench {
@@ -60,9 +60,7 @@ BenchScene::BenchScene(int width, int height, Mode mode, const zqstyle::StyleDoc
 
 BenchScene::~BenchScene() { m_scene.Remove(m_map); }
 
-unsigned long BenchScene::Background() const {
-    return m_scene.Background(const_cast<ZQ_Common::CZQMapObject&>(m_map));
-}
+unsigned long BenchScene::Background() const { return m_scene.Background(const_cast<ZQ_Common::CZQMapObject&>(m_map)); }
 
 const zqstyle::StyleDocument& BenchScene::DayStyle() {
     static const zqstyle::StyleDocument* style =
@@ -71,7 +69,8 @@ const zqstyle::StyleDocument& BenchScene::DayStyle() {
 }
 
 std::string BenchScene::StylePath(const std::string& name) {
-    if (name == "day" || name == "night" || name == "osm-qa") return std::string(ZQ_BENCH_STYLES) + "/" + name + ".json";
+    if (name == "day" || name == "night" || name == "osm-qa")
+        return std::string(ZQ_BENCH_STYLES) + "/" + name + ".json";
     return std::string(ZQ_BENCH_THIRD_PARTY) + "/" + name + "/style.json";
 }
 

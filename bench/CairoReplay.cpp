@@ -82,30 +82,14 @@ void CairoReplay::Add(const Call& c) {
             m_steps.emplace_back(kClear, m_clears.size());
             m_clears.push_back(Colour(c.colour));
             break;
-        case Call::Line:
-            AddLine(c.points[0], c.points[1], c.width, CAIRO_ANTIALIAS_DEFAULT, c.colour);
-            break;
-        case Call::Trapezium:
-            AddTrapezium(c);
-            break;
-        case Call::Polygon:
-            AddPolygon(c);
-            break;
-        case Call::Image:
-            AddImage(c);
-            break;
-        case Call::Text:
-            AddText(c);
-            break;
-        case Call::Dashed:
-            AddDashed(c);
-            break;
-        case Call::TextAlongLine:
-            AddTextAlongLine(c);
-            break;
-        case Call::ImageAlongLine:
-            AddImageAlongLine(c);
-            break;
+        case Call::Line: AddLine(c.points[0], c.points[1], c.width, CAIRO_ANTIALIAS_DEFAULT, c.colour); break;
+        case Call::Trapezium: AddTrapezium(c); break;
+        case Call::Polygon: AddPolygon(c); break;
+        case Call::Image: AddImage(c); break;
+        case Call::Text: AddText(c); break;
+        case Call::Dashed: AddDashed(c); break;
+        case Call::TextAlongLine: AddTextAlongLine(c); break;
+        case Call::ImageAlongLine: AddImageAlongLine(c); break;
         case Call::Polyline:
             // Replayed as cairo drew the elements' lines before DrawPolyline:
             // segment by segment with round ends. Only full frames are
@@ -122,8 +106,8 @@ void CairoReplay::Add(const Call& c) {
 }
 
 void CairoReplay::AddLine(tagPOINT a, tagPOINT b, double width, cairo_antialias_t aa, unsigned long colour) {
-    const Stroke s{a.x + 0.5, a.y + 0.5, b.x + 0.5, b.y + 0.5, ClampWidth(width), CAIRO_LINE_CAP_ROUND, aa,
-                   Colour(colour)};
+    const Stroke s{a.x + 0.5, a.y + 0.5,     b.x + 0.5, b.y + 0.5, ClampWidth(width), CAIRO_LINE_CAP_ROUND,
+                   aa,        Colour(colour)};
     const double xy[4] = {s.x0, s.y0, s.x1, s.y1};
     if (!BoxNearSurface(xy, 2, s.width / 2 + 2)) return;
     m_steps.emplace_back(kStroke, m_strokes.size());
@@ -137,8 +121,8 @@ void CairoReplay::AddTrapezium(const Call& c) {
         AddLine(c.points[0], c.points[1], w0, aa, c.colour);
         return;
     }
-    const Hull h{c.points[0].x + 0.5, c.points[0].y + 0.5, c.points[1].x + 0.5, c.points[1].y + 0.5, w0 / 2, w1 / 2,
-                 aa, Colour(c.colour)};
+    const Hull h{c.points[0].x + 0.5, c.points[0].y + 0.5, c.points[1].x + 0.5, c.points[1].y + 0.5, w0 / 2, w1 / 2, aa,
+                 Colour(c.colour)};
     const double xy[4] = {h.ax, h.ay, h.bx, h.by};
     if (!BoxNearSurface(xy, 2, std::max(h.r0, h.r1) + 2)) return;
     m_steps.emplace_back(kHull, m_hulls.size());
@@ -173,9 +157,9 @@ void CairoReplay::AddPolygon(const Call& c) {
 cairo_surface_t* CairoReplay::ImageSurface(CPixelBuffer* image) {
     auto it = m_images.find(image);
     if (it != m_images.end()) return it->second;
-    cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image->Data()),
-                                                             CAIRO_FORMAT_ARGB32, image->Width(), image->Height(),
-                                                             image->Stride());
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image->Data()), CAIRO_FORMAT_ARGB32,
+                                            image->Width(), image->Height(), image->Stride());
     m_images.emplace(image, s);
     return s;
 }
@@ -184,9 +168,9 @@ void CairoReplay::AddImage(const Call& c) {
     CPixelBuffer* image = c.buffer;
     if (!image || image->Width() <= 0 || image->Height() <= 0) return;
     // The drawing library's placement.
-    const BlockPlan p = BlockPlan::Make(c.hasDest ? &c.dest : nullptr, m_width, m_height,
-                                        c.hasSource ? &c.source : nullptr, image->Width(), image->Height(),
-                                        c.hasOrigin ? &c.origin : nullptr);
+    const BlockPlan p =
+        BlockPlan::Make(c.hasDest ? &c.dest : nullptr, m_width, m_height, c.hasSource ? &c.source : nullptr,
+                        image->Width(), image->Height(), c.hasOrigin ? &c.origin : nullptr);
     if (p.Empty()) return;
     m_steps.emplace_back(kBlock, m_blocks.size());
     m_blocks.push_back(Block{ImageSurface(image), double(p.offX), double(p.offY), double(p.x0), double(p.y0),
@@ -420,18 +404,10 @@ void CairoReplay::Draw() {
                 cairo_fill(cr);
                 break;
             }
-            case kLabel:
-                DrawLabel(m_labels[i]);
-                break;
-            case kDashRun:
-                DrawDashRun(m_dashRuns[i]);
-                break;
-            case kGlyphRun:
-                DrawGlyphRun(m_glyphRuns[i]);
-                break;
-            case kSymbolRun:
-                DrawSymbolRun(m_symbolRuns[i]);
-                break;
+            case kLabel: DrawLabel(m_labels[i]); break;
+            case kDashRun: DrawDashRun(m_dashRuns[i]); break;
+            case kGlyphRun: DrawGlyphRun(m_glyphRuns[i]); break;
+            case kSymbolRun: DrawSymbolRun(m_symbolRuns[i]); break;
         }
     }
     cairo_surface_flush(m_surface);

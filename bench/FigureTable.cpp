@@ -74,7 +74,10 @@ void FigureTable::Row(std::ostream& out, const std::string& figure, const std::s
                       int verdict) const {
     out << "| " << figure << " | " << what << " | " << measured << " | " << against << " | "
         << (std::isnan(ratio) ? std::string("") : Format("%.2f", ratio)) << " | " << goal << " | "
-        << (verdict > 0 ? "met" : verdict == 0 ? "**missed**" : "") << " |\n";
+        << (verdict > 0    ? "met"
+            : verdict == 0 ? "**missed**"
+                           : "")
+        << " |\n";
 }
 
 void FigureTable::Print(std::ostream& out) const {
@@ -91,7 +94,8 @@ void FigureTable::Print(std::ostream& out) const {
             lib / bare, "≤ 1.5", lib / bare <= 1.5);
         if (Has("vertex/renderer")) {
             const double r = Ns("vertex/renderer") / n;
-            Row(out, "1", "a vertex inside the top-down renderer (all points as one `Polygon` onto a surface that draws nothing)",
+            Row(out, "1",
+                "a vertex inside the top-down renderer (all points as one `Polygon` onto a surface that draws nothing)",
                 Time(r), against, r / bare, "", -1);
         }
     }
@@ -129,8 +133,8 @@ void FigureTable::Print(std::ostream& out) const {
             const std::string cairo = std::string("frame/cairo/") + mode + "/" + size;
             const std::string visible = std::string("frame/cairovisible/") + mode + "/" + size;
             if (!Has(lib) || !Has(cairo)) continue;
-            const std::string what = std::string(mode == std::string("topdown") ? "top-down " : "perspective ") +
-                                     Pretty(size);
+            const std::string what =
+                std::string(mode == std::string("topdown") ? "top-down " : "perspective ") + Pretty(size);
             const double ratio = Ns(lib) / Ns(cairo);
             Row(out, "4", "frame through the library, " + what, Time(Ns(lib)),
                 "its " + Count(Counter(cairo, "primitives")) + " calls replayed on cairo " + Time(Ns(cairo)) + " (" +
@@ -138,8 +142,8 @@ void FigureTable::Print(std::ostream& out) const {
                 ratio, "≤ 1.10", ratio <= 1.10);
             if (Has(visible))
                 Row(out, "4", "… against the calls that reach the surface, " + what, Time(Ns(lib)),
-                    Count(Counter(visible, "steps")) + " replayed on cairo " + Time(Ns(visible)),
-                    Ns(lib) / Ns(visible), "", -1);
+                    Count(Counter(visible, "steps")) + " replayed on cairo " + Time(Ns(visible)), Ns(lib) / Ns(visible),
+                    "", -1);
         }
 
     // 5: the floor.
@@ -184,8 +188,8 @@ void FigureTable::Print(std::ostream& out) const {
                 // polygon, none for anything else in perspective.
                 const double low = perspective ? 2 * polygons : (scroll ? 3 : 1) * polygons + lists;
                 const double high = perspective ? 2 * polygons : (scroll ? 5 : 1) * polygons + lists;
-                const std::string what = std::string("allocations per ") + (scroll ? "scrolled" : "full") +
-                                         " frame, " + (perspective ? "perspective " : "top-down ") + Pretty(size);
+                const std::string what = std::string("allocations per ") + (scroll ? "scrolled" : "full") + " frame, " +
+                                         (perspective ? "perspective " : "top-down ") + Pretty(size);
                 const std::string measured =
                     Count(library) + " in the libraries (+" + Count(elements) + " in zqmap's elements)";
                 std::string against = Count(polygons) + " polygons";
@@ -253,9 +257,11 @@ void FigureTable::Print(std::ostream& out) const {
     if (HasValue("callgrind/full"))
         Row(out, "8", "instructions of one full frame with `styles/day.json`", Format("%.0f", Value("callgrind/full")),
             "the former built-in style " + Format("%.0f", kFormerFullInstructions) + " (at 4528202)",
-            Value("callgrind/full") / kFormerFullInstructions, "≤ 1.10", Value("callgrind/full") <= 1.10 * kFormerFullInstructions);
+            Value("callgrind/full") / kFormerFullInstructions, "≤ 1.10",
+            Value("callgrind/full") <= 1.10 * kFormerFullInstructions);
     if (HasValue("callgrind/scroll"))
-        Row(out, "8", "instructions of one scrolled frame with `styles/day.json`", Format("%.0f", Value("callgrind/scroll")),
+        Row(out, "8", "instructions of one scrolled frame with `styles/day.json`",
+            Format("%.0f", Value("callgrind/scroll")),
             "the former built-in style " + Format("%.0f", kFormerScrollInstructions) + " (at 4528202)",
             Value("callgrind/scroll") / kFormerScrollInstructions, "≤ 1.10",
             Value("callgrind/scroll") <= 1.10 * kFormerScrollInstructions);
@@ -272,7 +278,9 @@ void FigureTable::Print(std::ostream& out) const {
     }
     for (const char* style : {"day", "bright-v9"}) {
         const std::string load = std::string("style/load/") + style;
-        if (Has(load)) Row(out, "8", std::string("style load (read, parse, compile) of ") + style, Time(Ns(load)), "", none, "", -1);
+        if (Has(load))
+            Row(out, "8", std::string("style load (read, parse, compile) of ") + style, Time(Ns(load)), "", none, "",
+                -1);
     }
     for (const char* style : {"day", "bright-v9"}) {
         const std::string key = std::string("style/alloc/") + style;
@@ -309,8 +317,9 @@ void FigureTable::Print(std::ostream& out) const {
     for (const char* size : kSizes) {
         const std::string key = std::string("nearhalf/") + size;
         if (!HasValue(key)) continue;
-        Row(out, "12", std::string("near half of the perspective ") + Pretty(size) +
-                          " picture: pixels differing from the detail rules off (labels left out)",
+        Row(out, "12",
+            std::string("near half of the perspective ") + Pretty(size) +
+                " picture: pixels differing from the detail rules off (labels left out)",
             Format("%.2f %%", Value(key)), "", none, "≤ 1 %", Value(key) <= 1.0);
     }
 }

@@ -4,8 +4,7 @@
 
 namespace zqbench {
 
-TableReporter::TableReporter(FigureTable& table)
-    : ConsoleReporter(isatty(2) ? OO_Color : OO_None), m_table(table) {}
+TableReporter::TableReporter(FigureTable& table) : ConsoleReporter(isatty(2) ? OO_Color : OO_None), m_table(table) {}
 
 void TableReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& r : runs) {

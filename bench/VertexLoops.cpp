@@ -46,8 +46,7 @@ ZQ_SCALAR_FUNCTION int64_t VertexLoops::Bare(const Coefficients& k, const CZQPoi
     return sum;
 }
 
-__attribute__((noinline)) int64_t VertexLoops::Library(CZQMapView& view, const CZQPointDouble* points,
-                                                       size_t count) {
+__attribute__((noinline)) int64_t VertexLoops::Library(CZQMapView& view, const CZQPointDouble* points, size_t count) {
     int64_t sum = 0;
     for (size_t i = 0; i < count; ++i) {
         const tagPOINT p = view.GpToVp(points[i]);

@@ -40,10 +40,6 @@
 namespace {
 
 using namespace zqbench;
-using zqtest::Call;
-using zqtest::NullRender;
-using zqtest::NullSurface;
-using zqtest::RecordingGraphics;
 using ZQ_Common::CGraphics;
 using ZQ_Common::CPixelBuffer;
 using ZQ_Common::CZQMapObject;
@@ -53,6 +49,10 @@ using ZQ_Common::CZQMapView;
 using ZQ_Common::CZQPointDouble;
 using ZQ_Common::CZQRect;
 using ZQ_Common::CZQRectDouble;
+using zqtest::Call;
+using zqtest::NullRender;
+using zqtest::NullSurface;
+using zqtest::RecordingGraphics;
 
 struct Size {
     int w, h;
@@ -421,7 +421,8 @@ void MeasureMapMemory(FigureTable& table) {
 /// allocate their temporary arrays by design.
 void MeasureFrameAllocations(FigureTable& table, Size s, BenchScene::Mode mode, bool scroll) {
     BenchScene& scene = Scene(s, mode);
-    const std::string key = std::string("alloc/") + (scroll ? "scroll" : "full") + "/" + ModeName(mode) + "/" + s.Name();
+    const std::string key =
+        std::string("alloc/") + (scroll ? "scroll" : "full") + "/" + ModeName(mode) + "/" + s.Name();
     scene.Reset();
     // One scroll first, so the one counted is a scroll after a scroll.
     if (scroll) scene.ScrollFrame(kScrollX, kScrollY);
@@ -638,8 +639,8 @@ void RegisterAll(bool smoke) {
                 all.push_back(benchmark::RegisterBenchmark(name.c_str(), ZoomFrame, s, mode, zoom));
             }
     for (Size s : kSizes) {
-        all.push_back(
-            benchmark::RegisterBenchmark(("frame/scroll/topdown/" + s.Name()).c_str(), ScrollFrame, s)->UseManualTime());
+        all.push_back(benchmark::RegisterBenchmark(("frame/scroll/topdown/" + s.Name()).c_str(), ScrollFrame, s)
+                          ->UseManualTime());
         all.push_back(benchmark::RegisterBenchmark(("floor/memcpy/" + s.Name()).c_str(), FloorMemcpy, s));
         all.push_back(benchmark::RegisterBenchmark(("floor/memcpywarm/" + s.Name()).c_str(), FloorMemcpyWarm, s));
         all.push_back(benchmark::RegisterBenchmark(("floor/fill/" + s.Name()).c_str(), FloorFill, s));

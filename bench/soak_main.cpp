@@ -83,12 +83,16 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (i + 1 >= argc) return Usage(("option " + a + " needs a value").c_str());
         const char* v = argv[++i];
-        if (a == "--frames") frames = std::atol(v);
-        else if (a == "--every") every = std::atol(v);
+        if (a == "--frames")
+            frames = std::atol(v);
+        else if (a == "--every")
+            every = std::atol(v);
         else if (a == "--size") {
             if (std::sscanf(v, "%dx%d", &width, &height) != 2) return Usage("--size needs WxH");
-        } else if (a == "--tiles") tiles = v;
-        else return Usage(("unknown option " + a).c_str());
+        } else if (a == "--tiles")
+            tiles = v;
+        else
+            return Usage(("unknown option " + a).c_str());
     }
     if (frames < 10 || every < 1 || width < 64 || height < 64 || width > 4096 || height > 4096)
         return Usage("--frames at least 10, --every at least 1, --size 64 to 4096");
@@ -145,9 +149,12 @@ int main(int argc, char** argv) {
             if (kind == 9) camera.Perspective(true);
             ++counts[kind <= 5 ? 0 : kind <= 7 ? 1 : kind == 8 ? 2 : 3];
             for (int k = 0; k < length && frame < frames; ++k) {
-                if (kind <= 5) camera.Pan(dx, dy);
-                else if (kind <= 7) camera.Zoom(factor, about);
-                else if (kind == 8) camera.Heading(camera.Heading() + turn, middle);
+                if (kind <= 5)
+                    camera.Pan(dx, dy);
+                else if (kind <= 7)
+                    camera.Zoom(factor, about);
+                else if (kind == 8)
+                    camera.Heading(camera.Heading() + turn, middle);
                 else {
                     camera.Pan(0, 5);
                     camera.Tilt(35 + 15 * std::sin(k * 0.2));
@@ -183,19 +190,22 @@ int main(int argc, char** argv) {
         for (const auto& s : samples)
             if (s.first >= warmFrame) peak = std::max(peak, s.second.rssKiB);
         const zqmap::TileStore::Stats st = store.GetStats();
-        std::printf("soak: %ld frames of %dx%d in %.1f s (%.2f ms a frame): %zu drags, %zu zooms, %zu turns, "
-                    "%zu perspective drives, %zu jumps back; %zu tiles loaded, %zu evictions\n",
-                    frames, width, height, seconds, 1000.0 * seconds / frames, counts[0], counts[1], counts[2],
-                    counts[3], jumps, st.loaded, st.evictions);
-        std::printf("soak: resident memory %ld KiB at frame %ld, %ld KiB at frame %ld (peak after warm-up %ld KiB): "
-                    "growth %+ld KiB (goal < 1024 KiB)\n",
-                    atWarmup->rssKiB, warmFrame, last.rssKiB, frames, peak, last.rssKiB - atWarmup->rssKiB);
+        std::printf(
+            "soak: %ld frames of %dx%d in %.1f s (%.2f ms a frame): %zu drags, %zu zooms, %zu turns, "
+            "%zu perspective drives, %zu jumps back; %zu tiles loaded, %zu evictions\n",
+            frames, width, height, seconds, 1000.0 * seconds / frames, counts[0], counts[1], counts[2], counts[3],
+            jumps, st.loaded, st.evictions);
+        std::printf(
+            "soak: resident memory %ld KiB at frame %ld, %ld KiB at frame %ld (peak after warm-up %ld KiB): "
+            "growth %+ld KiB (goal < 1024 KiB)\n",
+            atWarmup->rssKiB, warmFrame, last.rssKiB, frames, peak, last.rssKiB - atWarmup->rssKiB);
         std::printf("soak: heap in use %ld KiB at frame %ld, %ld KiB at frame %ld: growth %+ld KiB\n",
                     atWarmup->heapKiB, warmFrame, last.heapKiB, frames, last.heapKiB - atWarmup->heapKiB);
         if (warmLoaded >= 0 && static_cast<long>(st.loaded) > warmLoaded)
-            std::printf("soak: %ld tiles were first loaded after the warm-up: their decoded data is part of the "
-                        "growth (a short run)\n",
-                        static_cast<long>(st.loaded) - warmLoaded);
+            std::printf(
+                "soak: %ld tiles were first loaded after the warm-up: their decoded data is part of the "
+                "growth (a short run)\n",
+                static_cast<long>(st.loaded) - warmLoaded);
     } catch (const zqmap::ZqmapError& e) {
         std::fprintf(stderr, "zq_soak: %s\n", e.what());
         return 1;

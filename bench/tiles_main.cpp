@@ -186,10 +186,11 @@ int main(int argc, char** argv) {
             Pan(*store, screens, 64, 25, late);
             const zqmap::TileStore::Stats s = store->GetStats();
             const struct mallinfo2 heap = mallinfo2();
-            std::printf("memory_peak_mib %.1f base_mib %.1f budget_mib %zu cache_peak_mib %.1f heap_in_use_mib %.1f "
-                        "loaded %zu evictions %zu\n",
-                        StatusMiB("VmHWM:"), base, mb, s.peakCacheBytes / 1048576.0, heap.uordblks / 1048576.0,
-                        s.loaded, s.evictions);
+            std::printf(
+                "memory_peak_mib %.1f base_mib %.1f budget_mib %zu cache_peak_mib %.1f heap_in_use_mib %.1f "
+                "loaded %zu evictions %zu\n",
+                StatusMiB("VmHWM:"), base, mb, s.peakCacheBytes / 1048576.0, heap.uordblks / 1048576.0, s.loaded,
+                s.evictions);
             return 0;
         }
         if (a[0] == "stream") {
@@ -204,8 +205,8 @@ int main(int argc, char** argv) {
             std::sort(steps.begin(), steps.end());
             std::sort(warm.begin(), warm.end());
             auto p95 = [](const std::vector<double>& v) { return v[std::min(v.size() - 1, v.size() * 95 / 100)]; };
-            std::printf("stream_p95_ms %.2f warm_ms %.2f warm_p95_ms %.2f late %zu frames %zu loaded %zu\n",
-                        p95(steps), warm[warm.size() / 2], p95(warm), late, steps.size(), store->GetStats().loaded);
+            std::printf("stream_p95_ms %.2f warm_ms %.2f warm_p95_ms %.2f late %zu frames %zu loaded %zu\n", p95(steps),
+                        warm[warm.size() / 2], p95(warm), late, steps.size(), store->GetStats().loaded);
             return 0;
         }
     } catch (const std::exception& e) {

@@ -91,11 +91,11 @@ std::wstring FuzzInput::Text(size_t maxLength) {
         const uint8_t b = Byte();
         uint32_t c;
         switch (sel % 8) {
-            case 4: c = 0x0E01 + b % 0x5A; break;                          // Thai
-            case 5: c = 0x4E00 + ((b << 8) | Byte()) % 0x5000; break;      // CJK
-            case 6: c = 0x0300 + b % 0x70; break;                          // combining marks
-            case 7: c = Raw32(); break;                                    // anything, invalid included
-            default: c = b % 96 == 95 ? 0x0A : 0x20 + b % 96; break;      // ASCII and line breaks
+            case 4: c = 0x0E01 + b % 0x5A; break;                      // Thai
+            case 5: c = 0x4E00 + ((b << 8) | Byte()) % 0x5000; break;  // CJK
+            case 6: c = 0x0300 + b % 0x70; break;                      // combining marks
+            case 7: c = Raw32(); break;                                // anything, invalid included
+            default: c = b % 96 == 95 ? 0x0A : 0x20 + b % 96; break;   // ASCII and line breaks
         }
         if (c == 0) c = 0x20;
         s.push_back(static_cast<wchar_t>(c));

@@ -12,8 +12,8 @@ using namespace ZQ_Common;
 
 namespace {
 
-std::vector<CZQPointDouble> Path(FuzzInput& in, uint32_t maxPoints,
-                                 CZQPointDouble (*point)(void*, FuzzInput&), void* self) {
+std::vector<CZQPointDouble> Path(FuzzInput& in, uint32_t maxPoints, CZQPointDouble (*point)(void*, FuzzInput&),
+                                 void* self) {
     std::vector<CZQPointDouble> points(in.Below(maxPoints + 1));
     for (CZQPointDouble& p : points) p = point(self, in);
     return points;

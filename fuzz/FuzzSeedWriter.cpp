@@ -15,8 +15,10 @@ void FuzzSeedWriter::Raw32(uint32_t v) {
 }
 
 void FuzzSeedWriter::Below(uint32_t bound, uint32_t v) {
-    if (bound <= 256) Byte(static_cast<uint8_t>(v));
-    else Raw32(v);
+    if (bound <= 256)
+        Byte(static_cast<uint8_t>(v));
+    else
+        Raw32(v);
 }
 
 void FuzzSeedWriter::Int(int32_t v) {

@@ -122,8 +122,8 @@ void RunOps(FuzzInput& in, CGraphics& g, CGraphics& other) {
                     g.DrawDashedline(points, count, width, dashList, dashCount, gapList, gapCount, colour, phase);
                 // Continuing from the phase reached is what a caller does next.
                 if (in.Bool() && !path.empty() && budget.Take(path.size()))
-                    g.DrawDashedline(path.data(), count, width, dashes.data(), dashCount, gaps.data(), gapCount,
-                                     colour, reached);
+                    g.DrawDashedline(path.data(), count, width, dashes.data(), dashCount, gaps.data(), gapCount, colour,
+                                     reached);
                 break;
             }
             case 4: {
@@ -133,8 +133,8 @@ void RunOps(FuzzInput& in, CGraphics& g, CGraphics& other) {
                 const unsigned int count = in.Below(static_cast<uint32_t>(path.size()) + 1);
                 const unsigned int spacing = in.Byte() % 4 == 0 ? in.UInt() : in.Below(60);
                 const unsigned int position = in.Byte() % 2 ? in.UInt() : in.Below(60);
-                const unsigned int next = g.DrawTextAlongLine(&font, text, path.empty() ? nullptr : path.data(),
-                                                              count, spacing, position);
+                const unsigned int next =
+                    g.DrawTextAlongLine(&font, text, path.empty() ? nullptr : path.data(), count, spacing, position);
                 if (in.Bool() && !path.empty() && budget.Take(path.size()))
                     g.DrawTextAlongLine(&font, text, path.data(), count, spacing, next);
                 break;
@@ -181,9 +181,7 @@ void RunOps(FuzzInput& in, CGraphics& g, CGraphics& other) {
                             nulls & 4 ? nullptr : &origin);
                 break;
             }
-            case 9:
-                g.ClearColor(MakeColour(in));
-                break;
+            case 9: g.ClearColor(MakeColour(in)); break;
             case 10: {
                 CZQFont font = MakeFont(in);
                 const std::wstring text = in.Text(24);
@@ -219,9 +217,7 @@ void RunOps(FuzzInput& in, CGraphics& g, CGraphics& other) {
                 copy.GetPixel(py, px);
                 break;
             }
-            case 13:
-                other = g;
-                break;
+            case 13: other = g; break;
             case 14: {
                 // Drawing on a surface that never got a size must do nothing.
                 CGraphics empty;
@@ -251,8 +247,9 @@ void RunOps(FuzzInput& in, CGraphics& g, CGraphics& other) {
                     const auto join = static_cast<CGraphics::LineJoin>(in.Byte() % 4);
                     const tagPOINT c0 = MakePoint(in, extent), c1 = MakePoint(in, extent);
                     const CZQRect clip(c0.x, c0.y, c1.x, c1.y);
-                    g.DrawPolyline(path.empty() && in.Bool() ? nullptr : path.data(), static_cast<unsigned>(path.size()),
-                                   width, colour, cap, join, in.Bool() ? &clip : nullptr);
+                    g.DrawPolyline(path.empty() && in.Bool() ? nullptr : path.data(),
+                                   static_cast<unsigned>(path.size()), width, colour, cap, join,
+                                   in.Bool() ? &clip : nullptr);
                 }
                 break;
             }

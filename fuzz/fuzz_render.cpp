@@ -63,10 +63,11 @@ double Scale(FuzzInput& in) {
 void Scroll(FuzzInput& in, int& dx, int& dy) {
     switch (in.Byte() % 4) {
         case 0: dx = dy = 0; return;
-        case 3: dx = in.Int(); dy = in.Int(); return;
-        default:
-            dx = static_cast<int>(in.Below(61)) - 30;
-            dy = static_cast<int>(in.Below(61)) - 30;
+        case 3:
+            dx = in.Int();
+            dy = in.Int();
+            return;
+        default: dx = static_cast<int>(in.Below(61)) - 30; dy = static_cast<int>(in.Below(61)) - 30;
     }
 }
 
@@ -79,7 +80,10 @@ void SetView(FuzzInput& in, CZQMapView& view) {
         case 0: {
             const double x = in.Near(100.5, 2.0);
             const CZQPointDouble c(x, in.Near(13.75, 2.0));
-            if (in.Bool()) view.Center(c); else view.SetCenter(c);
+            if (in.Bool())
+                view.Center(c);
+            else
+                view.SetCenter(c);
             break;
         }
         case 1: view.ScaleX(Scale(in)); break;
@@ -99,7 +103,10 @@ void SetView(FuzzInput& in, CZQMapView& view) {
             break;
         }
         case 7:
-            if (in.Bool()) view.Enlarged(SmallOrAny(in, 8)); else view.LengthEnlarged(SmallOrAny(in, 8));
+            if (in.Bool())
+                view.Enlarged(SmallOrAny(in, 8));
+            else
+                view.LengthEnlarged(SmallOrAny(in, 8));
             break;
         case 8: {
             tagPOINT p;
@@ -167,7 +174,10 @@ void RunOps(FuzzInput& in, CZQMapObject& map, std::vector<std::unique_ptr<FuzzSc
                 break;
             }
             case 10:
-                if (in.Bool()) map.ReleaseBuffer(); else map.CreateBuffer();
+                if (in.Bool())
+                    map.ReleaseBuffer();
+                else
+                    map.CreateBuffer();
                 break;
             case 11: {
                 FuzzScriptElement* e = elements[in.Below(static_cast<uint32_t>(elements.size()))].get();

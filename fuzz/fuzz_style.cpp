@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         l.filter.Test(zqstyle::StyleContext(14), nullptr);
     }
-    if (bytes.size() >= 2 && (static_cast<unsigned char>(bytes[0]) == 0x1f || static_cast<unsigned char>(bytes[0]) == 0x78)) {
+    if (bytes.size() >= 2 &&
+        (static_cast<unsigned char>(bytes[0]) == 0x1f || static_cast<unsigned char>(bytes[0]) == 0x78)) {
         std::string plain, error;
         if (!zqmap::Inflater::Inflate(bytes, plain, error, kInflateLimit)) return 0;
         bytes.swap(plain);

@@ -31,8 +31,8 @@ constexpr unsigned int kHeight = 120;
 /// The day style of the source tree, which reads every layer the sample
 /// schema has.
 const zqstyle::StyleDocument& DayStyle() {
-    static const zqstyle::StyleDocument* style =
-        new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(ZQ_FUZZ_STYLES "/day.json", zqmap::MapScene::StyleOptions()));
+    static const zqstyle::StyleDocument* style = new zqstyle::StyleDocument(
+        zqstyle::StyleDocument::Load(ZQ_FUZZ_STYLES "/day.json", zqmap::MapScene::StyleOptions()));
     return *style;
 }
 

@@ -153,9 +153,9 @@ FuzzSeedWriter Draw2DText() {
     DrawPath(w, {{0, 40}, {30, 30}, {63, 38}});
     w.Byte(3);
     w.Byte(1);
-    w.Byte(8);   // spacing
+    w.Byte(8);  // spacing
     w.Byte(0);
-    w.Byte(0);   // position 0
+    w.Byte(0);  // position 0
     w.Bool(true);
     w.Byte(10);  // measuring
     Font(w, 2, 14, 0);
@@ -178,15 +178,15 @@ FuzzSeedWriter Draw2DImages() {
     w.Byte(1);
     w.Byte(12);  // spacing
     w.Byte(1);
-    w.UInt(1);   // turn
+    w.UInt(1);  // turn
     w.Byte(1);
-    w.Byte(2);   // offset
+    w.Byte(2);  // offset
     w.Byte(0);
     w.Byte(40);  // transparency
     w.Byte(0);
-    w.Byte(5);   // position
+    w.Byte(5);  // position
     w.Bool(true);
-    w.Byte(8);   // the surface copied onto itself, shifted
+    w.Byte(8);  // the surface copied onto itself, shifted
     Rect(w, kExtent, 5, 3, 50, 40);
     Rect(w, kExtent, 0, 0, 50, 40);
     Point(w, kExtent, 0, 0);
@@ -738,8 +738,9 @@ std::string TownTile(uint32_t version, uint32_t extent) {
     Layer place("place_label", version, extent);
     Geometry town;
     town.MoveTo(at(0.5), at(0.5));
-    place.Feature(1, town, {{"type", "town"}, {"name", "\xE0\xB8\x81\xE0\xB8\xA3\xE0\xB8\xB8\xE0\xB8\x87"},
-                            {"name_en", "Krung"}});
+    place.Feature(
+        1, town,
+        {{"type", "town"}, {"name", "\xE0\xB8\x81\xE0\xB8\xA3\xE0\xB8\xB8\xE0\xB8\x87"}, {"name_en", "Krung"}});
     const uint32_t rank = place.RawValue([] {
         Pbf v;
         v.VarintField(6, Zig(-3));  // sint

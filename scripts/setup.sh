@@ -12,6 +12,7 @@ PACKAGES=(
   nodejs npm
   nlohmann-json3-dev librsvg2-bin fonts-open-sans
   libsdl2-dev libx11-dev xvfb xdotool imagemagick
+  clang-format
 )
 
 missing=()

@@ -4,8 +4,8 @@
 #include <link.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <sys/syscall.h>
+#include <cstdint>
 
 namespace zqbench {
 
@@ -45,33 +45,86 @@ int NameObject(struct dl_phdr_info* info, size_t, void* data) {
 // exports (every arithmetic operation, comparison and conversion a
 // soft-float build makes), and the maths functions called per frame.
 const char* const kSoftFloatEntries[] = {
-    "__aeabi_dadd",  "__aeabi_dsub",   "__aeabi_drsub",  "__aeabi_dmul",   "__aeabi_ddiv",   "__aeabi_dneg",
-    "__aeabi_dcmpeq", "__aeabi_dcmplt", "__aeabi_dcmple", "__aeabi_dcmpge", "__aeabi_dcmpgt", "__aeabi_dcmpun",
-    "__aeabi_d2iz",  "__aeabi_d2uiz",  "__aeabi_d2lz",   "__aeabi_d2ulz",  "__aeabi_d2f",    "__aeabi_i2d",
-    "__aeabi_ui2d",  "__aeabi_l2d",    "__aeabi_ul2d",   "__aeabi_f2d",    "__aeabi_fadd",   "__aeabi_fsub",
-    "__aeabi_frsub", "__aeabi_fmul",   "__aeabi_fdiv",   "__aeabi_fneg",   "__aeabi_fcmpeq", "__aeabi_fcmplt",
-    "__aeabi_fcmple", "__aeabi_fcmpge", "__aeabi_fcmpgt", "__aeabi_fcmpun", "__aeabi_f2iz",   "__aeabi_f2uiz",
-    "__aeabi_f2lz",  "__aeabi_f2ulz",  "__aeabi_i2f",    "__aeabi_ui2f",   "__aeabi_l2f",    "__aeabi_ul2f",
+    "__aeabi_dadd",
+    "__aeabi_dsub",
+    "__aeabi_drsub",
+    "__aeabi_dmul",
+    "__aeabi_ddiv",
+    "__aeabi_dneg",
+    "__aeabi_dcmpeq",
+    "__aeabi_dcmplt",
+    "__aeabi_dcmple",
+    "__aeabi_dcmpge",
+    "__aeabi_dcmpgt",
+    "__aeabi_dcmpun",
+    "__aeabi_d2iz",
+    "__aeabi_d2uiz",
+    "__aeabi_d2lz",
+    "__aeabi_d2ulz",
+    "__aeabi_d2f",
+    "__aeabi_i2d",
+    "__aeabi_ui2d",
+    "__aeabi_l2d",
+    "__aeabi_ul2d",
+    "__aeabi_f2d",
+    "__aeabi_fadd",
+    "__aeabi_fsub",
+    "__aeabi_frsub",
+    "__aeabi_fmul",
+    "__aeabi_fdiv",
+    "__aeabi_fneg",
+    "__aeabi_fcmpeq",
+    "__aeabi_fcmplt",
+    "__aeabi_fcmple",
+    "__aeabi_fcmpge",
+    "__aeabi_fcmpgt",
+    "__aeabi_fcmpun",
+    "__aeabi_f2iz",
+    "__aeabi_f2uiz",
+    "__aeabi_f2lz",
+    "__aeabi_f2ulz",
+    "__aeabi_i2f",
+    "__aeabi_ui2f",
+    "__aeabi_l2f",
+    "__aeabi_ul2f",
     // libm: what the libraries and cairo call
-    "sqrt", "sqrtf", "hypot", "pow", "floor", "ceil", "trunc", "round", "lround", "fmod", "modf", "frexp",
-    "sin", "cos", "sincos", "tan", "atan2", "acos", "exp", "log",
+    "sqrt",
+    "sqrtf",
+    "hypot",
+    "pow",
+    "floor",
+    "ceil",
+    "trunc",
+    "round",
+    "lround",
+    "fmod",
+    "modf",
+    "frexp",
+    "sin",
+    "cos",
+    "sincos",
+    "tan",
+    "atan2",
+    "acos",
+    "exp",
+    "log",
 };
 
 }  // namespace
 
 const char* QemuFrameMarker::GroupName(int group) {
     switch (group) {
-    case SoftFloat: return "soft-float helpers (libgcc)";
-    case Maths: return "maths library (libm)";
-    case Elements: return "zqmap's elements";
-    case MapLibrary: return "map library";
-    case DrawingLibrary: return "drawing library";
-    case BaseLibrary: return "base library";
-    case CairoPixman: return "cairo and pixman";
-    case TextStack: return "pango, HarfBuzz, FreeType, fontconfig, GLib";
-    case Runtime: return "C and C++ run-time (libc, libstdc++)";
-    case OtherLibraries: return "other libraries";
-    default: return "code outside every object";
+        case SoftFloat: return "soft-float helpers (libgcc)";
+        case Maths: return "maths library (libm)";
+        case Elements: return "zqmap's elements";
+        case MapLibrary: return "map library";
+        case DrawingLibrary: return "drawing library";
+        case BaseLibrary: return "base library";
+        case CairoPixman: return "cairo and pixman";
+        case TextStack: return "pango, HarfBuzz, FreeType, fontconfig, GLib";
+        case Runtime: return "C and C++ run-time (libc, libstdc++)";
+        case OtherLibraries: return "other libraries";
+        default: return "code outside every object";
     }
 }
 

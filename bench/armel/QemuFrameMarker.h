@@ -21,7 +21,7 @@ public:
     enum Group {
         SoftFloat = 0,  ///< libgcc's soft-float functions
         Maths,          ///< libm (with its own copy of the soft-float code)
-        Elements,  ///< the program: zqmap's elements and the bench scene
+        Elements,       ///< the program: zqmap's elements and the bench scene
         MapLibrary,
         DrawingLibrary,
         BaseLibrary,

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
         std::cerr << "zq_qemu_frame: " << e.what() << "\n";
         return 1;
     }
-    for (int g = 0; g < QemuFrameMarker::GroupCount; ++g) std::cout << "group " << g << " " << QemuFrameMarker::GroupName(g) << "\n";
+    for (int g = 0; g < QemuFrameMarker::GroupCount; ++g)
+        std::cout << "group " << g << " " << QemuFrameMarker::GroupName(g) << "\n";
     std::cout << "group 15 " << QemuFrameMarker::GroupName(15) << "\n";
     return 0;
 }

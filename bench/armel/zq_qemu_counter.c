@@ -60,9 +60,9 @@ enum qemu_plugin_cb_flags { QEMU_PLUGIN_CB_NO_REGS, QEMU_PLUGIN_CB_R_REGS, QEMU_
 typedef void (*qemu_plugin_udata_cb_t)(qemu_plugin_id_t id, void* userdata);
 typedef void (*qemu_plugin_vcpu_udata_cb_t)(unsigned int vcpu_index, void* userdata);
 typedef void (*qemu_plugin_vcpu_tb_trans_cb_t)(qemu_plugin_id_t id, struct qemu_plugin_tb* tb);
-typedef void (*qemu_plugin_vcpu_syscall_cb_t)(qemu_plugin_id_t id, unsigned int vcpu_index, int64_t num,
-                                              uint64_t a1, uint64_t a2, uint64_t a3, uint64_t a4, uint64_t a5,
-                                              uint64_t a6, uint64_t a7, uint64_t a8);
+typedef void (*qemu_plugin_vcpu_syscall_cb_t)(qemu_plugin_id_t id, unsigned int vcpu_index, int64_t num, uint64_t a1,
+                                              uint64_t a2, uint64_t a3, uint64_t a4, uint64_t a5, uint64_t a6,
+                                              uint64_t a7, uint64_t a8);
 void qemu_plugin_register_vcpu_tb_trans_cb(qemu_plugin_id_t id, qemu_plugin_vcpu_tb_trans_cb_t cb);
 void qemu_plugin_register_vcpu_tb_exec_cb(struct qemu_plugin_tb* tb, qemu_plugin_vcpu_udata_cb_t cb,
                                           enum qemu_plugin_cb_flags flags, void* userdata);
@@ -113,7 +113,7 @@ static uint64_t insns[MAX_GROUPS];
 static uint64_t helper_insns[HELPER_GROUPS][MAX_GROUPS]; /* the helpers' instructions, by caller */
 static uint64_t helper_calls[HELPER_GROUPS][MAX_GROUPS]; /* calls into the helpers, by caller */
 static uint64_t entry_calls[MAX_ENTRIES];
-static uint64_t marks;                       /* START..STOP pairs seen */
+static uint64_t marks; /* START..STOP pairs seen */
 static const char* out_path;
 static long hot_blocks;      /* how many of the costliest blocks to list */
 static struct block* blocks; /* every block translated, newest first */
@@ -163,35 +163,32 @@ static void on_translate(qemu_plugin_id_t id, struct qemu_plugin_tb* tb) {
     qemu_plugin_register_vcpu_tb_exec_cb(tb, on_block, QEMU_PLUGIN_CB_NO_REGS, b);
 }
 
-static void on_syscall(qemu_plugin_id_t id, unsigned int vcpu, int64_t num, uint64_t a1, uint64_t a2,
-                       uint64_t a3, uint64_t a4, uint64_t a5, uint64_t a6, uint64_t a7, uint64_t a8) {
+static void on_syscall(qemu_plugin_id_t id, unsigned int vcpu, int64_t num, uint64_t a1, uint64_t a2, uint64_t a3,
+                       uint64_t a4, uint64_t a5, uint64_t a6, uint64_t a7, uint64_t a8) {
     (void)id, (void)vcpu, (void)a5, (void)a6, (void)a7, (void)a8;
     if (num != ZQ_MARK_SYSCALL) return;
     switch (a1) {
-    case MARK_GROUP:
-        if (n_ranges < MAX_RANGES && a4 < MAX_GROUPS - 1) {
-            ranges[n_ranges].first = a2;
-            ranges[n_ranges].end = a3;
-            ranges[n_ranges].group = (int)a4;
-            ++n_ranges;
-            ++generation;
-        }
-        break;
-    case MARK_ENTRY:
-        if (n_entries < MAX_ENTRIES) {
-            entries[n_entries++] = a2 & ~(uint64_t)1; /* a Thumb address has bit 0 set */
-            ++generation;
-        }
-        break;
-    case MARK_START:
-        counting = true;
-        break;
-    case MARK_STOP:
-        counting = false;
-        ++marks;
-        break;
-    default:
-        break;
+        case MARK_GROUP:
+            if (n_ranges < MAX_RANGES && a4 < MAX_GROUPS - 1) {
+                ranges[n_ranges].first = a2;
+                ranges[n_ranges].end = a3;
+                ranges[n_ranges].group = (int)a4;
+                ++n_ranges;
+                ++generation;
+            }
+            break;
+        case MARK_ENTRY:
+            if (n_entries < MAX_ENTRIES) {
+                entries[n_entries++] = a2 & ~(uint64_t)1; /* a Thumb address has bit 0 set */
+                ++generation;
+            }
+            break;
+        case MARK_START: counting = true; break;
+        case MARK_STOP:
+            counting = false;
+            ++marks;
+            break;
+        default: break;
     }
 }
 

@@ -101,9 +101,12 @@ void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigne
     const FixedStroke::Cap c = caps[cap >= LINE_CAP_BUTT && cap <= LINE_CAP_SQUARE ? cap : LINE_CAP_ROUND];
     const FixedStroke::Join j = joins[join >= LINE_JOIN_MITER && join <= LINE_JOIN_BEVEL ? join : LINE_JOIN_ROUND];
     im.Flush();
-    const FixedStroke::Target target{reinterpret_cast<unsigned char*>(im.Row(0)), im.Stride(),
-                                     static_cast<int32_t>(left), static_cast<int32_t>(top),
-                                     static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
+    const FixedStroke::Target target{reinterpret_cast<unsigned char*>(im.Row(0)),
+                                     im.Stride(),
+                                     static_cast<int32_t>(left),
+                                     static_cast<int32_t>(top),
+                                     static_cast<int32_t>(right),
+                                     static_cast<int32_t>(bottom)};
     FixedStroke& stroke = im.Stroke();
     bool drawn = false;
     const auto finish = [&]() {
@@ -237,9 +240,9 @@ void CGraphics::PatternPolygon(const tagPOINT* points, unsigned long count, cons
     im.Band().ClipRing(im.ring.data(), im.ring.size(), im.clipped, im.scratch);
     if (im.clipped.size() < 3) return;
     // Only read: the surface made over the image's pixels never draws into them.
-    cairo_surface_t* src = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.Data())), CAIRO_FORMAT_ARGB32, image.Width(),
-        image.Height(), image.Stride());
+    cairo_surface_t* src =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.Data())),
+                                            CAIRO_FORMAT_ARGB32, image.Width(), image.Height(), image.Stride());
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(src);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     // The pattern's matrix maps the surface to the image: the inverse of

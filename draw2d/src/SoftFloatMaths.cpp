@@ -19,14 +19,14 @@
 // interposed.
 #if defined(__arm__) && defined(__SOFTFP__)
 
-#include <dlfcn.h>
+#  include <dlfcn.h>
 
-#include <cerrno>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
+#  include <cerrno>
+#  include <cmath>
+#  include <cstdint>
+#  include <cstring>
 
-#define ZQ_MATHS_EXPORT extern "C" __attribute__((visibility("default")))
+#  define ZQ_MATHS_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 

@@ -32,9 +32,7 @@ void CZQRect::Move(long dx, long dy) {
     bottom = Shifted(bottom, dy);
 }
 
-bool CZQRect::Contains(long x, long y) const {
-    return x >= left && x <= right && y >= top && y <= bottom;
-}
+bool CZQRect::Contains(long x, long y) const { return x >= left && x <= right && y >= top && y <= bottom; }
 
 bool CZQRect::Intersect(tagPOINT& a, tagPOINT& b) const {
     if (IsEmpty()) return false;

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     if (!g.Initialize(480, 320, 0xF2EFE9)) return 1;
 
     // An area with a hole (even-odd), and one reaching far off the surface.
-    tagPOINT park[] = {{20, 20}, {150, 30}, {140, 120}, {30, 110}, {20, 20}, {60, 50}, {100, 55}, {90, 85}, {55, 80}, {60, 50}};
+    tagPOINT park[] = {{20, 20}, {150, 30}, {140, 120}, {30, 110}, {20, 20},
+                       {60, 50}, {100, 55}, {90, 85},   {55, 80},  {60, 50}};
     g.Polygon(park, 10, 0xB5D29E);
     tagPOINT sea[] = {{-2000000000, 300}, {2000000000, 260}, {2000000000, 2000000000}, {-2000000000, 2000000000}};
     g.Polygon(sea, 4, 0x80A0C8F0);
@@ -99,8 +100,10 @@ int main(int argc, char** argv) {
     along.HaloColour(0xFFFFFF);
     // Drawn segment by segment, as the perspective renderer does.
     unsigned pos = 0;
-    for (size_t i = 1; i < curve.size(); ++i) pos = g.DrawTextAlongLine(&along, L"Curved Road 曲线路", &curve[i - 1], 2, 40, pos);
-    g.DrawImageAlongLine(curve.data(), static_cast<unsigned>(curve.size()), &arrow, 60, 1, static_cast<unsigned>(-14), 0, 0, 0);
+    for (size_t i = 1; i < curve.size(); ++i)
+        pos = g.DrawTextAlongLine(&along, L"Curved Road 曲线路", &curve[i - 1], 2, 40, pos);
+    g.DrawImageAlongLine(curve.data(), static_cast<unsigned>(curve.size()), &arrow, 60, 1, static_cast<unsigned>(-14),
+                         0, 0, 0);
 
     if (!g.SavePng(argv[1])) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);

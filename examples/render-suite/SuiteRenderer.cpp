@@ -68,7 +68,8 @@ bool SuiteRenderer::Render(const SuiteTest& test, PixelMatch::Image& picture, st
         if (frame) {
             const unsigned char* data = frame->Data();
             for (int y = 0; y < test.height; ++y) {
-                const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * frame->Stride());
+                const uint32_t* row =
+                    reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * frame->Stride());
                 for (int x = 0; x < test.width; ++x) {
                     const uint32_t p = row[x];
                     uint8_t* out = &picture.rgba[(static_cast<size_t>(y) * test.width + x) * 4];

@@ -13,9 +13,12 @@ namespace {
 struct Counts {
     size_t passed = 0, failed = 0, skipped = 0;
     void Add(const SuiteResult& r) {
-        if (r.Passed()) ++passed;
-        else if (r.Skipped()) ++skipped;
-        else ++failed;
+        if (r.Passed())
+            ++passed;
+        else if (r.Skipped())
+            ++skipped;
+        else
+            ++failed;
     }
     std::string Line() const {
         return std::to_string(passed) + " passed, " + std::to_string(failed) + " failed, " + std::to_string(skipped) +
@@ -26,11 +29,16 @@ struct Counts {
 std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -39,10 +47,14 @@ std::string Escape(const std::string& s) {
 std::string Href(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '#') out += "%23";
-        else if (c == '%') out += "%25";
-        else if (c == ' ') out += "%20";
-        else out += c;
+        if (c == '#')
+            out += "%23";
+        else if (c == '%')
+            out += "%25";
+        else if (c == ' ')
+            out += "%20";
+        else
+            out += c;
     }
     return out;
 }
@@ -54,8 +66,11 @@ void SuiteReport::WriteJson(const std::string& path) const {
     std::map<std::string, Counts> families;
     Counts total;
     for (const SuiteResult& r : m_results) {
-        json t = {{"id", r.test.Id()},   {"group", r.test.group}, {"family", r.test.Family()},
-                  {"status", r.status},  {"allowed", r.test.allowed}};
+        json t = {{"id", r.test.Id()},
+                  {"group", r.test.group},
+                  {"family", r.test.Family()},
+                  {"status", r.status},
+                  {"allowed", r.test.allowed}};
         if (r.differing >= 0) t["differing"] = r.differing;
         if (!r.reason.empty()) t["reason"] = r.reason;
         if (!r.test.notes.empty()) t["style-format"] = r.test.notes;
@@ -67,7 +82,8 @@ void SuiteReport::WriteJson(const std::string& path) const {
     }
     json summary = json::object();
     for (const auto& kv : families)
-        summary[kv.first] = {{"passed", kv.second.passed}, {"failed", kv.second.failed}, {"skipped", kv.second.skipped}};
+        summary[kv.first] = {
+            {"passed", kv.second.passed}, {"failed", kv.second.failed}, {"skipped", kv.second.skipped}};
     summary["total"] = {{"passed", total.passed}, {"failed", total.failed}, {"skipped", total.skipped}};
     std::ofstream(path) << json({{"summary", summary}, {"tests", tests}}).dump(1) << "\n";
 }
@@ -84,7 +100,8 @@ void SuiteReport::WriteHtml(const std::string& path) const {
         families[r.test.Family()].Add(r);
         total.Add(r);
     }
-    out << Escape(total.Line()) << "</p>\n<table><tr><th>family</th><th>passed</th><th>failed</th><th>skipped</th></tr>\n";
+    out << Escape(total.Line())
+        << "</p>\n<table><tr><th>family</th><th>passed</th><th>failed</th><th>skipped</th></tr>\n";
     for (const auto& kv : families)
         out << "<tr><td>" << kv.first << "</td><td>" << kv.second.passed << "</td><td>" << kv.second.failed
             << "</td><td>" << kv.second.skipped << "</td></tr>\n";

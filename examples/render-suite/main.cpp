@@ -1,4 +1,6 @@
 // zqmap-render-suite: runs the style renderers' render-test suite through the map engine.
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -8,9 +10,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "PixelMatch.h"
@@ -23,9 +23,9 @@
 
 namespace {
 
+using nlohmann::json;
 using zqsuite::SuiteResult;
 using zqsuite::SuiteTest;
-using nlohmann::json;
 typedef std::chrono::steady_clock Clock;
 
 const char* const kUsage =
@@ -92,8 +92,10 @@ int main(int argc, char** argv) {
                 std::cerr << "zqmap-render-suite: " << a << " " << argv[i] << ": a number from 1 to 3600\n";
                 return 2;
             }
-            if (a == "--jobs") jobs = ZQ_Common::ZQTrunc(v);
-            else timeout = v;
+            if (a == "--jobs")
+                jobs = ZQ_Common::ZQTrunc(v);
+            else
+                timeout = v;
             continue;
         }
         if (a.compare(0, 2, "--") == 0) {
@@ -202,7 +204,8 @@ int main(int argc, char** argv) {
     for (const SuiteResult& r : results)
         if (!r.Passed() && !r.Skipped()) {
             std::cout << r.test.Id() << ": " << r.status;
-            if (r.differing >= 0) std::cout << " (" << r.differing * 100 << " % differ, " << r.test.allowed * 100 << " % allowed)";
+            if (r.differing >= 0)
+                std::cout << " (" << r.differing * 100 << " % differ, " << r.test.allowed * 100 << " % allowed)";
             if (!r.reason.empty()) std::cout << ": " << r.reason;
             std::cout << "\n";
         }

@@ -18,10 +18,19 @@ TEST(Trunc, TowardZeroNaNAndSaturation) {
         double in;
         int32_t out;
     } cases[] = {
-        {11637999.999999998, 11637999},  {-3989999.999999999, -3989999}, {0.9, 0}, {-0.9, 0},
-        {std::nan(""), 0},               {inf, INT32_MAX},               {-inf, INT32_MIN},
-        {1e308, INT32_MAX},              {-1e308, INT32_MIN},            {2147483647.0, INT32_MAX},
-        {2147483646.5, 2147483646},      {-2147483648.0, INT32_MIN},     {-2147483647.5, -2147483647},
+        {11637999.999999998, 11637999},
+        {-3989999.999999999, -3989999},
+        {0.9, 0},
+        {-0.9, 0},
+        {std::nan(""), 0},
+        {inf, INT32_MAX},
+        {-inf, INT32_MIN},
+        {1e308, INT32_MAX},
+        {-1e308, INT32_MIN},
+        {2147483647.0, INT32_MAX},
+        {2147483646.5, 2147483646},
+        {-2147483648.0, INT32_MIN},
+        {-2147483647.5, -2147483647},
     };
     for (const auto& c : cases) EXPECT_EQ(ZQTrunc(c.in), c.out) << c.in;
 }
@@ -33,16 +42,16 @@ TEST(StrToWstr, DecodesUtf8AndReplacesMalformedSequences) {
     } cases[] = {
         {"", L""},
         {"Bangkok", L"Bangkok"},
-        {"\xE0\xB8\x81\xE0\xB8\xA3", L"\u0E01\u0E23"},     // Thai
-        {"\xE5\x8C\x97\xE4\xBA\xAC", L"\u5317\u4EAC"},     // CJK
+        {"\xE0\xB8\x81\xE0\xB8\xA3", L"\u0E01\u0E23"},  // Thai
+        {"\xE5\x8C\x97\xE4\xBA\xAC", L"\u5317\u4EAC"},  // CJK
         {"\xF0\x9F\x9A\x97", std::wstring(1, wchar_t(0x1F697))},
-        {"a\x80z", L"a\uFFFDz"},                            // stray continuation
-        {"a\xC3", L"a\uFFFD"},                              // truncated at the end
-        {"\xE2\x82z", L"\uFFFDz"},                          // missing continuation
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},                      // overlong lead byte
-        {"\xE0\x80\xAF", L"\uFFFD"},                        // overlong three-byte form
-        {"\xED\xA0\x80", L"\uFFFD"},                        // surrogate
-        {"\xF4\x90\x80\x80", L"\uFFFD"},                    // above U+10FFFF
+        {"a\x80z", L"a\uFFFDz"},          // stray continuation
+        {"a\xC3", L"a\uFFFD"},            // truncated at the end
+        {"\xE2\x82z", L"\uFFFDz"},        // missing continuation
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},    // overlong lead byte
+        {"\xE0\x80\xAF", L"\uFFFD"},      // overlong three-byte form
+        {"\xED\xA0\x80", L"\uFFFD"},      // surrogate
+        {"\xF4\x90\x80\x80", L"\uFFFD"},  // above U+10FFFF
         {"\xFF", L"\uFFFD"},
     };
     for (const auto& c : cases) EXPECT_EQ(CZQCommonFun::StrToWstr(c.in, 0), c.out) << c.in;

@@ -33,7 +33,7 @@ void DigestScene::Render(CZQMapRender* render, CZQRect*) {
 
 void DigestScene::DrawRoads(CZQMapRender* render) {
     // Zigzag across the whole screen and beyond both side edges.
-    CZQPointDouble main[] = {At(-420.3, 60.7),  At(-150.25, 20.1), At(-30.6, -90.9),  At(80.45, -10.2),
+    CZQPointDouble main[] = {At(-420.3, 60.7),  At(-150.25, 20.1), At(-30.6, -90.9), At(80.45, -10.2),
                              At(200.9, 110.35), At(330.1, 40.6),   At(460.7, -150.2)};
     render->PolylineBound(main, 7, 9, 0x806020);
     render->Polyline(main, 7, 6, 0xF0A040);

@@ -80,7 +80,12 @@ const Step kSteps[] = {
     {"perspective", Perspective, 0, 0},
     {"perspective, scroll ignored", Keep, 4, -2},
     {"perspective tilted up", TiltUp, 0, 0},
-    {"perspective tilted down, rotated", [](CZQMapObject& map) { TiltDown(map); Rotated(map); }, 0, 0},
+    {"perspective tilted down, rotated",
+     [](CZQMapObject& map) {
+         TiltDown(map);
+         Rotated(map);
+     },
+     0, 0},
     {"perspective steep", Steep, 0, 0},
     {"perspective recentred", Recentred, 0, 0},
     {"top-down again", TopDown, 0, 0},

@@ -91,8 +91,8 @@ TEST(Draw2DAlongLine, SegmentBySegmentMatchesWhole) {
         font.HaloColour(0xFF0000);
         Surface whole, pieces;
         std::vector<tagPOINT> path = kCurve;
-        const unsigned endWhole = whole.g.DrawTextAlongLine(&font, c.text, path.data(), path.size(), c.spacing,
-                                                            c.position);
+        const unsigned endWhole =
+            whole.g.DrawTextAlongLine(&font, c.text, path.data(), path.size(), c.spacing, c.position);
         unsigned pos = c.position;
         for (size_t i = 1; i < path.size(); ++i)
             pos = pieces.g.DrawTextAlongLine(&font, c.text, &path[i - 1], 2, c.spacing, pos);
@@ -173,10 +173,13 @@ TEST(Draw2DAlongLine, HalosRunningOffTheSides) {
         {"Sans", 96, 38, {{-200, 20}, {300, 20}}, L"!#S_[[[["},
         {"DejaVu Sans", 96, 38, {{-200, 20}, {296, 20}}, L"ab"},
         // The input as the fuzzer found it, with a code point beyond Unicode.
-        {"Sans", 96, 38,
-         {{-5325, 17}, {-953, 22}, {8856, 22}, {9970, 16}, {far, 26}, {-4953, 20}, {5047, 17}, {-2451, 20},
-          {-9952, 22}, {-9920, 20}, {-9717, 16}, {INT32_MIN, -299386}, {9970, 17}, {-9874, 22}, {5048, 20},
-          {-9718, 16}, {far, 1497088}, {-1671, 22}, {-9874, 21}, {-9952, 20}, {-9902, 18}},
+        {"Sans",
+         96,
+         38,
+         {{-5325, 17}, {-953, 22},  {8856, 22},  {9970, 16},  {far, 26},      {-4953, 20},
+          {5047, 17},  {-2451, 20}, {-9952, 22}, {-9920, 20}, {-9717, 16},    {INT32_MIN, -299386},
+          {9970, 17},  {-9874, 22}, {5048, 20},  {-9718, 16}, {far, 1497088}, {-1671, 22},
+          {-9874, 21}, {-9952, 20}, {-9902, 18}},
          std::wstring(L"!#S_") + static_cast<wchar_t>(0x8CCC7FFF) + L"[[[["},
     };
     for (const Case& c : cases) {
@@ -213,7 +216,7 @@ TEST(Draw2DAlongLine, ImagesCentredOnEachRepeat) {
     // = the image's width, transparency blends.
     Surface o(60, 20);
     EXPECT_EQ(o.g.DrawImageAlongLine(row, 2, &img, 0, 0, 5, 0, 0, 1), 1u);  // 41 mod 4
-    EXPECT_EQ(o.g.GetPixel(1, 13), 0x0000FFul);  // first centre at 4 - 1 + 0.5 ... pixel 1
+    EXPECT_EQ(o.g.GetPixel(1, 13), 0x0000FFul);                             // first centre at 4 - 1 + 0.5 ... pixel 1
     EXPECT_EQ(o.g.GetPixel(1, 8), kWhite);
     Surface up(60, 20);
     up.g.DrawImageAlongLine(row, 2, &img, 10, 0, static_cast<unsigned>(-5), 0, 0, 0);

@@ -46,12 +46,12 @@ TEST(Draw2DDash, PatternAlongARow) {
         std::vector<int> dashes;
         double phase, end;
     } cases[] = {
-        {{4, 2}, 5.0, 5.0},       // 5 + 36 = 41 → 41 mod 6
-        {{4, 2}, -1.0, 5.0},      // negative phases wrap
-        {{4, 2}, 6e9 + 1, 1.0},   // huge phases too
-        {{3}, 0.0, 0.0},          // odd list repeated: 3 on, 3 off
-        {{4, 2, 1}, 0.0, 8.0},    // → 4 2 1 4 2 1, 14 long; 36 mod 14
-        {{4, -2}, 0.0, 0.0},      // negative counts as 0: solid dash pattern of 4
+        {{4, 2}, 5.0, 5.0},      // 5 + 36 = 41 → 41 mod 6
+        {{4, 2}, -1.0, 5.0},     // negative phases wrap
+        {{4, 2}, 6e9 + 1, 1.0},  // huge phases too
+        {{3}, 0.0, 0.0},         // odd list repeated: 3 on, 3 off
+        {{4, 2, 1}, 0.0, 8.0},   // → 4 2 1 4 2 1, 14 long; 36 mod 14
+        {{4, -2}, 0.0, 0.0},     // negative counts as 0: solid dash pattern of 4
     };
     for (const Case& c : cases) {
         Surface t;

@@ -160,8 +160,8 @@ TEST(Draw2DTrapezium, ExtremeCoordinatesAndWidths) {
     std::string solid;
     for (int y = 0; y < 30; ++y) solid += std::string(40, '#') + "\n";
     Surface huge(40, 30);
-    huge.g.DrawTrapeziumLine(tagPOINT{INT32_MIN, INT32_MIN}, UINT_MAX, tagPOINT{INT32_MAX, INT32_MAX}, UINT_MAX,
-                             kBlack, true);
+    huge.g.DrawTrapeziumLine(tagPOINT{INT32_MIN, INT32_MIN}, UINT_MAX, tagPOINT{INT32_MAX, INT32_MAX}, UINT_MAX, kBlack,
+                             true);
     EXPECT_EQ(huge.Picture(), solid);
     Surface wedge(40, 30);
     wedge.g.DrawTrapeziumLine(tagPOINT{INT32_MAX, 0}, 1, tagPOINT{INT32_MIN, 29}, UINT_MAX, kBlack, false);
@@ -175,7 +175,10 @@ TEST(Draw2DPolygon, VerticesOnPixelCornersFillWholePixels) {
     s.g.Polygon(square, 4, kBlack);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 20; ++x)
-            EXPECT_EQ(s.Black(x, y) ? 1 : s.White(x, y) ? 0 : 2, x >= 2 && x < 8 && y >= 2 && y < 8 ? 1 : 0)
+            EXPECT_EQ(s.Black(x, y)   ? 1
+                      : s.White(x, y) ? 0
+                                      : 2,
+                      x >= 2 && x < 8 && y >= 2 && y < 8 ? 1 : 0)
                 << x << "," << y;
     // The same edge drawn as a line runs through pixel centres: row 8.
     Surface edge;
@@ -213,8 +216,11 @@ TEST(Draw2DPolygon, PiecesSharingAnAxisParallelEdgeTileExactly) {
     } cases[] = {
         {"diamond across", diamond, {{{9, 1}, {16, 8}, {2, 8}}, {{16, 8}, {9, 15}, {2, 8}}}},
         {"diamond down", diamond, {{{9, 1}, {9, 15}, {2, 8}}, {{9, 1}, {16, 8}, {9, 15}}}},
-        {"square in four", {{3, 3}, {15, 3}, {15, 13}, {3, 13}},
-         {{{3, 3}, {9, 3}, {9, 8}, {3, 8}}, {{9, 3}, {15, 3}, {15, 8}, {9, 8}}, {{3, 8}, {9, 8}, {9, 13}, {3, 13}},
+        {"square in four",
+         {{3, 3}, {15, 3}, {15, 13}, {3, 13}},
+         {{{3, 3}, {9, 3}, {9, 8}, {3, 8}},
+          {{9, 3}, {15, 3}, {15, 8}, {9, 8}},
+          {{3, 8}, {9, 8}, {9, 13}, {3, 13}},
           {{9, 8}, {15, 8}, {15, 13}, {9, 13}}}},
     };
     for (const auto& c : cases)
@@ -258,8 +264,8 @@ TEST(Draw2DPolygon, ExtremeCoordinates) {
         {"half plane", {{-B, -B}, {B, -B}, {B, 7}, {-B, 7}}, {{-50, -50}, {70, -50}, {70, 7}, {-50, 7}}},
         {"wedge through the surface", {{-B, 3}, {B, -B}, {B, B}}, {{-40, 3}, {60, -47}, {60, 53}}},
         {"int32 limits", {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}}, {}},
-        {"holed, far outline", {{-B, -B}, {B, -B}, {B, B}, {-B, B}, {-B, -B}, {5, 5}, {5, 10}, {12, 10}, {12, 5},
-                                {5, 5}},
+        {"holed, far outline",
+         {{-B, -B}, {B, -B}, {B, B}, {-B, B}, {-B, -B}, {5, 5}, {5, 10}, {12, 10}, {12, 5}, {5, 5}},
          {{-30, -30}, {50, -30}, {50, 50}, {-30, 50}, {-30, -30}, {5, 5}, {5, 10}, {12, 10}, {12, 5}, {5, 5}}},
         {"wholly off", {{-B, -B}, {-B + 10, -B}, {-B, -B + 10}}, {}},
     };

@@ -56,9 +56,25 @@ TEST(Draw2DSoftFloatMaths, AnswersBitForBitAsLibmFirstAndRepeated) {
 #endif
     // A round pen's vertex angles and sizes, values that fall into one cache
     // slot's neighbourhood, signed zeros, tiny and huge values, infinities.
-    const double args[] = {0.0,   -0.0,       2 * M_PI / 14, 2 * M_PI * 3 / 14, 0.9,     0.8,      1.0,
-                           -1.0,  1e-310,     5e-324,        1e300,             -7.25,   M_PI / 2, 3.0,
-                           2.25,  HUGE_VAL,   -HUGE_VAL,     0.5000000000000001, 0.4999999999999999};
+    const double args[] = {0.0,
+                           -0.0,
+                           2 * M_PI / 14,
+                           2 * M_PI * 3 / 14,
+                           0.9,
+                           0.8,
+                           1.0,
+                           -1.0,
+                           1e-310,
+                           5e-324,
+                           1e300,
+                           -7.25,
+                           M_PI / 2,
+                           3.0,
+                           2.25,
+                           HUGE_VAL,
+                           -HUGE_VAL,
+                           0.5000000000000001,
+                           0.4999999999999999};
     for (int round = 0; round < 2; ++round)
         for (double x : args) {
             SCOPED_TRACE(x);
@@ -88,7 +104,8 @@ TEST(Draw2DSoftFloatMaths, ErrnoAsLibmSetsItOnEveryCall) {
         {"acos of 2", [](const Maths& m) { return m.acos(2.0); }},
         {"hypot overflowing", [](const Maths& m) { return m.hypot(1e308, 1e308); }},
         {"hypot underflowing", [](const Maths& m) { return m.hypot(1e-320, 1e-320); }},
-        {"sincos of infinity", [](const Maths& m) {
+        {"sincos of infinity",
+         [](const Maths& m) {
              double s, c;
              m.sincos(HUGE_VAL, &s, &c);
              return s;

@@ -61,12 +61,10 @@ TEST(Draw2DSurface, ColoursRoundTripThroughClear) {
         unsigned long colour;
         unsigned long read;
     } cases[] = {
-        {0xFFFFFF, 0xFFFFFF},  // opaque white
-        {0x000000, 0x000000},
-        {0x00A1B2C3, 0xA1B2C3},
-        {0xFF000000, 0xFF000000},  // fully transparent
-        {0xFF123456, 0xFF000000},  // transparent hides the colour
-        {0x80FF0000, 0x80FF0000},  // half translucent red survives
+        {0xFFFFFF, 0xFFFFFF},                                                        // opaque white
+        {0x000000, 0x000000},     {0x00A1B2C3, 0xA1B2C3}, {0xFF000000, 0xFF000000},  // fully transparent
+        {0xFF123456, 0xFF000000},                                                    // transparent hides the colour
+        {0x80FF0000, 0x80FF0000},                                                    // half translucent red survives
     };
     for (const Case& c : cases) {
         g.ClearColor(c.colour);
@@ -220,23 +218,49 @@ TEST(Draw2DSurface, DrawImageFromSurfaceCopiesExactBlocks) {
     } cases[] = {
         {"whole, null source", CZQRect(0, 0, 9, 7), false, {}, false, {}, CZQRect(0, 0, 9, 7), 0, 0},
         {"shifted block", CZQRect(2, 1, 5, 3), true, CZQRect(4, 3, 9, 9), false, {}, CZQRect(2, 1, 5, 3), -2, -2},
-        {"scroll right and down", CZQRect(3, 2, 9, 7), true, CZQRect(0, 0, 6, 5), false, {}, CZQRect(3, 2, 9, 7),
-         3, 2},
-        {"dest past surface edge", CZQRect(7, 6, 20, 20), true, CZQRect(0, 0, 13, 14), false, {},
-         CZQRect(7, 6, 9, 7), 7, 6},
-        {"source past image edge", CZQRect(0, 0, 5, 5), true, CZQRect(6, 5, 11, 10), false, {},
-         CZQRect(0, 0, 3, 2), -6, -5},
+        {"scroll right and down", CZQRect(3, 2, 9, 7), true, CZQRect(0, 0, 6, 5), false, {}, CZQRect(3, 2, 9, 7), 3, 2},
+        {"dest past surface edge",
+         CZQRect(7, 6, 20, 20),
+         true,
+         CZQRect(0, 0, 13, 14),
+         false,
+         {},
+         CZQRect(7, 6, 9, 7),
+         7,
+         6},
+        {"source past image edge",
+         CZQRect(0, 0, 5, 5),
+         true,
+         CZQRect(6, 5, 11, 10),
+         false,
+         {},
+         CZQRect(0, 0, 3, 2),
+         -6,
+         -5},
         {"negative dest", CZQRect(-3, -2, 2, 1), true, CZQRect(0, 0, 5, 3), false, {}, CZQRect(0, 0, 2, 1), -3, -2},
         {"empty dest", CZQRect(5, 5, 4, 5), false, {}, false, {}, CZQRect(0, 0, -1, -1), 0, 0},
-        {"origin: image pixel (4,3) to (1,1)", CZQRect(0, 0, 9, 7), true, CZQRect(4, 3, 6, 4), true,
-         CZQPoint(1, 1), CZQRect(1, 1, 3, 2), -3, -2},
+        {"origin: image pixel (4,3) to (1,1)", CZQRect(0, 0, 9, 7), true, CZQRect(4, 3, 6, 4), true, CZQPoint(1, 1),
+         CZQRect(1, 1, 3, 2), -3, -2},
         {"origin: cut by dest", CZQRect(2, 0, 9, 1), false, {}, true, CZQPoint(0, 0), CZQRect(2, 0, 9, 1), 0, 0},
-        {"origin off the surface", CZQRect(0, 0, 9, 7), false, {}, true, CZQPoint(-8, -6), CZQRect(0, 0, 1, 1),
-         -8, -6},
-        {"huge coordinates", CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), true,
-         CZQRect(INT32_MAX - 1, 0, INT32_MAX, 5), false, {}, CZQRect(0, 0, -1, -1), 0, 0},
-        {"huge origin", CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), false, {}, true,
-         CZQPoint(INT32_MIN, INT32_MAX), CZQRect(0, 0, -1, -1), 0, 0},
+        {"origin off the surface", CZQRect(0, 0, 9, 7), false, {}, true, CZQPoint(-8, -6), CZQRect(0, 0, 1, 1), -8, -6},
+        {"huge coordinates",
+         CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX),
+         true,
+         CZQRect(INT32_MAX - 1, 0, INT32_MAX, 5),
+         false,
+         {},
+         CZQRect(0, 0, -1, -1),
+         0,
+         0},
+        {"huge origin",
+         CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX),
+         false,
+         {},
+         true,
+         CZQPoint(INT32_MIN, INT32_MAX),
+         CZQRect(0, 0, -1, -1),
+         0,
+         0},
     };
     for (const Case& c : cases) {
         CGraphics dst;
@@ -246,8 +270,7 @@ TEST(Draw2DSurface, DrawImageFromSurfaceCopiesExactBlocks) {
         dst.DrawImage(&dest, &src, c.hasSource ? &source : nullptr, c.hasOrigin ? &origin : nullptr);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 10; ++x) {
-                const unsigned long want =
-                    c.covered.Contains(x, y) ? Numbered(x - c.offX, y - c.offY) : 0xFFFFFFul;
+                const unsigned long want = c.covered.Contains(x, y) ? Numbered(x - c.offX, y - c.offY) : 0xFFFFFFul;
                 ASSERT_EQ(dst.GetPixel(x, y), want) << c.name << " at " << x << "," << y;
             }
     }

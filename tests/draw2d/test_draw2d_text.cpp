@@ -163,7 +163,7 @@ TEST(Draw2DText, HaloReachesItsWidth) {
             for (int x = 0; x < g.Width(); ++x) {
                 const unsigned long p = g.GetPixel(x, y);
                 const int cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
-                const bool dark = cr < 64 && cg < 64 && cb < 64, reddish = cr > 192 && cg < 64 && cb < 64;
+                const bool dark = cr < 64 && cg < 64 && cb<64, reddish = cr> 192 && cg < 64 && cb < 64;
                 CZQRect* box = dark ? &glyph : reddish ? &red : nullptr;
                 if (!box) continue;
                 box->left = std::min(box->left, x);

@@ -30,7 +30,11 @@ TEST(Rect, SegmentIntersect) {
         {"point outside", {10, 3}, {10, 3}, false, {10, 3}, {10, 3}},
         {"int32 limits row", {INT32_MIN, 5}, {INT32_MAX, 5}, true, {0, 5}, {9, 5}},
         {"int32 limits diagonal", {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, true, {0, 0}, {9, 9}},
-        {"int32 limits miss", {INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MAX}, false, {INT32_MIN, INT32_MAX},
+        {"int32 limits miss",
+         {INT32_MIN, INT32_MAX},
+         {INT32_MAX, INT32_MAX},
+         false,
+         {INT32_MIN, INT32_MAX},
          {INT32_MAX, INT32_MAX}},
     };
     for (const Case& c : cases) {
@@ -52,7 +56,7 @@ TEST(Rect, RectIntersect) {
         CZQRect want;
     } cases[] = {
         {CZQRect(0, 0, 9, 9), CZQRect(5, 5, 14, 14), true, CZQRect(5, 5, 9, 9)},
-        {CZQRect(0, 0, 9, 9), CZQRect(2, 3, 4, 5), true, CZQRect(2, 3, 4, 5)},  // contained
+        {CZQRect(0, 0, 9, 9), CZQRect(2, 3, 4, 5), true, CZQRect(2, 3, 4, 5)},   // contained
         {CZQRect(0, 0, 9, 9), CZQRect(9, 0, 20, 9), true, CZQRect(9, 0, 9, 9)},  // shared edge column
         {CZQRect(0, 0, 9, 9), CZQRect(10, 0, 20, 9), false, CZQRect()},          // adjacent, disjoint
         {CZQRect(0, 0, 9, 9), CZQRect(3, 3, 2, 5), false, CZQRect()},            // empty b
@@ -94,8 +98,8 @@ TEST(Rect, MoveSaturatesAndContainsIsInclusive) {
     struct Case {
         long x, y;
         bool in;
-    } cases[] = {{2, 3, true}, {5, 7, true}, {5, 3, true}, {3, 5, true}, {1, 3, false}, {6, 7, false},
-                 {2, 8, false}, {LONG_MAX, 5, false}, {3, LONG_MIN, false}};
+    } cases[] = {{2, 3, true},  {5, 7, true},  {5, 3, true},         {3, 5, true},        {1, 3, false},
+                 {6, 7, false}, {2, 8, false}, {LONG_MAX, 5, false}, {3, LONG_MIN, false}};
     for (const Case& k : cases) EXPECT_EQ(c.Contains(k.x, k.y), k.in) << k.x << "," << k.y;
     EXPECT_FALSE(CZQRect(5, 5, 4, 5).Contains(4, 5));
     EXPECT_TRUE(CZQRect().Contains(0, 0));

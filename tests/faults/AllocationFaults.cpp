@@ -79,8 +79,7 @@ unsigned long AllocationFaults::Count() { return g_count; }
 
 long AllocationFaults::Live() { return g_live; }
 
-bool AllocationFaults::Arm(unsigned long n, const std::function<void()>& operation, bool persistent,
-                           bool* swallowed) {
+bool AllocationFaults::Arm(unsigned long n, const std::function<void()>& operation, bool persistent, bool* swallowed) {
     Disarmed guard;
     bool threw = false;
     FailAt(n, persistent);
@@ -94,8 +93,7 @@ bool AllocationFaults::Arm(unsigned long n, const std::function<void()>& operati
     return threw;
 }
 
-AllocationFaults::Walk AllocationFaults::WalkAll(const std::function<bool(unsigned long)>& step,
-                                                 unsigned long limit) {
+AllocationFaults::Walk AllocationFaults::WalkAll(const std::function<bool(unsigned long)>& step, unsigned long limit) {
     Walk w;
     for (unsigned long n = 1; n <= limit; ++n) {
         g_hit = false;
@@ -118,12 +116,8 @@ AllocationFaults::Walk AllocationFaults::WalkAll(const std::function<bool(unsign
 // that a block is always given back to the allocator that made it.
 void* operator new(std::size_t size) { return zqfaults::Allocate(size, 0, false); }
 void* operator new[](std::size_t size) { return zqfaults::Allocate(size, 0, false); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return zqfaults::Allocate(size, 0, true);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return zqfaults::Allocate(size, 0, true);
-}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return zqfaults::Allocate(size, 0, true); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return zqfaults::Allocate(size, 0, true); }
 void* operator new(std::size_t size, std::align_val_t a) {
     return zqfaults::Allocate(size, static_cast<std::size_t>(a), false);
 }

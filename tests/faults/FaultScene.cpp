@@ -11,7 +11,11 @@ using namespace ZQ_Common;
 namespace zqfaults {
 
 FaultScene::FaultScene(CZQPointDouble origin, double pixel)
-    : m_origin(origin), m_pixel(pixel), m_icon(9, 7, 0x3366CC), m_arrow(7, 5, 0x202020), m_font("DejaVu Sans", 11, 0x202020) {}
+    : m_origin(origin),
+      m_pixel(pixel),
+      m_icon(9, 7, 0x3366CC),
+      m_arrow(7, 5, 0x202020),
+      m_font("DejaVu Sans", 11, 0x202020) {}
 
 CZQPointDouble FaultScene::At(double px, double py) const {
     return CZQPointDouble(m_origin.x + px * m_pixel, m_origin.y - py * m_pixel);

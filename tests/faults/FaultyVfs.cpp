@@ -57,9 +57,7 @@ int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
 }
 int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Of(f)->Real()->pMethods->xTruncate(Of(f)->Real(), size); }
 int Sync(sqlite3_file* f, int flags) { return Of(f)->Real()->pMethods->xSync(Of(f)->Real(), flags); }
-int FileSize(sqlite3_file* f, sqlite3_int64* size) {
-    return Of(f)->Real()->pMethods->xFileSize(Of(f)->Real(), size);
-}
+int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Of(f)->Real()->pMethods->xFileSize(Of(f)->Real(), size); }
 int Lock(sqlite3_file* f, int level) { return Of(f)->Real()->pMethods->xLock(Of(f)->Real(), level); }
 int Unlock(sqlite3_file* f, int level) { return Of(f)->Real()->pMethods->xUnlock(Of(f)->Real(), level); }
 int CheckReservedLock(sqlite3_file* f, int* out) {
@@ -69,15 +67,29 @@ int FileControl(sqlite3_file* f, int op, void* arg) {
     return Of(f)->Real()->pMethods->xFileControl(Of(f)->Real(), op, arg);
 }
 int SectorSize(sqlite3_file* f) { return Of(f)->Real()->pMethods->xSectorSize(Of(f)->Real()); }
-int DeviceCharacteristics(sqlite3_file* f) {
-    return Of(f)->Real()->pMethods->xDeviceCharacteristics(Of(f)->Real());
-}
+int DeviceCharacteristics(sqlite3_file* f) { return Of(f)->Real()->pMethods->xDeviceCharacteristics(Of(f)->Real()); }
 
 // Version 1 methods: no shared memory (no WAL) and no memory mapping, so
 // every page comes through Read.
-const sqlite3_io_methods kMethods = {1,    Close, Read,      Write,       Truncate,    Sync, FileSize,
-                                     Lock, Unlock, CheckReservedLock, FileControl, SectorSize,
-                                     DeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const sqlite3_io_methods kMethods = {1,
+                                     Close,
+                                     Read,
+                                     Write,
+                                     Truncate,
+                                     Sync,
+                                     FileSize,
+                                     Lock,
+                                     Unlock,
+                                     CheckReservedLock,
+                                     FileControl,
+                                     SectorSize,
+                                     DeviceCharacteristics,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr};
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     File* file = Of(f);

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "AllocationFaults.h"
@@ -70,7 +70,8 @@ AllocationFaults::Walk WalkMap(const CGraphics& expected, Prepare prepare, Opera
             std::unique_ptr<Map> m = prepare();
             const CGraphics before = m->Frame();
             bool swallowed = false;
-            const bool threw = AllocationFaults::Arm(n, [&] { operation(*m); }, persistent, &swallowed);
+            const bool threw = AllocationFaults::Arm(
+                n, [&] { operation(*m); }, persistent, &swallowed);
             EXPECT_FALSE(swallowed) << "allocation " << n << " failed and nobody was told";
             if (threw) {
                 afterFailure(*m, before);
@@ -137,9 +138,17 @@ TEST(AllocationFaults, FullFrame) {
     reference.Draw();
     const CGraphics expected = reference.Frame();
     const AllocationFaults::Walk w = WalkMap(
-        expected, [] { auto m = std::make_unique<Map>(); m->Draw(); return m; },
+        expected,
+        [] {
+            auto m = std::make_unique<Map>();
+            m->Draw();
+            return m;
+        },
         [](Map& m) { m.Draw(); }, FrameKept,
-        [](Map& m) { m.Draw(); return m.Frame(); });
+        [](Map& m) {
+            m.Draw();
+            return m.Frame();
+        });
     EXPECT_TRUE(w.completed);
     EXPECT_GT(w.failures, 0u);
     RecordProperty("allocations", static_cast<int>(w.failures));
@@ -155,9 +164,18 @@ TEST(AllocationFaults, FramesWhenMemoryIsGoneForGood) {
         reference.Draw(7, -4);
         const CGraphics expected = reference.Frame();
         const AllocationFaults::Walk w = WalkMap(
-            expected, [perspective] { auto m = std::make_unique<Map>(perspective); m->Draw(); return m; },
+            expected,
+            [perspective] {
+                auto m = std::make_unique<Map>(perspective);
+                m->Draw();
+                return m;
+            },
             [](Map& m) { m.Draw(7, -4); }, FrameKept,
-            [](Map& m) { m.Draw(7, -4); return m.Frame(); }, true);
+            [](Map& m) {
+                m.Draw(7, -4);
+                return m.Frame();
+            },
+            true);
         EXPECT_TRUE(w.completed);
         EXPECT_GT(w.failures, 0u);
     }
@@ -170,9 +188,18 @@ TEST(AllocationFaults, ScrolledFrame) {
     reference.Draw(7, -4);
     const CGraphics expected = reference.Frame();
     const AllocationFaults::Walk w = WalkMap(
-        expected, [] { auto m = std::make_unique<Map>(); m->Draw(); m->Draw(7, -4); return m; },
+        expected,
+        [] {
+            auto m = std::make_unique<Map>();
+            m->Draw();
+            m->Draw(7, -4);
+            return m;
+        },
         [](Map& m) { m.Draw(7, -4); }, FrameKept,
-        [](Map& m) { m.Draw(7, -4); return m.Frame(); });
+        [](Map& m) {
+            m.Draw(7, -4);
+            return m.Frame();
+        });
     EXPECT_TRUE(w.completed);
     EXPECT_GT(w.failures, 0u);
 }
@@ -182,9 +209,16 @@ TEST(AllocationFaults, PerspectiveFrame) {
     reference.Draw();
     const CGraphics expected = reference.Frame();
     const AllocationFaults::Walk w = WalkMap(
-        expected, [] { auto m = std::make_unique<Map>(true); return m; },
+        expected,
+        [] {
+            auto m = std::make_unique<Map>(true);
+            return m;
+        },
         [](Map& m) { m.Draw(); }, FrameKept,
-        [](Map& m) { m.Draw(); return m.Frame(); });
+        [](Map& m) {
+            m.Draw();
+            return m.Frame();
+        });
     EXPECT_TRUE(w.completed);
     EXPECT_GT(w.failures, 0u);
 }
@@ -196,14 +230,24 @@ TEST(AllocationFaults, CreateBuffer) {
     reference.Draw();
     const CGraphics expected = reference.Frame();
     const AllocationFaults::Walk w = WalkMap(
-        expected, [] { auto m = std::make_unique<Map>(); m->Draw(); m->map->ReleaseBuffer(); return m; },
+        expected,
+        [] {
+            auto m = std::make_unique<Map>();
+            m->Draw();
+            m->map->ReleaseBuffer();
+            return m;
+        },
         [](Map& m) { m.map->CreateBuffer(); },
         [](Map& m, const CGraphics&) {
             EXPECT_EQ(m.map->GetGraphics(), nullptr);
             m.Draw();
             EXPECT_EQ(m.map->GetGraphics(), nullptr);
         },
-        [](Map& m) { m.map->CreateBuffer(); m.Draw(); return m.Frame(); });
+        [](Map& m) {
+            m.map->CreateBuffer();
+            m.Draw();
+            return m.Frame();
+        });
     EXPECT_TRUE(w.completed);
     EXPECT_GT(w.failures, 0u);
 }
@@ -216,7 +260,12 @@ TEST(AllocationFaults, CopyOfAMap) {
     reference.Draw(-5, 3);
     const CGraphics expected = reference.Frame();
     const AllocationFaults::Walk w = WalkMap(
-        expected, [] { auto m = std::make_unique<Map>(); m->Draw(); return m; },
+        expected,
+        [] {
+            auto m = std::make_unique<Map>();
+            m->Draw();
+            return m;
+        },
         [](Map& m) { CZQMapObject copy(*m.map); },
         [](Map& m, const CGraphics& before) { EXPECT_TRUE(Same(m.Frame(), before)); },
         [](Map& m) {
@@ -239,10 +288,18 @@ TEST(AllocationFaults, AssignmentOfAMap) {
     other.map->MapView()->SetCenter(CZQPointDouble(kOrigin.x + 0.001, kOrigin.y));
     other.Draw();
     const AllocationFaults::Walk w = WalkMap(
-        expected, [] { auto m = std::make_unique<Map>(); m->Draw(); return m; },
+        expected,
+        [] {
+            auto m = std::make_unique<Map>();
+            m->Draw();
+            return m;
+        },
         [&other](Map& m) { *m.map = *other.map; },
         [](Map& m, const CGraphics& before) { EXPECT_TRUE(Same(m.Frame(), before)); },
-        [](Map& m) { m.Draw(4, 4); return m.Frame(); });
+        [](Map& m) {
+            m.Draw(4, 4);
+            return m.Frame();
+        });
     EXPECT_TRUE(w.completed);
     EXPECT_GT(w.failures, 0u);
 }

@@ -87,8 +87,10 @@ void Walk(bool perspective) {
         const Outcome o = Step(perspective, n, expected, signal);
         if (o == NotReached) break;
         ++counts[o];
-        if (o == Died && died.size() < 200) died += " " + std::to_string(n) + " (signal " + std::to_string(signal) + ")";
-        EXPECT_NE(o, WrongPicture) << "cairo allocation " << n << ": the next frame differs from a frame that never failed";
+        if (o == Died && died.size() < 200)
+            died += " " + std::to_string(n) + " (signal " + std::to_string(signal) + ")";
+        EXPECT_NE(o, WrongPicture) << "cairo allocation " << n
+                                   << ": the next frame differs from a frame that never failed";
     }
     std::printf("cairo allocations of the frame: %zu recovered, %zu left a wrong picture, %zu ended the process:%s\n",
                 counts[Recovered], counts[WrongPicture], counts[Died], died.c_str());

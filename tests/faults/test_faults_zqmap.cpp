@@ -152,7 +152,8 @@ TEST(AllocationFaultsZqmap, SceneFrame) {
             v.Apply(map);
             const CGraphics before = *map.GetGraphics();
             bool swallowed = false;
-            const bool threw = AllocationFaults::Arm(n, [&] { draw(scene, map); }, false, &swallowed);
+            const bool threw = AllocationFaults::Arm(
+                n, [&] { draw(scene, map); }, false, &swallowed);
             EXPECT_FALSE(swallowed) << "allocation " << n;
             if (threw) {
                 EXPECT_EQ(zqtest::MaxDifference(*map.GetGraphics(), before), 0) << "allocation " << n;

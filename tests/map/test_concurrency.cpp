@@ -19,7 +19,9 @@ namespace {
 constexpr int W = 24;
 constexpr int H = 16;
 
-unsigned long ColourOf(int id, bool tilted) { return 0x100000ul * static_cast<unsigned long>(id + 1) + (tilted ? 0x80 : 0); }
+unsigned long ColourOf(int id, bool tilted) {
+    return 0x100000ul * static_cast<unsigned long>(id + 1) + (tilted ? 0x80 : 0);
+}
 
 // Paints the whole surface in a colour that names the element and the mode
 // it was drawn in, and logs what it saw. Only the drawing thread renders, so

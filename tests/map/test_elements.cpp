@@ -102,8 +102,7 @@ TEST_F(Sequence, RemoveTakesOutTheFirstOccurrenceOnly) {
         {"PXQX", 'X', "PQX"},  // the later occurrence stays
         {"PQ", 'X', "PQ"},     // not in the sequence
         {"", 'X', ""},         // empty sequence
-        {"X", 'X', ""},
-        {"PQR", 'R', "PQ"},
+        {"X", 'X', ""},       {"PQR", 'R', "PQ"},
     };
     for (const auto& c : cases) {
         map = CZQMapObject(16, 16);
@@ -119,10 +118,21 @@ TEST_F(Sequence, AbovePlacesByPositionFromTheStart) {
         int position;
         std::string after;
     } cases[] = {
-        {"PQRX", 1, "PXRQ"},   {"PQRX", 0, "XQRP"},   {"PQRX", -3, "XQRP"}, {"XPQ", 2, "QPX"},
-        {"PXQ", 3, "PQX"},     {"PXQ", 100, "PQX"},   {"PQX", 2, "PQX"},    {"PQ", 1, "PQ"},
-        {"XPX", 5, "PXX"},     {"XPQR", 1000, "PQRX"}, {"PQRX", INT32_MIN, "XQRP"},
-        {"PQXR", INT32_MAX, "PQRX"}, {"", 0, ""},  {"X", 0, "X"},      {"X", 1, "X"},
+        {"PQRX", 1, "PXRQ"},
+        {"PQRX", 0, "XQRP"},
+        {"PQRX", -3, "XQRP"},
+        {"XPQ", 2, "QPX"},
+        {"PXQ", 3, "PQX"},
+        {"PXQ", 100, "PQX"},
+        {"PQX", 2, "PQX"},
+        {"PQ", 1, "PQ"},
+        {"XPX", 5, "PXX"},
+        {"XPQR", 1000, "PQRX"},
+        {"PQRX", INT32_MIN, "XQRP"},
+        {"PQXR", INT32_MAX, "PQRX"},
+        {"", 0, ""},
+        {"X", 0, "X"},
+        {"X", 1, "X"},
         {"PXQX", 0, "XPQX"},  // the first occurrence is the one that moves
     };
     for (const auto& c : cases) {

@@ -39,7 +39,8 @@ public:
         for (double d = -span; d <= span; d += step) {
             CZQPointDouble h[] = {{m_around.x - span, m_around.y + d}, {m_around.x + span, m_around.y + d}};
             CZQPointDouble v[] = {{m_around.x + d, m_around.y - span}, {m_around.x + d, m_around.y + span}};
-            CZQPointDouble diag[] = {{m_around.x + d - span, m_around.y - span}, {m_around.x + d + span, m_around.y + span}};
+            CZQPointDouble diag[] = {{m_around.x + d - span, m_around.y - span},
+                                     {m_around.x + d + span, m_around.y + span}};
             r->Polyline(h, 2, 3, 0x808080);
             r->Polyline(v, 2, 3, 0x808080);
             r->Polyline(diag, 2, 5, 0x3070C0);
@@ -115,8 +116,10 @@ TEST(MapCamera, ZoomKeepsTheGroundUnderThePoint) {
         double heading;
         int pans;
     } cases[] = {
-        {"top-down", false, 0.0, 0},           {"top-down after pans", false, 0.0, 20},
-        {"rotated after pans", false, 35.0, 20}, {"perspective", true, 0.0, 0},
+        {"top-down", false, 0.0, 0},
+        {"top-down after pans", false, 0.0, 20},
+        {"rotated after pans", false, 35.0, 20},
+        {"perspective", true, 0.0, 0},
         {"perspective rotated after pans", true, -120.0, 5},
     };
     const CZQPointDouble points[] = {{240, 136}, {40, 230}, {420, 120}, {300, 250}};
@@ -301,7 +304,8 @@ TEST(MapCamera, TapInPerspectiveLandsOnTheGround) {
                     CZQPointDouble next;
                     ASSERT_TRUE(cam.GeoAt(CZQPointDouble(x + 1.5, y + 1.5), next));
                     const double tolerance = 2.5 + Px(g, next);
-                    EXPECT_LT(std::fabs(g.x - s.streets.greenX()) / kScale, tolerance) << name << " at " << x << "," << y;
+                    EXPECT_LT(std::fabs(g.x - s.streets.greenX()) / kScale, tolerance)
+                        << name << " at " << x << "," << y;
                     ++tapped;
                 }
             }
@@ -595,9 +599,7 @@ public:
 }  // namespace
 
 TEST(MapCamera, PerspectiveGroundReachesTheLastRowAtEveryTiltAndSize) {
-    const struct {
-        unsigned w, h;
-    } sizes[] = {{800, 480}, {480, 272}, {320, 240}, {641, 385}, {1280, 720}, {200, 170}};
+    const struct { unsigned w, h; } sizes[] = {{800, 480}, {480, 272}, {320, 240}, {641, 385}, {1280, 720}, {200, 170}};
     for (const auto& size : sizes) {
         for (double tilt : {20.0, 30.0, 45.0, 60.0, 75.0, 89.0}) {
             for (double heading : {0.0, 33.0}) {
@@ -752,10 +754,8 @@ TEST(MapCamera, ScreenAtIsTheReverseOfGeoAt) {
         double tilt, heading;
         int pans;
     } cases[] = {
-        {"top-down", false, 30.0, 0.0, 0},
-        {"rotated after pans", false, 30.0, -50.0, 7},
-        {"perspective", true, 30.0, 0.0, 0},
-        {"perspective rotated after pans", true, 55.0, 120.0, 3},
+        {"top-down", false, 30.0, 0.0, 0},   {"rotated after pans", false, 30.0, -50.0, 7},
+        {"perspective", true, 30.0, 0.0, 0}, {"perspective rotated after pans", true, 55.0, 120.0, 3},
         {"tilt 90", true, 90.0, 10.0, 2},
     };
     for (const auto& c : cases) {

@@ -22,7 +22,8 @@ constexpr int H = 40;
 // A colour unique to each pixel of each generation, so that every pixel of
 // a frame tells which frame and which column and row it was drawn for.
 unsigned long Traced(int gen, int x, int y) {
-    return (static_cast<unsigned long>(gen) << 16) | (static_cast<unsigned long>(x) << 8) | static_cast<unsigned long>(y);
+    return (static_cast<unsigned long>(gen) << 16) | (static_cast<unsigned long>(x) << 8) |
+           static_cast<unsigned long>(y);
 }
 
 // Covers the whole surface with the traced image of its current
@@ -129,11 +130,34 @@ TEST_F(MapObject, ScrollReusesThePreviousFrameOutsideTheWidenedStrips) {
     const struct {
         int dx, dy;
     } scrolls[] = {
-        {5, 0}, {-5, 0}, {0, 5}, {0, -5}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {7, 3}, {-8, 6}, {9, -4}, {-3, -2},
-        {W - 11, 0}, {-(W - 11), 0}, {0, H - 11}, {0, -(H - 11)}, {W - 11, -(H - 11)},
+        {5, 0},
+        {-5, 0},
+        {0, 5},
+        {0, -5},
+        {1, 0},
+        {-1, 0},
+        {0, 1},
+        {0, -1},
+        {7, 3},
+        {-8, 6},
+        {9, -4},
+        {-3, -2},
+        {W - 11, 0},
+        {-(W - 11), 0},
+        {0, H - 11},
+        {0, -(H - 11)},
+        {W - 11, -(H - 11)},
         // Nothing is left to reuse: the whole frame is fresh.
-        {W - 10, 0}, {-(W - 10), 0}, {0, H - 10}, {0, -(H - 10)}, {W, 3}, {2, -H}, {INT_MAX, 0}, {INT_MIN, 0},
-        {0, INT_MIN}, {INT_MIN, INT_MAX},
+        {W - 10, 0},
+        {-(W - 10), 0},
+        {0, H - 10},
+        {0, -(H - 10)},
+        {W, 3},
+        {2, -H},
+        {INT_MAX, 0},
+        {INT_MIN, 0},
+        {0, INT_MIN},
+        {INT_MIN, INT_MAX},
     };
     for (const auto& s : scrolls) {
         map = CZQMapObject(W, H);
@@ -158,9 +182,7 @@ TEST_F(MapObject, ScrollReusesThePreviousFrameOutsideTheWidenedStrips) {
 TEST_F(MapObject, ScrolledColumnsComeFromTheColumnsTheScrollNames) {
     // Draw(5, 0): columns 15..W−1 are the previous 10..W−6, 0..14 fresh.
     // Draw(−5, 0): columns 0..W−16 are the previous 5..W−11, the last 15 fresh.
-    const struct {
-        int dx, firstCopied, lastCopied, firstSource;
-    } cases[] = {{5, 15, W - 1, 10}, {-5, 0, W - 16, 5}};
+    const struct { int dx, firstCopied, lastCopied, firstSource; } cases[] = {{5, 15, W - 1, 10}, {-5, 0, W - 16, 5}};
     for (const auto& c : cases) {
         map = CZQMapObject(W, H);
         map.AddMapDisplayElement(&element);
@@ -189,7 +211,10 @@ TEST_F(MapObject, FramesThatMustBeDrawnInFull) {
         {"first frame", nullptr},
         {"new scale", [](CZQMapObject& m) { m.MapView()->ScaleX(2.0); }},
         {"north up", [](CZQMapObject& m) { m.MapView()->AlwaysNorth(true); }},
-        {"anchor moved", [](CZQMapObject& m) { m.MapView()->CenterOnScreen(tagPOINT{3, 4}); }},
+        {"anchor moved",
+         [](CZQMapObject& m) {
+             m.MapView()->CenterOnScreen(tagPOINT{3, 4});
+         }},
         {"perspective", [](CZQMapObject& m) { m.Render3D(true); }},
         {"view mode set directly", [](CZQMapObject& m) { m.MapView()->SetMode(true); }},
         // The previous frame is a perspective picture: reusing it after the
@@ -439,9 +464,9 @@ struct FullFrameScroll : ::testing::Test {
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
                 if (a->GetPixel(x, y) != b->GetPixel(x, y))
-                    return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is " << std::hex
-                                                         << a->GetPixel(x, y) << ", a full redraw has "
-                                                         << b->GetPixel(x, y);
+                    return ::testing::AssertionFailure()
+                           << "pixel (" << x << "," << y << ") is " << std::hex << a->GetPixel(x, y)
+                           << ", a full redraw has " << b->GetPixel(x, y);
         return ::testing::AssertionSuccess();
     }
 };
@@ -481,8 +506,7 @@ TEST_F(FullFrameScroll, FollowsTheScrollAndMatchesAFullRedrawOfTheViewReached) {
         EXPECT_EQ(MarkerColumns(map->GetGraphics()), std::make_pair(start.first + 50, start.second + 50));
         c.between(*map);
         map->Draw(10, 0, 0xFFFFFF);
-        EXPECT_EQ(MarkerColumns(map->GetGraphics()),
-                  std::make_pair(start.first + c.moved, start.second + c.moved));
+        EXPECT_EQ(MarkerColumns(map->GetGraphics()), std::make_pair(start.first + c.moved, start.second + c.moved));
         const std::unique_ptr<CZQMapObject> full = Map(c.moved);
         full->Draw(0, 0, 0xFFFFFF);
         EXPECT_TRUE(SameFrame(map->GetGraphics(), full->GetGraphics()));

@@ -59,8 +59,7 @@ public:
                           unsigned long colour, double phase) override {
         dashes = d;
         gapColours = g;
-        return RecordingGraphics::DrawDashedline(points, count, width, d, dashCount, g, gapColourCount, colour,
-                                                 phase);
+        return RecordingGraphics::DrawDashedline(points, count, width, d, dashCount, g, gapColourCount, colour, phase);
     }
 };
 
@@ -107,7 +106,7 @@ TEST_F(Render2D, SetCutTypePlacesTheCutLinesTwentyPixelsIntoTheKeptPart) {
     } cases[] = {
         {-30, 12, 1 | 4, 430, 32},
         {7, -5, 2 | 8, 27, 247},
-        {0, 9, 2 | 4, 20, 29},    // one axis only still sets a left band
+        {0, 9, 2 | 4, 20, 29},  // one axis only still sets a left band
         {-9, 0, 1 | 4, 451, 20},
         {5, 6, 2 | 4, 25, 26},
         {-260, -152, 1 | 8, 200, 100},
@@ -149,9 +148,19 @@ TEST_F(Render2D, PlainLineIsCutToTheExposedStrips) {
         std::vector<Segment> drawn;  // device points, offset included
     } cases[] = {
         {"no scroll: whole", 0, 0, 0, {10, 20}, {300, 200}, {{{10, 20}, {300, 200}}}},
-        {"below the top strip, right strip keeps its part", -30, 12, 0, {100, 100}, {460, 100},
+        {"below the top strip, right strip keeps its part",
+         -30,
+         12,
+         0,
+         {100, 100},
+         {460, 100},
          {{{460, 100}, {430, 100}}}},
-        {"top strip drawn, lower part outside the left strip", 5, 6, 0, {100, 10}, {100, 200},
+        {"top strip drawn, lower part outside the left strip",
+         5,
+         6,
+         0,
+         {100, 10},
+         {100, 200},
          {{{100, 10}, {100, 26}}}},
         {"crossing truncates toward zero", 3, 9, 0, {30, 100}, {20, 107}, {{{20, 107}, {23, 105}}}},
         {"touching the cut line: zero length", 3, 9, 0, {23, 50}, {30, 50}, {{{23, 50}, {23, 50}}}},
@@ -160,9 +169,19 @@ TEST_F(Render2D, PlainLineIsCutToTheExposedStrips) {
         // Vertical piece first, then the piece in the horizontal strip.
         {"through both strips", 5, 6, 0, {10, 100}, {100, 10}, {{{10, 100}, {25, 85}}, {{100, 10}, {84, 26}}}},
         {"bottom strip", 7, -5, 0, {100, 260}, {100, 200}, {{{100, 260}, {100, 247}}}},
-        {"bottom and right strips, negative quotients", -30, -5, 0, {400, 100}, {470, 300},
+        {"bottom and right strips, negative quotients",
+         -30,
+         -5,
+         0,
+         {400, 100},
+         {470, 300},
          {{{452, 247}, {430, 185}}, {{452, 247}, {470, 300}}}},
-        {"products beyond 32 bits", 5, 6, 0, {-200000, 0}, {200000, 30000},
+        {"products beyond 32 bits",
+         5,
+         6,
+         0,
+         {-200000, 0},
+         {200000, 30000},
          {{{-199653, 26}, {25, 15001}}, {{-200000, 0}, {-199653, 26}}}},
         // (INT32_MIN − 26) × (2^32 − 1) does not fit a signed 64-bit product.
         {"saturated ends", 5, 6, 0, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {{{INT_MIN, INT_MIN}, {26, 26}}}},
@@ -258,25 +277,52 @@ TEST_F(Render2D, PolygonIsSplitAlongBothCutLines) {
         {"no scroll: one fill in input order", 0, 0, 0, {{3, 4}, {50, 9}, {20, 70}}, {{{3, 4}, {50, 9}, {20, 70}}}},
         {"offset", 0, 0, -5, {{3, 4}, {50, 9}, {20, 70}}, {{{3, -1}, {50, 4}, {20, 65}}}},
         // Upper first, then the left part of lower.
-        {"top strip whole, then the left part of the rest", 5, 6, 0, square,
+        {"top strip whole, then the left part of the rest",
+         5,
+         6,
+         0,
+         square,
          {{{0, 0}, {100, 0}, {100, 26}, {0, 26}}, {{25, 100}, {0, 100}, {0, 26}, {25, 26}}}},
         {"wholly in the kept part", -30, -5, 0, square, {}},
-        {"vertex on the cut line goes to the upper side only", 5, 6, 0, {{0, 0}, {100, 0}, {50, 26}},
+        {"vertex on the cut line goes to the upper side only",
+         5,
+         6,
+         0,
+         {{0, 0}, {100, 0}, {50, 26}},
          {{{0, 0}, {100, 0}, {50, 26}}}},
-        {"pieces apart", 5, 6, 0, {{100, 0}, {110, 0}, {110, 100}, {0, 100}, {0, 90}, {100, 90}},
+        {"pieces apart",
+         5,
+         6,
+         0,
+         {{100, 0}, {110, 0}, {110, 100}, {0, 100}, {0, 90}, {100, 90}},
          {{{100, 0}, {110, 0}, {110, 26}, {100, 26}}, {{25, 100}, {0, 100}, {0, 90}, {25, 90}}}},
-        {"bottom strip whole, then the right part of the rest", -30, -5, 0,
+        {"bottom strip whole, then the right part of the rest",
+         -30,
+         -5,
+         0,
          {{400, 200}, {470, 200}, {470, 260}, {400, 260}},
          {{{470, 247}, {470, 260}, {400, 260}, {400, 247}}, {{430, 200}, {470, 200}, {470, 247}, {430, 247}}}},
         // Degenerate pieces are filled all the same.
         {"one point in the left strip", 5, 6, 0, {{10, 100}}, {{{10, 100}}}},
-        {"two points across the cut line", 5, 6, 0, {{10, 100}, {10, 0}},
+        {"two points across the cut line",
+         5,
+         6,
+         0,
+         {{10, 100}, {10, 0}},
          {{{10, 26}, {10, 0}, {10, 26}}, {{10, 100}, {10, 26}, {10, 26}}}},
-        {"products beyond 32 bits", 5, 6, 0, {{-200000, 0}, {200000, 30000}, {-200000, 30000}},
+        {"products beyond 32 bits",
+         5,
+         6,
+         0,
+         {{-200000, 0}, {200000, 30000}, {-200000, 30000}},
          {{{-200000, 0}, {-199653, 26}, {-200000, 26}},
           {{-199653, 26}, {25, 15002}, {25, 30000}, {-200000, 30000}, {-200000, 26}}}},
         // The first crossing's product does not fit a signed 64-bit integer.
-        {"saturated ends", 5, 6, 0, {lo, hi, corner},
+        {"saturated ends",
+         5,
+         6,
+         0,
+         {lo, hi, corner},
          {{{-27, 26}, hi, {INT_MAX, 26}}, {lo, {-27, 26}, {25, 26}, {25, INT_MAX}}}},
     };
     for (const auto& c : cases) {

@@ -163,8 +163,9 @@ public:
             Ring(r, {{mx, my - 12}, {mx + 12, my}, {mx, my + 12}, {mx - 12, my}}, 0xF0C040);
             Path(r, {{cx, cy + sy * 18}, {cx + sx * 18, cy}}, 1, 0x106010);
             Path(r, {{cx, cy + sy * 20}, {cx + sx * 20, cy}}, 4, 0x601010);
-            Label(r, L"Quay", CZQRect(std::min(cx + sx * 2, cx + sx * 70), std::min(cy + sy * 8, cy + sy * 28),
-                                      std::max(cx + sx * 2, cx + sx * 70), std::max(cy + sy * 8, cy + sy * 28)));
+            Label(r, L"Quay",
+                  CZQRect(std::min(cx + sx * 2, cx + sx * 70), std::min(cy + sy * 8, cy + sy * 28),
+                          std::max(cx + sx * 2, cx + sx * 70), std::max(cy + sy * 8, cy + sy * 28)));
         }
     }
 
@@ -181,8 +182,7 @@ private:
         r->Polygon(geo.data(), static_cast<unsigned>(geo.size()), colour);
     }
     // A line of two points, a polyline, or a casing (PolylineBound).
-    void Path(CZQMapRender* r, std::vector<tagPOINT> points, unsigned width, unsigned long colour,
-              bool bound = false) {
+    void Path(CZQMapRender* r, std::vector<tagPOINT> points, unsigned width, unsigned long colour, bool bound = false) {
         std::vector<CZQPointDouble> geo;
         for (const tagPOINT& p : points) geo.push_back(G(p.x, p.y));
         for (size_t i = 1; i < points.size(); ++i) m_segments.push_back(Segment{points[i - 1], points[i], width});
@@ -362,8 +362,7 @@ TEST(ScrolledFrames, PanMatchesAFullRedrawOfTheViewReached) {
 
 INSTANTIATE_TEST_SUITE_P(AllDirections, ScrolledFrame,
                          ::testing::Values(std::make_pair(13, 0), std::make_pair(-13, 0), std::make_pair(0, 9),
-                                           std::make_pair(0, -9), std::make_pair(17, -11),
-                                           std::make_pair(-23, 14)),
+                                           std::make_pair(0, -9), std::make_pair(17, -11), std::make_pair(-23, 14)),
                          [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
                              auto n = [](int v) { return (v < 0 ? "m" : "p") + std::to_string(std::abs(v)); };
                              return "dx" + n(info.param.first) + "_dy" + n(info.param.second);

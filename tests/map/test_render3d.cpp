@@ -75,14 +75,14 @@ TEST(Render3DLine, CutsAtTheBottomRowThenProjectsWithWidthsOfTheCutEnds) {
         tagPOINT cutA, cutB;
         unsigned wa, wb;
     } cases[] = {
-        {{10, 300}, {0, 100}, true, {8, 271}, {0, 100}, 44, 21},     // 8.55 truncated
-        {{0, 100}, {10, 300}, true, {0, 100}, {8, 271}, 21, 44},     // ends exchanged: same cut
-        {{-10, 300}, {0, 100}, true, {-8, 271}, {0, 100}, 44, 21},   // -8.55 toward zero
+        {{10, 300}, {0, 100}, true, {8, 271}, {0, 100}, 44, 21},    // 8.55 truncated
+        {{0, 100}, {10, 300}, true, {0, 100}, {8, 271}, 21, 44},    // ends exchanged: same cut
+        {{-10, 300}, {0, 100}, true, {-8, 271}, {0, 100}, 44, 21},  // -8.55 toward zero
         {{0, 100}, {-10, 300}, true, {0, 100}, {-8, 271}, 21, 44},
-        {{5, 271}, {5, 100}, true, {5, 271}, {5, 100}, 44, 21},      // on the row: not moved
-        {{5, 272}, {5, 100}, true, {5, 271}, {5, 100}, 44, 21},      // one lower: moved
-        {{0, 300}, {10, 400}, false, {}, {}, 0, 0},                  // both below
-        {{0, 0}, {100, -100}, true, {0, 0}, {100, -100}, 16, 13},    // above row 80 after projection: no top cut
+        {{5, 271}, {5, 100}, true, {5, 271}, {5, 100}, 44, 21},    // on the row: not moved
+        {{5, 272}, {5, 100}, true, {5, 271}, {5, 100}, 44, 21},    // one lower: moved
+        {{0, 300}, {10, 400}, false, {}, {}, 0, 0},                // both below
+        {{0, 0}, {100, -100}, true, {0, 0}, {100, -100}, 16, 13},  // above row 80 after projection: no top cut
     };
     for (const auto& c : cases) {
         Scene s;
@@ -198,10 +198,10 @@ TEST(Render3DTopCut, MovesTheUpperEndByTheTruncatedCorrectionFromTheSecondEnd) {
     // exactly; each case states them and checks the projection first.
     Scene s(482, 272);
     const struct {
-        tagPOINT a, b;          // top-down
-        tagPOINT pa, pb;        // their perspective points
+        tagPOINT a, b;    // top-down
+        tagPOINT pa, pb;  // their perspective points
         bool drawn;
-        tagPOINT ca, cb;        // after the cut
+        tagPOINT ca, cb;  // after the cut
     } cases[] = {
         // q = -140 / 100 = -1: (6, 80), although the exact crossing is 5.6.
         {{-73, -175}, {95, 137}, {0, 0}, {7, 100}, true, {6, 80}, {7, 100}},
@@ -311,12 +311,18 @@ TEST(Render3DAlongLine, CarriesTheContinuationAcrossDrawnSegmentsOnly) {
     } cases[] = {
         {"empty", {}, {}, {}, false},
         {"one point", {{100, 150}}, {}, {}, false},
-        {"two visible segments", {{100, 150}, {200, 200}, {300, 160}},
-         {{{100, 150}, {200, 200}}, {{200, 200}, {300, 160}}}, {7, 1007}, false},
+        {"two visible segments",
+         {{100, 150}, {200, 200}, {300, 160}},
+         {{{100, 150}, {200, 200}}, {{200, 200}, {300, 160}}},
+         {7, 1007},
+         false},
         {"first below the bottom row", {{0, 300}, {10, 400}, {100, 150}}, {{{56, 271}, {100, 150}}}, {7}, false},
         {"first above row 80", {{0, -100}, {100, -50}, {200, 200}}, {{{100, -50}, {200, 200}}}, {7}, true},
-        {"third skipped", {{100, 150}, {200, 200}, {210, 300}, {300, 320}, {300, 150}},
-         {{{100, 150}, {200, 200}}, {{200, 200}, {207, 271}}, {{300, 271}, {300, 150}}}, {7, 1007, 2007}, false},
+        {"third skipped",
+         {{100, 150}, {200, 200}, {210, 300}, {300, 320}, {300, 150}},
+         {{{100, 150}, {200, 200}}, {{200, 200}, {207, 271}}, {{300, 271}, {300, 150}}},
+         {7, 1007, 2007},
+         false},
     };
     for (const AlongCase& op : kAlongOps) {
         for (const auto& c : cases) {
@@ -404,14 +410,18 @@ TEST(Render3DPolygon, CutsTheRingAtTheBottomRowThenProjectsEveryPoint) {
         {"no vertex", {}, {}},
         {"one vertex on the row", {{10, 271}}, {{10, 271}}},
         {"one vertex below", {{10, 272}}, {}},
-        {"wholly inside, horizontal edges", {{0, 0}, {100, 0}, {100, 100}, {0, 100}},
+        {"wholly inside, horizontal edges",
+         {{0, 0}, {100, 0}, {100, 100}, {0, 100}},
          {{0, 0}, {100, 0}, {100, 100}, {0, 100}}},
         {"above row 80 after projection", {{0, -100}, {100, -100}, {50, -50}}, {{0, -100}, {100, -100}, {50, -50}}},
         {"square", {{0, 200}, {100, 200}, {100, 300}, {0, 300}}, {{0, 200}, {100, 200}, {100, 271}, {0, 271}}},
         // Crossings 35.5 and 64.5, truncated toward the later vertex.
         {"triangle", {{0, 200}, {50, 300}, {100, 200}}, {{0, 200}, {36, 271}, {65, 271}, {100, 200}}},
-        {"triangle from its low vertex", {{50, 300}, {100, 200}, {0, 200}}, {{65, 271}, {100, 200}, {0, 200}, {36, 271}}},
-        {"vertex on the row before one below", {{0, 200}, {10, 271}, {20, 272}},
+        {"triangle from its low vertex",
+         {{50, 300}, {100, 200}, {0, 200}},
+         {{65, 271}, {100, 200}, {0, 200}, {36, 271}}},
+        {"vertex on the row before one below",
+         {{0, 200}, {10, 271}, {20, 272}},
          {{0, 200}, {10, 271}, {10, 271}, {19, 271}}},
         {"wholly below", {{0, 280}, {100, 280}, {50, 400}}, {}},
     };
@@ -522,11 +532,11 @@ TEST(Render3DImage, RectanglesOfEachAnchorKeepTheSourceSize) {
         {Op::Center, CZQRect(0, 0, 15, 9), false, CZQRect(92, 45, 107, 54)},
         {Op::Bottom, CZQRect(0, 0, 15, 9), false, CZQRect(92, 41, 107, 50)},
         {Op::Right, CZQRect(0, 0, 15, 9), false, CZQRect(85, 45, 100, 54)},
-        {Op::Center, CZQRect(3, 4, 7, 8), false, CZQRect(98, 48, 102, 52)},   // odd: anchor in the middle
-        {Op::Center, CZQRect(0, 0, 3, 3), false, CZQRect(98, 48, 101, 51)},   // even: right of the middle
+        {Op::Center, CZQRect(3, 4, 7, 8), false, CZQRect(98, 48, 102, 52)},  // odd: anchor in the middle
+        {Op::Center, CZQRect(0, 0, 3, 3), false, CZQRect(98, 48, 101, 51)},  // even: right of the middle
         {Op::Bottom, CZQRect(0, 0, 3, 3), false, CZQRect(98, 47, 101, 50)},
         {Op::Right, CZQRect(0, 0, 3, 3), false, CZQRect(97, 48, 100, 51)},
-        {Op::Center, CZQRect(0, 0, 15, 9), true, CZQRect(92, 45, 107, 54)},   // null: the whole image
+        {Op::Center, CZQRect(0, 0, 15, 9), true, CZQRect(92, 45, 107, 54)},  // null: the whole image
         {Op::Bottom, CZQRect(0, 0, 15, 9), true, CZQRect(92, 41, 107, 50)},
         {Op::Right, CZQRect(0, 0, 15, 9), true, CZQRect(85, 45, 100, 54)},
     };
@@ -584,11 +594,10 @@ TEST(Render3DImage, DrawnOnlyWhenTheTopDownAnchorLiesOnTheScreen) {
         tagPOINT anchor;
         bool drawn;
     } cases[] = {
-        {{0, 0}, true},        // above row 80 after projection: still drawn
-        {{479, 271}, true},    // reaches past the surface edge: still drawn
-        {{-1, 100}, false},
-        {{480, 100}, false},
-        {{240, -1}, false},    // projects onto the surface, yet outside it top-down
+        {{0, 0}, true},      // above row 80 after projection: still drawn
+        {{479, 271}, true},  // reaches past the surface edge: still drawn
+        {{-1, 100}, false},  {{480, 100}, false},
+        {{240, -1}, false},  // projects onto the surface, yet outside it top-down
         {{240, 272}, false},
     };
     for (Op op : {Op::Bottom, Op::Right, Op::Center, Op::CenterClipped}) {

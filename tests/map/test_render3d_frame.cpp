@@ -107,10 +107,10 @@ TEST(Render3DFrame, RoadGridAndParkInPerspective) {
             if (!Greenish(g->GetPixel(x, y))) continue;
             const bool inRows = y >= topLeft.y - 1 && y <= bottomLeft.y;
             // Left of the edge from topLeft to bottomLeft, with a pixel for smoothing.
-            const double edgeX = topLeft.x + double(bottomLeft.x - topLeft.x) * (y - topLeft.y) / (bottomLeft.y - topLeft.y);
+            const double edgeX =
+                topLeft.x + double(bottomLeft.x - topLeft.x) * (y - topLeft.y) / (bottomLeft.y - topLeft.y);
             outside += !(inRows && x >= edgeX - 1.5);
         }
     }
     EXPECT_EQ(outside, 0);
-
 }

@@ -46,8 +46,7 @@ public:
     void Line(const CZQPointDouble&, const CZQPointDouble&, unsigned int, unsigned long, CZQRect*) override {
         ++clippedLines;
     }
-    void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
-              unsigned long colour) override {
+    void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour) override {
         lines.push_back(Segment{from, to, width, colour});
     }
     void Polygon(CZQPointDouble*, unsigned int, unsigned long) override {}
@@ -144,8 +143,8 @@ TEST_F(RenderBase, TextSkippedOnlyWhenOutsideTheExposedStripsOnBothAxes) {
     };
     for (const auto& c : cases) {
         render.SetCut(c.type, c.cutX, c.cutY);
-        EXPECT_EQ(Drawn(c.rect), c.drawn) << "type " << c.type << " rect " << c.rect.left << "," << c.rect.top
-                                          << "," << c.rect.right << "," << c.rect.bottom;
+        EXPECT_EQ(Drawn(c.rect), c.drawn) << "type " << c.type << " rect " << c.rect.left << "," << c.rect.top << ","
+                                          << c.rect.right << "," << c.rect.bottom;
     }
 }
 

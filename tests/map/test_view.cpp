@@ -46,7 +46,8 @@ TEST(ViewTransform, ConstructionAnchorsAtHalfSizeAndStartsDirty) {
     const struct {
         unsigned w, h;
         int32_t ax, ay;
-    } cases[] = {{480, 272, 240, 136}, {481, 273, 240, 136}, {1, 1, 0, 0}, {0, 0, 0, 0}, {4294967295u, 7, 2147483647, 3}};
+    } cases[] = {
+        {480, 272, 240, 136}, {481, 273, 240, 136}, {1, 1, 0, 0}, {0, 0, 0, 0}, {4294967295u, 7, 2147483647, 3}};
     for (const auto& c : cases) {
         CZQMapView v(c.w, c.h);
         EXPECT_TRUE(Pixel(v.CenterOnScreen(), c.ax, c.ay)) << c.w << "x" << c.h;
@@ -82,7 +83,8 @@ TEST(ViewTransform, CityViewConvertsBothWays) {
         {116.381, 39.9005, 340, 86},
         {116.379, 39.8995, 140, 186},
     };
-    for (const auto& c : cases) EXPECT_TRUE(Pixel(v.GpToVp(CZQPointDouble(c.gx, c.gy)), c.x, c.y)) << c.gx << "," << c.gy;
+    for (const auto& c : cases)
+        EXPECT_TRUE(Pixel(v.GpToVp(CZQPointDouble(c.gx, c.gy)), c.x, c.y)) << c.gx << "," << c.gy;
 
     // The anchor converts back to the image of the integer offset, not the centre.
     const CZQPointDouble g = v.VpToGp(CZQPointDouble(240.0, 136.0));
@@ -102,11 +104,8 @@ TEST(ViewTransform, RotationTurnsClockwiseUnlessNorthUp) {
         int32_t ex, ey;  // image of geographic (10, 0)
         int32_t nx, ny;  // image of geographic (0, 10)
     } cases[] = {
-        {false, kHalfPi, 240, 146, 250, 136},
-        {true, kHalfPi, 250, 136, 240, 126},
-        {true, 0.7, 250, 136, 240, 126},
-        {false, 0.0, 250, 136, 240, 126},
-        {false, -kHalfPi, 240, 126, 230, 136},
+        {false, kHalfPi, 240, 146, 250, 136}, {true, kHalfPi, 250, 136, 240, 126},   {true, 0.7, 250, 136, 240, 126},
+        {false, 0.0, 250, 136, 240, 126},     {false, -kHalfPi, 240, 126, 230, 136},
     };
     for (const auto& c : cases) {
         CZQMapView v(480, 272);
@@ -182,9 +181,9 @@ TEST(ViewTransform, NewCentreReachesAnchorOnlyOnFullRebuild) {
 
 TEST(ViewTransform, CenterOnScreenMovesCentreAtOnceWithLastMatrices) {
     CZQMapView v = MakeCityView();
-    v.UpdateMatrix(10, -5);                          // a scroll the new offset discards
+    v.UpdateMatrix(10, -5);                         // a scroll the new offset discards
     v.SetCenter(CZQPointDouble(116.381, 39.9005));  // not yet at the anchor
-    v.ScaleX(0.00002);                               // not yet in the matrices
+    v.ScaleX(0.00002);                              // not yet in the matrices
     v.CenterOnScreen(tagPOINT{100, 50});
     EXPECT_TRUE(Pixel(v.CenterOnScreen(), 100, 50));
     EXPECT_TRUE(v.IsDiffrentMode());
@@ -209,9 +208,7 @@ TEST(ViewTransform, SetViewSizeKeepsAnchorAndFlag) {
 
 TEST(ViewTransform, RoundTripStaysWithinOnePixel) {
     const CZQPointDouble centres[] = {{0.0, 0.0}, {116.38, 39.9}, {-73.985, 40.758}, {179.9, -89.9}, {13.4, 52.52}};
-    const struct {
-        double sx, sy;
-    } scales[] = {{1.0, 1.0}, {0.00001, 0.00001}, {0.0003, 0.0007}, {2.5, 0.5}};
+    const struct { double sx, sy; } scales[] = {{1.0, 1.0}, {0.00001, 0.00001}, {0.0003, 0.0007}, {2.5, 0.5}};
     const struct {
         bool north;
         double rotate;
@@ -252,7 +249,11 @@ TEST(ViewState, WhichSettersRequestFullRebuild) {
         {"ScaleY", [](CZQMapView& v) { v.ScaleY(2.0); }, true},
         {"AlwaysNorth", [](CZQMapView& v) { v.AlwaysNorth(false); }, true},
         {"AlwaysNorth same value", [](CZQMapView& v) { v.AlwaysNorth(true); }, true},
-        {"CenterOnScreen", [](CZQMapView& v) { v.CenterOnScreen(tagPOINT{1, 2}); }, true},
+        {"CenterOnScreen",
+         [](CZQMapView& v) {
+             v.CenterOnScreen(tagPOINT{1, 2});
+         },
+         true},
         {"SetScaleXY", [](CZQMapView& v) { v.SetScaleXY(2.0, 3.0); }, false},
         {"Rotate", [](CZQMapView& v) { v.Rotate(1.0); }, false},
         {"SetCenter", [](CZQMapView& v) { v.SetCenter(CZQPointDouble(5.0, 6.0)); }, false},
@@ -359,7 +360,6 @@ TEST(ViewState, CopyAndAssignmentCopyEveryField) {
     EXPECT_EQ(&result, &assigned);
     CZQMapView reference2 = MakeEveryFieldSet();
     ExpectSameView(assigned, reference2);
-
 }
 
 TEST(ViewUndefinedInputs, ZeroScaleGivesAnchorOrSaturatedPixels) {
@@ -408,7 +408,8 @@ TEST(ViewUndefinedInputs, NonFiniteAndHugeCoordinatesSaturate) {
         {nan, 39.9, origin.x, origin.y},
         {116.38, nan, origin.x, origin.y},
     };
-    for (const auto& c : cases) EXPECT_TRUE(Pixel(v.GpToVp(CZQPointDouble(c.gx, c.gy)), c.x, c.y)) << c.gx << "," << c.gy;
+    for (const auto& c : cases)
+        EXPECT_TRUE(Pixel(v.GpToVp(CZQPointDouble(c.gx, c.gy)), c.x, c.y)) << c.gx << "," << c.gy;
 }
 
 TEST(ViewUndefinedInputs, OffsetAtTheInt32LimitsSaturatesWithoutOverflow) {
@@ -497,9 +498,7 @@ TEST(ViewRect, EmptyAxisCountsAsItsFirstPixelOnly) {
     // Width or height 0 would wrap the last pixel to 4294967295; the screen
     // covers no area along that axis, so the rectangle has zero extent there,
     // as for a one-pixel axis.
-    const struct {
-        unsigned w, h, oneW, oneH;
-    } cases[] = {{0, 272, 1, 272}, {480, 0, 480, 1}, {0, 0, 1, 1}};
+    const struct { unsigned w, h, oneW, oneH; } cases[] = {{0, 272, 1, 272}, {480, 0, 480, 1}, {0, 0, 1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         CZQMapView empty(c.w, c.h), one(c.oneW, c.oneH);

@@ -27,7 +27,7 @@ struct ViewCase {
 // Screen sizes of the target panels and an odd one, the smallest tilt zqmap
 // allows (20), the default (30), steep ones and the flat 90.
 const ViewCase kViews[] = {
-    {480, 272, 30.0, 3, 0.0}, {480, 272, 20.0, 3, 0.0}, {480, 272, 90.0, 3, 0.0}, {800, 480, 30.0, 3, 0.0},
+    {480, 272, 30.0, 3, 0.0}, {480, 272, 20.0, 3, 0.0}, {480, 272, 90.0, 3, 0.0},  {800, 480, 30.0, 3, 0.0},
     {800, 480, 20.0, 3, 0.7}, {800, 480, 60.0, 1, 0.0}, {481, 273, 45.0, 2, -2.0}, {320, 240, 90.0, 1, 0.0},
 };
 
@@ -170,7 +170,8 @@ TEST(ViewInverse, KnownPointsOfTheDefaultAndTheFlatView) {
     flat.UpdateMatrix(0, 0);
     const struct {
         double x, y, fx, fy;
-    } cases[] = {{240, 272, 240, 272}, {0, 272, 160, 272}, {480, 0, 320, 272 - 272 / 3.0}, {300, 136, 260, 272 - 136 / 3.0}};
+    } cases[] = {
+        {240, 272, 240, 272}, {0, 272, 160, 272}, {480, 0, 320, 272 - 272 / 3.0}, {300, 136, 260, 272 - 136 / 3.0}};
     for (const auto& k : cases) {
         ASSERT_TRUE(flat.View3DTo2D(CZQPointDouble(k.x, k.y), f));
         EXPECT_NEAR(f.x, k.fx, 1e-4) << k.x << "," << k.y;
@@ -209,8 +210,8 @@ TEST(ViewInverse, NoPointOnOrAboveTheHorizon) {
 TEST(ViewInverse, UndefinedInputsAnswerNoPoint) {
     CZQMapView v(480, 272);
     v.UpdateMatrix(0, 0);
-    const CZQPointDouble bad[] = {{kNaN, 100},  {100, kNaN},  {kInf, 100},  {-kInf, 100},
-                                  {100, kInf},  {100, -kInf}, {kNaN, kNaN}, {1e308, 100}};
+    const CZQPointDouble bad[] = {{kNaN, 100}, {100, kNaN},  {kInf, 100},  {-kInf, 100},
+                                  {100, kInf}, {100, -kInf}, {kNaN, kNaN}, {1e308, 100}};
     for (const CZQPointDouble& p : bad) {
         CZQPointDouble f(1, 2);
         EXPECT_FALSE(v.View3DTo2D(p, f)) << p.x << "," << p.y;
@@ -243,8 +244,8 @@ TEST(ViewFootprint, HoldsEveryVisibleGroundPointAndMeetsTheScreenCorners) {
         // The corners land back on the screen's corners, within the
         // truncations of GpToVp and View2DTo3D (a flat pixel is up to E
         // perspective pixels near the bottom).
-        const double expect[4][2] = {{0, top}, {0, bottom}, {static_cast<double>(c.w), bottom},
-                                     {static_cast<double>(c.w), top}};
+        const double expect[4][2] = {
+            {0, top}, {0, bottom}, {static_cast<double>(c.w), bottom}, {static_cast<double>(c.w), top}};
         for (int i = 0; i < 4; ++i) {
             const tagPOINT p = v.View2DTo3D(v.GpToVp(corners[i]));
             EXPECT_NEAR(p.x, expect[i][0], c.enlarged + 2.0) << Name(c) << " corner " << i;
@@ -263,8 +264,10 @@ TEST(ViewFootprint, HoldsEveryVisibleGroundPointAndMeetsTheScreenCorners) {
         // The far edge is wider than the near one, except when flat.
         const double nearWidth = std::hypot(corners[1].x - corners[2].x, corners[1].y - corners[2].y);
         const double farWidth = std::hypot(corners[0].x - corners[3].x, corners[0].y - corners[3].y);
-        if (c.tilt == 90.0) EXPECT_NEAR(farWidth / nearWidth, 1.0, 1e-5) << Name(c);
-        else EXPECT_GT(farWidth, nearWidth * 1.2) << Name(c);
+        if (c.tilt == 90.0)
+            EXPECT_NEAR(farWidth / nearWidth, 1.0, 1e-5) << Name(c);
+        else
+            EXPECT_GT(farWidth, nearWidth * 1.2) << Name(c);
     }
 }
 

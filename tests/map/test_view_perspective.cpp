@@ -30,10 +30,17 @@ struct Projection {
 
 // Default tilt 30, magnification 3, eye distance 400 on a 480 x 272 screen.
 const Projection kDefault480[] = {
-    {240, 272, 240, 272}, {0, 272, -480, 272}, {240, 271, 240, 269}, {240, 136, 240, 99},
-    {240, 0, 240, 37},    {0, 0, -20, 37},     {479, 0, 499, 37},    {240, -1000, 240, -55},
+    {240, 272, 240, 272},
+    {0, 272, -480, 272},
+    {240, 271, 240, 269},
+    {240, 136, 240, 99},
+    {240, 0, 240, 37},
+    {0, 0, -20, 37},
+    {479, 0, 499, 37},
+    {240, -1000, 240, -55},
     // Far above the screen, toward the vanishing point (240, -94.94) but never on it.
-    {0, -2000000000, 239, -94}, {479, -2000000000, 240, -94},
+    {0, -2000000000, 239, -94},
+    {479, -2000000000, 240, -94},
 };
 
 }  // namespace
@@ -47,13 +54,9 @@ TEST(ViewPerspective, DefaultViewProjection) {
 TEST(ViewPerspective, LargerScreenMovesHorizonDown) {
     CZQMapView v = MakeRebuilt(800, 480);
     const Projection cases[] = {
-        {400, 0, 400, 123},
-        {400, 480, 400, 480},
-        {0, 480, -800, 480},
-        {400, -2000000000, 400, 9},  // horizon at 9.06
+        {400, 0, 400, 123}, {400, 480, 400, 480}, {0, 480, -800, 480}, {400, -2000000000, 400, 9},  // horizon at 9.06
     };
-    for (const auto& c : cases)
-        EXPECT_TRUE(Pixel(v.View2DTo3D(tagPOINT{c.px, c.py}), c.x, c.y)) << c.px << "," << c.py;
+    for (const auto& c : cases) EXPECT_TRUE(Pixel(v.View2DTo3D(tagPOINT{c.px, c.py}), c.x, c.y)) << c.px << "," << c.py;
 }
 
 TEST(ViewPerspective, LowerEdgeIsMagnifiedAboutTheMiddleColumn) {
@@ -65,7 +68,7 @@ TEST(ViewPerspective, LowerEdgeIsMagnifiedAboutTheMiddleColumn) {
         double tilt;
         int32_t px, x, y;
     } cases[] = {
-        {480, 272, 3, 30.0, 0, -480, 272}, {481, 273, 3, 30.0, 0, -480, 272}, {480, 272, 1, 30.0, 17, 17, 272},
+        {480, 272, 3, 30.0, 0, -480, 272},  {481, 273, 3, 30.0, 0, -480, 272},  {480, 272, 1, 30.0, 17, 17, 272},
         {480, 272, 5, 45.0, 250, 290, 272}, {480, 272, 2, 90.0, 480, 720, 272},
     };
     for (const auto& c : cases) {
@@ -134,9 +137,9 @@ TEST(ViewPerspective, TiltStepsStayBetween28And32) {
         int times;
         double want;
     } cases[] = {
-        {30.0, true, 1, 29.0},   {30.0, true, 3, 28.0},    {30.0, false, 1, 31.0}, {30.0, false, 3, 32.0},
-        {28.5, true, 1, 27.5},   {28.5, true, 3, 27.5},    {31.5, false, 3, 32.5}, {28.0, true, 1, 28.0},
-        {32.0, false, 1, 32.0},  {100.0, true, 2, 98.0},   {100.0, false, 1, 100.0}, {-5.0, false, 2, -3.0},
+        {30.0, true, 1, 29.0},  {30.0, true, 3, 28.0},  {30.0, false, 1, 31.0},   {30.0, false, 3, 32.0},
+        {28.5, true, 1, 27.5},  {28.5, true, 3, 27.5},  {31.5, false, 3, 32.5},   {28.0, true, 1, 28.0},
+        {32.0, false, 1, 32.0}, {100.0, true, 2, 98.0}, {100.0, false, 1, 100.0}, {-5.0, false, 2, -3.0},
         {-5.0, true, 1, -5.0},
     };
     for (const auto& c : cases) {
@@ -165,14 +168,11 @@ TEST(ViewUndefinedInputs, PointOnTheEyeLineSaturatesOrGivesZero) {
     v.Enlarged(1);
     v.UpdateMatrix(0, 0);
     const Projection cases[] = {
-        {240, 672, 0, kMax},
-        {0, 672, kMin, kMax},
-        {480, 672, kMax, kMax},
-        {0, 1000, 532, -29},  // below: finite and mirrored
-        {kMin, kMax, 640, 135},  // the extreme rows stay finite
+        {240, 672, 0, kMax},    {0, 672, kMin, kMax},
+        {480, 672, kMax, kMax}, {0, 1000, 532, -29},  // below: finite and mirrored
+        {kMin, kMax, 640, 135},                       // the extreme rows stay finite
         {kMax, kMin, 639, 136},
     };
-    for (const auto& c : cases)
-        EXPECT_TRUE(Pixel(v.View2DTo3D(tagPOINT{c.px, c.py}), c.x, c.y)) << c.px << "," << c.py;
+    for (const auto& c : cases) EXPECT_TRUE(Pixel(v.View2DTo3D(tagPOINT{c.px, c.py}), c.x, c.y)) << c.px << "," << c.py;
     EXPECT_EQ(v.Lenth2Dto3D(2.0, CZQPointDouble(0.0, 672.0)), std::numeric_limits<double>::infinity());
 }

@@ -110,20 +110,24 @@ TEST(RenderSuiteTest, ReadsTheCameraAndSkipsWhatTheEngineCannotDraw) {
         std::string skip;
     };
     const Case cases[] = {
-        {"background-color/plain", R"({"version": 8, "metadata": {"test": {"width": 64, "height": 32, "diff": 0.01}},
-            "center": [13.4, 52.5], "zoom": 14.5, "bearing": 90, "sources": {}, )" + background + "}",
+        {"background-color/plain",
+         R"({"version": 8, "metadata": {"test": {"width": 64, "height": 32, "diff": 0.01}},
+            "center": [13.4, 52.5], "zoom": 14.5, "bearing": 90, "sources": {}, )" +
+             background + "}",
          ""},
-        {"line-width/operations", R"({"version": 8, "metadata": {"test": {"operations": [["wait"]]}}, "sources": {}, )" +
-                                      background + "}",
+        {"line-width/operations",
+         R"({"version": 8, "metadata": {"test": {"operations": [["wait"]]}}, "sources": {}, )" + background + "}",
          "operations (runtime styling through a live map)"},
         {"circle-radius/pitched", R"({"version": 8, "pitch": 30, "sources": {}, )" + background + "}",
          "pitch (the engine's perspective is another projection)"},
-        {"fill-color/retina", R"({"version": 8, "metadata": {"test": {"pixelRatio": 2}}, "sources": {}, )" + background + "}",
+        {"fill-color/retina",
+         R"({"version": 8, "metadata": {"test": {"pixelRatio": 2}}, "sources": {}, )" + background + "}",
          "pixelRatio 2.0 (the engine draws at ratio 1)"},
         {"raster-opacity/image", R"({"version": 8, "sources": {"s": {"type": "image", "url": "x.png"}},
             "layers": [{"id": "r", "type": "raster", "source": "s"}, {"id": "h", "type": "heatmap", "source": "s"}]})",
          "heatmap layers (not drawn by the engine); image sources (not read by the engine)"},
-        {"fill-extrusion-color/x", R"({"version": 8, "sources": {}, "layers": [{"id": "e", "type": "fill-extrusion"}]})",
+        {"fill-extrusion-color/x",
+         R"({"version": 8, "sources": {}, "layers": [{"id": "e", "type": "fill-extrusion"}]})",
          "fill-extrusion layers (not drawn by the engine)"},
         {"regressions/video", R"({"version": 8, "sources": {"v": {"type": "video"}}, )" + background + "}",
          "video sources (not read by the engine)"},
@@ -158,10 +162,15 @@ TEST(RenderSuiteTest, ReadsTheCameraAndSkipsWhatTheEngineCannotDraw) {
     EXPECT_DOUBLE_EQ(pitched.allowed, 0.00015);
     EXPECT_EQ(SuiteTest::List(suite.string(), "raster").size(), 1u);
     // The families the results are counted in.
-    const std::pair<const char*, const char*> families[] = {
-        {"background-opacity", "background"}, {"fill-outline-color", "fill"}, {"fill-extrusion-color", "other"},
-        {"line-dasharray", "line"},           {"circle-blur", "circle"},     {"raster-hue-rotate", "raster"},
-        {"text-font", "symbol"},              {"icon-size", "symbol"},       {"geojson", "other"}};
+    const std::pair<const char*, const char*> families[] = {{"background-opacity", "background"},
+                                                            {"fill-outline-color", "fill"},
+                                                            {"fill-extrusion-color", "other"},
+                                                            {"line-dasharray", "line"},
+                                                            {"circle-blur", "circle"},
+                                                            {"raster-hue-rotate", "raster"},
+                                                            {"text-font", "symbol"},
+                                                            {"icon-size", "symbol"},
+                                                            {"geojson", "other"}};
     for (const auto& f : families) {
         SuiteTest t;
         t.group = f.first;
@@ -190,8 +199,10 @@ TEST(RenderSuiteProgram, RunsASuiteAndReportsEveryTest) {
     WriteTest(suite, "line-width/moving", R"({"version": 8, "metadata": {"test": {"operations": []}}, "sources": {},
         "layers": []})");
     auto flat = [](uint32_t rgba) { return Flat(32, 32, rgba); };
-    ASSERT_TRUE(zqsuite::SuitePng::Save(flat(0xFF0000FF), (suite / "render-tests/background-color/red/expected.png").string()));
-    ASSERT_TRUE(zqsuite::SuitePng::Save(flat(0x0000FFFF), (suite / "render-tests/background-color/blue/expected.png").string()));
+    ASSERT_TRUE(
+        zqsuite::SuitePng::Save(flat(0xFF0000FF), (suite / "render-tests/background-color/red/expected.png").string()));
+    ASSERT_TRUE(zqsuite::SuitePng::Save(flat(0x0000FFFF),
+                                        (suite / "render-tests/background-color/blue/expected.png").string()));
     // At zoom 0 the world is 512 pixels wide: the square covers the whole picture.
     const PixelMatch::Image square = flat(0x000000FF);
     ASSERT_TRUE(zqsuite::SuitePng::Save(square, (suite / "render-tests/fill-color/square/expected.png").string()));

@@ -108,8 +108,8 @@ public:
     void DrawImage(ZQ_Common::CZQRect* dest, ZQ_Common::CGraphics* source, ZQ_Common::CZQRect* sourceRect,
                    ZQ_Common::CZQPoint* origin) override;
     void DrawLine(ZQ_Common::CZQPoint from, ZQ_Common::CZQPoint to, unsigned int width, unsigned long colour) override;
-    void DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
-                      LineCap cap, LineJoin join, const ZQ_Common::CZQRect* clip) override;
+    void DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour, LineCap cap,
+                      LineJoin join, const ZQ_Common::CZQRect* clip) override;
     void DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
                            unsigned long colour, bool bound) override;
     void Polygon(tagPOINT* points, unsigned long count, unsigned long colour) override;

@@ -15,7 +15,7 @@ struct Shape {
     const char* layer;
     const char* key;  // one tag: key = value ("" for none)
     const char* value;
-    bool line;        // a straight segment x0,y0 → x1,y1; else a box
+    bool line;  // a straight segment x0,y0 → x1,y1; else a box
     int x0, y0, x1, y1;
 };
 
@@ -53,8 +53,8 @@ std::string Tile(int z, int ox, int oy) {
             f.geometry = MvtTestTile::RingGeometry(
                 {at(x0, ox), at(y0, oy), at(x1, ox), at(y0, oy), at(x1, ox), at(y1, oy), at(x0, ox), at(y1, oy)});
         }
-        auto layer = std::find_if(layers.begin(), layers.end(),
-                                  [&](const MvtTestTile::Layer& l) { return l.name == s.layer; });
+        auto layer =
+            std::find_if(layers.begin(), layers.end(), [&](const MvtTestTile::Layer& l) { return l.name == s.layer; });
         if (layer == layers.end()) {
             layers.emplace_back();
             layer = layers.end() - 1;

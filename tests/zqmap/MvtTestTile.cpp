@@ -1,7 +1,7 @@
 #include "MvtTestTile.h"
 
-#include <protozero/pbf_writer.hpp>
 #include <zlib.h>
+#include <protozero/pbf_writer.hpp>
 
 namespace zqmaptest {
 

@@ -21,14 +21,19 @@ bool SampleTiles::Require(std::string& path) {
     if (::stat((path + "/12-3191-1889.mvt").c_str(), &st) == 0) return true;
     // Skipped, not failed: a build by hand without the download is a build
     // that works. CI fetches the tiles first, so there nothing is skipped.
-    [&path] { GTEST_SKIP() << "sample tiles not fetched: run scripts/fetch-sample-data.sh (looked in " << path << ")"; }();
+    [&path] {
+        GTEST_SKIP() << "sample tiles not fetched: run scripts/fetch-sample-data.sh (looked in " << path << ")";
+    }();
     return false;
 }
 
-std::string SampleTiles::StylePath(const std::string& name) { return std::string(ZQ_STYLES_DIR) + "/" + name + ".json"; }
+std::string SampleTiles::StylePath(const std::string& name) {
+    return std::string(ZQ_STYLES_DIR) + "/" + name + ".json";
+}
 
 const zqstyle::StyleDocument& SampleTiles::DayStyle() {
-    static const zqstyle::StyleDocument* day = new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(StylePath("day"), zqmap::MapScene::StyleOptions()));
+    static const zqstyle::StyleDocument* day =
+        new zqstyle::StyleDocument(zqstyle::StyleDocument::Load(StylePath("day"), zqmap::MapScene::StyleOptions()));
     return *day;
 }
 

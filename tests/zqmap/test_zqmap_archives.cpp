@@ -62,8 +62,10 @@ TEST(ZqmapPMTiles, TileIdsFollowTheHilbertCurveZoomByZoom) {
     const struct {
         TileId id;
         uint64_t tileId;
-    } cases[] = {{Id(0, 0, 0), 0},  {Id(1, 0, 0), 1},  {Id(1, 0, 1), 2},      {Id(1, 1, 1), 3},
-                 {Id(1, 1, 0), 4},  {Id(2, 0, 0), 5},  {Id(3, 0, 0), 21},     {Id(3, 7, 0), 84},
+    } cases[] = {{Id(0, 0, 0), 0},        {Id(1, 0, 0), 1},
+                 {Id(1, 0, 1), 2},        {Id(1, 1, 1), 3},
+                 {Id(1, 1, 0), 4},        {Id(2, 0, 0), 5},
+                 {Id(3, 0, 0), 21},       {Id(3, 7, 0), 84},
                  {Id(12, 0, 0), 5592405}, {Id(20, 0, 0), 366503875925ull}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id.ToString());
@@ -96,9 +98,11 @@ TEST(ZqmapPMTiles, DirectoriesRoundTripAndBadOnesAreRefusedAsATable) {
         const char* error;
     } bad[] = {
         {"empty", "", "truncated varint at byte 0"},
-        {"a count beyond the bytes", std::string("\xC0\x84\x3D\x01\x01\x01\x01", 7), "directory claims 1000000 entries"},
+        {"a count beyond the bytes", std::string("\xC0\x84\x3D\x01\x01\x01\x01", 7),
+         "directory claims 1000000 entries"},
         {"cut short", std::string("\x02\x05\x81\x01\x01\x01\x01\x01\x01", 9), "truncated varint at byte 9"},
-        {"an overlong varint", std::string("\x01") + std::string(10, '\xFF') + "\x01\x01\x01\x01", "longer than 64 bits"},
+        {"an overlong varint", std::string("\x01") + std::string(10, '\xFF') + "\x01\x01\x01\x01",
+         "longer than 64 bits"},
         {"ids out of order", std::string("\x02\x05\x00\x01\x01\x01\x01\x01\x00", 9), "not in ascending order"},
         {"an empty entry", std::string("\x01\x05\x01\x00\x01", 5), "an empty entry"},
         {"the first offset as following", std::string("\x01\x05\x01\x01\x00", 5), "as following a previous entry"},
@@ -123,9 +127,7 @@ TEST(ZqmapArchives, PMTilesAndBothMBTilesLayoutsDrawTheSamePictureAsTheFolder) {
     EXPECT_EQ(c.out, "wrote " + mb + ": 40 tile addresses, 40 distinct tiles, zooms 12 to 12\n");
     // Onto itself, under any spelling, is refused before DST is touched (the
     // pictures below read both archives whole).
-    const struct {
-        std::string src, dst;
-    } onto[] = {{pm, pm}, {mb, (dir / "." / "s.mbtiles").string()}};
+    const struct { std::string src, dst; } onto[] = {{pm, pm}, {mb, (dir / "." / "s.mbtiles").string()}};
     for (const auto& o : onto) {
         const Outcome r = Zqmap({"convert", o.src, o.dst});
         EXPECT_EQ(r.status, 2);
@@ -178,8 +180,8 @@ TEST(ZqmapArchives, TheFormatAuthorsReaderAgreesWithOurWriter) {
         args.insert(args.end(), k.options.begin(), k.options.end());
         ASSERT_EQ(Zqmap(args).status, 0);
         const std::string listing = (dir / "listing.txt").string();
-        const std::string command = "node " + std::string(ZQMAP_TEST_SOURCE_DIR) + "/pmtiles-list.mjs " + reader +
-                                    " " + archive + " " + std::to_string(k.every) + " > " + listing;
+        const std::string command = "node " + std::string(ZQMAP_TEST_SOURCE_DIR) + "/pmtiles-list.mjs " + reader + " " +
+                                    archive + " " + std::to_string(k.every) + " > " + listing;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::unique_ptr<TileSource> ours = TileSource::Open(archive);
         const std::vector<TileId> ourIds = ours->Addresses(12);
@@ -238,8 +240,8 @@ struct HandArchive {
     std::string root, leaves, data;
     explicit HandArchive(const TileId& at, const std::string& tile) {
         data = tile;
-        root = PMTilesFormat::WriteDirectory(
-            {{PMTilesFormat::ZxyToTileId(at), 0, static_cast<uint32_t>(tile.size()), 1}});
+        root =
+            PMTilesFormat::WriteDirectory({{PMTilesFormat::ZxyToTileId(at), 0, static_cast<uint32_t>(tile.size()), 1}});
         h.internalCompression = PMTilesFormat::None;
         h.tileCompression = PMTilesFormat::None;
         h.minZoom = h.maxZoom = static_cast<uint8_t>(at.z);
@@ -299,7 +301,8 @@ TEST(ZqmapArchives, MalformedArchivesAsATableOfMessages) {
         ASSERT_EQ(self.size(), 5u);
         a.leaves = self;
         a.root = self;
-        cases.push_back({"loop.pmtiles", a.Bytes(), ": leaf directory at offset 0 is reached a second time (a loop, or two entries naming it)"});
+        cases.push_back({"loop.pmtiles", a.Bytes(),
+                         ": leaf directory at offset 0 is reached a second time (a loop, or two entries naming it)"});
     }
     {
         HandArchive a(at, RoadTile());

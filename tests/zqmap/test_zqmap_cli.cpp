@@ -11,11 +11,11 @@
 #include <sstream>
 
 #include "FixtureTiles.h"
-#include "ZQ_Common/Tiles/TileSource.h"
-#include "ZQ_Common/Tiles/WebMercator.h"
 #include "MvtTestTile.h"
 #include "SampleTiles.h"
 #include "ZQMap.h"
+#include "ZQ_Common/Tiles/TileSource.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
 #include "ZqmapRun.h"
 #include "cli/Commands.h"
 #include "cli/TileEventText.h"
@@ -93,10 +93,14 @@ TEST(ZqmapCli, MistakesGiveOneLineAndTheirExitStatus) {
         {{"info", "--tiles", d + "/bare.mbtiles"}, 1, "bare.mbtiles: not an MBTiles file: it lacks the tiles table"},
         {{"render", "--tiles", sample, "--out", "/proc/zqmap/x.png"}, 1, "/proc/zqmap/x.png: no folder /proc/zqmap"},
         {{"render", "--style", d + "/missing.json"}, 1, d + "/missing.json: cannot open the style"},
-        {{"pan", "--style", d + "/broken-style.json"}, 1, "broken-style.json:2:24: malformed JSON: syntax error while parsing object key"},
+        {{"pan", "--style", d + "/broken-style.json"},
+         1,
+         "broken-style.json:2:24: malformed JSON: syntax error while parsing object key"},
         {{"drive", "--style", d + "/v7-style.json"}, 1, "v7-style.json: only version 8 styles are supported"},
         {{"style", "--style", d}, 1, ": not a file"},
-        {{"render", "--style", d + "/own-source.json"}, 1, "no-tiles: no {z}-{x}-{y}.mvt or .mvt.gz tiles in the folder"},
+        {{"render", "--style", d + "/own-source.json"},
+         1,
+         "no-tiles: no {z}-{x}-{y}.mvt or .mvt.gz tiles in the folder"},
         {{"render", "--style", d + "/own-source.json", "--tiles", d + "/missing"}, 1, d + "/missing: no such file"},
         {{"style", "--zoom", "30"}, 2, "--zoom 30 is out of range (0 to 22)"},
         {{"render", "--style", "nosuch"}, 2, "no style named 'nosuch' (known: day, night, osm-qa"},
@@ -118,8 +122,10 @@ TEST(ZqmapCli, WithoutTheSampleTheMessageSaysHowToFetchIt) {
     const std::string saved = old ? old : "";
     setenv("ZQMAP_TILES", "/nonexistent/zqmap-sample", 1);
     const Outcome o = Zqmap({"info"});
-    if (old) setenv("ZQMAP_TILES", saved.c_str(), 1);
-    else unsetenv("ZQMAP_TILES");
+    if (old)
+        setenv("ZQMAP_TILES", saved.c_str(), 1);
+    else
+        unsetenv("ZQMAP_TILES");
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("/nonexistent/zqmap-sample: no such file or folder; run scripts/fetch-sample-data.sh"),
               std::string::npos)
@@ -145,8 +151,10 @@ TEST(ZqmapCli, AThirdPartyStyleNotFetchedNamesTheFetchScript) {
         EXPECT_NE(o.err.find("no style named 'bright-v9' (known: day"), std::string::npos) << o.err;
         EXPECT_EQ(o.err.find("run scripts/fetch-sample-data.sh") != std::string::npos, link) << o.err;
     }
-    if (old) setenv("ZQMAP_DATA", saved.c_str(), 1);
-    else unsetenv("ZQMAP_DATA");
+    if (old)
+        setenv("ZQMAP_DATA", saved.c_str(), 1);
+    else
+        unsetenv("ZQMAP_DATA");
 }
 
 TEST(ZqmapCli, HelpAndUsage) {
@@ -269,8 +277,8 @@ TEST(ZqmapCli, AnOutputInAMissingFolderIsAnErrorNamingThePathGiven) {
     EXPECT_EQ(file.status, 1);
     EXPECT_EQ(file.err, "zqmap: " + inFile + ": " + (dir / "file").string() + " is not a folder\n");
     // A folder of pictures inside one that exists is made.
-    const Outcome pan = Zqmap({"pan", "--tiles", fixture, "--frames", "2", "--size", "160x120", "--out",
-                               (dir / "pan").string()});
+    const Outcome pan =
+        Zqmap({"pan", "--tiles", fixture, "--frames", "2", "--size", "160x120", "--out", (dir / "pan").string()});
     EXPECT_EQ(pan.status, 0) << pan.err;
     EXPECT_TRUE(fs::exists(dir / "pan" / "frame-002.png"));
 }
@@ -328,7 +336,8 @@ TEST(ZqmapCli, ABlankPictureIsWarnedOfOnce) {
     f.geometry = MvtTestTile::LineGeometry({0, 2048, 4096, 2048});
     l.features = {f};
     std::ofstream(odd / "14-13080-7700.mvt", std::ios::binary) << MvtTestTile::Encode({l});
-    const Outcome o = Zqmap({"render", "--tiles", odd.string(), "--size", "160x120", "--out", (dir / "odd.png").string()});
+    const Outcome o =
+        Zqmap({"render", "--tiles", odd.string(), "--size", "160x120", "--out", (dir / "odd.png").string()});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("(the style: admin, aeroway"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("; the tiles: mystery); the picture is the background alone\n"), std::string::npos) << o.err;
@@ -469,15 +478,20 @@ TEST(ZqmapCli, TileEventsAreWordedByTheCommandLine) {
         zqmap::TileEvent event;
         std::string line;
     } cases[] = {
-        {event(zqmap::TileEvent::BrokenTile, "d/12-1-2.mvt", "truncated varint"), "d/12-1-2.mvt: truncated varint; skipped"},
-        {event(zqmap::TileEvent::FeatureLost, "d/12-1-2.mvt", "layer 'road': feature 3: odd number of tag indexes; "
-                                                              "feature left out"),
+        {event(zqmap::TileEvent::BrokenTile, "d/12-1-2.mvt", "truncated varint"),
+         "d/12-1-2.mvt: truncated varint; skipped"},
+        {event(zqmap::TileEvent::FeatureLost, "d/12-1-2.mvt",
+               "layer 'road': feature 3: odd number of tag indexes; "
+               "feature left out"),
          "d/12-1-2.mvt: layer 'road': feature 3: odd number of tag indexes; feature left out"},
-        {event(zqmap::TileEvent::SourceFailed, "a.pmtiles", "a.pmtiles: stopped reading"), "a.pmtiles: stopped reading"},
-        {one, "a.mbtiles 12/1/2: decodes to 90.0 MiB, more than the tile cache's budget of 64.0 MiB; drawn, and held "
-              "beyond the budget while in view (a larger --cache-mb keeps such tiles cached)"},
-        {many, "t/1, t/2, t/3, t/4 and 2 more: decode to 0.7 MiB together, more than the tile cache's budget of 0.5 "
-               "MiB; drawn, and held beyond the budget while in view (a larger --cache-mb keeps such tiles cached)"},
+        {event(zqmap::TileEvent::SourceFailed, "a.pmtiles", "a.pmtiles: stopped reading"),
+         "a.pmtiles: stopped reading"},
+        {one,
+         "a.mbtiles 12/1/2: decodes to 90.0 MiB, more than the tile cache's budget of 64.0 MiB; drawn, and held "
+         "beyond the budget while in view (a larger --cache-mb keeps such tiles cached)"},
+        {many,
+         "t/1, t/2, t/3, t/4 and 2 more: decode to 0.7 MiB together, more than the tile cache's budget of 0.5 "
+         "MiB; drawn, and held beyond the budget while in view (a larger --cache-mb keeps such tiles cached)"},
     };
     for (const auto& k : cases) EXPECT_EQ(zqmap::TileEventText(k.event), k.line);
 }

@@ -41,13 +41,13 @@ TEST(ZqmapDecoder, RealTileHasThePinnedFeaturesPerLayer) {
     struct Expected {
         size_t points, lines, polygons;
     };
-    const std::map<std::string, Expected> expected = {
-        {"landuse", {0, 0, 82}},           {"waterway", {0, 103, 0}},  {"water", {0, 0, 1}},
-        {"aeroway", {0, 0, 1}},            {"road", {0, 573, 12}},     {"admin", {0, 1, 0}},
-        {"place_label", {45, 0, 0}},       {"rail_station_label", {24, 0, 0}},
-        {"poi_label", {7, 0, 0}},          {"motorway_junction", {23, 0, 0}},
-        {"road_label", {0, 77, 0}},        {"landcover", {0, 0, 13}},  {"hillshade", {0, 0, 36}},
-        {"contour", {0, 0, 2}}};
+    const std::map<std::string, Expected> expected = {{"landuse", {0, 0, 82}},     {"waterway", {0, 103, 0}},
+                                                      {"water", {0, 0, 1}},        {"aeroway", {0, 0, 1}},
+                                                      {"road", {0, 573, 12}},      {"admin", {0, 1, 0}},
+                                                      {"place_label", {45, 0, 0}}, {"rail_station_label", {24, 0, 0}},
+                                                      {"poi_label", {7, 0, 0}},    {"motorway_junction", {23, 0, 0}},
+                                                      {"road_label", {0, 77, 0}},  {"landcover", {0, 0, 13}},
+                                                      {"hillshade", {0, 0, 36}},   {"contour", {0, 0, 2}}};
     ASSERT_EQ(tile.layers.size(), expected.size());
     for (const auto& layer : tile.layers) {
         SCOPED_TRACE(layer.name);
@@ -170,8 +170,8 @@ TEST(ZqmapDecoder, MalformedTilesGiveTheirErrorOrLoseOnlyTheBadFeature) {
     oddTags.tags = {0};
     MvtTestTile::Feature shortRing;
     shortRing.type = 3;
-    shortRing.geometry = {T::Command(1, 1), T::ZigZag(0), T::ZigZag(0), T::Command(2, 1), T::ZigZag(5), T::ZigZag(5),
-                          T::Command(7, 1)};
+    shortRing.geometry = {T::Command(1, 1), T::ZigZag(0), T::ZigZag(0),    T::Command(2, 1),
+                          T::ZigZag(5),     T::ZigZag(5), T::Command(7, 1)};
     MvtTestTile::Feature openRing;
     openRing.type = 3;
     openRing.geometry = T::LineGeometry({0, 0, 10, 0, 10, 10});

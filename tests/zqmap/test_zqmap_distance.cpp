@@ -284,7 +284,8 @@ TEST(ZqmapDistance, SkyAndHazeFollowTheStyle) {
 
     const std::string dark =
         R"({"version": 8, "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#101418"}}]})";
-    const zqstyle::StyleDocument night = zqstyle::StyleDocument::Parse(dark, "dark.json", ".", MapScene::StyleOptions());
+    const zqstyle::StyleDocument night =
+        zqstyle::StyleDocument::Parse(dark, "dark.json", ".", MapScene::StyleOptions());
     EXPECT_TRUE(Near(frame(night, true).GetPixel(400, 0), 0x0B1119, 2));
 }
 
@@ -302,7 +303,8 @@ TEST(ZqmapDistance, FarRoadNamesAreDrawnSmaller) {
         {"id": "names", "type": "symbol", "source-layer": "road_label",
          "layout": {"symbol-placement": "line", "text-field": "{name_en}",
                     "text-size": ["interpolate", ["linear"], ["zoom"], 13, 6, 15, 14]}}]})";
-    const zqstyle::StyleDocument style = zqstyle::StyleDocument::Parse(text, "names.json", ".", MapScene::StyleOptions());
+    const zqstyle::StyleDocument style =
+        zqstyle::StyleDocument::Parse(text, "names.json", ".", MapScene::StyleOptions());
     MapScene scene(tiles, style);
     CZQMapObject map(800, 480);
     scene.Install(map);

@@ -86,7 +86,7 @@ TEST(ZqmapLabelPlacer, NearTheViewPlacesWhatPlacingEverythingShows) {
         int width, height;
         bool perspective;
     };
-    const Case cases[] = {{14, 0, 800, 480, false}, {15, 0, 800, 480, false}, {16, 0, 800, 480, false},
+    const Case cases[] = {{14, 0, 800, 480, false}, {15, 0, 800, 480, false},  {16, 0, 800, 480, false},
                           {17, 0, 480, 272, false}, {15, 30, 800, 480, false}, {15, 0, 480, 272, false},
                           {16, 0, 800, 480, true},  {16, 0, 480, 272, true}};
     for (const Case& c : cases) {

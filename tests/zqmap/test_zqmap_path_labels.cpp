@@ -148,8 +148,8 @@ TEST(ZqmapPathLabels, PerspectiveLabelsAreWholeBelowTheTopCutRow) {
     seen += ExpectWhole(scene, View(100.4935, 13.749, 16, true), 480, 272, 80, 0, "small perspective");
     for (int k = 0; k < 8; ++k) {
         const std::string what = "step " + std::to_string(k);
-        seen += ExpectWhole(scene, View(100.4950, 13.7440 + 0.0007 * k, 16, true, 15.0 * k), 800, 480, 80, 0,
-                            what.c_str());
+        seen +=
+            ExpectWhole(scene, View(100.4950, 13.7440 + 0.0007 * k, 16, true, 15.0 * k), 800, 480, 80, 0, what.c_str());
     }
     EXPECT_GE(seen, 10u) << "too few labels to show anything";
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "MapLayerElement.h"
 #include "RecordingGraphics.h"
 #include "SampleTiles.h"
-#include "MapLayerElement.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Tiles/TileSource.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
@@ -94,8 +94,8 @@ TEST(ZqmapPointLabels, TopDownLabelsAreNeverCutByTheScreenEdge) {
     size_t seen = ExpectWhole(scene, View(100.4935, 13.749, 15, false), 480, 272, 0, "README view, small");
     seen += ExpectWhole(scene, View(100.4935, 13.749, 15, false), 800, 480, 0, "README view");
     for (int k = 0; k < 8; ++k)
-        seen += ExpectWhole(scene, View(100.4900 + 0.0011 * k, 13.7440 + 0.0009 * k, 15.5, false, 25.0 * (k % 3)),
-                            480, 272, 0, "step " + std::to_string(k));
+        seen += ExpectWhole(scene, View(100.4900 + 0.0011 * k, 13.7440 + 0.0009 * k, 15.5, false, 25.0 * (k % 3)), 480,
+                            272, 0, "step " + std::to_string(k));
     EXPECT_GE(seen, 10u) << "too few labels to show anything";
 }
 
@@ -122,7 +122,8 @@ TEST(ZqmapPointLabels, FarPointLabelsAreDrawnSmallerInPerspective) {
         {"id": "pois", "type": "symbol", "source-layer": "poi_label",
          "layout": {"text-field": "{name_en}", "text-allow-overlap": true,
                     "text-size": ["interpolate", ["linear"], ["zoom"], 13, 6, 16, 15]}}]})";
-    const zqstyle::StyleDocument style = zqstyle::StyleDocument::Parse(text, "pois.json", ".", MapScene::StyleOptions());
+    const zqstyle::StyleDocument style =
+        zqstyle::StyleDocument::Parse(text, "pois.json", ".", MapScene::StyleOptions());
     MapScene scene(*tiles, style, "en");
     ViewSettings v = View(100.4935, 13.749, 16, true);
     v.tilt = 20;

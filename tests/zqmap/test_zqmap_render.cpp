@@ -376,8 +376,12 @@ TEST(ZqmapRender, WorldBoxHoldsItsBoxAndNeverWraps) {
         const zqmap::WorldBox b = zqmap::WorldBox::Of(c.box);
         SCOPED_TRACE(std::to_string(c.box.minX) + ", " + std::to_string(c.box.minY));
         // Each side at or beyond the exact value (NaN compares false: skipped).
-        const auto below = [k](int32_t units, double degrees) { return !(units > std::max(degrees * k, -2147483648.0)); };
-        const auto above = [k](int32_t units, double degrees) { return !(units < std::min(degrees * k, 2147483647.0)); };
+        const auto below = [k](int32_t units, double degrees) {
+            return !(units > std::max(degrees * k, -2147483648.0));
+        };
+        const auto above = [k](int32_t units, double degrees) {
+            return !(units < std::min(degrees * k, 2147483647.0));
+        };
         EXPECT_TRUE(below(b.minX, c.box.minX) && below(b.minY, c.box.minY));
         EXPECT_TRUE(above(b.maxX, c.box.maxX) && above(b.maxY, c.box.maxY));
         EXPECT_LE(b.minX, b.maxX);
@@ -402,8 +406,9 @@ TEST(ZqmapRender, OrderKeysNeverReverseTheirDoubles) {
         static int32_t Of(double v) { return OrderKey(v); }
     };
     const double inf = std::numeric_limits<double>::infinity();
-    const double values[] = {-inf, -1e300, -180.0, -13.749, -1.0, -1e-300, -4.9e-324, -0.0, 0.0, 4.9e-324,
-                             1e-300, 1.0, 13.749, 100.4935, 100.49350000000001, 180.0, 1e300, inf};
+    const double values[] = {-inf,  -1e300,   -180.0, -13.749, -1.0,   -1e-300,  -4.9e-324,          -0.0,
+                             0.0,   4.9e-324, 1e-300, 1.0,     13.749, 100.4935, 100.49350000000001, 180.0,
+                             1e300, inf};
     for (double a : values)
         for (double b : values) {
             if (a < b) {
@@ -560,7 +565,7 @@ TEST(ZqmapRender, FixtureTilesDrawInTheStylesColours) {
     struct Spot {
         const char* what;
         int x, y;
-    } const spots[] = {{"background", 4000, 4000}, {"water", 2000, 2000},    {"park", 7000, 2000},
+    } const spots[] = {{"background", 4000, 4000}, {"water", 2000, 2000},   {"park", 7000, 2000},
                        {"building", 1100, 5200},   {"primary", 3000, 6500}, {"secondary", 6000, 1000}};
     struct Case {
         std::string style;

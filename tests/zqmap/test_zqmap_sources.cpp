@@ -24,9 +24,8 @@ namespace {
 class SourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(ZQ_TEST_OUTPUT_DIR) / ("zqmap-sources-" + std::string(::testing::UnitTest::GetInstance()
-                                                                                 ->current_test_info()
-                                                                                 ->name()));
+        dir = fs::path(ZQ_TEST_OUTPUT_DIR) /
+              ("zqmap-sources-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -64,7 +63,8 @@ void MakeMBTiles(const std::string& path, bool withTiles, const std::vector<std:
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     sqlite3_exec(db, "CREATE TABLE metadata (name TEXT, value TEXT)", nullptr, nullptr, nullptr);
     if (withTiles) {
-        sqlite3_exec(db, "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB)",
+        sqlite3_exec(db,
+                     "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB)",
                      nullptr, nullptr, nullptr);
         for (const auto& row : rows) {
             sqlite3_stmt* st = nullptr;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "MvtTestTile.h"
 #include "ZQ_Common/Scene/MapScene.h"
@@ -79,9 +79,9 @@ TEST(ZqmapGeoJson, ReadsEveryGeometryTypeWithItsProperties) {
     // Point, MultiPoint, LineString, MultiLineString, Polygon, MultiPolygon,
     // and the collection's point and line.
     ASSERT_EQ(f.size(), 8u);
-    const TileFeature::Type types[] = {TileFeature::Point,   TileFeature::Point, TileFeature::Line,
-                                       TileFeature::Line,    TileFeature::Polygon, TileFeature::Polygon,
-                                       TileFeature::Point,   TileFeature::Line};
+    const TileFeature::Type types[] = {TileFeature::Point, TileFeature::Point,   TileFeature::Line,
+                                       TileFeature::Line,  TileFeature::Polygon, TileFeature::Polygon,
+                                       TileFeature::Point, TileFeature::Line};
     const size_t parts[] = {1, 2, 1, 2, 2, 2, 1, 1};
     for (size_t k = 0; k < f.size(); ++k) {
         EXPECT_EQ(f[k].type, types[k]) << k;
@@ -98,7 +98,7 @@ TEST(ZqmapGeoJson, ReadsEveryGeometryTypeWithItsProperties) {
     EXPECT_EQ(*f[0].Property("on"), "true");
     EXPECT_EQ(*f[0].Property("tags"), R"({"k":[1]})");
     EXPECT_EQ(f[0].kinds, (std::vector<TileFeature::ValueKind>{TileFeature::Text, TileFeature::Number,
-                                                                TileFeature::Boolean, TileFeature::Text}));
+                                                               TileFeature::Boolean, TileFeature::Text}));
 }
 
 TEST(ZqmapGeoJson, TilesHoldWhatReachesThemClippedToTheirBuffer) {
@@ -328,9 +328,9 @@ TEST(ZqmapStyleSources, AHostsTilesServeTheVectorSourcesItDidNotOpen) {
     zqmap::TileStore::Settings store;
     store.loaderThread = false;
     store.zoomOffset = -1;
-    sources.Fill(std::unique_ptr<zqmap::TileStore>(new zqmap::TileStore(
-                     TileSource::Open((t.dir / "tiles").string()), store)),
-                 style, "Given");
+    sources.Fill(
+        std::unique_ptr<zqmap::TileStore>(new zqmap::TileStore(TileSource::Open((t.dir / "tiles").string()), store)),
+        style, "Given");
     // The filled store serves both vector sources; the remote one is no longer warned of.
     EXPECT_EQ(sources.For("roads"), sources.For("far"));
     EXPECT_EQ(sources.Warnings().size(), 1u);
@@ -347,7 +347,8 @@ TEST(ZqmapStyleSources, AMissingPatternLeavesItsAreaUnpaintedWithOneWarning) {
     const fs::path dir = ZqmapRun::Scratch("style-sources", "pattern");
     const std::string path = (dir / "style.json").string();
     std::ofstream(path) << R"({"version": 8,
-      "sources": {"areas": {"type": "geojson", "data": )" + TwoSources::Square(-40, 40) + R"(}},
+      "sources": {"areas": {"type": "geojson", "data": )" +
+                               TwoSources::Square(-40, 40) + R"(}},
       "layers": [
         {"id": "bg", "type": "background", "paint": {"background-color": "#00ff00"}},
         {"id": "water", "type": "fill", "source": "areas", "paint": {"fill-color": "#000000", "fill-pattern": "wave"}}]})";
@@ -369,9 +370,19 @@ TEST(ZqmapStyleSources, TheCreditIsTheSourcesOwnOrTheOptions) {
         bool box;
     };
     const fs::path out = ZqmapRun::Scratch("style-sources", "credit-out");
-    for (const Case& c : {Case{{}, true}, Case{{"--attribution", "off"}, false}, Case{{"--attribution", "Mine"}, true}}) {
-        std::vector<std::string> args = {"render", "--style", t.style, "--center", "0,0", "--zoom", "1",
-                                         "--size", "320x200", "--out", (out / "f.png").string()};
+    for (const Case& c :
+         {Case{{}, true}, Case{{"--attribution", "off"}, false}, Case{{"--attribution", "Mine"}, true}}) {
+        std::vector<std::string> args = {"render",
+                                         "--style",
+                                         t.style,
+                                         "--center",
+                                         "0,0",
+                                         "--zoom",
+                                         "1",
+                                         "--size",
+                                         "320x200",
+                                         "--out",
+                                         (out / "f.png").string()};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const ZqmapRun::Outcome r = ZqmapRun::Run(args);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -409,7 +420,8 @@ TEST(ZqmapStyleSources, RasterTilesAreDrawnWithTheirPaint) {
         std::ofstream(path) << R"({"version": 8,
           "sources": {"sat": {"type": "raster", "tileSize": 256, "tiles": ["local://tiles/{z}-{x}-{y}.png"]}},
           "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
-                     {"id": "sat", "type": "raster", "source": "sat", "paint": )" + std::string(c.paint) + "}]}";
+                     {"id": "sat", "type": "raster", "source": "sat", "paint": )" +
+                                   std::string(c.paint) + "}]}";
         const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path, zqmap::MapScene::StyleOptions());
         ASSERT_TRUE(style.Warnings().empty()) << style.Warnings().front();
         StyleSources sources(style, Quiet());

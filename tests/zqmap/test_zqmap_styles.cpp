@@ -166,7 +166,8 @@ TEST(ZqmapStyles, ReferenceStylesLoadWithTheirKnownWarningsAndDrawIconsAndLabels
             CallsOf(*tiles, style, CZQPointDouble(100.4935, 13.749), 15, &sceneWarnings);
         // Every icon the style names is in its sprite.
         EXPECT_TRUE(sceneWarnings.empty()) << c.name << ": " << sceneWarnings.front();
-        EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 30u) << c.name;
+        // Areas in view (those outside it are passed over before the renderer).
+        EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 15u) << c.name;
         EXPECT_GT(calls.count("segments") ? calls.at("segments") : 0, 500u) << c.name;
         EXPECT_GE(calls.count("TextOut") ? calls.at("TextOut") : 0, 5u) << c.name;
         EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 2u) << c.name;
@@ -223,7 +224,8 @@ TEST(ZqmapStyles, OsmQaStyleDrawsTheRawTagSchemaOfMontevideoAndAstana) {
         const std::map<std::string, size_t> calls = CallsOf(*tiles, osm, c.center, 15);
         EXPECT_GT(calls.count("segments") ? calls.at("segments") : 0, 300u) << c.set << ": roads from highway";
         EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 10u) << c.set;
-        EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 5u) << c.set << ": street names";
+        EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 5u)
+            << c.set << ": street names";
     }
 }
 
@@ -273,7 +275,8 @@ TEST(ZqmapStyles, LineCapAndJoinReachTheStroke) {
     for (const auto& c : cases) {
         for (const char* gap : {"", R"(, "line-gap-width": 4)"}) {
             const std::string text = std::string(R"({"version": 8, "layers": [{"id": "roads", "type": "line",
-                "source-layer": "road", "layout": )") + c.layout + R"(, "paint": {"line-width": 3)" + gap + "}}]}";
+                "source-layer": "road", "layout": )") +
+                                     c.layout + R"(, "paint": {"line-width": 3)" + gap + "}}]}";
             const StyleDocument style = StyleDocument::Parse(text, "caps.json", ".", MapScene::StyleOptions());
             const std::map<std::string, size_t> calls = CallsOf(*tiles, style, CZQPointDouble(100.4935, 13.749), 15);
             const std::string key = "cap " + std::to_string(c.cap) + " join " + std::to_string(c.join);

@@ -23,7 +23,6 @@
 
 #include "FixtureTiles.h"
 #include "SampleTiles.h"
-#include "cli/ViewSession.h"
 #include "WindowCloser.h"
 #include "ZQMap.h"
 #include "ZQ_Common/Scene/MapScene.h"
@@ -33,6 +32,7 @@
 #include "ZqmapRun.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
+#include "cli/ViewSession.h"
 #include "cli/ViewSettings.h"
 #include "device/EvdevInput.h"
 #include "device/FramebufferScreen.h"

@@ -227,8 +227,8 @@ TEST(SpriteSheetTest, EntriesOutsideTheSheetAtAnyIntegerAreLeftOutWithOneWarning
 TEST(SpriteSheetTest, SheetsIndexesAndIconsPastTheirLimitsAreRefusedOrNotCut) {
     // A sheet is measured from its header, before it is decoded.
     const std::string dir = SpriteFolder("limits");
-    const unsigned char header[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                      0, 0, 0x13, 0x88, 0, 0, 0x0F, 0xA0};  // 5000 x 4000
+    const unsigned char header[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0,    13,
+                                      'I',  'H', 'D', 'R', 0,    0,    0x13, 0x88, 0, 0, 0x0F, 0xA0};  // 5000 x 4000
     std::ofstream(dir + "/big.png", std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
     std::ofstream(dir + "/big.json") << "{}";
     std::string many = "{";

@@ -38,9 +38,12 @@ public:
         for (size_t k = 0; k < m_keys.size(); ++k) {
             if (m_keys[k] != key) continue;
             const json& v = m_json[key];
-            if (v.is_string()) out = StyleValue::Of(m_texts[k]);
-            else if (v.is_boolean()) out = StyleValue::Of(v.get<bool>());
-            else out = StyleValue::Of(v.get<double>());
+            if (v.is_string())
+                out = StyleValue::Of(m_texts[k]);
+            else if (v.is_boolean())
+                out = StyleValue::Of(v.get<bool>());
+            else
+                out = StyleValue::Of(v.get<double>());
             return true;
         }
         return false;
@@ -172,8 +175,8 @@ TEST(StyleValueTest, FunctionsAndInterpolationAtBetweenAndBeyondStops) {
         {R"({"property": "rank", "stops": [[0, 10], [8, 30]]})", StyleProperty::Number, 0, 20},
         {R"({"property": "class", "type": "categorical", "stops": [["major", 3], ["minor", 1]]})",
          StyleProperty::Number, 0, 3},
-        {R"({"property": "class", "type": "categorical", "stops": [["x", 3]], "default": 9})", StyleProperty::Number,
-         0, 9},
+        {R"({"property": "class", "type": "categorical", "stops": [["x", 3]], "default": 9})", StyleProperty::Number, 0,
+         9},
         {R"({"property": "rank", "type": "identity"})", StyleProperty::Number, 0, 4},
         // expressions
         {R"(["interpolate", ["linear"], ["zoom"], 10, 2, 12, 6, 16, 10])", StyleProperty::Number, 11, 4},
@@ -203,7 +206,8 @@ TEST(StyleValueTest, FunctionsAndInterpolationAtBetweenAndBeyondStops) {
 }
 
 TEST(StyleValueTest, TextTokensAndConversions) {
-    const TestFeature f(R"({"name": "Wat Pho", "name_en": "Temple", "maki": "religious-buddhist", "ref": 33, "lanes": 2.5})");
+    const TestFeature f(
+        R"({"name": "Wat Pho", "name_en": "Temple", "maki": "religious-buddhist", "ref": 33, "lanes": 2.5})");
     struct Case {
         const char* value;
         const char* expected;
@@ -238,8 +242,8 @@ TEST(StyleValueTest, ColoursInterpolateAndOutputsParseAsColours) {
     const StyleColour mid = ramp.Colour(StyleContext(11), nullptr, StyleColour());
     EXPECT_DOUBLE_EQ(mid.r, 127.5);
     EXPECT_EQ(ramp.Colour(StyleContext(11), nullptr, StyleColour()).ToZQ(), 0x808080u);
-    const StyleExpression m = Value(R"j(["match", ["get", "class"], "water", "hsl(205, 56%, 73%)", "red"])j",
-                                    StyleProperty::Colour, w);
+    const StyleExpression m =
+        Value(R"j(["match", ["get", "class"], "water", "hsl(205, 56%, 73%)", "red"])j", StyleProperty::Colour, w);
     EXPECT_EQ(m.Colour(StyleContext(0), &f, StyleColour()).ToZQ(), 0x94C1E1u);
     EXPECT_TRUE(w.empty());
     Value(R"(["match", ["get", "class"], "water", "not-a-colour", "red"])", StyleProperty::Colour, w);
@@ -301,7 +305,8 @@ TEST(StyleColourTest, EveryCssFormStylesUse) {
         ASSERT_TRUE(StyleColour::Parse(c.text, col)) << c.text;
         EXPECT_EQ(col.ToZQ(), c.zq) << c.text;
     }
-    for (const char* bad : {"", "#12", "#ggg", "rgb(1,2)", "rgba(1,2,3)", "hsl(1,2,3,4,5)", "notacolour", "rgb(1,2,3"}) {
+    for (const char* bad :
+         {"", "#12", "#ggg", "rgb(1,2)", "rgba(1,2,3)", "hsl(1,2,3,4,5)", "notacolour", "rgb(1,2,3"}) {
         StyleColour col;
         EXPECT_FALSE(StyleColour::Parse(bad, col)) << bad;
     }

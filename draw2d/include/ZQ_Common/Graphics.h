@@ -203,8 +203,8 @@ public:
     /// piece by piece with the returned phase fed into the next call looks
     /// the same as the path drawn whole. A solid line returns phase as given;
     /// fewer than two points draw nothing.
-    virtual double DrawDashedline(tagPOINT* points, int count, int width, int* dashes, int dashCount,
-                                  int* gapColours, int gapColourCount, unsigned long colour, double phase);
+    virtual double DrawDashedline(tagPOINT* points, int count, int width, int* dashes, int dashCount, int* gapColours,
+                                  int gapColourCount, unsigned long colour, double phase);
 
     /// A label written along a polyline, each glyph turned with the segment
     /// it stands on. The path is laid with a repeating pattern: `spacing`
@@ -242,8 +242,7 @@ public:
     /// Segment lengths are rounded as in DrawTextAlongLine.
     virtual unsigned int DrawImageAlongLine(tagPOINT* points, unsigned int count, CPixelBuffer* image,
                                             unsigned int spacing, unsigned int turn, unsigned int offset,
-                                            unsigned int transparency, unsigned int reserved,
-                                            unsigned int position);
+                                            unsigned int transparency, unsigned int reserved, unsigned int position);
 
     /// The size in pixels of the block TextOut would draw for text (halo
     /// included), so a host can size rectangles and avoid overlaps.

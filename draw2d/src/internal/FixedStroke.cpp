@@ -9,7 +9,6 @@
 #include <type_traits>
 #include <vector>
 
-
 namespace ZQ_Common {
 namespace Draw2DInternal {
 

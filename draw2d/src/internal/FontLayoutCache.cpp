@@ -14,8 +14,7 @@ constexpr size_t kMaxEntries = 64;
 
 }  // namespace
 
-FontLayoutCache::FontLayoutCache()
-    : m_context(pango_font_map_create_context(pango_cairo_font_map_get_default())) {
+FontLayoutCache::FontLayoutCache() : m_context(pango_font_map_create_context(pango_cairo_font_map_get_default())) {
     // Unhinted metrics: advances are the same at every position and
     // rotation, so measured, straight and along-line text agree.
     cairo_font_options_t* options = cairo_font_options_create();

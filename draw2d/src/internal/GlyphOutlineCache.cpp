@@ -7,7 +7,8 @@ namespace Draw2DInternal {
 
 GlyphOutlineCache::GlyphOutlineCache(size_t capacity)
     : m_capacity(capacity),
-      m_scratchSurface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)), m_scratch(cairo_create(m_scratchSurface)) {}
+      m_scratchSurface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)),
+      m_scratch(cairo_create(m_scratchSurface)) {}
 
 GlyphOutlineCache::~GlyphOutlineCache() {
     Clear();

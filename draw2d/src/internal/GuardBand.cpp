@@ -19,8 +19,8 @@ double GuardBand::ClampWidth(double w, int width, int height) {
 
 bool GuardBand::ClipSegment(BandPoint& a, BandPoint& b, double extra, double& t0, double& t1) const {
     const double dx = b.x - a.x, dy = b.y - a.y;
-    if (!SegmentClip::Parameters(a.x, a.y, dx, dy, m_left - extra, m_top - extra, m_right + extra, m_bottom + extra,
-                                 t0, t1))
+    if (!SegmentClip::Parameters(a.x, a.y, dx, dy, m_left - extra, m_top - extra, m_right + extra, m_bottom + extra, t0,
+                                 t1))
         return false;
     const BandPoint from = a;
     if (t0 > 0.0) a = BandPoint{from.x + t0 * dx, from.y + t0 * dy};

@@ -76,7 +76,8 @@ void FillLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
 
 void FillLayerElement::MissingPattern(const std::string& name) {
     if (!m_missing.insert(name).second) return;
-    m_scene->Warn("layer '" + m_style->id + "' fill-pattern: '" + name + "' is not in the sprite; its areas are not drawn");
+    m_scene->Warn("layer '" + m_style->id + "' fill-pattern: '" + name +
+                  "' is not in the sprite; its areas are not drawn");
 }
 
 void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
@@ -92,8 +93,8 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const zqstyle::StyleExpression& outline = m_style->Get(StyleProperty::FillOutlineColor);
     const bool patterned = m_style->Set(StyleProperty::FillPattern);
     const zqstyle::StyleExpression& pattern = m_style->Get(StyleProperty::FillPattern);
-    const bool perFeature = (patterned && pattern.FeatureDependent()) || colour.FeatureDependent() || opacity.FeatureDependent() ||
-                            (outlined && outline.FeatureDependent());
+    const bool perFeature = (patterned && pattern.FeatureDependent()) || colour.FeatureDependent() ||
+                            opacity.FeatureDependent() || (outlined && outline.FeatureDependent());
     TileStyleFeature& adapter = m_scene->Adapter();
     // A pattern is tiled in place of the colour.
     ZQ_Common::CPixelBuffer* image = nullptr;
@@ -170,8 +171,13 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                 evaluate(fc, nullptr, fill, line, draw, stroke);
             }
             if (!draw && !stroke) continue;
+            // Top-down, the rings away from the view (after a scroll: from
+            // the uncovered strips) are passed over in integers.
+            const bool boxed = !w.Mode3D() && m_cut.empty() && f->fillBoxes.size() == f->fills.size();
+            size_t ringIndex = 0;
             for (const TileFeature::Path& whole : m_cut.empty() || !draw ? f->fills : m_cut[r][k]) {
                 if (!draw) break;
+                if (boxed && !cull.Meets(f->fillBoxes[ringIndex++])) continue;
                 // Far vertices left out (the ring's own closing edge stays).
                 const TileFeature::Path* ring = &m_scene->Detail().Simplify(whole, f->bounds, m_simplified);
                 if (moved) {

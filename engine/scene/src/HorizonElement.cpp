@@ -19,9 +19,7 @@ const char* const kHorizonColour = "sky.horizon-color";
 const char* const kHazeColour = "sky.haze-color";
 const char* const kHazeHeight = "sky.haze-height";
 
-StyleColour Plain(unsigned long rgb) {
-    return StyleColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
+StyleColour Plain(unsigned long rgb) { return StyleColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 }  // namespace
 

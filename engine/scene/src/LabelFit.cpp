@@ -31,8 +31,7 @@ CZQRect LabelFit::TopDownScreen(ZQ_Common::CZQMapRender* render) const {
                    ZQ_Common::ZQClamp32(offset.x + w - 1), ZQ_Common::ZQClamp32(offset.y + h - 1));
 }
 
-bool LabelFit::FitsTopDown(ZQ_Common::CZQMapRender* render, const std::vector<CZQPointDouble>& path,
-                           int reach) const {
+bool LabelFit::FitsTopDown(ZQ_Common::CZQMapRender* render, const std::vector<CZQPointDouble>& path, int reach) const {
     return PathInside(render->MapView(), path, reach, TopDownScreen(render));
 }
 

@@ -52,8 +52,8 @@ public:
     /// True when every vertex of the geographic path, converted by the view
     /// and grown by `reach` pixels, lies inside `area` (so does every
     /// segment: the area is convex).
-    static bool PathInside(ZQ_Common::CZQMapView* view, const std::vector<ZQ_Common::CZQPointDouble>& path,
-                           int reach, const ZQ_Common::CZQRect& area);
+    static bool PathInside(ZQ_Common::CZQMapView* view, const std::vector<ZQ_Common::CZQPointDouble>& path, int reach,
+                           const ZQ_Common::CZQRect& area);
     /// The perspective rule: every box inside columns 0 … width − 1 and
     /// rows kTopCutRow … height − 1, in the picture's rows (a renderer's
     /// offset moves them on the screen: the caller takes it off `height`).

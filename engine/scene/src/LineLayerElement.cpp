@@ -52,7 +52,8 @@ void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::S
         // A pattern the sprite lacks leaves the line unpainted, never in
         // line-color; in perspective a pattern is drawn in its mean colour.
         double r, g, b, a;
-        if (!p.image) p.opacity = 0;
+        if (!p.image)
+            p.opacity = 0;
         else if (m_scene->Sprites().MeanColour(name, r, g, b, a))
             p.colour = StyleColour(r, g, b, a).ToZQ(opacity);
     }
@@ -226,7 +227,8 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
     if (!m_pattern.empty()) {
         if (w.Scrolled()) {
             bool covered = true;
-            for (const TileFeature::Path& part : *parts) covered = covered && w.PathCovered(part, static_cast<int>(width) + 1);
+            for (const TileFeature::Path& part : *parts)
+                covered = covered && w.PathCovered(part, static_cast<int>(width) + 1);
             if (covered) return;
         }
         m_dashes.clear();
@@ -240,8 +242,8 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
             }
             // The renderer passes the list on to the drawing library, which only reads it.
             render->DrawDashedline(const_cast<CZQPointDouble*>(path->data()), static_cast<int>(path->size()),
-                                   static_cast<int>(width), m_dashes.data(), static_cast<int>(m_dashes.size()),
-                                   nullptr, 0, p.colour, 0.0);
+                                   static_cast<int>(width), m_dashes.data(), static_cast<int>(m_dashes.size()), nullptr,
+                                   0, p.colour, 0.0);
         }
         return;
     }
@@ -255,9 +257,11 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
             const TileFeature::Path& part = m_scene->Detail().Simplify(whole, f.bounds, m_simplified);
             VisibleRuns(part, f.bounds, w, [&](const CZQPointDouble* points, size_t count) {
                 if (casing)
-                    render->PolylineBound(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn, p.colour);
+                    render->PolylineBound(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn,
+                                          p.colour);
                 else
-                    render->Polyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn, p.colour);
+                    render->Polyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn,
+                                     p.colour);
             });
         }
         return;

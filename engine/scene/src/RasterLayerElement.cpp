@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "ViewWindow.h"
+#include "ZQTrunc.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
-#include "ZQTrunc.h"
 
 namespace zqmap {
 
@@ -82,8 +82,10 @@ void RasterLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
         const ZQ_Common::CPixelBuffer& img = *t->image;
         // The tile's pixels on the screen: the box of its corners.
         int x0 = width, y0 = height, x1 = -1, y1 = -1;
-        const CZQPointDouble corners[4] = {{t->bounds.minX, t->bounds.minY}, {t->bounds.maxX, t->bounds.minY},
-                                           {t->bounds.maxX, t->bounds.maxY}, {t->bounds.minX, t->bounds.maxY}};
+        const CZQPointDouble corners[4] = {{t->bounds.minX, t->bounds.minY},
+                                           {t->bounds.maxX, t->bounds.minY},
+                                           {t->bounds.maxX, t->bounds.maxY},
+                                           {t->bounds.minX, t->bounds.maxY}};
         for (const CZQPointDouble& g : corners) {
             const tagPOINT p = view->GpToVp(g);
             x0 = std::min(x0, p.x);
@@ -164,7 +166,9 @@ void RasterLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
                     for (double& v : rgb) v *= alpha;
                 }
                 const double a = alpha * paint.opacity;
-                auto byte = [](double v) { return static_cast<uint32_t>(ZQ_Common::ZQTrunc(std::max(0.0, std::min(255.0, v * 255 + 0.5)))); };
+                auto byte = [](double v) {
+                    return static_cast<uint32_t>(ZQ_Common::ZQTrunc(std::max(0.0, std::min(255.0, v * 255 + 0.5))));
+                };
                 out[x] = byte(a) << 24 | byte(rgb[0] * paint.opacity) << 16 | byte(rgb[1] * paint.opacity) << 8 |
                          byte(rgb[2] * paint.opacity);
                 any = true;

@@ -114,8 +114,8 @@ void StyleLayerElement::PatternPlacement(int width, int height, double& x, doubl
     y = s.y + sn * ox + c * oy;
 }
 
-bool StyleLayerElement::Translation(zqstyle::StyleProperty::Id translate, bool viewport,
-                                    const zqstyle::StyleContext& c, double& dx, double& dy, int& reach) const {
+bool StyleLayerElement::Translation(zqstyle::StyleProperty::Id translate, bool viewport, const zqstyle::StyleContext& c,
+                                    double& dx, double& dy, int& reach) const {
     dx = dy = 0;
     reach = 0;
     if (!m_style || !m_scene || !m_style->Set(translate)) return false;

@@ -64,8 +64,8 @@ protected:
     /// turns the shift with the map, `viewport` (true) keeps it on the screen's
     /// axes. False, and no shift, when the layer sets none or its value is
     /// not two numbers of sane size; `reach` is the shift's pixels.
-    bool Translation(zqstyle::StyleProperty::Id translate, bool viewport,
-                     const zqstyle::StyleContext& c, double& dx, double& dy, int& reach) const;
+    bool Translation(zqstyle::StyleProperty::Id translate, bool viewport, const zqstyle::StyleContext& c, double& dx,
+                     double& dy, int& reach) const;
 
     /// The features of one tile a layer may draw, kept as 32-bit indices
     /// into the tile layer's features (a style of many layers over many

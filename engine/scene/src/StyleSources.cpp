@@ -10,7 +10,9 @@ namespace zqmap {
 
 namespace {
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0; }
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
 
 }  // namespace
 
@@ -72,9 +74,12 @@ bool StyleSources::HasVector() const {
 std::string StyleSources::Resolve(const std::string& url) const {
     std::string path = url;
     if (StartsWith(url, "local://")) return m_localRoot + "/" + url.substr(8);
-    if (StartsWith(url, "mbtiles://") || StartsWith(url, "pmtiles://")) path = url.substr(10);
-    else if (StartsWith(url, "file://")) path = url.substr(7);
-    else if (url.find("://") != std::string::npos) return "";
+    if (StartsWith(url, "mbtiles://") || StartsWith(url, "pmtiles://"))
+        path = url.substr(10);
+    else if (StartsWith(url, "file://"))
+        path = url.substr(7);
+    else if (url.find("://") != std::string::npos)
+        return "";
     if (path.empty()) return "";
     return path[0] == '/' ? path : m_directory + "/" + path;
 }
@@ -94,12 +99,14 @@ void StyleSources::Open(const zqstyle::StyleDocument::Source& s, const Settings&
         if (s.type == "raster") st.decoder = &RasterDecoder::Decode;
         if (!s.url.empty()) {
             const std::string path = Resolve(s.url);
-            if (path.empty()) throw ZqmapError(ZqmapError::Data, "'" + s.url + "' is no local file (remote sources are not read)");
+            if (path.empty())
+                throw ZqmapError(ZqmapError::Data, "'" + s.url + "' is no local file (remote sources are not read)");
             source = TileSource::Open(path);
         } else if (!s.tiles.empty()) {
             const std::string path = Resolve(s.tiles.front());
             if (path.empty())
-                throw ZqmapError(ZqmapError::Data, "'" + s.tiles.front() + "' is no local file (remote tiles are not read)");
+                throw ZqmapError(ZqmapError::Data,
+                                 "'" + s.tiles.front() + "' is no local file (remote tiles are not read)");
             source.reset(new TemplateTileSource(path, s.scheme == "tms", s.minZoom, s.maxZoom));
         } else {
             throw ZqmapError(ZqmapError::Data, "names neither a url nor tiles");
@@ -118,7 +125,8 @@ void StyleSources::Open(const zqstyle::StyleDocument::Source& s, const Settings&
             geo->SetData(s.data);
         } else if (!s.data.empty()) {
             const std::string path = Resolve(s.data);
-            if (path.empty()) throw ZqmapError(ZqmapError::Data, "'" + s.data + "' is no local file (remote data is not read)");
+            if (path.empty())
+                throw ZqmapError(ZqmapError::Data, "'" + s.data + "' is no local file (remote data is not read)");
             geo = GeoJsonTileSource::FromFile(path, g);
         } else {
             // No data yet: a host fills it in later (SetData).
@@ -199,12 +207,15 @@ std::string StyleSources::PlainText(const std::string& html) {
     std::string text;
     bool inTag = false;
     for (char c : html) {
-        if (c == '<') inTag = true;
-        else if (c == '>') inTag = false;
-        else if (!inTag) text += c;
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag)
+            text += c;
     }
-    const std::pair<const char*, const char*> entities[] = {{"&copy;", "\u00A9"}, {"&amp;", "&"}, {"&lt;", "<"},
-                                                             {"&gt;", ">"},       {"&quot;", "\""}, {"&nbsp;", " "}};
+    const std::pair<const char*, const char*> entities[] = {{"&copy;", "\u00A9"}, {"&amp;", "&"},   {"&lt;", "<"},
+                                                            {"&gt;", ">"},        {"&quot;", "\""}, {"&nbsp;", " "}};
     for (const auto& en : entities) {
         const std::string from = en.first, to = en.second;
         for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

@@ -86,8 +86,10 @@ std::wstring Transform(std::wstring text, zqstyle::StyleTextTransform how) {
     const bool up = how == zqstyle::StyleTextTransform::Uppercase;
     if (!up && how != zqstyle::StyleTextTransform::Lowercase) return text;
     for (wchar_t& ch : text) {
-        if (up && ((ch >= L'a' && ch <= L'z') || (ch >= 0xE0 && ch <= 0xFE && ch != 0xF7))) ch = static_cast<wchar_t>(ch - 0x20);
-        else if (!up && ((ch >= L'A' && ch <= L'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7))) ch = static_cast<wchar_t>(ch + 0x20);
+        if (up && ((ch >= L'a' && ch <= L'z') || (ch >= 0xE0 && ch <= 0xFE && ch != 0xF7)))
+            ch = static_cast<wchar_t>(ch - 0x20);
+        else if (!up && ((ch >= L'A' && ch <= L'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7)))
+            ch = static_cast<wchar_t>(ch + 0x20);
     }
     return text;
 }
@@ -197,8 +199,8 @@ bool SymbolLayerElement::MakeText(const Candidate& c, const StyleContext& ctx, Z
     const int halo_px = halo.a > 0 && haloWidth > 0 ? std::min(64, ZQ_Common::ZQTrunc(haloWidth + 0.5)) : 0;
     font.HaloWidth(halo_px);
     font.HaloColour(halo.ToZQ(opacity));
-    text = Transform(ZQ_Common::CZQCommonFun::StrToWstr(c.text, 0),
-                     m_style->Enum<StyleProperty::TextTransform>(ctx, &a));
+    text =
+        Transform(ZQ_Common::CZQCommonFun::StrToWstr(c.text, 0), m_style->Enum<StyleProperty::TextTransform>(ctx, &a));
     if (!m_line) {
         // text-max-width, in ems: break at blanks, greedily.
         const double limit = m_style->Number(StyleProperty::TextMaxWidth, ctx, &a) * size;
@@ -242,8 +244,10 @@ void SymbolLayerElement::PlaceLabels(LabelPlacer& placer, double zoom) {
     for (const uint32_t k : m_near) {
         const Candidate& c = m_candidates[k];
         if (!InArea(c, placer) || !Passes(*c.feature, ctx)) continue;
-        if (m_line) PlaceAlong(placer, c, ctx);
-        else PlacePoint(placer, c, ctx);
+        if (m_line)
+            PlaceAlong(placer, c, ctx);
+        else
+            PlacePoint(placer, c, ctx);
     }
 }
 
@@ -261,7 +265,8 @@ LabelPlacer::Box SymbolLayerElement::LayOutText(const StyleContext& ctx, int w, 
         ox = std::max(-8192.0, std::min(8192.0, off.items[0].number * size));
         oy = std::max(-8192.0, std::min(8192.0, off.items[1].number * size));
     }
-    const bool left = anchor == StyleAnchor::Left || anchor == StyleAnchor::TopLeft || anchor == StyleAnchor::BottomLeft;
+    const bool left =
+        anchor == StyleAnchor::Left || anchor == StyleAnchor::TopLeft || anchor == StyleAnchor::BottomLeft;
     const bool right =
         anchor == StyleAnchor::Right || anchor == StyleAnchor::TopRight || anchor == StyleAnchor::BottomRight;
     const bool top = anchor == StyleAnchor::Top || anchor == StyleAnchor::TopLeft || anchor == StyleAnchor::TopRight;
@@ -274,9 +279,15 @@ LabelPlacer::Box SymbolLayerElement::LayOutText(const StyleContext& ctx, int w, 
     p.ry0 = top ? ZQ_Common::ZQTrunc(oy) : bottom ? ZQ_Common::ZQTrunc(oy) - h : ZQ_Common::ZQTrunc(oy) - h / 2;
     p.rx1 = p.rx0 + w + 1;
     p.ry1 = p.ry0 + h + 1;
-    p.align = top ? (left ? ALIGN_LEFT_TOP : right ? ALIGN_RIGHT_TOP : ALIGN_CENTER_TOP)
-              : bottom ? (left ? ALIGN_LEFT_BOTTOM : right ? ALIGN_RIGHT_BOTTOM : ALIGN_CENTER_BOTTOM)
-                       : (left ? ALIGN_LEFT_MIDDLE : right ? ALIGN_RIGHT_MIDDLE : ALIGN_CENTER_MIDDLE);
+    p.align = top      ? (left    ? ALIGN_LEFT_TOP
+                          : right ? ALIGN_RIGHT_TOP
+                                  : ALIGN_CENTER_TOP)
+              : bottom ? (left    ? ALIGN_LEFT_BOTTOM
+                          : right ? ALIGN_RIGHT_BOTTOM
+                                  : ALIGN_CENTER_BOTTOM)
+                       : (left    ? ALIGN_LEFT_MIDDLE
+                          : right ? ALIGN_RIGHT_MIDDLE
+                                  : ALIGN_CENTER_MIDDLE);
     const double pad = m_style->Number(StyleProperty::TextPadding, ctx, &a);
     return {x0 - pad, y0 - (pad - 1), x0 + w + pad, y0 + h + (pad - 1)};
 }
@@ -308,9 +319,12 @@ void SymbolLayerElement::PlacePoint(LabelPlacer& placer, const Candidate& c, con
     if (!(iconFree && textFree)) {
         const bool textOptional = m_style->Boolean(StyleProperty::TextOptional, ctx, &a);
         const bool iconOptional = m_style->Boolean(StyleProperty::IconOptional, ctx, &a);
-        if (withIcon && iconFree && (!withText || textOptional)) withText = false;
-        else if (withText && textFree && (!withIcon || iconOptional)) withIcon = false;
-        else return;
+        if (withIcon && iconFree && (!withText || textOptional))
+            withText = false;
+        else if (withText && textFree && (!withIcon || iconOptional))
+            withIcon = false;
+        else
+            return;
     }
     for (const LabelPlacer::Box& b : ib)
         if (withIcon && !iconIgnore) placer.Occupy(b);
@@ -382,9 +396,12 @@ void SymbolLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     if (!m_scene) return;
     const StyleContext c = m_scene->Context();
     if (!DrawnInFrame(c)) return;
-    if (m_iconsAlong) RenderIconsAlong(render, c);
-    else if (m_line) RenderLines(render);
-    else RenderPoints(render);
+    if (m_iconsAlong)
+        RenderIconsAlong(render, c);
+    else if (m_line)
+        RenderLines(render);
+    else
+        RenderPoints(render);
 }
 
 void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
@@ -578,7 +595,8 @@ void SymbolLayerElement::DrawAlong3D(ZQ_Common::CZQMapRender* render, const Plac
 void SymbolLayerElement::RenderIconsAlong(ZQ_Common::CZQMapRender* render, const StyleContext& c) {
     const ViewWindow& w = m_scene->Window();
     const double spacingValue = m_style->Number(StyleProperty::SymbolSpacing, c);
-    const unsigned int spacing = static_cast<unsigned int>(std::max(1, std::min(1000000, ZQ_Common::ZQTrunc(spacingValue))));
+    const unsigned int spacing =
+        static_cast<unsigned int>(std::max(1, std::min(1000000, ZQ_Common::ZQTrunc(spacingValue))));
     for (size_t r = 0; r < m_refs.size(); ++r) {
         if (m_byRef[r].empty() || !w.Intersects(m_refs[r].bounds)) continue;
         for (const Candidate* cand : m_byRef[r]) {
@@ -604,8 +622,9 @@ void SymbolLayerElement::RenderIconsAlong(ZQ_Common::CZQMapRender* render, const
                     continue;
                 for (const TileFeature::Path& p : f.parts)
                     NearRuns(p, near, [&](const CZQPointDouble* points, size_t count) {
-                        render->DrawImageAlongLine(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count),
-                                                   icon, spacing, 1, 0, 0, 0, spacing / 2);
+                        render->DrawImageAlongLine(const_cast<CZQPointDouble*>(points),
+                                                   static_cast<unsigned int>(count), icon, spacing, 1, 0, 0, 0,
+                                                   spacing / 2);
                     });
                 continue;
             }

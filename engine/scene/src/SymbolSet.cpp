@@ -37,8 +37,25 @@ void DrawGlyph(CGraphics& g, SymbolSet::Glyph glyph) {
             g.DrawLine(CZQPoint(8, 10), CZQPoint(8, 13), 2, kWhite);
             break;
         case SymbolSet::Plane:
-            Shape(g, {{8, 2}, {9, 3}, {9, 7}, {13, 9}, {13, 10}, {9, 9}, {9, 12}, {11, 13}, {11, 14},
-                      {8, 13}, {5, 14}, {5, 13}, {7, 12}, {7, 9}, {3, 10}, {3, 9}, {7, 7}, {7, 3}},
+            Shape(g,
+                  {{8, 2},
+                   {9, 3},
+                   {9, 7},
+                   {13, 9},
+                   {13, 10},
+                   {9, 9},
+                   {9, 12},
+                   {11, 13},
+                   {11, 14},
+                   {8, 13},
+                   {5, 14},
+                   {5, 13},
+                   {7, 12},
+                   {7, 9},
+                   {3, 10},
+                   {3, 9},
+                   {7, 7},
+                   {7, 3}},
                   kWhite);
             break;
         case SymbolSet::Train:
@@ -47,13 +64,23 @@ void DrawGlyph(CGraphics& g, SymbolSet::Glyph glyph) {
             g.DrawLine(CZQPoint(11, 13), CZQPoint(10, 11), 1, kWhite);
             break;
         case SymbolSet::Cross:
-            Shape(g, {{7, 3}, {10, 3}, {10, 7}, {14, 7}, {14, 10}, {10, 10}, {10, 14}, {7, 14}, {7, 10},
-                      {3, 10}, {3, 7}, {7, 7}},
+            Shape(g,
+                  {{7, 3},
+                   {10, 3},
+                   {10, 7},
+                   {14, 7},
+                   {14, 10},
+                   {10, 10},
+                   {10, 14},
+                   {7, 14},
+                   {7, 10},
+                   {3, 10},
+                   {3, 7},
+                   {7, 7}},
                   kWhite);
             break;
         case SymbolSet::Star:
-            Shape(g, {{8, 2}, {10, 6}, {14, 7}, {11, 10}, {12, 14}, {8, 12}, {5, 14}, {6, 10}, {3, 7}, {7, 6}},
-                  kWhite);
+            Shape(g, {{8, 2}, {10, 6}, {14, 7}, {11, 10}, {12, 14}, {8, 12}, {5, 14}, {6, 10}, {3, 7}, {7, 6}}, kWhite);
             break;
         case SymbolSet::Book:
             Shape(g, {{3, 5}, {8, 6}, {8, 13}, {3, 12}}, kWhite);
@@ -64,9 +91,7 @@ void DrawGlyph(CGraphics& g, SymbolSet::Glyph glyph) {
             Shape(g, {{6, 3}, {13, 6}, {6, 9}}, kWhite);
             break;
         case SymbolSet::Dot:
-        default:
-            Disc(g, 8, 8, 2.5, kWhite);
-            break;
+        default: Disc(g, 8, 8, 2.5, kWhite); break;
     }
 }
 

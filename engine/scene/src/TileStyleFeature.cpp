@@ -5,7 +5,9 @@
 namespace zqmap {
 
 TileStyleFeature::TileStyleFeature(const std::string& lang)
-    : m_nameKey(lang == "en" ? "" : lang == "local" ? "name" : "name_" + lang) {}
+    : m_nameKey(lang == "en"      ? ""
+                : lang == "local" ? "name"
+                                  : "name_" + lang) {}
 
 zqstyle::StyleFeature::Geometry TileStyleFeature::GeometryType() const {
     if (!m_feature) return Unknown;

@@ -55,8 +55,10 @@ void ViewWindow::Update(ZQ_Common::CZQMapRender* render) {
     const double top = m_mode3D ? std::floor(h / 3) : 0.0;
     const double screen[4][2] = {{0, top}, {0, h - 1}, {w - 1, h - 1}, {w - 1, top}};
     m_near = BoundsOf(m_view, screen, 4);
-    if (m_mode3D) UpdatePerspective();
-    else UpdateFlat();
+    if (m_mode3D)
+        UpdatePerspective();
+    else
+        UpdateFlat();
     m_viewBox = WorldBox::Of(m_geo);
     UpdateStrips();
 }
@@ -75,10 +77,14 @@ void ViewWindow::UpdateStrips() {
         m_stripBox[n] = WorldBox::Of(m_stripGeo[n]);
         ++n;
     };
-    if (m_copy.left > 0) add(0, 0, m_copy.left - 1.0, h - 1);
-    else if (m_copy.right < w - 1) add(m_copy.right + 1.0, 0, w - 1, h - 1);
-    if (m_copy.top > 0) add(0, 0, w - 1, m_copy.top - 1.0);
-    else if (m_copy.bottom < h - 1) add(0, m_copy.bottom + 1.0, w - 1, h - 1);
+    if (m_copy.left > 0)
+        add(0, 0, m_copy.left - 1.0, h - 1);
+    else if (m_copy.right < w - 1)
+        add(m_copy.right + 1.0, 0, w - 1, h - 1);
+    if (m_copy.top > 0)
+        add(0, 0, w - 1, m_copy.top - 1.0);
+    else if (m_copy.bottom < h - 1)
+        add(0, m_copy.bottom + 1.0, w - 1, h - 1);
     m_strips = n;
     // A pixel is ScaleX by ScaleY degrees; turned, its reach on an axis
     // grows up to the square root of two of the larger.
@@ -122,14 +128,16 @@ void ViewWindow::UpdatePerspective() {
     }
     while (hi - lo > 1) {
         const int y = lo + (hi - lo) / 2;
-        if (m_view->View2DTo3D(tagPOINT{mid, y}).y < -kMargin) lo = y;
-        else hi = y;
+        if (m_view->View2DTo3D(tagPOINT{mid, y}).y < -kMargin)
+            lo = y;
+        else
+            hi = y;
     }
     m_flatTop = hi;
     // Rows shrink toward the horizon; the widest flat span is at the top.
     const int probe = 1000;
-    const int spread = m_view->View2DTo3D(tagPOINT{mid + probe, m_flatTop}).x -
-                       m_view->View2DTo3D(tagPOINT{mid, m_flatTop}).x;
+    const int spread =
+        m_view->View2DTo3D(tagPOINT{mid + probe, m_flatTop}).x - m_view->View2DTo3D(tagPOINT{mid, m_flatTop}).x;
     const double factor = std::max(0.05, spread / static_cast<double>(probe));
     const double half = (mid + kMargin) / factor;
     const double bottom = h - 1 + kMargin;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "FrameCull.h"
-#include "ZQ_Common/Tiles/WorldBox.h"
 #include "ZQMap.h"
+#include "ZQ_Common/Tiles/WorldBox.h"
 
 namespace zqmap {
 

@@ -3,18 +3,18 @@
 #include "JsonReader.h"
 #include "JsonRelease.h"
 
+#include <sys/stat.h>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
 namespace zqstyle {
 
-using ZQ_Common::CPixelBuffer;
 using nlohmann::json;
+using ZQ_Common::CPixelBuffer;
 
 namespace {
 
@@ -111,8 +111,8 @@ bool SpriteSheet::Load(const std::string& base, int ratio, std::string& error, s
         return false;
     }
     if (index.size() > kMaxIcons) {
-        error = stem + ".json: " + std::to_string(index.size()) + " icons, more than the " +
-                std::to_string(kMaxIcons) + " a sprite index may hold";
+        error = stem + ".json: " + std::to_string(index.size()) + " icons, more than the " + std::to_string(kMaxIcons) +
+                " a sprite index may hold";
         return false;
     }
     uint64_t width = 0, height = 0;

@@ -50,7 +50,8 @@ StyleExpression StyleCompiler::Value(const json& value, StyleProperty::Kind kind
     m_program = std::make_shared<StyleExpression::Program>();
     try {
         uint32_t root;
-        if (value.is_object()) root = Function(value, kind);
+        if (value.is_object())
+            root = Function(value, kind);
         else if (value.is_array() && !value.empty() && value[0].is_string() &&
                  (StyleOperator::Known(value[0].get<std::string>()) ||
                   (kind != StyleProperty::TextArray && kind != StyleProperty::NumberArray)))
@@ -278,8 +279,8 @@ uint32_t StyleCompiler::FilterNode(const json& j) {
     bool legacyKey = j.size() >= 2 && j[1].is_string();
     for (size_t k = 2; k < j.size(); ++k)
         if (j[k].is_array() || j[k].is_object()) legacyKey = false;
-    if ((op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=" || op == "in" ||
-         op == "!in" || op == "has" || op == "!has") &&
+    if ((op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=" || op == "in" || op == "!in" ||
+         op == "has" || op == "!has") &&
         (legacyKey || op == "!in" || op == "!has"))
         return LegacyFilter(j);
     return Expression(j, StyleProperty::Boolean);
@@ -297,9 +298,12 @@ uint32_t StyleCompiler::LegacyFilter(const json& j) {
     if (op == "has" || op == "!has") {
         if (j.size() != 2) Fail("filter '" + op + "' takes one property name");
         uint32_t n;
-        if (key == "$type") n = AddValue(StyleValue::Of(true));
-        else if (key == "$id") n = Add(StyleOp::Not, {Add(StyleOp::Equal, {Add(StyleOp::Id, {}), AddValue(StyleValue())})});
-        else n = AddKey(StyleOp::Has, key);
+        if (key == "$type")
+            n = AddValue(StyleValue::Of(true));
+        else if (key == "$id")
+            n = Add(StyleOp::Not, {Add(StyleOp::Equal, {Add(StyleOp::Id, {}), AddValue(StyleValue())})});
+        else
+            n = AddKey(StyleOp::Has, key);
         return op == "has" ? n : Add(StyleOp::Not, {n});
     }
     if (op == "in" || op == "!in") {
@@ -358,8 +362,8 @@ uint32_t StyleCompiler::Operator(const StyleOperator& o, const json& j, StylePro
     const std::string op = o.name;
     const size_t n = j.size() - 1;
     // match, case, step and interpolate say what they need themselves.
-    const bool shaped = o.op == StyleOp::Match || o.op == StyleOp::Case || o.op == StyleOp::Step ||
-                        o.op == StyleOp::Interpolate;
+    const bool shaped =
+        o.op == StyleOp::Match || o.op == StyleOp::Case || o.op == StyleOp::Step || o.op == StyleOp::Interpolate;
     const bool comparison = o.op == StyleOp::Equal || o.op == StyleOp::NotEqual || o.op == StyleOp::Less ||
                             o.op == StyleOp::LessEqual || o.op == StyleOp::Greater || o.op == StyleOp::GreaterEqual;
     if (comparison && n == 3) Fail("'" + op + "' with a collator is not supported");
@@ -439,7 +443,8 @@ uint32_t StyleCompiler::Operator(const StyleOperator& o, const json& j, StylePro
             if (n < o.min || n % 2 != 0) Fail("'interpolate' needs a type, an input and stop and output pairs");
             const json& t = j[1];
             double base = 1;
-            if (!t.is_array() || t.empty() || !t[0].is_string()) Fail("'interpolate' needs a type such as [\"linear\"]");
+            if (!t.is_array() || t.empty() || !t[0].is_string())
+                Fail("'interpolate' needs a type such as [\"linear\"]");
             const std::string type = t[0].get<std::string>();
             if (type == "exponential") {
                 if (t.size() != 2 || !t[1].is_number()) Fail("[\"exponential\", base] needs a base");

@@ -5,12 +5,12 @@
 #include "JsonReader.h"
 #include "JsonRelease.h"
 
+#include <sys/stat.h>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
-#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -96,9 +96,11 @@ StyleDocument StyleDocument::Read(const std::string& text, const std::string& na
     if (!JsonReader::Parse(text, root, error)) throw StyleError(name + ":" + error);
     if (!root.is_object()) throw StyleError(name + ": a style is a JSON object");
     if (!root.contains("version") || !root["version"].is_number() || root["version"].get<double>() != 8)
-        throw StyleError(name + ": only version 8 styles are supported" +
-                         (root.contains("version") ? " (this is version " + root["version"].dump() + ")" : " (no version given)"));
-    if (!root.contains("layers") || !root["layers"].is_array()) throw StyleError(name + ": the style has no layers array");
+        throw StyleError(
+            name + ": only version 8 styles are supported" +
+            (root.contains("version") ? " (this is version " + root["version"].dump() + ")" : " (no version given)"));
+    if (!root.contains("layers") || !root["layers"].is_array())
+        throw StyleError(name + ": the style has no layers array");
     if (root["layers"].size() > kMaxLayers)
         throw StyleError(name + ": " + std::to_string(root["layers"].size()) + " layers, more than the " +
                          std::to_string(kMaxLayers) + " a style may have");
@@ -108,8 +110,10 @@ StyleDocument StyleDocument::Read(const std::string& text, const std::string& na
     d.m_directory = directory;
     if (root.contains("name") && root["name"].is_string()) d.m_name = root["name"].get<std::string>();
     if (root.contains("sprite")) {
-        if (root["sprite"].is_string()) d.m_sprite = root["sprite"].get<std::string>();
-        else d.Warn("style: 'sprite' is no string; no icons are drawn");
+        if (root["sprite"].is_string())
+            d.m_sprite = root["sprite"].get<std::string>();
+        else
+            d.Warn("style: 'sprite' is no string; no icons are drawn");
     }
     if (root.contains("sources") && root["sources"].is_object()) {
         for (auto it = root["sources"].begin(); it != root["sources"].end(); ++it) {
@@ -131,8 +135,7 @@ StyleDocument StyleDocument::Read(const std::string& text, const std::string& na
                 }
                 if (v.contains("buffer") && v["buffer"].is_number()) s.buffer = v["buffer"].get<double>();
                 if (v.contains("tolerance") && v["tolerance"].is_number()) s.tolerance = v["tolerance"].get<double>();
-                if (v.contains("tileSize") && v["tileSize"].is_number_integer())
-                    s.tileSize = v["tileSize"].get<int>();
+                if (v.contains("tileSize") && v["tileSize"].is_number_integer()) s.tileSize = v["tileSize"].get<int>();
                 for (const char* key : {"minzoom", "maxzoom"}) {
                     if (!v.contains(key) || !v[key].is_number()) continue;
                     const double z = v[key].get<double>();

@@ -7,9 +7,10 @@ namespace zqstyle {
 ZQ_Common::CZQFont StyleFont::FromNames(const std::vector<std::string>& names, const std::string& fallback) {
     ZQ_Common::CZQFont font(fallback, 16, 0);
     if (names.empty() || names.front().empty()) return font;
-    static const char* const bold[] = {"Bold", "Semibold", "SemiBold", "Black", "Heavy", "Extrabold", "ExtraBold", "Demibold"};
-    static const char* const other[] = {"Regular", "Italic", "Oblique", "Medium", "Light", "Thin", "Book", "Condensed",
-                                        "Extralight", "ExtraLight", "Semilight"};
+    static const char* const bold[] = {"Bold",  "Semibold",  "SemiBold",  "Black",
+                                       "Heavy", "Extrabold", "ExtraBold", "Demibold"};
+    static const char* const other[] = {"Regular", "Italic",    "Oblique",    "Medium",     "Light",    "Thin",
+                                        "Book",    "Condensed", "Extralight", "ExtraLight", "Semilight"};
     std::istringstream words(names.front());
     std::string word, family;
     bool isBold = false;

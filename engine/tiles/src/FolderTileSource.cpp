@@ -55,8 +55,9 @@ const std::vector<FolderTileSource::Entry>& FolderTileSource::List() {
         Entry e;
         const std::string name = fs::path(m_path).filename().string();
         if (!ParseName(name, e.id, e.gz))
-            throw ZqmapError::AboutFile(m_path, "cannot tell the tile's zoom, column and row from its name "
-                                                "(expected {z}-{x}-{y}.mvt or .mvt.gz)");
+            throw ZqmapError::AboutFile(m_path,
+                                        "cannot tell the tile's zoom, column and row from its name "
+                                        "(expected {z}-{x}-{y}.mvt or .mvt.gz)");
         if (!e.id.Valid()) throw ZqmapError::AboutFile(m_path, "tile address outside the tile grid");
         e.path = m_path;
         entries.push_back(e);
@@ -72,11 +73,9 @@ const std::vector<FolderTileSource::Entry>& FolderTileSource::List() {
             e.path = it->path().string();
             entries.push_back(e);
         }
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            return a.id < b.id || (a.id == b.id && a.path < b.path);
-        });
-        if (entries.empty())
-            throw ZqmapError::AboutFile(m_path, "no {z}-{x}-{y}.mvt or .mvt.gz tiles in the folder");
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.id < b.id || (a.id == b.id && a.path < b.path); });
+        if (entries.empty()) throw ZqmapError::AboutFile(m_path, "no {z}-{x}-{y}.mvt or .mvt.gz tiles in the folder");
     }
     m_entries.swap(entries);
     m_listed = true;
@@ -85,8 +84,8 @@ const std::vector<FolderTileSource::Entry>& FolderTileSource::List() {
 
 const FolderTileSource::Entry* FolderTileSource::Find(const TileId& id) {
     const std::vector<Entry>& entries = List();
-    auto it = std::lower_bound(entries.begin(), entries.end(), id,
-                               [](const Entry& e, const TileId& k) { return e.id < k; });
+    auto it =
+        std::lower_bound(entries.begin(), entries.end(), id, [](const Entry& e, const TileId& k) { return e.id < k; });
     return it != entries.end() && it->id == id ? &*it : nullptr;
 }
 

@@ -77,7 +77,8 @@ private:
                 if (v.is_null()) continue;
                 TileFeature::ValueKind kind = TileFeature::Text;
                 std::string text;
-                if (v.is_string()) text = v.get<std::string>();
+                if (v.is_string())
+                    text = v.get<std::string>();
                 else if (v.is_boolean()) {
                     kind = TileFeature::Boolean;
                     text = v.get<bool>() ? "true" : "false";
@@ -119,17 +120,20 @@ private:
         bool ok = true;
         if (type == "Point" || type == "MultiPoint") {
             f.type = TileFeature::Point;
-            if (type == "Point") ok = AddPoint(c, f);
+            if (type == "Point")
+                ok = AddPoint(c, f);
             else
                 for (const json& p : c) ok = ok && AddPoint(p, f);
         } else if (type == "LineString" || type == "MultiLineString") {
             f.type = TileFeature::Line;
-            if (type == "LineString") ok = AddLine(c, f);
+            if (type == "LineString")
+                ok = AddLine(c, f);
             else
                 for (const json& l : c) ok = ok && AddLine(l, f);
         } else if (type == "Polygon" || type == "MultiPolygon") {
             f.type = TileFeature::Polygon;
-            if (type == "Polygon") ok = AddPolygon(c, f);
+            if (type == "Polygon")
+                ok = AddPolygon(c, f);
             else
                 for (const json& p : c) ok = ok && AddPolygon(p, f);
         } else {
@@ -275,8 +279,10 @@ void ClipLine(const TilePath& line, double lo, double hi, std::vector<TilePath>&
                 continue;
             }
             const double t = q[k] / p[k];
-            if (p[k] < 0) t0 = std::max(t0, t);
-            else t1 = std::min(t1, t);
+            if (p[k] < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
             if (t0 > t1) inside = false;
         }
         if (!inside) {
@@ -363,8 +369,10 @@ size_t Nesting(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -384,8 +392,8 @@ const size_t kMostNesting = 64;
 
 void GeoJsonTileSource::SetData(const std::string& geojson) {
     if (Nesting(geojson) > kMostNesting)
-        throw ZqmapError::AboutFile(m_path, "arrays and objects nest deeper than " + std::to_string(kMostNesting) +
-                                                " levels: no GeoJSON");
+        throw ZqmapError::AboutFile(
+            m_path, "arrays and objects nest deeper than " + std::to_string(kMostNesting) + " levels: no GeoJSON");
     json j;
     try {
         j = json::parse(geojson);
@@ -464,7 +472,9 @@ std::vector<TileId> GeoJsonTileSource::Addresses(int zoom) {
     const std::shared_ptr<const Data> data = Current();
     if (data->empty || zoom < 0 || zoom > 24) return ids;
     const long long n = 1LL << zoom;
-    auto clampTile = [n](double t) { return std::max(0LL, std::min(n - 1, static_cast<long long>(ZQ_Common::ZQTrunc(std::floor(t))))); };
+    auto clampTile = [n](double t) {
+        return std::max(0LL, std::min(n - 1, static_cast<long long>(ZQ_Common::ZQTrunc(std::floor(t)))));
+    };
     const long long x0 = clampTile(WebMercator::LonToTileX(data->bounds.minX, zoom));
     const long long x1 = clampTile(WebMercator::LonToTileX(data->bounds.maxX, zoom));
     const long long y0 = clampTile(WebMercator::LatToTileY(data->bounds.maxY, zoom));

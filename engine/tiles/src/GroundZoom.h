@@ -11,9 +11,9 @@ namespace zqmap {
 /// relation). The frame's zoom is that of the ground at the view's anchor
 /// (FrameZoom: where a camera shows its focus), so the ground of flat row y
 /// is seen at the zoom frame zoom + log2 (m(y) / m(anchor)); rows that
-/// magnify more than the anchor (the near part) keep the frame's zoom. α and β come from the view's exact inverse projection at
-/// the picture's lower row and at its top cut row; a geographic point's flat
-/// row from the view's flat transform.
+/// magnify more than the anchor (the near part) keep the frame's zoom. α and β come from the view's exact inverse
+/// projection at the picture's lower row and at its top cut row; a geographic point's flat row from the view's flat
+/// transform.
 class GroundZoom {
 public:
     /// The perspective renderer's top cut row: above it the sky is drawn.

@@ -38,8 +38,8 @@ bool Inflater::Inflate(const std::string& data, std::string& out, std::string& e
         rc = inflate(&s, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) {
             const bool truncated = rc == Z_BUF_ERROR && s.avail_in == 0;
-            error = truncated ? "truncated compressed data" : std::string("corrupt compressed data (") +
-                                                                  (s.msg ? s.msg : "zlib error") + ")";
+            error = truncated ? "truncated compressed data"
+                              : std::string("corrupt compressed data (") + (s.msg ? s.msg : "zlib error") + ")";
             inflateEnd(&s);
             return false;
         }

@@ -15,8 +15,7 @@ public:
     /// Decompresses a gzip or zlib stream into `out`. Returns false with a
     /// one-line reason when the stream is corrupt, truncated, or would grow
     /// beyond `limit` bytes (a bomb rather than a tile).
-    static bool Inflate(const std::string& data, std::string& out, std::string& error,
-                        size_t limit = 256u << 20);
+    static bool Inflate(const std::string& data, std::string& out, std::string& error, size_t limit = 256u << 20);
 };
 
 }  // namespace zqmap

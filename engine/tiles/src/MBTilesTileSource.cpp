@@ -127,8 +127,7 @@ std::vector<int> MBTilesTileSource::Zooms() {
         if (rc != SQLITE_ROW) Fail(Failure());
         const int type = sqlite3_column_type(st.get(), 0);
         if (type == SQLITE_NULL) break;
-        if (type != SQLITE_INTEGER)
-            Fail(Row(st.get(), 0) + ": zoom_level is " + TypeName(type) + ", not an integer");
+        if (type != SQLITE_INTEGER) Fail(Row(st.get(), 0) + ": zoom_level is " + TypeName(type) + ", not an integer");
         const sqlite3_int64 z = sqlite3_column_int64(st.get(), 0);
         if (z > 24) break;
         if (z >= 0) zooms.push_back(static_cast<int>(z));
@@ -216,9 +215,12 @@ std::string WithoutTags(const std::string& html) {
     std::string text;
     bool inTag = false;
     for (char c : html) {
-        if (c == '<') inTag = true;
-        else if (c == '>') inTag = false;
-        else if (!inTag) text += c;
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag)
+            text += c;
     }
     return text;
 }

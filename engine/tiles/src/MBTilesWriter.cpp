@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 #include <sstream>
+#include <vector>
 
 #include "ZQ_Common/Tiles/ZqmapError.h"
 
@@ -15,7 +15,8 @@ namespace {
 
 std::string Hex(uint64_t a, uint64_t b) {
     char s[40];
-    std::snprintf(s, sizeof s, "%016llx%016llx", static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
+    std::snprintf(s, sizeof s, "%016llx%016llx", static_cast<unsigned long long>(a),
+                  static_cast<unsigned long long>(b));
     return s;
 }
 
@@ -31,8 +32,9 @@ MBTilesWriter::MBTilesWriter(const std::string& path) : m_path(path) {
     Exec("CREATE TABLE metadata (name TEXT, value TEXT)");
     Exec("CREATE TABLE map (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_id TEXT)");
     Exec("CREATE TABLE images (tile_data BLOB, tile_id TEXT)");
-    Exec("CREATE VIEW tiles AS SELECT map.zoom_level AS zoom_level, map.tile_column AS tile_column, "
-         "map.tile_row AS tile_row, images.tile_data AS tile_data FROM map JOIN images ON images.tile_id = map.tile_id");
+    Exec(
+        "CREATE VIEW tiles AS SELECT map.zoom_level AS zoom_level, map.tile_column AS tile_column, "
+        "map.tile_row AS tile_row, images.tile_data AS tile_data FROM map JOIN images ON images.tile_id = map.tile_id");
     if (sqlite3_prepare_v2(m_db, "INSERT INTO map VALUES (?1, ?2, ?3, ?4)", -1, &m_map, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(m_db, "INSERT INTO images VALUES (?1, ?2)", -1, &m_image, nullptr) != SQLITE_OK)
         Fail(std::string("cannot be written (") + sqlite3_errmsg(m_db) + ")");
@@ -80,10 +82,11 @@ void MBTilesWriter::Finish(const SourceInfo& info) {
     if (m_addressed == 0) Fail("no tiles to write");
     Exec("CREATE UNIQUE INDEX map_index ON map (zoom_level, tile_column, tile_row)");
     Exec("CREATE UNIQUE INDEX images_id ON images (tile_id)");
-    std::vector<std::pair<std::string, std::string>> meta = {
-        {"name", info.name.empty() ? "zqmap" : info.name}, {"format", "pbf"},
-        {"minzoom", std::to_string(m_minZoom)}, {"maxzoom", std::to_string(m_maxZoom)},
-        {"attribution", info.attribution}};
+    std::vector<std::pair<std::string, std::string>> meta = {{"name", info.name.empty() ? "zqmap" : info.name},
+                                                             {"format", "pbf"},
+                                                             {"minzoom", std::to_string(m_minZoom)},
+                                                             {"maxzoom", std::to_string(m_maxZoom)},
+                                                             {"attribution", info.attribution}};
     std::ostringstream s;
     s.precision(10);
     if (info.hasBounds) {

@@ -68,19 +68,32 @@ std::string DecodeValue(protozero::data_view data, TileFeature::ValueKind& kind)
                 kind = TileFeature::Text;
                 have = true;
                 break;
-            case tag_and_type(2, pbf_wire_type::fixed32): out = FormatDouble(r.get_float()); have = true; break;
-            case tag_and_type(3, pbf_wire_type::fixed64): out = FormatDouble(r.get_double()); have = true; break;
-            case tag_and_type(4, pbf_wire_type::varint): out = std::to_string(r.get_int64()); have = true; break;
-            case tag_and_type(5, pbf_wire_type::varint): out = std::to_string(r.get_uint64()); have = true; break;
-            case tag_and_type(6, pbf_wire_type::varint): out = std::to_string(r.get_sint64()); have = true; break;
+            case tag_and_type(2, pbf_wire_type::fixed32):
+                out = FormatDouble(r.get_float());
+                have = true;
+                break;
+            case tag_and_type(3, pbf_wire_type::fixed64):
+                out = FormatDouble(r.get_double());
+                have = true;
+                break;
+            case tag_and_type(4, pbf_wire_type::varint):
+                out = std::to_string(r.get_int64());
+                have = true;
+                break;
+            case tag_and_type(5, pbf_wire_type::varint):
+                out = std::to_string(r.get_uint64());
+                have = true;
+                break;
+            case tag_and_type(6, pbf_wire_type::varint):
+                out = std::to_string(r.get_sint64());
+                have = true;
+                break;
             case tag_and_type(7, pbf_wire_type::varint):
                 out = r.get_bool() ? "true" : "false";
                 kind = TileFeature::Boolean;
                 have = true;
                 break;
-            default:
-                CheckKnownTag(r, {1, 2, 3, 4, 5, 6, 7}, "value");
-                r.skip();
+            default: CheckKnownTag(r, {1, 2, 3, 4, 5, 6, 7}, "value"); r.skip();
         }
     }
     if (!have) Fail("value without any value field");
@@ -218,7 +231,10 @@ void DecodeFeature(protozero::data_view data, const LayerParts& layer, const Pro
     std::vector<uint32_t> geometry;
     while (r.next()) {
         switch (r.tag_and_type()) {
-            case tag_and_type(1, pbf_wire_type::varint): f.id = r.get_uint64(); f.hasId = true; break;
+            case tag_and_type(1, pbf_wire_type::varint):
+                f.id = r.get_uint64();
+                f.hasId = true;
+                break;
             case tag_and_type(2, pbf_wire_type::length_delimited):
                 for (uint32_t v : r.get_packed_uint32()) tags.push_back(v);
                 break;
@@ -226,9 +242,7 @@ void DecodeFeature(protozero::data_view data, const LayerParts& layer, const Pro
             case tag_and_type(4, pbf_wire_type::length_delimited):
                 for (uint32_t v : r.get_packed_uint32()) geometry.push_back(v);
                 break;
-            default:
-                CheckKnownTag(r, {1, 2, 3, 4}, "feature");
-                r.skip();
+            default: CheckKnownTag(r, {1, 2, 3, 4}, "feature"); r.skip();
         }
     }
     if (tags.size() % 2 != 0) Fail("odd number of tag indexes");
@@ -270,9 +284,7 @@ void DecodeLayer(protozero::data_view data, const TileId& id, size_t index, Deco
                     break;
                 case tag_and_type(5, pbf_wire_type::varint): parts.extent = r.get_uint32(); break;
                 case tag_and_type(15, pbf_wire_type::varint): parts.version = r.get_uint32(); break;
-                default:
-                    CheckKnownTag(r, {1, 2, 3, 4, 5, 15}, "layer");
-                    r.skip();
+                default: CheckKnownTag(r, {1, 2, 3, 4, 5, 15}, "layer"); r.skip();
             }
         }
         if (!parts.hasName || parts.name.empty()) Fail("layer without a name");

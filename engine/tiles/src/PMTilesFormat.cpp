@@ -205,8 +205,10 @@ std::string PMTilesFormat::WriteDirectory(const std::vector<Entry>& entries) {
     for (const Entry& e : entries) PutVarint(b, e.runLength);
     for (const Entry& e : entries) PutVarint(b, e.length);
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0 && entries[i].offset == entries[i - 1].offset + entries[i - 1].length) PutVarint(b, 0);
-        else PutVarint(b, entries[i].offset + 1);
+        if (i > 0 && entries[i].offset == entries[i - 1].offset + entries[i - 1].length)
+            PutVarint(b, 0);
+        else
+            PutVarint(b, entries[i].offset + 1);
     }
     return b;
 }

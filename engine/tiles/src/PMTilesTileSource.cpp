@@ -45,8 +45,7 @@ std::string JsonString(const std::string& json, const std::string& key) {
     std::string out;
     for (size_t k = at + 1; k < json.size(); ++k) {
         if (json[k] == '"') return out;
-        if (json[k] == '\\' && k + 1 < json.size() &&
-            (json[k + 1] == '"' || json[k + 1] == '\\' || json[k + 1] == '/'))
+        if (json[k] == '\\' && k + 1 < json.size() && (json[k + 1] == '"' || json[k + 1] == '\\' || json[k + 1] == '/'))
             ++k;
         out += json[k];
     }
@@ -57,9 +56,12 @@ std::string WithoutTags(const std::string& html) {
     std::string text;
     bool inTag = false;
     for (char c : html) {
-        if (c == '<') inTag = true;
-        else if (c == '>') inTag = false;
-        else if (!inTag) text += c;
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag)
+            text += c;
     }
     return text;
 }
@@ -137,7 +139,7 @@ void PMTilesTileSource::Open() {
 }
 
 std::shared_ptr<const PMTilesTileSource::Directory> PMTilesTileSource::LoadDirectory(uint64_t offset, uint64_t length,
-                                                                                   std::string& error) {
+                                                                                     std::string& error) {
     auto found = m_dirs.find(offset);
     if (found != m_dirs.end()) {
         m_lru.splice(m_lru.begin(), m_lru, found->second);
@@ -181,8 +183,8 @@ bool PMTilesTileSource::Walk(const Directory& dir, uint64_t first, uint64_t end,
             return false;
         }
         // A leaf covers the ids up to the next entry's.
-        const uint64_t stop = e.runLength > 0 ? e.tileId + e.runLength
-                                              : (i + 1 < dir.size() ? dir[i + 1].tileId : UINT64_MAX);
+        const uint64_t stop =
+            e.runLength > 0 ? e.tileId + e.runLength : (i + 1 < dir.size() ? dir[i + 1].tileId : UINT64_MAX);
         if (stop <= first || e.tileId >= end) continue;
         if (e.runLength > 0) {
             if (!visit(e)) return false;
@@ -193,16 +195,16 @@ bool PMTilesTileSource::Walk(const Directory& dir, uint64_t first, uint64_t end,
             return false;
         }
         if (e.offset > m_header.leafLength || e.length > m_header.leafLength - e.offset) {
-            error = "leaf directory at offset " + std::to_string(e.offset) + " and length " +
-                    std::to_string(e.length) + " runs past the leaf directories (" +
-                    std::to_string(m_header.leafLength) + " bytes)";
+            error = "leaf directory at offset " + std::to_string(e.offset) + " and length " + std::to_string(e.length) +
+                    " runs past the leaf directories (" + std::to_string(m_header.leafLength) + " bytes)";
             return false;
         }
         // Each leaf is read once a walk: in a sound archive one entry names
         // it, and a crafted one that names it from many would otherwise cost
         // a visit per path to it (the fan-out of every level multiplied).
         if (!state.leaves.insert(e.offset).second) {
-            error = "leaf directory at offset " + std::to_string(e.offset) + " is reached a second time (a loop, or two entries naming it)";
+            error = "leaf directory at offset " + std::to_string(e.offset) +
+                    " is reached a second time (a loop, or two entries naming it)";
             return false;
         }
         std::shared_ptr<const Directory> leaf = LoadDirectory(m_header.leafOffset + e.offset, e.length, error);

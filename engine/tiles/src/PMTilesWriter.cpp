@@ -47,8 +47,8 @@ void PMTilesWriter::Add(const TileId& id, const std::string& gz, uint64_t key1, 
         if (gz.size() > UINT32_MAX) throw ZqmapError::AboutFile(m_path, "tile " + id.ToString() + " is over 4 GiB");
         if (std::fwrite(gz.data(), 1, gz.size(), m_data) != gz.size())
             throw ZqmapError::AboutFile(m_path, std::string("cannot be written (") + std::strerror(errno) + ")");
-        found = m_contentAt.emplace(std::make_pair(key1, key2),
-                                    std::make_pair(m_dataLength, static_cast<uint32_t>(gz.size())))
+        found = m_contentAt
+                    .emplace(std::make_pair(key1, key2), std::make_pair(m_dataLength, static_cast<uint32_t>(gz.size())))
                     .first;
         m_dataLength += gz.size();
         ++m_contents;
@@ -84,10 +84,10 @@ void PMTilesWriter::Finish(const SourceInfo& info) {
         leaves.clear();
         for (size_t at = 0; at < entries.size(); at += leafSize) {
             const std::vector<PMTilesFormat::Entry> part(entries.begin() + at,
-                                                          entries.begin() + std::min(entries.size(), at + leafSize));
+                                                         entries.begin() + std::min(entries.size(), at + leafSize));
             const std::string leaf = Deflater::Gzip(PMTilesFormat::WriteDirectory(part));
-            pointers.push_back(PMTilesFormat::Entry{part.front().tileId, leaves.size(),
-                                                    static_cast<uint32_t>(leaf.size()), 0});
+            pointers.push_back(
+                PMTilesFormat::Entry{part.front().tileId, leaves.size(), static_cast<uint32_t>(leaf.size()), 0});
             leaves += leaf;
         }
         root = Deflater::Gzip(PMTilesFormat::WriteDirectory(pointers));
@@ -120,10 +120,10 @@ void PMTilesWriter::Finish(const SourceInfo& info) {
         h.maxLonE7 = E7(info.bounds.maxX);
         h.maxLatE7 = E7(info.bounds.maxY);
     }
-    const ZQ_Common::CZQPointDouble c =
-        info.hasCenter ? info.center
-                       : ZQ_Common::CZQPointDouble((info.bounds.minX + info.bounds.maxX) / 2,
-                                                   (info.bounds.minY + info.bounds.maxY) / 2);
+    const ZQ_Common::CZQPointDouble c = info.hasCenter
+                                            ? info.center
+                                            : ZQ_Common::CZQPointDouble((info.bounds.minX + info.bounds.maxX) / 2,
+                                                                        (info.bounds.minY + info.bounds.maxY) / 2);
     h.centerLonE7 = E7(c.x);
     h.centerLatE7 = E7(c.y);
     h.centerZoom = static_cast<uint8_t>(info.centerZoom >= 0 ? info.centerZoom : m_maxZoom);

@@ -37,7 +37,8 @@ bool RasterDecoder::Decode(const std::string& bytes, const TileId& id, DecodedTi
     Reader reader{&bytes};
     cairo_surface_t* png = cairo_image_surface_create_from_png_stream(&Read, &reader);
     if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
-        error = std::string("the PNG picture cannot be read (") + cairo_status_to_string(cairo_surface_status(png)) + ")";
+        error =
+            std::string("the PNG picture cannot be read (") + cairo_status_to_string(cairo_surface_status(png)) + ")";
         cairo_surface_destroy(png);
         return false;
     }

@@ -29,7 +29,8 @@ TileCache::TileCache(size_t budgetBytes) : m_budget(budgetBytes) {}
 
 size_t TileCache::SizeOf(const DecodedTile& t) {
     size_t s = Block(sizeof(DecodedTile)) + Heap(t.origin) + Heap(t.layers);
-    if (t.image) s += Block(sizeof(ZQ_Common::CPixelBuffer)) + Block(static_cast<size_t>(t.image->Stride()) * t.image->Height());
+    if (t.image)
+        s += Block(sizeof(ZQ_Common::CPixelBuffer)) + Block(static_cast<size_t>(t.image->Stride()) * t.image->Height());
     for (const TileLayer& l : t.layers) {
         s += Heap(l.name) + Heap(l.features);
         for (const TileFeature& f : l.features) {
@@ -96,8 +97,10 @@ void TileCache::Hold(const std::vector<TileId>& ids) {
         auto it = m_index.find(key);
         if (it == m_index.end() || it->second->held == held) return;
         it->second->held = held;
-        if (held) m_heldBytes += it->second->bytes;
-        else m_heldBytes -= it->second->bytes;
+        if (held)
+            m_heldBytes += it->second->bytes;
+        else
+            m_heldBytes -= it->second->bytes;
     };
     for (const Key& key : m_held) mark(key, false);
     m_held.clear();

@@ -90,9 +90,8 @@ std::vector<TileId> TileCover::Cover(const std::vector<CZQPointDouble>& polygon,
             found.push_back(Near{dx * dx + dy * dy, id});
         }
     }
-    std::sort(found.begin(), found.end(), [](const Near& a, const Near& b) {
-        return a.d < b.d || (a.d == b.d && a.id < b.id);
-    });
+    std::sort(found.begin(), found.end(),
+              [](const Near& a, const Near& b) { return a.d < b.d || (a.d == b.d && a.id < b.id); });
     if (found.size() > limit) found.resize(limit);
     for (const Near& f : found) out.push_back(f.id);
     return out;
@@ -139,7 +138,7 @@ bool TileCover::Meets(const std::vector<CZQPointDouble>& polygon, const TileId& 
 }
 
 std::vector<CZQPointDouble> TileCover::Footprint(ZQ_Common::CZQMapView* view, bool mode3D, int margin,
-                                                CZQPointDouble& focus) {
+                                                 CZQPointDouble& focus) {
     const int w = static_cast<int>(view->Width()), h = static_cast<int>(view->Height());
     const double m = margin;
     std::vector<CZQPointDouble> flat;
@@ -163,8 +162,10 @@ std::vector<CZQPointDouble> TileCover::Footprint(ZQ_Common::CZQMapView* view, bo
         if (view->View2DTo3D(tagPOINT{mid, lo}).y >= skyline) hi = lo;  // the horizon shows: the far limit
         while (hi - lo > 1) {
             const int y = lo + (hi - lo) / 2;
-            if (view->View2DTo3D(tagPOINT{mid, y}).y < skyline) lo = y;
-            else hi = y;
+            if (view->View2DTo3D(tagPOINT{mid, y}).y < skyline)
+                lo = y;
+            else
+                hi = y;
         }
         const int top = hi;
         // Rows shrink toward the horizon: the top row spans the widest flat width.

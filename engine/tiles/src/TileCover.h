@@ -44,7 +44,7 @@ public:
     /// The footprint of a view whose matrices are current, `margin` pixels
     /// beyond the screen, and its focus.
     static std::vector<ZQ_Common::CZQPointDouble> Footprint(ZQ_Common::CZQMapView* view, bool mode3D, int margin,
-                                                           ZQ_Common::CZQPointDouble& focus);
+                                                            ZQ_Common::CZQPointDouble& focus);
 };
 
 }  // namespace zqmap

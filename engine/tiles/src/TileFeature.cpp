@@ -45,21 +45,25 @@ void TileFeature::ComputeBounds() {
     }
     if (first) bounds = ZQ_Common::CZQRectDouble();
     box = WorldBox::Of(bounds);
-    partBoxes.clear();
-    for (const Path& p : parts) {
-        if (p.empty()) {
-            partBoxes.push_back(WorldBox::Empty());
-            continue;
+    const auto boxes = [](const std::vector<Path>& paths, std::vector<WorldBox>& out) {
+        out.clear();
+        for (const Path& p : paths) {
+            if (p.empty()) {
+                out.push_back(WorldBox::Empty());
+                continue;
+            }
+            ZQ_Common::CZQRectDouble r(p[0].x, p[0].y, p[0].x, p[0].y);
+            for (const ZQ_Common::CZQPointDouble& q : p) {
+                r.minX = std::min(r.minX, q.x);
+                r.minY = std::min(r.minY, q.y);
+                r.maxX = std::max(r.maxX, q.x);
+                r.maxY = std::max(r.maxY, q.y);
+            }
+            out.push_back(WorldBox::Of(r));
         }
-        ZQ_Common::CZQRectDouble r(p[0].x, p[0].y, p[0].x, p[0].y);
-        for (const ZQ_Common::CZQPointDouble& q : p) {
-            r.minX = std::min(r.minX, q.x);
-            r.minY = std::min(r.minY, q.y);
-            r.maxX = std::max(r.maxX, q.x);
-            r.maxY = std::max(r.maxY, q.y);
-        }
-        partBoxes.push_back(WorldBox::Of(r));
-    }
+    };
+    boxes(parts, partBoxes);
+    boxes(fills, fillBoxes);
 }
 
 }  // namespace zqmap

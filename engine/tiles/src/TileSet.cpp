@@ -66,9 +66,12 @@ std::map<std::string, TileSet::LayerStats> TileSet::Stats() const {
         for (const TileLayer& l : t.layers) {
             LayerStats& s = stats[l.name];
             for (const TileFeature& f : l.features) {
-                if (f.type == TileFeature::Point) ++s.points;
-                else if (f.type == TileFeature::Line) ++s.lines;
-                else ++s.polygons;
+                if (f.type == TileFeature::Point)
+                    ++s.points;
+                else if (f.type == TileFeature::Line)
+                    ++s.lines;
+                else
+                    ++s.polygons;
             }
         }
     }

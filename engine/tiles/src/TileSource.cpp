@@ -34,8 +34,7 @@ std::unique_ptr<TileSource> TileSource::Open(const std::string& path) {
     char head[16] = {};
     in.read(head, sizeof head);
     const std::string magic(head, static_cast<size_t>(in.gcount()));
-    if (magic == std::string("SQLite format 3\0", 16))
-        return std::unique_ptr<TileSource>(new MBTilesTileSource(path));
+    if (magic == std::string("SQLite format 3\0", 16)) return std::unique_ptr<TileSource>(new MBTilesTileSource(path));
     if (magic.compare(0, 7, "PMTiles") == 0) return std::unique_ptr<TileSource>(new PMTilesTileSource(path));
     const std::string lower = [&] {
         std::string s = path;
@@ -86,8 +85,10 @@ std::vector<RawTile> TileSource::ReadTiles(int zoom, std::vector<std::string>& w
         RawTile t;
         std::string error;
         const ReadStatus status = ReadTile(id, t, error);
-        if (status == Found) tiles.push_back(std::move(t));
-        else if (status == Broken) warnings.push_back(t.origin + ": " + error + "; skipped");
+        if (status == Found)
+            tiles.push_back(std::move(t));
+        else if (status == Broken)
+            warnings.push_back(t.origin + ": " + error + "; skipped");
     }
     return tiles;
 }

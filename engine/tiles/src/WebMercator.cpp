@@ -23,8 +23,8 @@ double WebMercator::LatToTileY(double lat, int z) {
 }
 
 ZQ_Common::CZQRectDouble WebMercator::TileBounds(const TileId& id) {
-    return ZQ_Common::CZQRectDouble(TileXToLon(id.x, id.z), TileYToLat(id.y + 1.0, id.z),
-                                    TileXToLon(id.x + 1.0, id.z), TileYToLat(id.y, id.z));
+    return ZQ_Common::CZQRectDouble(TileXToLon(id.x, id.z), TileYToLat(id.y + 1.0, id.z), TileXToLon(id.x + 1.0, id.z),
+                                    TileYToLat(id.y, id.z));
 }
 
 double WebMercator::ScaleForZoom(double zoom) { return 360.0 / (256.0 * std::pow(2.0, zoom)); }

@@ -63,11 +63,13 @@ std::string BlankMapWarning::NoSourceLayer(const std::set<std::string>& layers, 
             // A style that does not load matches nothing.
         }
     }
-    std::string s = "the tiles hold none of the source layers " + style.File() + " draws (the style: " +
-                    List(wanted) + "; the tiles: " + List(std::vector<std::string>(layers.begin(), layers.end())) +
+    std::string s = "the tiles hold none of the source layers " + style.File() + " draws (the style: " + List(wanted) +
+                    "; the tiles: " + List(std::vector<std::string>(layers.begin(), layers.end())) +
                     "); the picture is the background alone";
-    if (matching.size() == 1) s += "; the installed style " + matching.front() + " draws these tiles (--style " + matching.front() + ")";
-    else if (!matching.empty()) s += "; the installed styles " + List(matching) + " draw these tiles (--style " + matching.front() + ")";
+    if (matching.size() == 1)
+        s += "; the installed style " + matching.front() + " draws these tiles (--style " + matching.front() + ")";
+    else if (!matching.empty())
+        s += "; the installed styles " + List(matching) + " draw these tiles (--style " + matching.front() + ")";
     return s;
 }
 

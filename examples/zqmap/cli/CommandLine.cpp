@@ -57,8 +57,10 @@ std::string CommandLine::Help(const std::string& command, const std::string& sum
     s << "Usage: zqmap " << command << " [options]\n" << summary << "\n\nOptions:\n";
     for (const Option& o : options) {
         std::string left = "  --" + o.name + (o.value.empty() ? "" : " " + o.value);
-        if (left.size() < 24) left.resize(24, ' ');
-        else left += "  ";
+        if (left.size() < 24)
+            left.resize(24, ' ');
+        else
+            left += "  ";
         s << left << o.help << "\n";
     }
     s << "  --help                print this help\n";

@@ -15,16 +15,15 @@ class CommandLine {
 public:
     /// One accepted option, for parsing and for the help text.
     struct Option {
-        std::string name;  // without the dashes
-        std::string value; // placeholder for the help text; empty for a flag
+        std::string name;   // without the dashes
+        std::string value;  // placeholder for the help text; empty for a flag
         std::string help;
     };
 
     CommandLine(const std::string& command, const std::vector<Option>& options, const std::vector<std::string>& args);
 
     /// "Usage: zqmap <command> [options]" and one line per option.
-    static std::string Help(const std::string& command, const std::string& summary,
-                            const std::vector<Option>& options);
+    static std::string Help(const std::string& command, const std::string& summary, const std::vector<Option>& options);
 
     bool Has(const std::string& name) const { return m_values.count(name) != 0; }
     std::string Text(const std::string& name, const std::string& fallback) const;

@@ -6,8 +6,8 @@
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "InstallPaths.h"
-#include "ZQ_Common/Scene/MapScene.h"
 #include "OutputPath.h"
+#include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Tiles/TileSource.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 #include "ZQ_Common/Tiles/ZqmapError.h"
@@ -32,9 +32,12 @@ std::string StyleSourcePath(const zqstyle::StyleDocument& style) {
             const size_t slash = brace == std::string::npos ? std::string::npos : url.rfind('/', brace);
             url = slash == std::string::npos ? "" : url.substr(0, slash);
         }
-        if (url.compare(0, 10, "mbtiles://") == 0) url = url.substr(10);
-        else if (url.compare(0, 7, "file://") == 0) url = url.substr(7);
-        else if (url.find("://") != std::string::npos) continue;
+        if (url.compare(0, 10, "mbtiles://") == 0)
+            url = url.substr(10);
+        else if (url.compare(0, 7, "file://") == 0)
+            url = url.substr(7);
+        else if (url.find("://") != std::string::npos)
+            continue;
         if (url.empty()) continue;
         return url[0] == '/' ? url : style.Directory() + "/" + url;
     }
@@ -112,7 +115,8 @@ const zqstyle::StyleDocument& CommandSetup::LoadStyle(std::ostream& err) {
     const std::string name = cl.Text("style", "");
     const std::string path = cl.Has("style") ? InstallPaths::Style(name) : InstallPaths::DefaultStyle();
     if (!cl.Has("style") && !Exists(path))
-        throw ZqmapError::AboutFile(path, "no default style here; set $ZQMAP_DATA to zqmap's data folder or pass --style");
+        throw ZqmapError::AboutFile(path,
+                                    "no default style here; set $ZQMAP_DATA to zqmap's data folder or pass --style");
     // A name that names no style is a usage error: say which names there are
     // rather than the data folder's path the name was looked for under.
     if (cl.Has("style") && InstallPaths::IsStyleName(name) && !Exists(path)) {
@@ -140,14 +144,15 @@ std::string CommandSetup::TilesPath() const {
     if (!own.empty()) {
         // Not the sample: the fetch script would not bring these.
         if (!Exists(own))
-            throw ZqmapError::AboutFile(own, "no such file or folder (the tiles the source of " + m_style->File() +
-                                                 " names; or pass --tiles)");
+            throw ZqmapError::AboutFile(
+                own, "no such file or folder (the tiles the source of " + m_style->File() + " names; or pass --tiles)");
         return own;
     }
     const std::string sample = Commands::DefaultTiles();
     if (!Exists(sample))
-        throw ZqmapError::AboutFile(sample, "no such file or folder; run scripts/fetch-sample-data.sh to fetch the "
-                                            "sample tiles, or pass --tiles");
+        throw ZqmapError::AboutFile(sample,
+                                    "no such file or folder; run scripts/fetch-sample-data.sh to fetch the "
+                                    "sample tiles, or pass --tiles");
     return sample;
 }
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "ViewSettings.h"
 #include "ZQ_Common/Scene/StyleSources.h"
 #include "ZQ_Common/Style/StyleDocument.h"
 #include "ZQ_Common/Tiles/TileSet.h"
 #include "ZQ_Common/Tiles/TileStore.h"
-#include "ViewSettings.h"
 
 namespace zqmap {
 
@@ -30,8 +30,9 @@ public:
     /// With --help or -h among `args`, prints the command's help to `out`
     /// and parses nothing (HelpShown); else parses `args` (a mistake throws
     /// a usage error).
-    CommandSetup(const std::string& command, const std::string& summary, const std::vector<CommandLine::Option>& options,
-                 const std::vector<std::string>& args, std::ostream& out);
+    CommandSetup(const std::string& command, const std::string& summary,
+                 const std::vector<CommandLine::Option>& options, const std::vector<std::string>& args,
+                 std::ostream& out);
 
     bool HelpShown() const { return !m_line; }
     const CommandLine& Line() const { return *m_line; }

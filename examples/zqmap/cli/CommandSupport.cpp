@@ -1,11 +1,11 @@
 #include "CommandSupport.h"
 #include "TileEventText.h"
 
+#include <sys/stat.h>
 #include <chrono>
 #include <cstdio>
 #include <iomanip>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "Commands.h"
 #include "ZQ_Common/Scene/MapScene.h"
@@ -51,7 +51,8 @@ bool WantsHelp(const std::vector<std::string>& args) {
 }
 
 void PrintWarnings(const MapScene& scene, std::ostream& err) {
-    for (const std::string& w : scene.Warnings()) err << "zqmap: warning: " << scene.Style().File() << ": " << w << "\n";
+    for (const std::string& w : scene.Warnings())
+        err << "zqmap: warning: " << scene.Style().File() << ": " << w << "\n";
 }
 
 void LoadView(ZQ_Common::CZQMapObject& map, StyleSources& sources, std::ostream& err) {
@@ -90,8 +91,8 @@ CZQPointDouble DefaultCenter(const SourceInfo& info) {
 
 std::string Describe(const ViewSettings& v) {
     std::ostringstream s;
-    s << std::fixed << std::setprecision(5) << v.center.x << "," << v.center.y << std::setprecision(2)
-      << ", zoom " << v.Zoom();
+    s << std::fixed << std::setprecision(5) << v.center.x << "," << v.center.y << std::setprecision(2) << ", zoom "
+      << v.Zoom();
     if (v.rotation != 0) s << ", rotated " << v.rotation << " deg";
     if (v.perspective) s << ", perspective tilt " << v.tilt << " deg";
     return s.str();
@@ -102,6 +103,5 @@ std::string FramePath(const std::string& dir, size_t k) {
     std::snprintf(name, sizeof name, "frame-%03zu.png", k);
     return dir + "/" + name;
 }
-
 
 }  // namespace zqmap

@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include <sys/stat.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <iomanip>
 #include <memory>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "CommandLine.h"
 #include "CommandSupport.h"
@@ -32,14 +32,12 @@
 #include "output/FrameWriter.h"
 #include "output/ProgressBar.h"
 
-
 namespace zqmap {
 
 const double Commands::kSampleLon = 100.4935;
 const double Commands::kSampleLat = 13.7490;
 
 namespace {
-
 
 std::string Usage() {
     return "Usage: zqmap <command> [options]\n"

@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "ZQ_Common/Tiles/Deflater.h"
 #include "OutputPath.h"
+#include "ZQ_Common/Tiles/Deflater.h"
 #include "ZQ_Common/Tiles/TileArchiveWriter.h"
 #include "ZQ_Common/Tiles/TileSource.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
@@ -17,11 +17,13 @@ namespace zqmap {
 
 const std::vector<Option>& ConvertOptions() {
     static const std::vector<Option> o = {
-        {"zooms", "LO-HI", "write the source's highest zoom at every zoom from LO to HI (the features follow the "
-                           "address); default: the source's own zooms"},
-        {"replicate", "N", "repeat the tiles over one area at every zoom: a square block of at least N addresses "
-                           "at the highest zoom, the tiles covering it at the others (a large test archive from a "
-                           "small one)"}};
+        {"zooms", "LO-HI",
+         "write the source's highest zoom at every zoom from LO to HI (the features follow the "
+         "address); default: the source's own zooms"},
+        {"replicate", "N",
+         "repeat the tiles over one area at every zoom: a square block of at least N addresses "
+         "at the highest zoom, the tiles covering it at the others (a large test archive from a "
+         "small one)"}};
     return o;
 }
 

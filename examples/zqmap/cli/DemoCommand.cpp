@@ -9,9 +9,11 @@
 namespace zqmap {
 
 const std::vector<Option>& DemoOptions() {
-    static const std::vector<Option> o = {kTiles, kSize, kLang, kStyle, kCacheMb,
-                                          {"out", "DIR", "folder for all the pictures, made inside a folder that exists (default out)"},
-                                          kAttribution};
+    static const std::vector<Option> o = {
+        kTiles,      kSize,
+        kLang,       kStyle,
+        kCacheMb,    {"out", "DIR", "folder for all the pictures, made inside a folder that exists (default out)"},
+        kAttribution};
     return o;
 }
 

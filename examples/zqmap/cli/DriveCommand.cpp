@@ -6,16 +6,16 @@
 #include <iomanip>
 
 #include "CommandSetup.h"
-#include "output/ContactSheet.h"
-#include "output/FrameWriter.h"
-#include "ZQ_Common/Scene/MapScene.h"
-#include "output/ProgressBar.h"
-#include "ZQ_Common/Scene/RouteElement.h"
 #include "RouteFinder.h"
 #include "RouteSupport.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Scene/RouteElement.h"
 #include "ZQ_Common/Tiles/TileSet.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 #include "ZQ_Common/Tiles/ZqmapError.h"
+#include "output/ContactSheet.h"
+#include "output/FrameWriter.h"
+#include "output/ProgressBar.h"
 
 namespace zqmap {
 
@@ -24,18 +24,25 @@ using ZQ_Common::CZQMapObject;
 using ZQ_Common::CZQPointDouble;
 
 const std::vector<Option>& DriveOptions() {
-    static const std::vector<Option> o = {kTiles, {"zoom", "Z", "zoom level of the ground at the focus, 0 to 22 (default 17)"},
-                                          kSize,  kTilt,
-                                          kLang,  kStyle, kCacheMb, {"frames", "N", "frames along the road (default 48)"},
-                                          {"out", "DIR", "folder for the frames and contact-sheet.png, made inside a folder that exists (default out/drive)"},
-                                          {"route", "FILE", "drive along this route (GeoJSON or GPX) instead of a road of the data"},
-                                          kAttribution};
+    static const std::vector<Option> o = {
+        kTiles,
+        {"zoom", "Z", "zoom level of the ground at the focus, 0 to 22 (default 17)"},
+        kSize,
+        kTilt,
+        kLang,
+        kStyle,
+        kCacheMb,
+        {"frames", "N", "frames along the road (default 48)"},
+        {"out", "DIR",
+         "folder for the frames and contact-sheet.png, made inside a folder that exists (default out/drive)"},
+        {"route", "FILE", "drive along this route (GeoJSON or GPX) instead of a road of the data"},
+        kAttribution};
     return o;
 }
 
-int Drive(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang, double zoom, double tilt, int w, int h, int frames,
-          const std::string& dir, std::ostream& out, std::ostream& err, BlankMapWarning& blank,
-          const std::vector<CZQPointDouble>& given) {
+int Drive(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang, double zoom, double tilt,
+          int w, int h, int frames, const std::string& dir, std::ostream& out, std::ostream& err,
+          BlankMapWarning& blank, const std::vector<CZQPointDouble>& given) {
     std::string roadClass = "given";
     TileStore& store = *sources.Primary();
     const CZQPointDouble near = DefaultCenter(store.Info());
@@ -46,9 +53,9 @@ int Drive(StyleSources& sources, const zqstyle::StyleDocument& style, const std:
         CZQMapObject probe(1024, 1024);
         ViewSettings wide;
         wide.center = near;
-        wide.scale = std::max(WebMercator::ScaleForZoom(zoom), frames * 25.0 * 2.5 / 1024 /
-                                                                    (WebMercator::MetresPerDegree() *
-                                                                     std::cos(near.y * 3.14159265358979323846 / 180)));
+        wide.scale = std::max(WebMercator::ScaleForZoom(zoom),
+                              frames * 25.0 * 2.5 / 1024 /
+                                  (WebMercator::MetresPerDegree() * std::cos(near.y * 3.14159265358979323846 / 180)));
         wide.Apply(probe);
         LoadView(probe, store, err);
         store.BeginFrame(probe.MapView(), false, false);
@@ -56,7 +63,8 @@ int Drive(StyleSources& sources, const zqstyle::StyleDocument& style, const std:
     }
     const std::vector<CZQPointDouble> route =
         given.empty() ? RouteFinder::MajorRoadNear(around, near, frames * 25.0 / 0.9, roadClass) : given;
-    if (route.size() < 2) throw ZqmapError(ZqmapError::Data, "zqmap drive: the tiles hold no major road to drive along");
+    if (route.size() < 2)
+        throw ZqmapError(ZqmapError::Data, "zqmap drive: the tiles hold no major road to drive along");
     const double length = RouteFinder::LengthMetres(route);
     // A road of the data is driven along its middle stretch; a given route whole.
     const double distance = given.empty() ? std::min(0.9 * length, frames * 25.0) : length;

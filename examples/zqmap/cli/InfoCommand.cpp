@@ -54,9 +54,12 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         for (const TileLayer& l : tile.layers) {
             TileSet::LayerStats& st = stats[l.name];
             for (const TileFeature& f : l.features) {
-                if (f.type == TileFeature::Point) ++st.points;
-                else if (f.type == TileFeature::Line) ++st.lines;
-                else ++st.polygons;
+                if (f.type == TileFeature::Point)
+                    ++st.points;
+                else if (f.type == TileFeature::Line)
+                    ++st.lines;
+                else
+                    ++st.polygons;
             }
         }
     }
@@ -81,14 +84,19 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         std::ostringstream kinds;
         const TileSet::LayerStats& s = kv.second;
         const char* sep = "";
-        if (s.points) { kinds << s.points << " points"; sep = ", "; }
-        if (s.lines) { kinds << sep << s.lines << " lines"; sep = ", "; }
+        if (s.points) {
+            kinds << s.points << " points";
+            sep = ", ";
+        }
+        if (s.lines) {
+            kinds << sep << s.lines << " lines";
+            sep = ", ";
+        }
         if (s.polygons) kinds << sep << s.polygons << " polygons";
         out << "  " << std::left << std::setw(20) << kv.first << std::right << std::setw(7) << s.Total() << "  ("
             << kinds.str() << ")\n";
     }
     return 0;
 }
-
 
 }  // namespace zqmap

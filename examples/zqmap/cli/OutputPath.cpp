@@ -20,22 +20,24 @@ fs::path FolderOf(const std::string& path) {
 void Make(const std::string& path, const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) throw ZqmapError::AboutFile(path, "cannot create the folder " + folder.string() + " (" + ec.message() + ")");
+    if (ec)
+        throw ZqmapError::AboutFile(path, "cannot create the folder " + folder.string() + " (" + ec.message() + ")");
 }
 
 void MustBeFolder(const std::string& path, const fs::path& folder) {
     std::error_code ec;
     if (fs::is_directory(folder, ec)) return;
-    if (fs::exists(folder, ec))
-        throw ZqmapError::AboutFile(path, folder.string() + " is not a folder");
+    if (fs::exists(folder, ec)) throw ZqmapError::AboutFile(path, folder.string() + " is not a folder");
     throw ZqmapError::AboutFile(path, "no folder " + folder.string() + " (zqmap makes none: create it first)");
 }
 
 }  // namespace
 
 void OutputPath::File(const std::string& path, bool given) {
-    if (given) MustBeFolder(path, FolderOf(path));
-    else Make(path, FolderOf(path));
+    if (given)
+        MustBeFolder(path, FolderOf(path));
+    else
+        Make(path, FolderOf(path));
 }
 
 void OutputPath::Folder(const std::string& path, bool given) {

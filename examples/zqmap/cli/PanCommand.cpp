@@ -6,13 +6,13 @@
 #include <iomanip>
 
 #include "CommandSetup.h"
-#include "output/FrameCompare.h"
-#include "output/FrameWriter.h"
-#include "ZQ_Common/Scene/MapScene.h"
-#include "output/ProgressBar.h"
-#include "ZQ_Common/Scene/RouteElement.h"
 #include "RouteSupport.h"
 #include "ZQTrunc.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Scene/RouteElement.h"
+#include "output/FrameCompare.h"
+#include "output/FrameWriter.h"
+#include "output/ProgressBar.h"
 
 namespace zqmap {
 
@@ -22,11 +22,21 @@ using ZQ_Common::CZQPointDouble;
 
 const std::vector<Option>& PanOptions() {
     static const std::vector<Option> o = {
-        kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15; see --center)"}, kScale, kSize, kRotate, kLang, kStyle, kCacheMb,
+        kTiles,
+        kCenter,
+        {"zoom", "Z", "zoom level, 0 to 22 (default 15; see --center)"},
+        kScale,
+        kSize,
+        kRotate,
+        kLang,
+        kStyle,
+        kCacheMb,
         {"frames", "N", "scrolled frames after the first full one (default 40)"},
         {"step", "DX,DY", "scroll per frame in pixels: the map moves DX right, DY down (default -6,2)"},
         {"out", "DIR", "folder for the frames, made inside a folder that exists (default out/pan)"},
-        {"check", "", "compare every scrolled frame with a full redraw of the same view"}, kRoute, kAttribution};
+        {"check", "", "compare every scrolled frame with a full redraw of the same view"},
+        kRoute,
+        kAttribution};
     return o;
 }
 
@@ -45,9 +55,9 @@ const std::vector<Option>& PanOptions() {
 /// scrolled position (a settled frame) and counted.
 /// With `check` the store must load only between steps (no loader thread),
 /// so that both maps see the same tiles.
-PanResult Pan(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
-              int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err, BlankMapWarning& blank,
-              const std::vector<CZQPointDouble>& route) {
+PanResult Pan(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang,
+              const ViewSettings& v, int w, int h, int frames, int dx, int dy, const std::string& dir, bool check,
+              std::ostream& out, std::ostream& err, BlankMapWarning& blank, const std::vector<CZQPointDouble>& route) {
     PanResult r;
     TileStore& store = *sources.Primary();
     MapScene scene(sources, style, lang);
@@ -163,8 +173,8 @@ PanResult Pan(StyleSources& sources, const zqstyle::StyleDocument& style, const 
     reference.RemoveMapDisplayElement(&routeElement);
     scene.Remove(map);
     if (check) scene.Remove(reference);
-    out << std::fixed << std::setprecision(2) << "pan: " << frames << " scrolled frames of " << w << "x" << h
-        << " by (" << dx << "," << dy << ") px, " << Describe(v) << "\n"
+    out << std::fixed << std::setprecision(2) << "pan: " << frames << " scrolled frames of " << w << "x" << h << " by ("
+        << dx << "," << dy << ") px, " << Describe(v) << "\n"
         << "  full frame:     " << r.fullMs << " ms (mean of " << repeats << ")\n"
         << "  scrolled frame: " << r.scrollMs << " ms (mean of " << frames << "), p95 " << r.p95Ms << " ms\n"
         << "  late tiles:     " << r.lateFrames << " steps drawn in full\n"
@@ -172,8 +182,8 @@ PanResult Pan(StyleSources& sources, const zqstyle::StyleDocument& style, const 
     if (check) {
         if (r.failed == 0)
             out << "  check: every step matches a full redraw outside the overlap band (largest difference "
-                << r.largestOutside << " of 255, tolerance " << tolerance << "; inside the band "
-                << r.largestInside << ")\n";
+                << r.largestOutside << " of 255, tolerance " << tolerance << "; inside the band " << r.largestInside
+                << ")\n";
         else
             out << "  check: " << r.failed << " of " << frames << " steps differ from a full redraw\n";
         out << "  written frames: " << std::setprecision(3) << r.sequenceShare

@@ -25,8 +25,9 @@ struct PanResult {
 /// The options of `pan`.
 const std::vector<Option>& PanOptions();
 /// A scroll sequence through the library's partial redraw, optionally checked step by step.
-PanResult Pan(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h, int frames, int dx,
-              int dy, const std::string& dir, bool check, std::ostream& out, std::ostream& err, BlankMapWarning& blank,
+PanResult Pan(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang,
+              const ViewSettings& v, int w, int h, int frames, int dx, int dy, const std::string& dir, bool check,
+              std::ostream& out, std::ostream& err, BlankMapWarning& blank,
               const std::vector<ZQ_Common::CZQPointDouble>& route = {});
 /// `zqmap pan`: returns the exit status.
 int PanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,10 +1,10 @@
 #include "RenderCommand.h"
 
 #include "CommandSetup.h"
-#include "output/FrameWriter.h"
+#include "RouteSupport.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Scene/RouteElement.h"
-#include "RouteSupport.h"
+#include "output/FrameWriter.h"
 
 namespace zqmap {
 
@@ -12,17 +12,27 @@ using ZQ_Common::CZQMapObject;
 using ZQ_Common::CZQPointDouble;
 
 const std::vector<Option>& RenderOptions() {
-    static const std::vector<Option> o = {kTiles, kCenter, {"zoom", "Z", "zoom level, 0 to 22 (default 15; see --center)"},
-                                          kScale, kSize,   kRotate,
-                                          {"3d", "", "perspective view, the centre three fifths down"},
-                                          kTilt,  kLang,   kStyle, kCacheMb, {"out", "FILE", "the PNG to write, in a folder that exists (default out/zqmap.png)"}, kRoute,
-                                          kAttribution};
+    static const std::vector<Option> o = {
+        kTiles,
+        kCenter,
+        {"zoom", "Z", "zoom level, 0 to 22 (default 15; see --center)"},
+        kScale,
+        kSize,
+        kRotate,
+        {"3d", "", "perspective view, the centre three fifths down"},
+        kTilt,
+        kLang,
+        kStyle,
+        kCacheMb,
+        {"out", "FILE", "the PNG to write, in a folder that exists (default out/zqmap.png)"},
+        kRoute,
+        kAttribution};
     return o;
 }
 
-void RenderFrame(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang, const ViewSettings& v, int w, int h,
-                 const std::string& path, std::ostream& err, BlankMapWarning& blank,
-                 const std::vector<CZQPointDouble>& route) {
+void RenderFrame(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang,
+                 const ViewSettings& v, int w, int h, const std::string& path, std::ostream& err,
+                 BlankMapWarning& blank, const std::vector<CZQPointDouble>& route) {
     MapScene scene(sources, style, lang);
     PrintWarnings(scene, err);
     const std::string credit = sources.Credit();

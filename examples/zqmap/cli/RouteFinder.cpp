@@ -68,7 +68,7 @@ std::vector<TileFeature::Path> RouteFinder::SplitAtTurns(const TileFeature::Path
 }
 
 std::vector<CZQPointDouble> RouteFinder::MajorRoadNear(const TileSet& tiles, const CZQPointDouble& near,
-                                                      double minMetres, std::string& roadClass) {
+                                                       double minMetres, std::string& roadClass) {
     const std::vector<std::vector<std::string>> tiers = {{"trunk", "primary", "secondary"}, {"motorway", "tertiary"}};
     for (const auto& tier : tiers) {
         TileFeature::Path nearest, longest;
@@ -119,8 +119,8 @@ double RouteFinder::LengthMetres(const std::vector<CZQPointDouble>& path) {
     return sum;
 }
 
-void RouteFinder::At(const std::vector<CZQPointDouble>& path, double metres, double smoothing,
-                     CZQPointDouble& position, double& bearing) {
+void RouteFinder::At(const std::vector<CZQPointDouble>& path, double metres, double smoothing, CZQPointDouble& position,
+                     double& bearing) {
     position = PointAt(path, metres);
     const double total = LengthMetres(path);
     const CZQPointDouble a = PointAt(path, std::max(0.0, metres - smoothing));

@@ -19,8 +19,8 @@ public:
     /// `near`; the longest run when none is that long; empty when the tiles
     /// hold no such road. `roadClass` receives its class.
     static std::vector<ZQ_Common::CZQPointDouble> MajorRoadNear(const TileSet& tiles,
-                                                                const ZQ_Common::CZQPointDouble& near,
-                                                                double minMetres, std::string& roadClass);
+                                                                const ZQ_Common::CZQPointDouble& near, double minMetres,
+                                                                std::string& roadClass);
     /// The path cut at every turn sharper than 75 degrees.
     static std::vector<TileFeature::Path> SplitAtTurns(const TileFeature::Path& path);
     static double LengthMetres(const std::vector<ZQ_Common::CZQPointDouble>& path);

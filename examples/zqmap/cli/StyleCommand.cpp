@@ -56,7 +56,8 @@ int StyleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     out << "layers:  " << style.Layers().size() << " of the types zqmap draws, " << drawn << " with features at zoom "
         << zoom << " (style zoom " << styleZoom << ")\n";
     out << "  " << std::left << std::setw(34) << "layer" << std::setw(11) << "type" << std::setw(20) << "source layer"
-        << std::right << std::setw(9) << "features" << "\n"
+        << std::right << std::setw(9) << "features"
+        << "\n"
         << rows.str();
     std::vector<std::string> missing;
     for (const std::string& s : style.SourceLayers())

@@ -54,8 +54,7 @@ public:
 
     /// The geographic point under a picture position; false where the
     /// picture shows no ground (the sky in perspective), `why` saying which.
-    bool ScreenToGeo(double x, double y, ZQ_Common::CZQPointDouble& geo,
-                     ZQ_Common::CZQMapCamera::NoGround& why) const;
+    bool ScreenToGeo(double x, double y, ZQ_Common::CZQPointDouble& geo, ZQ_Common::CZQMapCamera::NoGround& why) const;
     /// The pixel a geographic point shows in (the camera's ScreenAt); false
     /// when it is behind the viewer in perspective.
     bool GeoToScreen(const ZQ_Common::CZQPointDouble& geo, int& x, int& y) const;

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "CommandSetup.h"
-#include "device/FramebufferScreen.h"
 #include "InstallPaths.h"
 #include "OutputPath.h"
 #include "RouteSupport.h"
 #include "ViewSession.h"
 #include "ZQ_Common/Tiles/ZqmapError.h"
+#include "device/FramebufferScreen.h"
 #ifdef ZQMAP_HAVE_SDL
 #  include "device/SdlScreen.h"
 #endif

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "BlankMapWarning.h"
+#include "ViewCamera.h"
+#include "ViewSettings.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Scene/RouteElement.h"
 #include "device/Screen.h"
-#include "ViewCamera.h"
-#include "ViewSettings.h"
 
 namespace zqmap {
 

@@ -41,7 +41,8 @@ void ContactSheet::Add(const ZQ_Common::CGraphics& frame) {
                     for (int c = 0; c < 4; ++c) sum[c] += (in[dx] >> (8 * c)) & 0xFFu;
             }
             uint32_t p = 0;
-            for (int c = 0; c < 4; ++c) p |= ((sum[c] + static_cast<uint32_t>(n) / 2) / static_cast<uint32_t>(n)) << (8 * c);
+            for (int c = 0; c < 4; ++c)
+                p |= ((sum[c] + static_cast<uint32_t>(n) / 2) / static_cast<uint32_t>(n)) << (8 * c);
             out[x] = p;
         }
     }

@@ -35,8 +35,10 @@ FrameCompare::Result FrameCompare::Compare(const ZQ_Common::CGraphics& scrolled,
                 delta = std::max(delta, std::abs(static_cast<int>((ra[x] >> (8 * c)) & 0xFFu) -
                                                  static_cast<int>((rb[x] >> (8 * c)) & 0xFFu)));
             const bool band = InBand(x, y, w, h, dx, dy);
-            if (band) r.largestInside = std::max(r.largestInside, delta);
-            else r.largestOutside = std::max(r.largestOutside, delta);
+            if (band)
+                r.largestInside = std::max(r.largestInside, delta);
+            else
+                r.largestOutside = std::max(r.largestOutside, delta);
             if (delta <= tolerance) continue;
             if (band) {
                 ++r.inside;

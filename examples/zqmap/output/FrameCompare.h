@@ -21,8 +21,8 @@ class FrameCompare {
 public:
     /// Counts and largest channel differences of one comparison.
     struct Result {
-        size_t outside = 0;    // differing pixels outside the band
-        size_t inside = 0;     // differing pixels inside the band
+        size_t outside = 0;  // differing pixels outside the band
+        size_t inside = 0;   // differing pixels inside the band
         int largestOutside = 0;
         int largestInside = 0;
         int firstX = -1, firstY = -1;  // first differing pixel outside the band

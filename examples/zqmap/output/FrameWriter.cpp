@@ -49,8 +49,8 @@ void FrameWriter::Attribute(CGraphics& picture, const std::string& credit) {
     const std::wstring text = ZQ_Common::CZQCommonFun::StrToWstr(credit, 0);
     ZQ_Common::CZQFont font = AttributionFont();
     ZQ_Common::CZQRect box = BoxFor(picture, picture.Width(), picture.Height(), text);
-    tagPOINT corners[4] = {{box.left, box.top}, {box.right + 1, box.top}, {box.right + 1, box.bottom + 1},
-                           {box.left, box.bottom + 1}};
+    tagPOINT corners[4] = {
+        {box.left, box.top}, {box.right + 1, box.top}, {box.right + 1, box.bottom + 1}, {box.left, box.bottom + 1}};
     // White at three quarters opacity: the map shows through a little.
     picture.Polygon(corners, 4, 0x40FFFFFF);
     picture.TextOut(&font, &box, text.c_str(), ALIGN_CENTER_MIDDLE);

@@ -33,8 +33,8 @@ void ProgressBar::Finish() {
 void ProgressBar::Draw() {
     const size_t width = 30;
     const size_t filled = m_total ? m_done * width / m_total : width;
-    m_out << "\r" << m_label << " [" << std::string(filled, '#') << std::string(width - filled, '.') << "] "
-          << m_done << "/" << m_total << std::flush;
+    m_out << "\r" << m_label << " [" << std::string(filled, '#') << std::string(width - filled, '.') << "] " << m_done
+          << "/" << m_total << std::flush;
 }
 
 }  // namespace zqmap

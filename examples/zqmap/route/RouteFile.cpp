@@ -38,8 +38,8 @@ std::vector<CZQPointDouble> RouteFile::Parse(const std::string& text, const std:
     else
         problem = "not a route: neither GeoJSON (starting with '{') nor GPX (starting with '<')";
     if (problem.empty() && route.size() > kMaxPoints)
-        problem = std::to_string(route.size()) + " points, more than the " + std::to_string(kMaxPoints) +
-                  " a route may have";
+        problem =
+            std::to_string(route.size()) + " points, more than the " + std::to_string(kMaxPoints) + " a route may have";
     if (problem.empty()) {
         for (size_t k = 0; k < route.size(); ++k) {
             const CZQPointDouble& p = route[k];

@@ -63,8 +63,8 @@ public:
     virtual void DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
                               CGraphics::LineCap cap, CGraphics::LineJoin join);
     /// One segment, drawn only where it meets clip (never null).
-    virtual void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
-                      unsigned long colour, CZQRect* clip) = 0;
+    virtual void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,
+                      CZQRect* clip) = 0;
     /// One segment. Polyline draws through this form.
     virtual void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
                       unsigned long colour) = 0;
@@ -93,8 +93,8 @@ public:
     virtual void DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) = 0;
     /// Label along the polyline; spacing and the continuation value go to
     /// CGraphics::DrawTextAlongLine unchanged.
-    virtual void DrawTextAlongLine(CZQFont* font, const std::wstring& text, CZQPointDouble* points,
-                                   unsigned int count, unsigned int spacing, unsigned int position) = 0;
+    virtual void DrawTextAlongLine(CZQFont* font, const std::wstring& text, CZQPointDouble* points, unsigned int count,
+                                   unsigned int spacing, unsigned int position) = 0;
     /// Image repeated along the polyline; the six values go to
     /// CGraphics::DrawImageAlongLine unchanged (the last is the continuation).
     virtual void DrawImageAlongLine(CZQPointDouble* points, unsigned int count, CPixelBuffer* image,

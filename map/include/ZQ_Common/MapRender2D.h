@@ -47,19 +47,16 @@ public:
     ~CZQMapRender2D() override;
 
 private:
-    void DrawDashedline(CZQPointDouble* points, int count, int width, int* dashes, int dashCount,
-                        int* gapColours, int gapColourCount, unsigned long colour, double phase) override;
-    void DrawDashedline(CZQPointDouble from, CZQPointDouble to, int width, int* dashes, int dashCount,
-                        int* gapColours, int gapColourCount, unsigned long colour, double phase,
-                        CZQRect* clip) override;
-    void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
-                       unsigned long colour) override;
+    void DrawDashedline(CZQPointDouble* points, int count, int width, int* dashes, int dashCount, int* gapColours,
+                        int gapColourCount, unsigned long colour, double phase) override;
+    void DrawDashedline(CZQPointDouble from, CZQPointDouble to, int width, int* dashes, int dashCount, int* gapColours,
+                        int gapColourCount, unsigned long colour, double phase, CZQRect* clip) override;
+    void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) override;
     void DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
                       CGraphics::LineCap cap, CGraphics::LineJoin join) override;
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,
               CZQRect* clip) override;
-    void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
-              unsigned long colour) override;
+    void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour) override;
     /// Without a scroll one fill of the converted ring. After a scroll at most
     /// two pieces: the part in the horizontal strip, then the part of the rest
     /// in the vertical strip; degenerate pieces are filled all the same.
@@ -77,9 +74,9 @@ private:
     void DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     void DrawTextAlongLine(CZQFont* font, const std::wstring& text, CZQPointDouble* points, unsigned int count,
                            unsigned int spacing, unsigned int position) override;
-    void DrawImageAlongLine(CZQPointDouble* points, unsigned int count, CPixelBuffer* image,
-                            unsigned int spacing, unsigned int turn, unsigned int offset,
-                            unsigned int transparency, unsigned int reserved, unsigned int position) override;
+    void DrawImageAlongLine(CZQPointDouble* points, unsigned int count, CPixelBuffer* image, unsigned int spacing,
+                            unsigned int turn, unsigned int offset, unsigned int transparency, unsigned int reserved,
+                            unsigned int position) override;
     /// Records the scroll and sets the cut lines 20 pixels into the kept
     /// part: m_cutX = dx + 20 or, for dx < 0, dx − 20 + surface width (likewise
     /// m_cutY); the surface size is read only for a negative scroll, and

@@ -43,17 +43,14 @@ public:
     ~CZQMapRender3D() override;
 
 private:
-    void DrawDashedline(CZQPointDouble* points, int count, int width, int* dashes, int dashCount,
-                        int* gapColours, int gapColourCount, unsigned long colour, double phase) override;
-    void DrawDashedline(CZQPointDouble from, CZQPointDouble to, int width, int* dashes, int dashCount,
-                        int* gapColours, int gapColourCount, unsigned long colour, double phase,
-                        CZQRect* clip) override;
-    void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
-                       unsigned long colour) override;
+    void DrawDashedline(CZQPointDouble* points, int count, int width, int* dashes, int dashCount, int* gapColours,
+                        int gapColourCount, unsigned long colour, double phase) override;
+    void DrawDashedline(CZQPointDouble from, CZQPointDouble to, int width, int* dashes, int dashCount, int* gapColours,
+                        int gapColourCount, unsigned long colour, double phase, CZQRect* clip) override;
+    void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) override;
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,
               CZQRect* clip) override;
-    void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
-              unsigned long colour) override;
+    void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour) override;
     void Polygon(CZQPointDouble* points, unsigned int count, unsigned long colour) override;
     void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     void DrawImageRightCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
@@ -61,24 +58,23 @@ private:
     void DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     void DrawTextAlongLine(CZQFont* font, const std::wstring& text, CZQPointDouble* points, unsigned int count,
                            unsigned int spacing, unsigned int position) override;
-    void DrawImageAlongLine(CZQPointDouble* points, unsigned int count, CPixelBuffer* image,
-                            unsigned int spacing, unsigned int turn, unsigned int offset,
-                            unsigned int transparency, unsigned int reserved, unsigned int position) override;
+    void DrawImageAlongLine(CZQPointDouble* points, unsigned int count, CPixelBuffer* image, unsigned int spacing,
+                            unsigned int turn, unsigned int offset, unsigned int transparency, unsigned int reserved,
+                            unsigned int position) override;
 
     /// The one body of both Line forms and LineBound: cut at the bottom row,
     /// end widths from the cut ends (two pixels wider and flagged when
     /// bound), projected, offset, then shortened to clip when clip is not
     /// null.
-    void DrawSegment(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
-                     unsigned long colour, bool bound, CZQRect* clip);
+    void DrawSegment(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,
+                     bool bound, CZQRect* clip);
     /// The device anchor of an image at `at`, or false when the image is not
     /// drawn: no surface bound, or the top-down anchor off the surface or
     /// below the bottom row.
     bool ImageAnchor(const CZQPointDouble& at, tagPOINT& device);
     /// One segment drawn as a road casing: each end two pixels wider than
     /// the plain Line's, with the bound flag set.
-    void LineBound(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width,
-                   unsigned long colour);
+    void LineBound(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour);
     /// Cuts a pair of top-down points at the bottom row: an end below it is
     /// moved onto it (the crossing interpolated in doubles, truncated). False,
     /// nothing changed, when both ends lie below.

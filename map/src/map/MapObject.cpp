@@ -1,12 +1,12 @@
 #include "MapObject.h"
 
+#include "../render/RenderCommon.h"
 #include "DisplayElementBase.h"
 #include "MapRender.h"
 #include "MapRender2D.h"
 #include "MapRender3D.h"
 #include "MapView.h"
 #include "ZQTrunc.h"
-#include "../render/RenderCommon.h"
 
 #include <memory>
 #include <new>

@@ -219,14 +219,12 @@ void CZQMapRender2D::PatternPolygon(CZQPointDouble* points, unsigned int count, 
 
 void CZQMapRender2D::DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) {
     if (m_graphics == nullptr) return;
-    render::DrawImageAt(m_graphics, ToDevice(m_mapView, at, m_offsetX, m_offsetY), image, source,
-                        Anchor::BottomCenter);
+    render::DrawImageAt(m_graphics, ToDevice(m_mapView, at, m_offsetX, m_offsetY), image, source, Anchor::BottomCenter);
 }
 
 void CZQMapRender2D::DrawImageRightCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) {
     if (m_graphics == nullptr) return;
-    render::DrawImageAt(m_graphics, ToDevice(m_mapView, at, m_offsetX, m_offsetY), image, source,
-                        Anchor::RightCenter);
+    render::DrawImageAt(m_graphics, ToDevice(m_mapView, at, m_offsetX, m_offsetY), image, source, Anchor::RightCenter);
 }
 
 void CZQMapRender2D::DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) {
@@ -251,13 +249,12 @@ void CZQMapRender2D::DrawDashedline(CZQPointDouble* points, int count, int width
     if (m_graphics == nullptr) return;
     const int n = count < 0 ? 0 : count;
     std::vector<tagPOINT> screen = ToDevice(m_mapView, points, static_cast<size_t>(n), m_offsetX, m_offsetY);
-    m_graphics->DrawDashedline(screen.data(), n, width, dashes, dashCount, gapColours, gapColourCount, colour,
-                               phase);
+    m_graphics->DrawDashedline(screen.data(), n, width, dashes, dashCount, gapColours, gapColourCount, colour, phase);
 }
 
-void CZQMapRender2D::DrawDashedline(CZQPointDouble from, CZQPointDouble to, int width, int* dashes,
-                                    int dashCount, int* gapColours, int gapColourCount, unsigned long colour,
-                                    double phase, CZQRect* clip) {
+void CZQMapRender2D::DrawDashedline(CZQPointDouble from, CZQPointDouble to, int width, int* dashes, int dashCount,
+                                    int* gapColours, int gapColourCount, unsigned long colour, double phase,
+                                    CZQRect* clip) {
     if (m_graphics == nullptr) return;
     tagPOINT segment[2] = {ToDevice(m_mapView, from, m_offsetX, m_offsetY),
                            ToDevice(m_mapView, to, m_offsetX, m_offsetY)};
@@ -279,8 +276,7 @@ void CZQMapRender2D::DrawTextAlongLine(CZQFont* font, const std::wstring& text, 
 
 void CZQMapRender2D::DrawImageAlongLine(CZQPointDouble* points, unsigned int count, CPixelBuffer* image,
                                         unsigned int spacing, unsigned int turn, unsigned int offset,
-                                        unsigned int transparency, unsigned int reserved,
-                                        unsigned int position) {
+                                        unsigned int transparency, unsigned int reserved, unsigned int position) {
     if (m_graphics == nullptr) return;
     std::vector<tagPOINT> screen = ToDevice(m_mapView, points, count, m_offsetX, m_offsetY);
     m_graphics->DrawImageAlongLine(screen.data(), count, image, spacing, turn, offset, transparency, reserved,

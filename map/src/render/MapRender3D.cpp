@@ -68,8 +68,8 @@ tagPOINT ToDevice(CZQMapView* view, const tagPOINT& topDown, int32_t offsetX, in
 // The drawn width of a line end at top-down point p; a bound line (road
 // casing) is two pixels wider so that it shows as a rim round the road.
 unsigned int EndWidth(CZQMapView* view, const tagPOINT& p, unsigned int width, bool bound) {
-    const double length =
-        view->Lenth2Dto3D(static_cast<double>(width), CZQPointDouble(static_cast<double>(p.x), static_cast<double>(p.y)));
+    const double length = view->Lenth2Dto3D(static_cast<double>(width),
+                                            CZQPointDouble(static_cast<double>(p.x), static_cast<double>(p.y)));
     return ToWidth(bound ? length + 2.0 : length);
 }
 

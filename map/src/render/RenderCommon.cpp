@@ -40,8 +40,7 @@ CZQRect ImageRect(const tagPOINT& p, const CZQRect& s, Anchor anchor) {
 
 CZQRect SourceRect(CPixelBuffer* image, const CZQRect* source) { return source ? *source : image->GetRect(); }
 
-void DrawImageAt(CGraphics* graphics, const tagPOINT& p, CPixelBuffer* image, const CZQRect* source,
-                 Anchor anchor) {
+void DrawImageAt(CGraphics* graphics, const tagPOINT& p, CPixelBuffer* image, const CZQRect* source, Anchor anchor) {
     CZQRect s = SourceRect(image, source);
     CZQRect dest = ImageRect(p, s, anchor);
     graphics->DrawImage(&dest, image, &s, nullptr);

@@ -62,8 +62,7 @@ CZQRect SourceRect(CPixelBuffer* image, const CZQRect* source);
 
 /// The image at device anchor p into ImageRect, no origin. Null source =
 /// the whole image; the caller's source is only read.
-void DrawImageAt(CGraphics* graphics, const tagPOINT& p, CPixelBuffer* image, const CZQRect* source,
-                 Anchor anchor);
+void DrawImageAt(CGraphics* graphics, const tagPOINT& p, CPixelBuffer* image, const CZQRect* source, Anchor anchor);
 
 /// The image centred on device point p, drawn only inside clip (the whole
 /// rectangle for a null clip) and always with the origin at the unclipped
@@ -130,8 +129,8 @@ inline tagPOINT Crossing(const tagPOINT& a, const tagPOINT& b, Axis axis, int32_
                                       static_cast<int64_t>(b.x) - a.x);
         return tagPOINT{at, cut::AddClamp(b.y, q)};
     }
-    const int64_t q = cut::MulDiv(static_cast<int64_t>(b.y) - at, static_cast<int64_t>(a.x) - b.x,
-                                  static_cast<int64_t>(b.y) - a.y);
+    const int64_t q =
+        cut::MulDiv(static_cast<int64_t>(b.y) - at, static_cast<int64_t>(a.x) - b.x, static_cast<int64_t>(b.y) - a.y);
     return tagPOINT{cut::AddClamp(b.x, q), at};
 }
 

@@ -377,8 +377,8 @@ bool CZQMapCamera::VisibleArea(CZQPointDouble corners[4]) const {
         if (!(top < end)) return false;
         top += static_cast<double>(m_lift);
     }
-    const CZQPointDouble screen[4] = {CZQPointDouble(0.0, top), CZQPointDouble(0.0, bottom),
-                                      CZQPointDouble(w, bottom), CZQPointDouble(w, top)};
+    const CZQPointDouble screen[4] = {CZQPointDouble(0.0, top), CZQPointDouble(0.0, bottom), CZQPointDouble(w, bottom),
+                                      CZQPointDouble(w, top)};
     CZQPointDouble ground[4];
     const CZQPointDouble a = FocusFlat();
     for (int i = 0; i < 4; ++i) {

@@ -117,9 +117,8 @@ tagPOINT CZQMapView::Gp2Vp(CZQPointDouble gp) {
 tagPOINT CZQMapView::GpToVp(CZQPointDouble gp) {
     const tagPOINT p = Gp2Vp(gp);
     // In 64 bits and saturated: the int32 form overflows for far-off points.
-    return tagPOINT{
-        ZQClamp32(static_cast<int64_t>(p.x) - m_viewOffset.x + m_centerOnScreen.x),
-        ZQClamp32(static_cast<int64_t>(p.y) - m_viewOffset.y + m_centerOnScreen.y)};
+    return tagPOINT{ZQClamp32(static_cast<int64_t>(p.x) - m_viewOffset.x + m_centerOnScreen.x),
+                    ZQClamp32(static_cast<int64_t>(p.y) - m_viewOffset.y + m_centerOnScreen.y)};
 }
 
 CZQPointDouble CZQMapView::Vp2Gp(CZQPointDouble vp) {
@@ -130,8 +129,7 @@ CZQPointDouble CZQMapView::Vp2Gp(CZQPointDouble vp) {
 CZQPointDouble CZQMapView::VpToGp(CZQPointDouble vp) {
     const CZQMatrix3D& n = m_matrixVpToGp;
     const double s = (static_cast<double>(m_viewOffset.x) + vp.x) - static_cast<double>(m_centerOnScreen.x);
-    const double t =
-        static_cast<double>(static_cast<int64_t>(m_viewOffset.y) - m_centerOnScreen.y) + vp.y;
+    const double t = static_cast<double>(static_cast<int64_t>(m_viewOffset.y) - m_centerOnScreen.y) + vp.y;
     return CZQPointDouble((n(1, 0) * t + n(0, 0) * s) + n(2, 0), (n(1, 1) * t + n(0, 1) * s) + n(2, 1));
 }
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "ZQ_Common/Tiles/WorldBox.h"
 #include "ZQMap.h"
+#include "ZQ_Common/Tiles/WorldBox.h"
 #include "ZQ_Common/Tiles/ZQTilesExport.h"
 
 namespace zqmap {
@@ -30,7 +30,8 @@ public:
     std::string PropertyOr(const std::string& key, const std::string& fallback) const;
     /// The tag read as an integer, or `fallback` when absent or not a number.
     int IntProperty(const std::string& key, int fallback) const;
-    /// Recomputes `bounds`, `box` and `partBoxes` from `parts`.
+    /// Recomputes `bounds`, `box` and `partBoxes` from `parts`, and
+    /// `fillBoxes` from `fills`.
     void ComputeBounds();
 
     Type type = Point;
@@ -56,6 +57,8 @@ public:
     /// frame passes over those away from what it draws with four integer
     /// comparisons each.
     std::vector<WorldBox> partBoxes;
+    /// The same for every path of `fills`.
+    std::vector<WorldBox> fillBoxes;
 };
 
 }  // namespace zqmap
