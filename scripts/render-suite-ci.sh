@@ -11,7 +11,12 @@ if [ ! -d "$suite/render-tests" ]; then
 fi
 out=${ZQ_RENDER_SUITE_OUT:-$root/build/render-suite}
 rm -rf "$out"
-"$root/scripts/render-suite.sh" "$suite" "$out" --jobs 4 --timeout 60 | tail -n 12
+# The runner's own count line ("N passed, M failed, K skipped") reads like a
+# test runner's verdict; here the verdict is the passing list's, so the
+# count is worded as what it is.
+"$root/scripts/render-suite.sh" "$suite" "$out" --jobs 4 --timeout 60 | tail -n 12 |
+    sed -E -e 's/^( +[a-z/-]+): ([0-9]+) passed, ([0-9]+) failed, ([0-9]+) skipped$/\1: \2 match, \3 differ, \4 skipped/' \
+        -e 's/^([0-9]+) passed, ([0-9]+) failed, ([0-9]+) skipped$/render-suite: \1 match their picture, \2 differ, \3 skipped (the passing list decides this stage)/'
 list="$root/tests/render-suite/passing.txt"
 python3 - "$out/results.json" "$list" <<'PY'
 import json, sys
