@@ -7,8 +7,10 @@
 
 #include "GraphicsImpl.h"
 #include "internal/HaloMaskCache.h"
+#include "internal/HaloStamps.h"
 #include "internal/PathLabel.h"
 #include "internal/PathWalk.h"
+#include "internal/PixelColour.h"
 #include "internal/TextAlignment.h"
 #include "internal/TextLimits.h"
 #include "internal/WideText.h"
@@ -19,8 +21,10 @@ using Draw2DInternal::BandPoint;
 using Draw2DInternal::GlyphOutlineCache;
 using Draw2DInternal::GuardBand;
 using Draw2DInternal::HaloMaskCache;
+using Draw2DInternal::HaloStamps;
 using Draw2DInternal::PathLabel;
 using Draw2DInternal::PathWalk;
+using Draw2DInternal::PixelColour;
 using Draw2DInternal::TextAlignment;
 using Draw2DInternal::TextLimits;
 using Draw2DInternal::WideText;
@@ -75,7 +79,36 @@ void CGraphics::TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, Align
         key += std::to_string(static_cast<int>(placement.LineAlignment()));
         key += '\0';
         key += im.utf8;
-        if (const HaloMaskCache::Mask* mask = im.Halos().Get(key, layout, halo)) {
+        if (!im.Halos().Fits(layout, halo)) {
+            // A mask that would not fit the cache (a huge font, a long text)
+            // would be drawn whole, however little the surface shows: the
+            // halo goes straight onto the surface instead, clipped there,
+            // made as the mask is (stamped, a translucent one through a group
+            // so the stamps do not pile up their opacity; stroked when wide).
+            const double hx = static_cast<double>(ox), hy = static_cast<double>(oy);
+            if (halo > HaloMaskCache::kMaxStampedHalo) {
+                cairo_move_to(cr, hx, hy);
+                pango_cairo_layout_path(cr, layout);
+                cairo_set_line_width(cr, 2.0 * halo);
+                cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                cairo_set_tolerance(cr, kHaloTolerance);
+                im.SetSource(font->HaloColour());
+                cairo_stroke(cr);
+            } else {
+                const bool translucent = PixelColour::Alpha(font->HaloColour()) < 255;
+                if (translucent) cairo_push_group(cr);
+                im.SetSource(translucent ? (font->HaloColour() & 0xFFFFFFul) : font->HaloColour());
+                HaloStamps::ForEach(halo, [&](int dx, int dy) {
+                    cairo_move_to(cr, hx + dx, hy + dy);
+                    pango_cairo_show_layout(cr, layout);
+                });
+                if (translucent) {
+                    cairo_pop_group_to_source(cr);
+                    cairo_paint_with_alpha(cr, PixelColour::Alpha(font->HaloColour()) / 255.0);
+                }
+            }
+            im.SetSource(font->Colour());
+        } else if (const HaloMaskCache::Mask* mask = im.Halos().Get(key, layout, halo)) {
             im.SetSource(font->HaloColour());
             cairo_mask_surface(cr, mask->surface, static_cast<double>(ox - mask->originX),
                                static_cast<double>(oy - mask->originY));

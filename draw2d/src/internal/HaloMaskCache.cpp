@@ -1,5 +1,6 @@
 #include "HaloMaskCache.h"
 
+#include <cstdint>
 #include <iterator>
 
 #include "HaloStamps.h"
@@ -19,6 +20,15 @@ void HaloMaskCache::Drop(std::list<Entry>::iterator it) {
     m_bytes -= it->bytes;
     cairo_surface_destroy(it->mask.surface);
     m_entries.erase(it);
+}
+
+bool HaloMaskCache::Fits(PangoLayout* layout, int radius) const {
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    const int64_t grow = static_cast<int64_t>(radius) + 1;
+    const int64_t w = static_cast<int64_t>(ink.width) + 2 * grow, h = static_cast<int64_t>(ink.height) + 2 * grow;
+    // A8 rows are padded to four bytes.
+    return w > 0 && h > 0 && ((w + 3) & ~int64_t{3}) * h <= static_cast<int64_t>(m_budget);
 }
 
 bool HaloMaskCache::Draw(PangoLayout* layout, int radius, Mask& out) {

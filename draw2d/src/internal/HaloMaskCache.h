@@ -62,6 +62,11 @@ public:
     /// `key` or drawn and kept under it. Null when cairo could not draw it
     /// (out of memory): nothing is kept then. Valid until the next call.
     const Mask* Get(const std::string& key, PangoLayout* layout, int radius);
+    /// Whether the halo of `radius` around `layout` makes a mask within the
+    /// budget. A larger one (a huge font, a long text) would be drawn whole,
+    /// however little of it the surface shows: it is drawn straight onto the
+    /// surface instead, clipped there.
+    bool Fits(PangoLayout* layout, int radius) const;
     /// Bytes of mask pixels kept.
     size_t Bytes() const { return m_bytes; }
     /// Masks kept.
