@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "HtmlText.h"
 #include "ZQ_Common/Tiles/ZqmapError.h"
 
 namespace zqmap {
@@ -209,22 +210,6 @@ TileSource::ReadStatus MBTilesTileSource::ReadTile(const TileId& id, RawTile& ti
 
 namespace {
 
-/// The text with anything between < and > left out: attributions are
-/// often HTML links.
-std::string WithoutTags(const std::string& html) {
-    std::string text;
-    bool inTag = false;
-    for (char c : html) {
-        if (c == '<')
-            inTag = true;
-        else if (c == '>')
-            inTag = false;
-        else if (!inTag)
-            text += c;
-    }
-    return text;
-}
-
 /// Up to `n` comma-separated numbers; false unless exactly `n` are there.
 bool Numbers(const std::string& text, double* out, int n) {
     const char* p = text.c_str();
@@ -270,7 +255,7 @@ SourceInfo MBTilesTileSource::Info() {
             info.center = ZQ_Common::CZQPointDouble(d[0], d[1]);
             if (Numbers(value, d, 3) && d[2] >= 0 && d[2] <= 24) info.centerZoom = d[2];
         } else if (name == "attribution") {
-            info.attribution = WithoutTags(value);
+            info.attribution = HtmlText::WithoutTags(value);
         } else if (name == "name") {
             info.name = value;
         }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "HtmlText.h"
 #include "Inflater.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 #include "ZQ_Common/Tiles/ZqmapError.h"
@@ -50,20 +51,6 @@ std::string JsonString(const std::string& json, const std::string& key) {
         out += json[k];
     }
     return "";
-}
-
-std::string WithoutTags(const std::string& html) {
-    std::string text;
-    bool inTag = false;
-    for (char c : html) {
-        if (c == '<')
-            inTag = true;
-        else if (c == '>')
-            inTag = false;
-        else if (!inTag)
-            text += c;
-    }
-    return text;
 }
 
 }  // namespace
@@ -347,7 +334,7 @@ SourceInfo PMTilesTileSource::Info() {
         std::string plain;
         if (h.internalCompression == PMTilesFormat::Gzip && Inflater::Inflate(json, plain, error, kDirectoryLimit))
             json.swap(plain);
-        info.attribution = WithoutTags(JsonString(json, "attribution"));
+        info.attribution = HtmlText::WithoutTags(JsonString(json, "attribution"));
         info.name = JsonString(json, "name");
     }
     return info;
