@@ -33,11 +33,14 @@ public:
 
     /// Where the pixels go: `data` holds height rows of width premultiplied
     /// ARGB32 words, `stride` bytes apart; nothing outside clip is touched
-    /// (inclusive pixel bounds, already within the image).
+    /// (inclusive pixel bounds, already within the image). A crisp target
+    /// takes each pixel whole or not at all (coverage of half or more),
+    /// which keeps a road casing's one-pixel rim solid.
     struct Target {
         unsigned char* data;
         int stride;
         int32_t clipLeft, clipTop, clipRight, clipBottom;
+        bool crisp = false;
     };
 
     FixedStroke();
@@ -62,7 +65,8 @@ public:
     /// How many points were added since Begin. FreeType's outlines hold at
     /// most 32767 points, so a caller draws a longer polyline in pieces.
     size_t Count() const { return m_xy.size() / 2; }
-    /// Strokes the polyline added since Begin at `width` pixels (1 to 2^18)
+    /// Strokes the polyline added since Begin at `width` (26.6 fixed-point
+    /// pixels, 1/64 to 2^18 pixels)
     /// and composites premultiplied `colour` over the target with the
     /// coverage. One point is a dot: round and square caps draw it, butt caps
     /// draw nothing. A miter longer than twice the width becomes a bevel.

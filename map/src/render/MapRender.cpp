@@ -77,6 +77,11 @@ void CZQMapRender::DrawPolyline(CZQPointDouble* points, unsigned int count, unsi
     Polyline(points, count, width, colour);
 }
 
+void CZQMapRender::DrawPolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                     unsigned long colour) {
+    PolylineBound(points, count, width, colour);
+}
+
 void CZQMapRender::Polyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) {
     if (count < 2) return;
     for (unsigned int i = 1; i < count; ++i) Line(points[i - 1], points[i], width, colour);
