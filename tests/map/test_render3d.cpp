@@ -678,3 +678,40 @@ TEST(Render3DPolyline, DrawsNothingBelowTheBottomRowOrForOnePoint) {
     s.r.DrawPolyline(one.data(), 1, 5, 1, CGraphics::LINE_CAP_ROUND, CGraphics::LINE_JOIN_ROUND);
     EXPECT_TRUE(s.surface.calls.empty());
 }
+
+// The polyline operation projects in integers where the products fit and in
+// the view's doubles elsewhere; either way a point lands where Line puts it
+// (the two may round apart about a pixel edge, which this grid never meets)
+// at the width Line gives it.
+TEST(Render3DPolyline, ProjectsAsLineDoesAtEveryTiltAndDistance) {
+    for (double tilt : {20.0, 30.0, 45.0, 60.0, 89.0}) {
+        Scene perSegment, polyline;
+        for (Scene* s : {&perSegment, &polyline}) {
+            s->view.AngleOf3D(tilt);
+            s->view.UpdateMatrix(0, 0);
+        }
+        Pts path;
+        for (int y = 271; y > -3000; y -= 97) path.push_back({(y * 37) % 1500 - 500, y});
+        path.push_back({3000000, -3000000});  // beyond the integer products' reach
+        path.push_back({-5, 271});
+        auto gp = Gp(path);
+        for (unsigned width : {1u, 7u, 30u}) {
+            perSegment.surface.Clear();
+            polyline.surface.Clear();
+            perSegment.r.Polyline(gp.data(), static_cast<unsigned>(gp.size()), width, 1);
+            polyline.r.DrawPolyline(gp.data(), static_cast<unsigned>(gp.size()), width, 1, CGraphics::LINE_CAP_ROUND,
+                                    CGraphics::LINE_JOIN_ROUND);
+            const auto segments = perSegment.surface.Of("DrawTrapeziumLine");
+            const auto calls = polyline.surface.Of("DrawTaperedPolyline");
+            ASSERT_EQ(calls.size(), 1u);
+            ASSERT_EQ(calls[0].points.size(), segments.size() + 1);
+            for (size_t k = 0; k < segments.size(); ++k) {
+                SCOPED_TRACE(testing::Message() << "tilt " << tilt << ", width " << width << ", point " << k);
+                EXPECT_EQ(calls[0].points[k].x, segments[k].points[0].x);
+                EXPECT_EQ(calls[0].points[k].y, segments[k].points[0].y);
+                EXPECT_EQ(calls[0].widths[k], segments[k].width);
+                EXPECT_EQ(calls[0].widths[k + 1], segments[k].toWidth);
+            }
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MapView.h"
+#include "PerspectivePoints.h"
 #include "RenderCommon.h"
 #include "ZQTrunc.h"
 
@@ -180,9 +181,13 @@ void CZQMapRender3D::DrawProjectedPolyline(const CZQPointDouble* points, unsigne
     if (m_graphics == nullptr || points == nullptr || count < 2) return;
     m_piece.clear();
     m_pieceWidths.clear();
+    const render::PerspectivePoints project(m_mapView, m_offsetX, m_offsetY);
     const auto add = [&](const tagPOINT& topDown) {
-        m_pieceWidths.push_back(EndWidth(m_mapView, topDown, width, bound));
-        m_piece.push_back(ToDevice(m_mapView, topDown, m_offsetX, m_offsetY));
+        tagPOINT device;
+        unsigned int drawn;
+        project.Project(topDown, width, bound, device, drawn);
+        m_piece.push_back(device);
+        m_pieceWidths.push_back(drawn);
     };
     const auto finish = [&]() {
         if (m_piece.size() >= 2)
