@@ -254,7 +254,7 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         for (const TileFeature::Path& whole : *parts) {
             // Far vertices within a picture pixel of the last kept are left out.
             const TileFeature::Path& part = m_scene->Detail().Simplify(whole, f.bounds, m_simplified);
-            VisibleRuns(part, f.bounds, w, [&](const CZQPointDouble* points, size_t count) {
+            VisibleRunsByKeys(part, f.bounds, w, [&](const CZQPointDouble* points, size_t count) {
                 if (casing)
                     render->DrawPolylineBound(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count),
                                               drawn, p.colour);
