@@ -236,7 +236,8 @@ uint32_t StyleCompiler::Function(const json& j, StyleProperty::Kind kind) {
     bool composite = false;
     for (const json& s : stops) {
         if (!s.is_array() || s.size() != 2) Fail("a function stop is not a [input, output] pair");
-        if (&s != &stops[0] && s[0].is_object() != composite) Fail("a function mixes zoom-and-property stops with others");
+        if (&s != &stops[0] && s[0].is_object() != composite)
+            Fail("a function mixes zoom-and-property stops with others");
         composite = s[0].is_object();
     }
     // A feature without the property, or with a value the function cannot
@@ -246,8 +247,7 @@ uint32_t StyleCompiler::Function(const json& j, StyleProperty::Kind kind) {
         return Add(StyleOp::Coalesce, {node, Literal(j["default"], kind)});
     };
     if (!composite) {
-        if (j.contains("property"))
-            return withDefault(Stops(stops, type, base, AddKey(StyleOp::Get, property), kind));
+        if (j.contains("property")) return withDefault(Stops(stops, type, base, AddKey(StyleOp::Get, property), kind));
         return Stops(stops, type, base, Add(StyleOp::Zoom, {}), kind);
     }
     // Zoom and property: the stops of each zoom make a function of the
