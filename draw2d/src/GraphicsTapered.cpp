@@ -15,6 +15,8 @@ namespace {
 // The most a piece of a tapered segment changes width by, in 26.6: half a
 // pixel keeps each piece's edges within 1/8 pixel of the taper.
 const int64_t kWidthStep = 32;
+// The widest run drawn with square ends, in 26.6.
+const int64_t kThin = 96;
 
 }  // namespace
 
@@ -31,10 +33,16 @@ void CGraphics::DrawTaperedPolyline(const tagPOINT* points, const unsigned int* 
         return Impl::Fixed26{static_cast<int64_t>(p.x) * 64 + 32, static_cast<int64_t>(p.y) * 64 + 32};
     };
     int64_t runWidth = 0;
+    // Up to a pixel and a half wide, square ends and cut corners cover
+    // what round ones do but for a few hundredths of a pixel at the corners,
+    // and spare the stroker its arcs, the larger part of such a thin line's
+    // cost.
     const auto stroke = [&]() {
+        const bool thin = runWidth <= kThin;
         if (run.size() >= 2)
-            im.StrokePolyline(run.data(), static_cast<unsigned int>(run.size()), runWidth, FixedStroke::CapRound,
-                              FixedStroke::JoinRound, colour, nullptr, bound);
+            im.StrokePolyline(run.data(), static_cast<unsigned int>(run.size()), runWidth,
+                              thin ? FixedStroke::CapSquare : FixedStroke::CapRound,
+                              thin ? FixedStroke::JoinBevel : FixedStroke::JoinRound, colour, nullptr, bound);
     };
     // Starts a run of width w at p unless the current run has that width.
     const auto widthFrom = [&](const Impl::Fixed26& p, int64_t w) {
