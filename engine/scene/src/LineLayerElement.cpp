@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "PathOffset.h"
+#include "SharpCorners.h"
 
 #include "ZQ_Common/Scene/MapScene.h"
 
@@ -308,9 +309,16 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
     const ViewWindow& w = m_scene->Window();
     // Top-down a run is one stroke with the style's ends and corners; after a
     // scroll only the runs that reach into the uncovered strips.
+    // A translucent line shows the overlaps at its sharp corners once more,
+    // as the reference blends them (SharpCorners).
+    const bool translucent = (p.colour >> 24) != 0;
     const auto run = [&](const CZQPointDouble* points, size_t count) {
         render->DrawPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), width, p.colour,
                              m_cap, m_join);
+        if (!translucent) return;
+        SharpCorners::Overlaps(points, count, width, w.View()->ScaleX(), w.View()->ScaleY(), m_overlaps);
+        for (TileFeature::Path& area : m_overlaps)
+            render->Polygon(area.data(), static_cast<unsigned int>(area.size()), p.colour);
     };
     ZQ_Common::CZQRectDouble strips[2];
     const int nStrips = w.Scrolled() ? w.StripRects(Reach(width, m_join), strips) : 0;
