@@ -272,7 +272,7 @@ TEST(ZqmapPaint, SharpCornersOverlapWhereBothSegmentsCover) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<Path> areas;
-        zqmap::SharpCorners::Overlaps(c.line.data(), c.line.size(), 8, c.scaleX, 1, areas);
+        zqmap::SharpCorners::Overlaps(c.line.data(), c.line.size(), 8, false, c.scaleX, 1, areas);
         ASSERT_EQ(areas.size(), c.areas);
         if (c.areas == 0) continue;
         EXPECT_TRUE(inside(areas[0], c.in));
@@ -280,4 +280,12 @@ TEST(ZqmapPaint, SharpCornersOverlapWhereBothSegmentsCover) {
         // Nothing beyond the tip: the segments end square there.
         for (const CZQPointDouble& q : areas[0]) EXPECT_LE(q.y, 100 + 1e-9);
     }
+    // Round corners add the half disc beyond the tip, 4 pixels across it.
+    std::vector<Path> areas;
+    const Path v = {{0, 0}, {10, 100}, {20, 0}};
+    zqmap::SharpCorners::Overlaps(v.data(), v.size(), 8, true, 1, 1, areas);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_TRUE(inside(areas[1], {10, 103}));
+    EXPECT_FALSE(inside(areas[1], {10, 105}));
+    EXPECT_FALSE(inside(areas[1], {10, 97}));
 }

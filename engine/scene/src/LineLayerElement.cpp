@@ -316,7 +316,8 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
         render->DrawPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), width, p.colour,
                              m_cap, m_join);
         if (!translucent) return;
-        SharpCorners::Overlaps(points, count, width, w.View()->ScaleX(), w.View()->ScaleY(), m_overlaps);
+        SharpCorners::Overlaps(points, count, width, m_join == ZQ_Common::CGraphics::LINE_JOIN_ROUND,
+                               w.View()->ScaleX(), w.View()->ScaleY(), m_overlaps);
         for (TileFeature::Path& area : m_overlaps)
             render->Polygon(area.data(), static_cast<unsigned int>(area.size()), p.colour);
     };

@@ -8,6 +8,8 @@ using ZQ_Common::CZQPointDouble;
 
 namespace {
 
+const double kPi = 3.14159265358979323846;
+
 struct P {
     double x, y;
 };
@@ -50,8 +52,8 @@ std::vector<P> Intersect(std::vector<P> subject, const std::vector<P>& clip) {
 
 }  // namespace
 
-void SharpCorners::Overlaps(const CZQPointDouble* points, size_t count, double width, double scaleX, double scaleY,
-                            std::vector<TileFeature::Path>& out) {
+void SharpCorners::Overlaps(const CZQPointDouble* points, size_t count, double width, bool round, double scaleX,
+                            double scaleY, std::vector<TileFeature::Path>& out) {
     out.clear();
     const double sx = std::fabs(scaleX), sy = std::fabs(scaleY);
     if (count < 3 || !(sx > 0) || !(sy > 0) || !(width > 0) || !std::isfinite(width)) return;
@@ -60,7 +62,7 @@ void SharpCorners::Overlaps(const CZQPointDouble* points, size_t count, double w
     const auto at = [&](size_t i) { return P{points[i].x / sx, points[i].y / sy}; };
     // Under 60 degrees between the segments: the miter would be longer
     // than twice the width, the limit.
-    const double sharp = std::cos(60.0 * 3.14159265358979323846 / 180.0);
+    const double sharp = std::cos(kPi / 3);
     P prev = at(0), cur = prev;
     size_t i = 1;
     while (i < count && (cur = at(i)).x == prev.x && cur.y == prev.y) ++i;
@@ -76,6 +78,23 @@ void SharpCorners::Overlaps(const CZQPointDouble* points, size_t count, double w
                 area.reserve(both.size());
                 for (const P& q : both) area.emplace_back(q.x * sx, q.y * sy);
                 out.push_back(std::move(area));
+            }
+            if (round) {
+                // The round corner's half disc beyond the corner lies on both
+                // segments' round ends too.
+                const double ux = -(ax / la + bx / lb), uy = -(ay / la + by / lb);
+                const double ul = std::sqrt(ux * ux + uy * uy);
+                if (ul > 0) {
+                    const double from = std::atan2(uy / ul, ux / ul) - kPi / 2;
+                    TileFeature::Path disc;
+                    const int sides = 16;
+                    for (int k = 0; k <= sides; ++k) {
+                        const double t = from + kPi * k / sides;
+                        disc.emplace_back((cur.x + std::cos(t) * width / 2) * sx,
+                                          (cur.y + std::sin(t) * width / 2) * sy);
+                    }
+                    out.push_back(std::move(disc));
+                }
             }
         }
         prev = cur;

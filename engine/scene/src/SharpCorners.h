@@ -17,12 +17,13 @@ namespace zqmap {
 /// `Overlaps` gives, for each such corner of the geographic polyline, the
 /// area both segments cover: the intersection of the two segments'
 /// rectangles, `width` pixels across (ends cut square at the corner), as a
-/// convex geographic polygon. `scaleX` and `scaleY` are the view's degrees
+/// convex geographic polygon; with `round` corners also the half disc
+/// beyond the corner, which both segments' round ends cover. `scaleX` and `scaleY` are the view's degrees
 /// per pixel (the view's rotation turns the picture rigidly and changes no
 /// angle). Repeated points are passed over.
 class SharpCorners {
 public:
-    static void Overlaps(const ZQ_Common::CZQPointDouble* points, size_t count, double width, double scaleX,
+    static void Overlaps(const ZQ_Common::CZQPointDouble* points, size_t count, double width, bool round, double scaleX,
                          double scaleY, std::vector<TileFeature::Path>& out);
 };
 
