@@ -401,6 +401,31 @@ TEST(ZqmapStyleSources, WhatNeighbouringTilesBothHoldIsDrawnOnce) {
     EXPECT_EQ(between, 0);
 }
 
+TEST(ZqmapStyleSources, ACircleLayerDrawsAtEveryVertexOfLinesAndAreas) {
+    const fs::path dir = ZqmapRun::Scratch("style-sources", "vertices");
+    const std::string path = (dir / "style.json").string();
+    std::ofstream(path) << R"({"version": 8,
+      "sources": {"shapes": {"type": "geojson", "data": {"type": "FeatureCollection", "features": [
+        {"type": "Feature", "geometry": {"type": "LineString", "coordinates": [[-20, 10], [20, 10]]}},
+        {"type": "Feature", "geometry": {"type": "Polygon", "coordinates": [[[-20, -10], [20, -10], [0, -20], [-20, -10]]]}}]}}},
+      "layers": [
+        {"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+        {"id": "dots", "type": "circle", "source": "shapes", "paint": {"circle-color": "#000000", "circle-radius": 4}}]})";
+    const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path, zqmap::MapScene::StyleOptions());
+    StyleSources sources(style, Quiet());
+    zqmap::MapScene scene(sources, style);
+    const ZQ_Common::CGraphics picture = Draw(scene, sources);
+    // 20 degrees are 28 pixels at style zoom 0, 10 of latitude 14: a dot at
+    // each vertex, none between.
+    const auto at = [&](int x, int y) { return picture.GetPixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(at(64 - 28, 64 - 14), 0x000000u);
+    EXPECT_EQ(at(64 + 28, 64 - 14), 0x000000u);
+    EXPECT_EQ(at(64, 64 - 14), 0xFFFFFFu);
+    EXPECT_EQ(at(64 - 28, 64 + 14), 0x000000u);
+    EXPECT_EQ(at(64 + 28, 64 + 14), 0x000000u);
+    EXPECT_EQ(at(64, 64 + 14), 0xFFFFFFu);
+}
+
 TEST(ZqmapStyleSources, TheCreditIsTheSourcesOwnOrTheOptions) {
     const TwoSources t("credit");
     struct Case {
