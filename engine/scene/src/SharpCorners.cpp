@@ -62,7 +62,7 @@ void SharpCorners::Overlaps(const CZQPointDouble* points, size_t count, double w
     const auto at = [&](size_t i) { return P{points[i].x / sx, points[i].y / sy}; };
     // Under 60 degrees between the segments: the miter would be longer
     // than twice the width, the limit.
-    const double sharp = std::cos(kPi / 3);
+    const double sharp = 0.5;  // cos 60°
     P prev = at(0), cur = prev;
     size_t i = 1;
     while (i < count && (cur = at(i)).x == prev.x && cur.y == prev.y) ++i;
@@ -85,13 +85,13 @@ void SharpCorners::Overlaps(const CZQPointDouble* points, size_t count, double w
                 const double ux = -(ax / la + bx / lb), uy = -(ay / la + by / lb);
                 const double ul = std::sqrt(ux * ux + uy * uy);
                 if (ul > 0) {
-                    const double from = std::atan2(uy / ul, ux / ul) - kPi / 2;
+                    // From one side of the corner round the outside to the other.
+                    const double ox = ux / ul * width / 2, oy = uy / ul * width / 2;
                     TileFeature::Path disc;
                     const int sides = 16;
                     for (int k = 0; k <= sides; ++k) {
-                        const double t = from + kPi * k / sides;
-                        disc.emplace_back((cur.x + std::cos(t) * width / 2) * sx,
-                                          (cur.y + std::sin(t) * width / 2) * sy);
+                        const double t = kPi * k / sides, c = std::cos(t), d = std::sin(t);
+                        disc.emplace_back((cur.x + oy * c + ox * d) * sx, (cur.y - ox * c + oy * d) * sy);
                     }
                     out.push_back(std::move(disc));
                 }
