@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CasingGap.h"
 #include "FixtureTiles.h"
 #include "PathOffset.h"
 #include "ZQ_Common/Scene/MapScene.h"
@@ -237,4 +238,55 @@ TEST(ZqmapPaint, OffsetPathsKeepTheirDistanceAndMitreTheirCorners) {
     zqmap::PathOffset::Apply({{0, 0}, {10, 0}, {0, 0.01}}, 1, 1, 1, out);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_LE(std::hypot(out[1].x - 10, out[1].y), 2.0 + 1e-9);
+}
+
+// A casing's gap is drawn at its width, a pixel narrower only where a later
+// line layer of the same source layer draws a road as wide as the gap in it
+// (the two antialiased edges would leave a seam); always a pixel of casing
+// on either side.
+TEST(ZqmapPaint, ACasingsGapNarrowsOnlyUnderTheRoadThatFillsIt) {
+    const std::string gap = R"("line-gap-width": {"stops": [[10, 2], [16, 8]]})";
+    const std::string casing = R"({"id": "casing", "type": "line", "source": "s", "source-layer": "road",
+                                    "paint": {"line-width": 1, )" +
+                               gap + "}}";
+    struct Case {
+        const char* what;
+        std::string before, after;
+        bool filled;
+    };
+    const Case cases[] = {
+        {"nothing above", "", "", false},
+        {"the road above", "",
+         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "road",
+              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}})",
+         true},
+        {"a road of another width", "",
+         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "road", "paint": {"line-width": 3}})",
+         false},
+        {"a road of another source layer", "",
+         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "rail",
+              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}})",
+         false},
+        {"the road below", R"({"id": "road", "type": "line", "source": "s", "source-layer": "road",
+              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}}, )",
+         "", false},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            R"({"version": 8, "sources": {"s": {"type": "vector"}}, "layers": [)" + c.before + casing + c.after + "]}";
+        const zqstyle::StyleDocument style =
+            zqstyle::StyleDocument::Parse(text, "gap.json", ".", MapScene::StyleOptions());
+        const zqstyle::StyleLayer* layer = nullptr;
+        for (const zqstyle::StyleLayer& l : style.Layers())
+            if (l.id == "casing") layer = &l;
+        ASSERT_NE(layer, nullptr);
+        const zqmap::CasingGap g(style, *layer);
+        EXPECT_EQ(g.Filled(), c.filled) << c.what;
+        // 5.5 pixels of gap in a casing of 7: 5, or 4 under the road.
+        EXPECT_EQ(g.Pixels(5.5, 7), c.filled ? 4u : 5u) << c.what;
+        // Too narrow a casing keeps a pixel either side, or has no gap.
+        EXPECT_EQ(g.Pixels(5.5, 6), c.filled ? 3u : 4u) << c.what;
+        EXPECT_EQ(g.Pixels(0.5, 2), 0u) << c.what;
+        EXPECT_EQ(g.Pixels(0, 9), 0u) << c.what;
+    }
 }

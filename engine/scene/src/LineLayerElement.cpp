@@ -1,5 +1,6 @@
 #include "LineLayerElement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "PathOffset.h"
@@ -65,6 +66,10 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     if (!m_scene) return;
     const zqstyle::StyleContext c = m_scene->Context();
     if (!DrawnInFrame(c)) return;
+    if (!m_gap || m_gapFor != m_style) {
+        m_gap.reset(new CasingGap(m_scene->Style(), *m_style));
+        m_gapFor = m_style;
+    }
     const bool perFeature = m_style->Get(StyleProperty::LineOpacity).FeatureDependent() ||
                             m_style->Get(StyleProperty::LineColor).FeatureDependent() ||
                             m_style->Get(StyleProperty::LineWidth).FeatureDependent() ||
@@ -152,6 +157,9 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
             // The renderer passes the list on to the drawing library, which only reads it.
             render->DrawDashedline(points, static_cast<int>(count), static_cast<int>(width), m_dashes.data(),
                                    static_cast<int>(m_dashes.size()), nullptr, 0, p.colour, 0.0);
+        else if (!m_scene->Window().Mode3D() && p.gap > 0)
+            render->DrawHollowPolyline(points, static_cast<unsigned int>(count), drawn, m_gap->Pixels(p.gap, drawn),
+                                       p.colour, m_cap, m_join);
         else if (!m_scene->Window().Mode3D())
             render->DrawPolyline(points, static_cast<unsigned int>(count), drawn, p.colour, m_cap, m_join);
         else if (p.gap > 0)
@@ -302,9 +310,14 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
     const ViewWindow& w = m_scene->Window();
     // Top-down a run is one stroke with the style's ends and corners; after a
     // scroll only the runs that reach into the uncovered strips.
+    const unsigned int gap = m_gap->Pixels(p.gap, width);
     const auto run = [&](const CZQPointDouble* points, size_t count) {
-        render->DrawPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), width, p.colour,
-                             m_cap, m_join);
+        if (gap > 0)
+            render->DrawHollowPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), width,
+                                       gap, p.colour, m_cap, m_join);
+        else
+            render->DrawPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), width, p.colour,
+                                 m_cap, m_join);
     };
     ZQ_Common::CZQRectDouble strips[2];
     const int nStrips = w.Scrolled() ? w.StripRects(Reach(width, m_join), strips) : 0;
