@@ -74,6 +74,7 @@ std::map<std::string, size_t> CallsOf(const TileSet& tiles, const StyleDocument&
             calls["segments"] += c.points.size() - 1;
             ++calls["cap " + std::to_string(c.cap) + " join " + std::to_string(c.join)];
             if (c.op == "DrawHollowPolyline") ++calls["gap " + std::to_string(c.gap)];
+            ++calls["width " + std::to_string(c.width)];
         }
         // Letter-spaced text, counted apart with its spacing in tenths of an em.
         if (c.font && c.fontAtCall.LetterSpacing() != 0)
@@ -262,6 +263,22 @@ TEST(ZqmapStyles, MontevideoDrawsWithTheDefaultCacheAndOneWarningAboutTheBudget)
 // A line layer's line-cap and line-join reach the stroke, the format's butt
 // and miter when the layer sets none, and a casing strokes like its line
 // (as one hollow stroke).
+// line-blur reaches the strokes: each line is drawn as strokes 2 pixels
+// narrower each, as many as the blur's pixels and the line's width allow.
+TEST(ZqmapStyles, LineBlurDrawsEachLineAsNarrowingStrokes) {
+    const TileSet* tiles = Load("bangkok");
+    if (!tiles) return;
+    const StyleDocument style = StyleDocument::Parse(R"({"version": 8, "layers": [{"id": "roads", "type": "line",
+        "source-layer": "road", "paint": {"line-width": 6, "line-blur": 2}}]})",
+                                                     "blur.json", ".", MapScene::StyleOptions());
+    const std::map<std::string, size_t> calls = CallsOf(*tiles, style, CZQPointDouble(100.4935, 13.749), 15);
+    const size_t lines = calls.count("width 6") ? calls.at("width 6") : 0;
+    EXPECT_GT(lines, 50u);
+    EXPECT_EQ(calls.count("width 4") ? calls.at("width 4") : 0, lines);
+    EXPECT_EQ(calls.count("width 2") ? calls.at("width 2") : 0, lines);
+    EXPECT_EQ(calls.at("DrawPolyline"), 3 * lines);
+}
+
 TEST(ZqmapStyles, LineCapAndJoinReachTheStroke) {
     const TileSet* tiles = Load("bangkok");
     if (!tiles) return;

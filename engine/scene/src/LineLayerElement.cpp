@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LineBlur.h"
 #include "PathOffset.h"
 
 #include "ZQ_Common/Scene/MapScene.h"
@@ -40,6 +41,7 @@ void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::S
     p.width = m_style->Number(StyleProperty::LineWidth, c, f);
     p.gap = m_style->Number(StyleProperty::LineGapWidth, c, f);
     p.offset = m_style->Number(StyleProperty::LineOffset, c, f);
+    p.blur = m_style->Number(StyleProperty::LineBlur, c, f);
     if (!(std::fabs(p.offset) < 1e4)) p.offset = 0;
     p.colour = col.ToZQ(opacity);
     p.opacity = opacity;
@@ -81,6 +83,7 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                             m_style->Get(StyleProperty::LineWidth).FeatureDependent() ||
                             m_style->Get(StyleProperty::LineGapWidth).FeatureDependent() ||
                             m_style->Get(StyleProperty::LineOffset).FeatureDependent() ||
+                            m_style->Get(StyleProperty::LineBlur).FeatureDependent() ||
                             m_style->Get(StyleProperty::LinePattern).FeatureDependent();
     // line-translate, once per frame, as a geographic shift.
     Translation(StyleProperty::LineTranslate,
@@ -317,13 +320,18 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
     // Top-down a run is one stroke with the style's ends and corners; after a
     // scroll only the runs that reach into the uncovered strips.
     const unsigned int gap = m_gap->Pixels(p.gap, width);
+    // line-blur: strokes laid over each other, the widest first.
+    LineBlur::Stroke strokes[LineBlur::kMaxStrokes];
+    const size_t nStrokes = LineBlur::Strokes(width, p.blur, p.colour, strokes);
     const auto run = [&](const CZQPointDouble* points, size_t count) {
-        if (gap > 0)
-            render->DrawHollowPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), width,
-                                       gap, p.colour, m_cap, m_join);
-        else
-            render->DrawPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), width, p.colour,
-                                 m_cap, m_join);
+        CZQPointDouble* at = const_cast<CZQPointDouble*>(points);
+        for (size_t k = 0; k < nStrokes; ++k) {
+            const LineBlur::Stroke& s = strokes[k];
+            if (gap > 0 && gap < s.width)
+                render->DrawHollowPolyline(at, static_cast<unsigned int>(count), s.width, gap, s.colour, m_cap, m_join);
+            else if (gap == 0)
+                render->DrawPolyline(at, static_cast<unsigned int>(count), s.width, s.colour, m_cap, m_join);
+        }
     };
     ZQ_Common::CZQRectDouble strips[2];
     const int nStrips = w.Scrolled() ? w.StripRects(Reach(width, m_join), strips) : 0;

@@ -23,6 +23,9 @@ namespace zqmap {
 ///   in it, so that no seam shows between them); in
 ///   perspective PolylineBound (the renderer draws the bound itself, at the
 ///   gap's width), which the fill above covers;
+/// - `line-blur` top-down fades a solid line from its edge inwards over the
+///   blur's pixels (LineBlur: strokes of the colour laid over each other);
+///   dashed, patterned and perspective lines are drawn unblurred;
 /// - `line-offset` moves each line sideways by its pixels (positive: right
 ///   of the direction of travel; corners mitred, PathOffset), and
 ///   `line-translate` shifts it by pixels of the flat picture, with the map
@@ -49,6 +52,7 @@ private:
         double width = 1;
         double gap = 0;
         double offset = 0;
+        double blur = 0;
         double opacity = 1;
         /// Pixels of one unit of line-dasharray: the line's width at the
         /// zoom level below, grown with the map to the frame's zoom (the
