@@ -141,10 +141,12 @@ IconLook::Result IconLook::Get(const std::string& name, CPixelBuffer* icon, cons
             hx = std::max(hx, rx);
             hy = std::max(hy, ry);
         }
-        r.x0 = ZQ_Common::ZQTrunc(std::floor(lx));
-        r.y0 = ZQ_Common::ZQTrunc(std::floor(ly));
-        r.x1 = ZQ_Common::ZQTrunc(std::ceil(hx));
-        r.y1 = ZQ_Common::ZQTrunc(std::ceil(hy));
+        // Rounded outwards, past the sine's and cosine's last bits.
+        const double e = 1e-9;
+        r.x0 = ZQ_Common::ZQTrunc(std::floor(lx + e));
+        r.y0 = ZQ_Common::ZQTrunc(std::floor(ly + e));
+        r.x1 = ZQ_Common::ZQTrunc(std::ceil(hx - e));
+        r.y1 = ZQ_Common::ZQTrunc(std::ceil(hy - e));
     }
     const bool plain =
         !s.sdf && !(s.opacity < 1) && w == icon->Width() && h == icon->Height() && !turned && dx == 0 && dy == 0;

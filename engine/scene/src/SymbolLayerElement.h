@@ -1,6 +1,7 @@
 // A symbol layer: labels and icons, at points or along lines.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,18 @@ private:
         double sortKey;
         /// Which of the scene's tiles the feature came from.
         size_t ref;
+        /// The feature's place in its tile's layer.
+        uint32_t order;
+        /// Its lines: the feature's own parts, or for a name along lines
+        /// the tile's pieces of that name joined end to start (MergeLines).
+        const std::vector<TileFeature::Path>* parts;
+        ZQ_Common::CZQRectDouble bounds;
     };
+    /// Joins the line candidates of one tile that carry the same text and
+    /// meet end to start into one line each (a street drawn as many ways),
+    /// so a name is placed along the whole street: the first piece's
+    /// candidate keeps the joined lines, the others are dropped.
+    void MergeLines();
     /// The candidates of one tile, in placement order, and the box of
     /// their anchors (lines: of their bounds), so that a placement skips
     /// the tiles its area does not meet.
@@ -108,11 +120,14 @@ private:
         ZQ_Common::CZQRectDouble bounds;
     };
 
-    void PlacePoint(LabelPlacer& placer, const Candidate& c, const zqstyle::StyleContext& ctx);
+    /// Places the candidate's icon and text upright at `at`; false when
+    /// neither is placed.
+    bool PlacePoint(LabelPlacer& placer, const Candidate& c, const zqstyle::StyleContext& ctx,
+                    const ZQ_Common::CZQPointDouble& at);
     /// Places text of size w × h by `text-anchor` and `text-offset`: sets the
     /// point's text rectangle and alignment, returns its collision box.
     LabelPlacer::Box LayOutText(const zqstyle::StyleContext& ctx, int w, int h, PlacedPoint& p);
-    void PlaceAlong(LabelPlacer& placer, const Candidate& c, const zqstyle::StyleContext& ctx);
+    void PlaceAlong(LabelPlacer& placer, const Candidate& c, const zqstyle::StyleContext& ctx, double zoom);
     bool MakeText(const Candidate& c, const zqstyle::StyleContext& ctx, ZQ_Common::CZQFont& font, std::wstring& text,
                   int& width, int& height, std::vector<TextLine>* lines = nullptr);
     void RenderPoints(ZQ_Common::CZQMapRender* render);
@@ -127,8 +142,13 @@ private:
     ZQ_Common::CPixelBuffer* PlainIcon(const Candidate& c, const zqstyle::StyleContext& ctx, double* size = nullptr);
 
     bool m_line = false;
+    /// Along lines, icon and text stand upright at the anchors (shields:
+    /// an icon with text, or text-rotation-alignment viewport).
+    bool m_upright = false;
     bool m_iconsAlong = false;
     std::vector<Candidate> m_candidates;
+    /// The joined lines MergeLines made (a deque: candidates point into it).
+    std::deque<std::vector<TileFeature::Path>> m_merged;
     /// [ref] → indices into m_candidates (non-empty only for labels).
     std::vector<TileCandidates> m_tileCandidates;
     /// The candidates of one placement, scratch.
