@@ -3,15 +3,26 @@
 // halo, opacity, stretch, offset and rotation).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "FixtureTiles.h"
 #include "IconLook.h"
+#include "MapLayerElement.h"
+#include "RecordingGraphics.h"
 #include "TextLines.h"
+#include "ZQ_Common/Scene/MapScene.h"
+#include "ZQ_Common/Tiles/WebMercator.h"
+#include "cli/ViewSettings.h"
 
-using ZQ_Common::CPixelBuffer;
+using namespace ZQ_Common;
 using zqmap::IconLook;
+using zqmap::MapScene;
 using zqmap::TextLines;
+using zqmap::WebMercator;
 
 namespace {
 
@@ -23,6 +34,43 @@ CPixelBuffer Row(std::initializer_list<uint32_t> pixels) {
     int x = 0;
     for (uint32_t p : pixels) b.Data()[x++] = p;
     return b;
+}
+
+/// The first points of the names DrawTextAlongLine wrote in one full frame
+/// of the fixture's west-to-east road (800 × 400 at `zoom`), named "Main"
+/// every `spacing` pixels of its tiles.
+std::vector<tagPOINT> NamesAlongTheRoad(double zoom, int spacing) {
+    zqmap::TileSet tiles;
+    tiles.Load(*zqmap::TileSource::Open(zqmaptest::FixtureTiles::Folder()));
+    const std::string styleText = R"({"version": 8, "sources": {"fixture": {"type": "vector"}}, "layers": [
+      {"id": "names", "type": "symbol", "source": "fixture", "source-layer": "road",
+       "filter": ["==", "class", "primary"],
+       "layout": {"symbol-placement": "line", "text-field": "Main", "text-size": 12,
+                  "text-allow-overlap": true, "symbol-spacing": )" +
+                                  std::to_string(spacing) + "}}]}";
+    const zqstyle::StyleDocument style =
+        zqstyle::StyleDocument::Parse(styleText, "names", "", MapScene::StyleOptions());
+    MapScene scene(tiles, style, "en");
+    CZQMapObject map(800, 400);
+    scene.Install(map);
+    zqmap::ViewSettings v;
+    v.center = CZQPointDouble(WebMercator::TileXToLon(zqmaptest::FixtureTiles::kX + 1, 14),
+                              WebMercator::TileYToLat(zqmaptest::FixtureTiles::kY + 1.5, 14));
+    v.scale = WebMercator::ScaleForZoom(zoom);
+    v.Apply(map);
+    map.Draw(0, 0, scene.Background(map));  // places the labels
+    zqtest::RecordingGraphics surface(800, 400, false);
+    CZQMapRender* render = map.MapRender();
+    render->Graphics(&surface);
+    map.MapView()->UpdateMatrix(0, 0);
+    render->SetCutType(0, 0);
+    for (zqmap::MapLayerElement* e : scene.Elements()) e->Render(render, nullptr);
+    scene.Remove(map);
+    std::vector<tagPOINT> starts;
+    for (const zqtest::Call& c : surface.calls)
+        if (c.kind == zqtest::Call::TextAlongLine && !c.points.empty()) starts.push_back(c.points.front());
+    std::sort(starts.begin(), starts.end(), [](const tagPOINT& a, const tagPOINT& b) { return a.x < b.x; });
+    return starts;
 }
 
 }  // namespace
@@ -111,4 +159,29 @@ TEST(ZqmapIconLook, StretchOffsetAndTurnMoveTheIconsPixelsAndTheirBox) {
     EXPECT_NEAR(static_cast<double>(255 - (fitted.image->GetPixel(5, 3) >> 24)), 128, 1);
     looks.Clear();
     EXPECT_EQ(looks.Bytes(), 0u);
+}
+
+TEST(ZqmapSymbolPlacement, NamesAlongALineStandEverySpacingOfTheirTile) {
+    // The spacing is in pixels of the tile (512 across at zoom 15): the names
+    // stand 200 · 2^(zoom − 15) screen pixels apart, twice as far a zoom on.
+    struct Case {
+        double zoom;
+        double apart;
+    } const cases[] = {{14.5, 200 * std::pow(2.0, -0.5)}, {15.5, 200 * std::pow(2.0, 0.5)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom));
+        const std::vector<tagPOINT> names = NamesAlongTheRoad(c.zoom, 200);
+        ASSERT_GE(names.size(), 2u);
+        size_t gaps = 0;
+        for (size_t k = 1; k < names.size(); ++k) {
+            EXPECT_EQ(names[k].y, names[0].y) << "along the straight road";
+            // Within one tile the anchors follow one another; a name near
+            // the tiles' seam starts its tile's own sequence.
+            const double gap = names[k].x - names[k - 1].x;
+            if (std::fabs(gap - c.apart) <= 2) ++gaps;
+        }
+        EXPECT_GE(gaps, names.size() / 2) << names.size() << " names";
+    }
+    // A spacing longer than the road's piece in each tile: one name a tile.
+    EXPECT_EQ(NamesAlongTheRoad(14.5, 5000).size(), 2u);
 }

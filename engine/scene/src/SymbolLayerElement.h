@@ -12,22 +12,33 @@ namespace zqmap {
 
 /// Draws a symbol layer's labels (`text-field`) and icons (`icon-image`,
 /// from the scene's sprite):
-/// - `symbol-placement: point`: the icon centred on the point with
+/// - `symbol-placement: point`: the icon (as IconLook makes it: colour and
+///   halo of a signed-distance icon, opacity, offset, rotation, stretched
+///   over the text by icon-text-fit) centred on the point with
 ///   DrawImageCenter and the text with DrawTextW, placed by `text-anchor`
-///   and `text-offset` (centred, or beside the icon); a polygon's label
-///   sits at the middle of its first ring's box, a line's at its middle
-///   vertex. Icon and text are placed together; with `text-optional` the
-///   icon alone when the text does not fit, with `icon-optional` the text
-///   alone.
-/// - `symbol-placement: line`: text along the line with DrawTextAlongLine
-///   on a fairly straight stretch, nearest the middle first, left to right
-///   so it reads upright, repeated no closer than `symbol-spacing` pixels;
-///   icons without text (one-way arrows) repeated every `symbol-spacing`
-///   pixels with DrawImageAlongLine, turned with the line, outside the
-///   collision placement.
+///   and `text-offset` (centred, or beside the icon); a text broken into
+///   lines by `text-max-width` (TextLines) is drawn line by line,
+///   `text-line-height` apart and placed by `text-justify`. A polygon's
+///   label sits at the middle of its first ring's box, a line's at its
+///   middle vertex. Icon and text are placed together; with `text-optional`
+///   the icon alone when the text does not fit, with `icon-optional` the
+///   text alone.
+/// - `symbol-placement: line`: anchors every `symbol-spacing` pixels of the
+///   feature's tile along the line (the tile's pieces of one name joined,
+///   MergeLines), the first half the label and two ems from the start, the
+///   middle when none fits; at each anchor the text along the line with
+///   DrawTextAlongLine on a fairly straight stretch, left to right so it
+///   reads upright, or, for an icon with text (a shield) or
+///   `text-rotation-alignment: viewport`, icon and text upright as at a
+///   point. Icons without text (one-way arrows) are repeated every
+///   `symbol-spacing` screen pixels with DrawImageAlongLine, turned with the
+///   line, outside the collision placement: they are marks on the road, as
+///   its dashes are, and drawn in every frame (a device rule: the
+///   reference places each as a label).
 ///
 /// Labels are placed in world pixels once per scale and rotation (see
-/// LabelPlacer), in `symbol-sort-key` order and then by text, against the
+/// LabelPlacer), in `symbol-sort-key` order and then in the features'
+/// order in their tiles, against the
 /// labels of every layer above this one: a scrolled frame shows exactly the
 /// labels of a full redraw. Only the candidates of the placement's area are
 /// tried, found through their tiles. Zoom-dependent layout (text size, a zoom filter)
@@ -38,6 +49,13 @@ namespace zqmap {
 /// of the label's point). A point label, like a name along a line, is drawn
 /// whole or not at all: icon, text and halo on the screen (see LabelFit).
 /// Labels keep clear of the scene's KeepClear rectangle.
+///
+/// Device rules, kept where the style format's reference renderer does
+/// otherwise: a label is whole or absent (the reference lets the screen's
+/// edge cut it), a scroll keeps the labels of the last full frame (the
+/// reference places again as the map moves and fades labels in and out),
+/// only the labels near the view are placed, and one-way arrows are drawn
+/// outside the collision placement.
 class SymbolLayerElement : public StyleLayerElement {
 public:
     void Bind(MapScene& scene, const zqstyle::StyleLayer& layer) override;
