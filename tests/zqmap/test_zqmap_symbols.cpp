@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -36,21 +37,21 @@ CPixelBuffer Row(std::initializer_list<uint32_t> pixels) {
     return b;
 }
 
-/// The first points of the names DrawTextAlongLine wrote in one full frame
-/// of the fixture's west-to-east road (800 × 400 at `zoom`), named "Main"
-/// every `spacing` pixels of its tiles.
-std::vector<tagPOINT> NamesAlongTheRoad(double zoom, int spacing) {
+/// The calls of one full frame (800 × 400 at `zoom`) of the fixture drawn
+/// by one symbol layer, `layer` its JSON less the braces; the sprite holds
+/// "box", a 4 × 4 grey square. An image's dest is the part of it that shows.
+std::vector<zqtest::Call> Frame(const std::string& layer, double zoom) {
     zqmap::TileSet tiles;
     tiles.Load(*zqmap::TileSource::Open(zqmaptest::FixtureTiles::Folder()));
-    const std::string styleText = R"({"version": 8, "sources": {"fixture": {"type": "vector"}}, "layers": [
-      {"id": "names", "type": "symbol", "source": "fixture", "source-layer": "road",
-       "filter": ["==", "class", "primary"],
-       "layout": {"symbol-placement": "line", "text-field": "Main", "text-size": 12,
-                  "text-allow-overlap": true, "symbol-spacing": )" +
-                                  std::to_string(spacing) + "}}]}";
+    const std::string styleText =
+        R"({"version": 8, "sources": {"fixture": {"type": "vector"}}, "layers": [{"id": "symbols", "type": "symbol",
+        "source": "fixture", )" +
+        layer + "}]}";
     const zqstyle::StyleDocument style =
-        zqstyle::StyleDocument::Parse(styleText, "names", "", MapScene::StyleOptions());
+        zqstyle::StyleDocument::Parse(styleText, "symbols", "", MapScene::StyleOptions());
+    EXPECT_TRUE(style.Warnings().empty()) << style.Warnings().front();
     MapScene scene(tiles, style, "en");
+    scene.Sprites().AddIcon("box", CPixelBuffer(4, 4, 0x808080));
     CZQMapObject map(800, 400);
     scene.Install(map);
     zqmap::ViewSettings v;
@@ -65,12 +66,50 @@ std::vector<tagPOINT> NamesAlongTheRoad(double zoom, int spacing) {
     map.MapView()->UpdateMatrix(0, 0);
     render->SetCutType(0, 0);
     for (zqmap::MapLayerElement* e : scene.Elements()) e->Render(render, nullptr);
+    // An image's dest narrowed to its pixels that show, while the scene
+    // still holds the image.
+    for (zqtest::Call& c : surface.calls) {
+        if (c.kind != zqtest::Call::Image || !c.buffer || !c.hasDest) continue;
+        int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+        for (int y = 0; y < c.buffer->Height(); ++y)
+            for (int x = 0; x < c.buffer->Width(); ++x)
+                if ((c.buffer->GetPixel(x, y) >> 24) < 0xFF) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+        if (x1 >= 0) c.dest = CZQRect(c.dest.left + x0, c.dest.top + y0, c.dest.left + x1, c.dest.top + y1);
+        c.buffer = nullptr;
+    }
     scene.Remove(map);
+    return surface.calls;
+}
+
+/// The first points of the names DrawTextAlongLine wrote along the
+/// fixture's west-to-east road, named "Main" every `spacing` pixels of its
+/// tiles, west to east.
+std::vector<tagPOINT> NamesAlongTheRoad(double zoom, int spacing) {
+    const std::string layer = R"("source-layer": "road", "filter": ["==", "class", "primary"],
+       "layout": {"symbol-placement": "line", "text-field": "Main", "text-size": 12,
+                  "text-allow-overlap": true, "symbol-spacing": )" +
+                              std::to_string(spacing) + "}";
     std::vector<tagPOINT> starts;
-    for (const zqtest::Call& c : surface.calls)
+    for (const zqtest::Call& c : Frame(layer, zoom))
         if (c.kind == zqtest::Call::TextAlongLine && !c.points.empty()) starts.push_back(c.points.front());
     std::sort(starts.begin(), starts.end(), [](const tagPOINT& a, const tagPOINT& b) { return a.x < b.x; });
     return starts;
+}
+
+/// The town's label, "Fixton" in `layout` (JSON members), as TextOut calls.
+std::vector<zqtest::Call> TownLabel(const std::string& layout, const char* icon = "") {
+    std::vector<zqtest::Call> texts;
+    for (const zqtest::Call& c :
+         Frame(R"("source-layer": "place_label", "layout": {"text-size": 20, )" + layout + "}", 14.5)) {
+        if (c.kind == zqtest::Call::Text) texts.push_back(c);
+        if (c.kind == zqtest::Call::Image && *icon) texts.push_back(c);
+    }
+    return texts;
 }
 
 }  // namespace
@@ -184,4 +223,47 @@ TEST(ZqmapSymbolPlacement, NamesAlongALineStandEverySpacingOfTheirTile) {
     }
     // A spacing longer than the road's piece in each tile: one name a tile.
     EXPECT_EQ(NamesAlongTheRoad(14.5, 5000).size(), 2u);
+}
+
+TEST(ZqmapSymbolPlacement, LinesOfAPointLabelFollowJustifyAndLineHeight) {
+    // Three lines of one word each: "Fix", "tonnnnnnnn", "ab".
+    const std::string text = R"("text-field": "Fix tonnnnnnnn ab", "text-max-width": 1, )";
+    struct Case {
+        const char* justify;
+        const char* lineHeight;
+    } const cases[] = {{"left", "1.2"}, {"center", "1.2"}, {"right", "2"}, {"auto", "1.5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.justify) + " " + c.lineHeight);
+        const std::vector<zqtest::Call> lines = TownLabel(text + R"("text-anchor": "left", "text-justify": ")" +
+                                                          c.justify + R"(", "text-line-height": )" + c.lineHeight);
+        ASSERT_EQ(lines.size(), 3u);
+        const int pitch = static_cast<int>(std::floor(std::stod(c.lineHeight) * 20 + 0.5));
+        for (size_t k = 0; k < 3; ++k) {
+            const CZQRect& a = lines[0].dest;
+            const CZQRect& b = lines[k].dest;
+            EXPECT_EQ(b.top - a.top, static_cast<int>(k) * pitch) << k;
+            const std::string j = c.justify;
+            // auto follows the anchor: left.
+            if (j == "left" || j == "auto") EXPECT_EQ(b.left, a.left) << k;
+            if (j == "right") EXPECT_EQ(b.right, a.right) << k;
+            if (j == "center") EXPECT_LE(std::abs((b.left + b.right) - (a.left + a.right)), 2) << k;
+        }
+        EXPECT_EQ(lines[1].wideText, L"tonnnnnnnn");
+        EXPECT_GT(lines[1].dest.Width(), lines[0].dest.Width());
+    }
+}
+
+TEST(ZqmapSymbolPlacement, IconTextFitStretchesTheIconOverTheTextAndItsPadding) {
+    const std::string layout = R"("text-field": "Fixton", "icon-image": "box", "icon-text-fit": "both",
+        "icon-text-fit-padding": [3, 5, 7, 9])";
+    const std::vector<zqtest::Call> calls = TownLabel(layout, "icon");
+    ASSERT_EQ(calls.size(), 2u);
+    const zqtest::Call& icon = calls[0].kind == zqtest::Call::Image ? calls[0] : calls[1];
+    const zqtest::Call& text = calls[0].kind == zqtest::Call::Text ? calls[0] : calls[1];
+    ASSERT_TRUE(icon.hasDest);
+    // The text's rectangle grown by top 3, right 5, bottom 7 and left 9.
+    EXPECT_NEAR(icon.dest.left, text.dest.left - 9, 1);
+    EXPECT_NEAR(icon.dest.right, text.dest.right + 5, 1);
+    EXPECT_NEAR(icon.dest.top, text.dest.top - 3, 1);
+    EXPECT_NEAR(icon.dest.bottom, text.dest.bottom + 7, 1);
 }
