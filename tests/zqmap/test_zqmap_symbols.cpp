@@ -198,6 +198,11 @@ TEST(ZqmapIconLook, StretchOffsetAndTurnMoveTheIconsPixelsAndTheirBox) {
     EXPECT_NEAR(static_cast<double>(255 - (fitted.image->GetPixel(5, 3) >> 24)), 128, 1);
     looks.Clear();
     EXPECT_EQ(looks.Bytes(), 0u);
+
+    // A look past the budget is not made: the sprite's own image instead.
+    s.width = s.height = 4096;
+    EXPECT_EQ(looks.Get("i", &icon, s).image, &icon);
+    EXPECT_EQ(looks.Bytes(), 0u);
 }
 
 TEST(ZqmapSymbolPlacement, NamesAlongALineStandEverySpacingOfTheirTile) {
@@ -244,9 +249,13 @@ TEST(ZqmapSymbolPlacement, LinesOfAPointLabelFollowJustifyAndLineHeight) {
             EXPECT_EQ(b.top - a.top, static_cast<int>(k) * pitch) << k;
             const std::string j = c.justify;
             // auto follows the anchor: left.
-            if (j == "left" || j == "auto") EXPECT_EQ(b.left, a.left) << k;
-            if (j == "right") EXPECT_EQ(b.right, a.right) << k;
-            if (j == "center") EXPECT_LE(std::abs((b.left + b.right) - (a.left + a.right)), 2) << k;
+            if (j == "left" || j == "auto") {
+                EXPECT_EQ(b.left, a.left) << k;
+            } else if (j == "right") {
+                EXPECT_EQ(b.right, a.right) << k;
+            } else {
+                EXPECT_LE(std::abs((b.left + b.right) - (a.left + a.right)), 2) << k;
+            }
         }
         EXPECT_EQ(lines[1].wideText, L"tonnnnnnnn");
         EXPECT_GT(lines[1].dest.Width(), lines[0].dest.Width());
@@ -266,4 +275,37 @@ TEST(ZqmapSymbolPlacement, IconTextFitStretchesTheIconOverTheTextAndItsPadding) 
     EXPECT_NEAR(icon.dest.right, text.dest.right + 5, 1);
     EXPECT_NEAR(icon.dest.top, text.dest.top - 3, 1);
     EXPECT_NEAR(icon.dest.bottom, text.dest.bottom + 7, 1);
+}
+
+TEST(ZqmapSymbolPlacement, ShieldsAndViewportTextStandUprightAlongTheLine) {
+    struct Case {
+        const char* what;
+        const char* layout;
+        bool icon;
+    } const cases[] = {
+        {"a shield: icon and text", R"("icon-image": "box", "icon-text-fit": "both")", true},
+        {"text-rotation-alignment viewport", R"("text-rotation-alignment": "viewport")", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<zqtest::Call> calls =
+            Frame(std::string(R"("source-layer": "road", "filter": ["==", "class", "primary"],
+                "layout": {"symbol-placement": "line", "text-field": "7", "symbol-spacing": 150, )") +
+                      c.layout + "}",
+                  14.5);
+        std::vector<CZQRect> texts, icons;
+        for (const zqtest::Call& k : calls) {
+            EXPECT_NE(k.kind, zqtest::Call::TextAlongLine);
+            if (k.kind == zqtest::Call::Text) texts.push_back(k.dest);
+            if (k.kind == zqtest::Call::Image) icons.push_back(k.dest);
+        }
+        // Several anchors along the road, each drawn level, its icon round it.
+        ASSERT_GE(texts.size(), 3u);
+        EXPECT_EQ(icons.size(), c.icon ? texts.size() : 0u);
+        for (size_t k = 0; k < icons.size(); ++k) {
+            EXPECT_NEAR(icons[k].left, texts[k].left, 1);
+            EXPECT_NEAR(icons[k].right, texts[k].right, 1);
+            EXPECT_NEAR(icons[k].top, texts[k].top, 1);
+        }
+    }
 }
