@@ -309,3 +309,27 @@ TEST(ZqmapSymbolPlacement, ShieldsAndViewportTextStandUprightAlongTheLine) {
         }
     }
 }
+
+TEST(ZqmapSymbolPlacement, TranslationsMoveTheDrawnIconAndTextByTheirPixels) {
+    const std::string layout = R"("text-field": "Fixton", "icon-image": "box", "text-offset": [0, 1.5])";
+    const std::vector<zqtest::Call> still = TownLabel(layout, "icon");
+    ASSERT_EQ(still.size(), 2u);
+    struct Case {
+        const char* paint;
+        int iconX, iconY, textX, textY;
+    } const cases[] = {
+        {R"("icon-translate": [10, -6])", 10, -6, 0, 0},
+        {R"("text-translate": [-8, 4], "text-translate-anchor": "viewport")", 0, 0, -8, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paint);
+        const std::vector<zqtest::Call> moved = TownLabel(layout + R"(}, "paint": {)" + c.paint, "icon");
+        ASSERT_EQ(moved.size(), 2u);
+        for (size_t k = 0; k < 2; ++k) {
+            const bool icon = still[k].kind == zqtest::Call::Image;
+            ASSERT_EQ(moved[k].kind, still[k].kind);
+            EXPECT_NEAR(moved[k].dest.left - still[k].dest.left, icon ? c.iconX : c.textX, 1) << icon;
+            EXPECT_NEAR(moved[k].dest.top - still[k].dest.top, icon ? c.iconY : c.textY, 1) << icon;
+        }
+    }
+}

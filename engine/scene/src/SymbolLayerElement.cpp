@@ -621,10 +621,23 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
     // them on the screen): the screen shows rows −lift … height − 1 − lift.
     const int lift = w.Mode3D() ? static_cast<int>(render->Offset().y) : 0;
     const bool sizeByZoom = m_style->Get(StyleProperty::TextSize).ZoomDependent();
+    // icon-translate and text-translate move what is drawn, top-down, not
+    // what collides.
+    double ix = 0, iy = 0, tx = 0, ty = 0;
+    int reach = 0;
+    const StyleContext frame = m_scene->Context();
+    const bool iconMoved = !w.Mode3D() && Translation(StyleProperty::IconTranslate,
+                                                      m_style->Enum<StyleProperty::IconTranslateAnchor>(frame) ==
+                                                          zqstyle::StyleTranslateAnchor::Viewport,
+                                                      frame, ix, iy, reach);
+    const bool textMoved = !w.Mode3D() && Translation(StyleProperty::TextTranslate,
+                                                      m_style->Enum<StyleProperty::TextTranslateAnchor>(frame) ==
+                                                          zqstyle::StyleTranslateAnchor::Viewport,
+                                                      frame, tx, ty, reach);
     for (const PlacedPoint& placed : m_points) {
         const PlacedPoint* s = &placed;
         PlacedPoint local;
-        tagPOINT p = view->GpToVp(s->at);
+        tagPOINT p = view->GpToVp(textMoved ? CZQPointDouble(s->at.x + tx, s->at.y + ty) : s->at);
         if (w.Mode3D()) {
             // The perspective renderer draws an image only when its flat
             // point is on the surface.
@@ -657,8 +670,10 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
             x1 = std::max(x1, r);
             y1 = std::max(y1, b);
         };
+        const CZQPointDouble iconAt = iconMoved ? CZQPointDouble(s->at.x + ix, s->at.y + iy) : s->at;
+        const tagPOINT pi = iconMoved || textMoved ? view->GpToVp(iconAt) : p;
         if (s->icon)
-            include(int64_t(p.x) + s->ix0, int64_t(p.y) + s->iy0, int64_t(p.x) + s->ix1, int64_t(p.y) + s->iy1);
+            include(int64_t(pi.x) + s->ix0, int64_t(pi.y) + s->iy0, int64_t(pi.x) + s->ix1, int64_t(pi.y) + s->iy1);
         if (!s->text.empty()) {
             const int64_t halo = s->font.HaloWidth();
             include(int64_t(p.x) + s->rx0 - halo, int64_t(p.y) + s->ry0 - halo, int64_t(p.x) + s->rx1 + halo,
@@ -675,7 +690,7 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
         if (w.Covered(extent) || m_scene->KeptClear(extent)) continue;
         if (w.Mode3D() && !m_scene->ScreenLabels().TryPlace(Shifted(s->boxes, p.x, p.y))) continue;
         if (s->icon) {
-            CZQPointDouble at = s->at;
+            CZQPointDouble at = iconAt;
             render->DrawImageCenter(at, s->icon, nullptr);
         }
         if (!s->text.empty() && s->lines.empty()) {

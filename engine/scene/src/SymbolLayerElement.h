@@ -20,7 +20,8 @@ namespace zqmap {
 ///   lines by `text-max-width` (TextLines) is drawn line by line,
 ///   `text-line-height` apart and placed by `text-justify`. A polygon's
 ///   label sits at the middle of its first ring's box, a line's at its
-///   middle vertex. Icon and text are placed together; with `text-optional`
+///   middle vertex. Top-down, `icon-translate` and `text-translate` move
+///   what is drawn, not what collides. Icon and text are placed together; with `text-optional`
 ///   the icon alone when the text does not fit, with `icon-optional` the
 ///   text alone.
 /// - `symbol-placement: line`: anchors every `symbol-spacing` pixels of the
