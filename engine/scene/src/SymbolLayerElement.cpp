@@ -833,6 +833,11 @@ void SymbolLayerElement::RenderIconsAlong(ZQ_Common::CZQMapRender* render, const
             if (!w.Intersects(f.bounds) || !FeatureContext(f.bounds, c, fc) || !Passes(f, fc)) continue;
             CPixelBuffer* icon = PlainIcon(*cand, fc);
             if (!icon) continue;
+            // icon-opacity as the operation's transparency (0 opaque … 255).
+            m_scene->Adapter().Bind(&f);
+            const double opacity = std::min(1.0, m_style->Number(StyleProperty::IconOpacity, fc, &m_scene->Adapter()));
+            if (!(opacity > 0)) continue;
+            const unsigned int clear = static_cast<unsigned int>(255 - ZQ_Common::ZQTrunc(opacity * 255 + 0.5));
             const int margin = std::max(icon->Width(), icon->Height()) + 1;
             if (w.Covered(f.bounds, margin)) continue;
             if (w.Scrolled()) {
@@ -851,14 +856,14 @@ void SymbolLayerElement::RenderIconsAlong(ZQ_Common::CZQMapRender* render, const
                 for (const TileFeature::Path& p : f.parts)
                     NearRuns(p, near, [&](const CZQPointDouble* points, size_t count) {
                         render->DrawImageAlongLine(const_cast<CZQPointDouble*>(points),
-                                                   static_cast<unsigned int>(count), icon, spacing, 1, 0, 0, 0,
+                                                   static_cast<unsigned int>(count), icon, spacing, 1, 0, clear, 0,
                                                    spacing / 2);
                     });
                 continue;
             }
             for (const TileFeature::Path& p : f.parts)
                 render->DrawImageAlongLine(const_cast<CZQPointDouble*>(p.data()), static_cast<unsigned int>(p.size()),
-                                           icon, spacing, 1, 0, 0, 0, spacing / 2);
+                                           icon, spacing, 1, 0, clear, 0, spacing / 2);
         }
     }
 }
