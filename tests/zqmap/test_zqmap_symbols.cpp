@@ -242,7 +242,7 @@ TEST(ZqmapSymbolPlacement, LinesOfAPointLabelFollowJustifyAndLineHeight) {
         const std::vector<zqtest::Call> lines = TownLabel(text + R"("text-anchor": "left", "text-justify": ")" +
                                                           c.justify + R"(", "text-line-height": )" + c.lineHeight);
         ASSERT_EQ(lines.size(), 3u);
-        const int pitch = static_cast<int>(std::floor(std::stod(c.lineHeight) * 20 + 0.5));
+        const int pitch = ZQ_Common::ZQTrunc(std::floor(std::stod(c.lineHeight) * 20 + 0.5));
         for (size_t k = 0; k < 3; ++k) {
             const CZQRect& a = lines[0].dest;
             const CZQRect& b = lines[k].dest;
