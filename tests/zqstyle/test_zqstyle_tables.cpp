@@ -105,6 +105,7 @@ TEST(StyleTables, EveryPropertyReadsItsDefaultWhenAbsentOrWhenItsValueIsNothing)
         {"line-dasharray", nullptr},
         {"line-gap-width", "0"},
         {"line-offset", "0"},
+        {"line-blur", "0"},
         {"line-pattern", nullptr},
         {"line-translate", "[0, 0]"},
         {"line-translate-anchor", R"("map")"},
