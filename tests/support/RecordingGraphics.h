@@ -53,6 +53,7 @@ struct Call {
     unsigned int width = 0;            ///< line width; the start width of a trapezium
     unsigned int toWidth = 0;          ///< the end width of a trapezium
     std::vector<unsigned int> widths;  ///< DrawTaperedPolyline: the width at each point
+    unsigned int gap = 0;              ///< DrawHollowPolyline's gap
     bool bound = false;
     /// DrawPolyline: its ends and corners, and its clip (in dest, hasDest).
     ZQ_Common::CGraphics::LineCap cap = ZQ_Common::CGraphics::LINE_CAP_ROUND;
@@ -112,6 +113,9 @@ public:
     void DrawLine(ZQ_Common::CZQPoint from, ZQ_Common::CZQPoint to, unsigned int width, unsigned long colour) override;
     void DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour, LineCap cap,
                       LineJoin join, const ZQ_Common::CZQRect* clip) override;
+    /// Recorded with the Polyline kind, as op "DrawHollowPolyline".
+    void DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
+                            unsigned long colour, LineCap cap, LineJoin join, const ZQ_Common::CZQRect* clip) override;
     void DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
                            unsigned long colour, bool bound) override;
     /// Recorded with nums {count, the widths in order, colour, bound}.
