@@ -55,7 +55,8 @@ std::string Style(const std::string& layer, const std::string& extra) {
 /// A frame of the fixture at zoom 14.3, turned by `rotation` degrees, with a
 /// 4 × 4 pattern "check" in the sprite: two dark columns, two light ones.
 struct Frame {
-    Frame(const std::string& styleText, double rotation) {
+    /// At `zoom` of 256-pixel tiles.
+    Frame(const std::string& styleText, double rotation, double zoom = 14.3) {
         tiles.Load(*zqmap::TileSource::Open(zqmaptest::FixtureTiles::Folder()));
         style.reset(new zqstyle::StyleDocument(
             zqstyle::StyleDocument::Parse(styleText, "paint", "", MapScene::StyleOptions())));
@@ -68,7 +69,7 @@ struct Frame {
         ViewSettings v;
         v.center = CZQPointDouble(WebMercator::TileXToLon(zqmaptest::FixtureTiles::kX + 1, 14),
                                   WebMercator::TileYToLat(zqmaptest::FixtureTiles::kY + 1, 14));
-        v.scale = WebMercator::ScaleForZoom(14.3);
+        v.scale = WebMercator::ScaleForZoom(zoom);
         v.rotation = rotation;
         v.Apply(map);
         map.Draw(0, 0, scene->Background(map));
@@ -188,7 +189,8 @@ TEST(ZqmapPaint, PatternsRepeatTheSpritesImageInPlaceOfTheColour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Frame f(Style(c.layer, c.paint), 0);
+        // At a whole zoom a pattern pixel is a frame pixel.
+        Frame f(Style(c.layer, c.paint), 0, 14);
         // A row of the area: dark and light in runs of two, every four pixels again.
         std::set<unsigned long> seen;
         for (int dx = 0; dx < 8; ++dx) {
@@ -200,6 +202,26 @@ TEST(ZqmapPaint, PatternsRepeatTheSpritesImageInPlaceOfTheColour) {
         }
         EXPECT_EQ(seen, (std::set<unsigned long>{kDark, kLight}));
         EXPECT_TRUE(f.scene->Warnings().empty());
+    }
+    // Between whole zooms an area's pattern grows with its tiles: at 0.3 of
+    // the way to the next zoom it repeats every 4 × 2^0.3 pixels.
+    for (const Case& c : {cases[0], cases[1]}) {
+        SCOPED_TRACE(c.what);
+        Frame f(Style(c.layer, c.paint), 0, 14.3);
+        // Filtered now: a pixel is dark when nearer the dark colour.
+        const auto dark = [&](int dx) {
+            return (f.At(c.x, c.y, dx, 0) & 0xFF) < ((kDark & 0xFF) + (kLight & 0xFF)) / 2;
+        };
+        int first = -1, last = -1, starts = 0;
+        for (int dx = 1; dx < 200; ++dx)
+            if (dark(dx) && !dark(dx - 1)) {
+                if (first < 0) first = dx;
+                last = dx;
+                ++starts;
+            }
+        ASSERT_GT(starts, 10);
+        // Runs start on whole pixels: the mean spacing is good to a few tenths.
+        EXPECT_NEAR(static_cast<double>(last - first) / (starts - 1), 4 * std::pow(2.0, 0.3), 0.2);
     }
     // An image the sprite lacks leaves the background unpainted, named once.
     Frame missing(Style("background", R"("background-pattern": "nowhere")"), 0);
