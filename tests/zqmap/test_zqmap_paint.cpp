@@ -14,6 +14,7 @@
 #include "FixtureTiles.h"
 #include "LineBlur.h"
 #include "PathOffset.h"
+#include "SharpCorners.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 #include "cli/ViewSettings.h"
@@ -354,4 +355,54 @@ TEST(ZqmapPaint, BlurredLinesRampTheirAlphaInwardsFromTheEdge) {
             EXPECT_NEAR(a, c.alphas[k], 0.006) << c.width << " " << c.blur << " stroke " << k;
         }
     }
+}
+
+TEST(ZqmapPaint, SharpCornersOverlapWhereBothSegmentsCover) {
+    using Path = zqmap::TileFeature::Path;
+    // True when `p` lies inside the convex polygon (either winding).
+    const auto inside = [](const Path& area, const CZQPointDouble& p) {
+        int sign = 0;
+        for (size_t k = 0; k < area.size(); ++k) {
+            const CZQPointDouble &a = area[k], &b = area[(k + 1) % area.size()];
+            const double c = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+            const int s = c > 0 ? 1 : c < 0 ? -1 : 0;
+            if (s != 0 && sign != 0 && s != sign) return false;
+            if (s != 0) sign = s;
+        }
+        return true;
+    };
+    // A line 8 pixels wide; scaleX 2 stretches the geographic x two to a pixel.
+    struct Case {
+        const char* what;
+        Path line;
+        double scaleX;
+        size_t areas;
+        CZQPointDouble in, out;  // inside and outside the first area
+    } const cases[] = {
+        {"a V: the legs overlap below its tip", {{0, 0}, {10, 100}, {20, 0}}, 1, 1, {10, 80}, {10, 40}},
+        {"the same V twice as wide in degrees", {{0, 0}, {20, 100}, {40, 0}}, 2, 1, {20, 80}, {20, 40}},
+        {"repeated points change nothing", {{0, 0}, {0, 0}, {10, 100}, {10, 100}, {20, 0}}, 1, 1, {10, 80}, {10, 40}},
+        {"a right angle: none", {{0, 0}, {100, 0}, {100, 100}}, 1, 0, {}, {}},
+        {"a gentle bend: none", {{0, 0}, {0, 100}, {20, 200}}, 1, 0, {}, {}},
+        {"two points: none", {{0, 0}, {0, 100}}, 1, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Path> areas;
+        zqmap::SharpCorners::Overlaps(c.line.data(), c.line.size(), 8, false, c.scaleX, 1, areas);
+        ASSERT_EQ(areas.size(), c.areas);
+        if (c.areas == 0) continue;
+        EXPECT_TRUE(inside(areas[0], c.in));
+        EXPECT_FALSE(inside(areas[0], c.out));
+        // Nothing beyond the tip: the segments end square there.
+        for (const CZQPointDouble& q : areas[0]) EXPECT_LE(q.y, 100 + 1e-9);
+    }
+    // Round corners add the half disc beyond the tip, 4 pixels across it.
+    std::vector<Path> areas;
+    const Path v = {{0, 0}, {10, 100}, {20, 0}};
+    zqmap::SharpCorners::Overlaps(v.data(), v.size(), 8, true, 1, 1, areas);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_TRUE(inside(areas[1], {10, 103}));
+    EXPECT_FALSE(inside(areas[1], {10, 105}));
+    EXPECT_FALSE(inside(areas[1], {10, 97}));
 }

@@ -5,6 +5,7 @@
 
 #include "LineBlur.h"
 #include "PathOffset.h"
+#include "SharpCorners.h"
 
 #include "ZQ_Common/Scene/MapScene.h"
 
@@ -323,6 +324,9 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
     // line-blur: strokes laid over each other, the widest first.
     LineBlur::Stroke strokes[LineBlur::kMaxStrokes];
     const size_t nStrokes = LineBlur::Strokes(width, p.blur, p.colour, strokes);
+    // A translucent plain line shows the overlaps at its sharp corners once
+    // more, as the reference blends them (SharpCorners).
+    const bool translucent = (p.colour >> 24) != 0 && gap == 0 && nStrokes == 1;
     const auto run = [&](const CZQPointDouble* points, size_t count) {
         CZQPointDouble* at = const_cast<CZQPointDouble*>(points);
         for (size_t k = 0; k < nStrokes; ++k) {
@@ -332,6 +336,11 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
             else if (gap == 0)
                 render->DrawPolyline(at, static_cast<unsigned int>(count), s.width, s.colour, m_cap, m_join);
         }
+        if (!translucent) return;
+        SharpCorners::Overlaps(points, count, width, m_join == ZQ_Common::CGraphics::LINE_JOIN_ROUND,
+                               w.View()->ScaleX(), w.View()->ScaleY(), m_overlaps);
+        for (TileFeature::Path& area : m_overlaps)
+            render->Polygon(area.data(), static_cast<unsigned int>(area.size()), p.colour);
     };
     ZQ_Common::CZQRectDouble strips[2];
     const int nStrips = w.Scrolled() ? w.StripRects(Reach(width, m_join), strips) : 0;

@@ -93,6 +93,8 @@ private:
     const zqstyle::StyleLayer* m_gapFor = nullptr;
     std::vector<int> m_dashes;
     std::vector<double> m_pattern;
+    /// The overlaps at a run's sharp corners (SharpCorners), reused from run to run.
+    std::vector<TileFeature::Path> m_overlaps;
     /// A polygon ring closed for the dashed-line call.
     std::vector<ZQ_Common::CZQPointDouble> m_closed;
     /// This frame's line-translate as a geographic shift, and its pixels.
