@@ -111,8 +111,10 @@ int Largest(unsigned long a, unsigned long b) {
 // service then driveway then pedestrian), so where two such roads cross the
 // other one lies on top; the rail gaps are a white line under the dashes
 // rather than DrawDashedline's gap colour; and labels along paths are now
-// drawn only where they fit whole (a change of the label code, not of the
-// style).
+// drawn only where they fit whole, and since they stand at the anchors
+// symbol-spacing lays from the start of each street (its ways joined), not
+// at the middle of each way, a few more names moved (changes of the label
+// code, not of the style): up to 2 % of the pixels differ.
 TEST(ZqmapStyles, DayStyleMatchesTheFormerBuiltInPicture) {
     std::string dir;
     if (!zqmaptest::SampleTiles::Require(dir)) return;
@@ -139,7 +141,7 @@ TEST(ZqmapStyles, DayStyleMatchesTheFormerBuiltInPicture) {
     marked.MarkDirty();
     marked.SavePng(std::string(ZQ_TEST_OUTPUT_DIR) + "/zqmap-day-style-differences.png");
     const size_t pixels = static_cast<size_t>(now.Width()) * now.Height();
-    EXPECT_LE(differing * 100, pixels) << differing << " of " << pixels << " pixels differ by more than 16";
+    EXPECT_LE(differing * 50, pixels) << differing << " of " << pixels << " pixels differ by more than 16";
 }
 
 TEST(ZqmapStyles, ReferenceStylesLoadWithTheirKnownWarningsAndDrawIconsAndLabels) {

@@ -320,13 +320,13 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
     const ViewWindow& w = m_scene->Window();
     // Top-down a run is one stroke with the style's ends and corners; after a
     // scroll only the runs that reach into the uncovered strips.
+    // A translucent line shows the overlaps at its sharp corners once more,
+    // as the reference blends them (SharpCorners).
+    const bool translucent = (p.colour >> 24) != 0;
     const unsigned int gap = m_gap->Pixels(p.gap, width);
     // line-blur: strokes laid over each other, the widest first.
     LineBlur::Stroke strokes[LineBlur::kMaxStrokes];
     const size_t nStrokes = LineBlur::Strokes(width, p.blur, p.colour, strokes);
-    // A translucent plain line shows the overlaps at its sharp corners once
-    // more, as the reference blends them (SharpCorners).
-    const bool translucent = (p.colour >> 24) != 0 && gap == 0 && nStrokes == 1;
     const auto run = [&](const CZQPointDouble* points, size_t count) {
         CZQPointDouble* at = const_cast<CZQPointDouble*>(points);
         for (size_t k = 0; k < nStrokes; ++k) {
@@ -336,7 +336,7 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
             else if (gap == 0)
                 render->DrawPolyline(at, static_cast<unsigned int>(count), s.width, s.colour, m_cap, m_join);
         }
-        if (!translucent) return;
+        if (!translucent || gap > 0 || nStrokes != 1) return;
         SharpCorners::Overlaps(points, count, width, m_join == ZQ_Common::CGraphics::LINE_JOIN_ROUND,
                                w.View()->ScaleX(), w.View()->ScaleY(), m_overlaps);
         for (TileFeature::Path& area : m_overlaps)
