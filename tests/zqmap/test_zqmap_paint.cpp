@@ -264,11 +264,11 @@ TEST(ZqmapPaint, OffsetPathsKeepTheirDistanceAndMitreTheirCorners) {
     EXPECT_LE(std::hypot(out[1].x - 10, out[1].y), 2.0 + 1e-9);
 }
 
-// A casing's gap is drawn at its width, a pixel narrower only where a later
-// line layer of the same source layer draws a road as wide as the gap in it
-// (the two antialiased edges would leave a seam); always a pixel of casing
-// on either side.
-TEST(ZqmapPaint, ACasingsGapNarrowsOnlyUnderTheRoadThatFillsIt) {
+// A casing's gap is drawn at its width, and left out (the casing drawn
+// whole) only where a later opaque line layer of the same source layer draws
+// a road as wide as the gap in it: the two antialiased edges would leave a
+// seam. Always a pixel of casing on either side.
+TEST(ZqmapPaint, ACasingsGapIsLeftOutOnlyUnderTheRoadThatFillsIt) {
     const std::string gap = R"("line-gap-width": {"stops": [[10, 2], [16, 8]]})";
     const std::string casing = R"({"id": "casing", "type": "line", "source": "s", "source-layer": "road",
                                     "paint": {"line-width": 1, )" +
@@ -286,6 +286,10 @@ TEST(ZqmapPaint, ACasingsGapNarrowsOnlyUnderTheRoadThatFillsIt) {
          true},
         {"a road of another width", "",
          R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "road", "paint": {"line-width": 3}})",
+         false},
+        {"a translucent road", "",
+         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "road",
+              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}, "line-opacity": 0.5}})",
          false},
         {"a road of another source layer", "",
          R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "rail",
@@ -306,10 +310,10 @@ TEST(ZqmapPaint, ACasingsGapNarrowsOnlyUnderTheRoadThatFillsIt) {
         ASSERT_NE(layer, nullptr);
         const zqmap::CasingGap g(style, *layer);
         EXPECT_EQ(g.Filled(), c.filled) << c.what;
-        // 5.5 pixels of gap in a casing of 7: 5, or 4 under the road.
-        EXPECT_EQ(g.Pixels(5.5, 7), c.filled ? 4u : 5u) << c.what;
+        // 5.5 pixels of gap in a casing of 7: 5, or none under the road.
+        EXPECT_EQ(g.Pixels(5.5, 7), c.filled ? 0u : 5u) << c.what;
         // Too narrow a casing keeps a pixel either side, or has no gap.
-        EXPECT_EQ(g.Pixels(5.5, 6), c.filled ? 3u : 4u) << c.what;
+        EXPECT_EQ(g.Pixels(5.5, 6), c.filled ? 0u : 4u) << c.what;
         EXPECT_EQ(g.Pixels(0.5, 2), 0u) << c.what;
         EXPECT_EQ(g.Pixels(0, 9), 0u) << c.what;
     }
