@@ -247,21 +247,62 @@ void FillLayerElement::DrawOutlines(ZQ_Common::CZQMapRender* render, double move
     const CZQPointDouble ex = view->VpToGp(CZQPointDouble(1, 0)), ey = view->VpToGp(CZQPointDouble(0, 1));
     const double ax = ex.x - o.x, ay = ex.y - o.y, bx = ey.x - o.x, by = ey.y - o.y;
     const double det = ax * by - ay * bx;
-    const auto place = [&](CZQPointDouble g) {
-        g.x += moveX;
-        g.y += moveY;
-        if (!snap || det == 0) return g;
+    // To the view's pixels and back.
+    const auto toPixel = [&](const CZQPointDouble& g, double& px, double& py) {
         const double dx = g.x - o.x, dy = g.y - o.y;
-        const double px = std::floor((dx * by - dy * bx) / det) + 0.5, py = std::floor((ax * dy - ay * dx) / det) + 0.5;
+        px = (dx * by - dy * bx) / det;
+        py = (ax * dy - ay * dx) / det;
+    };
+    const auto toGeo = [&](double px, double py) {
         return CZQPointDouble(o.x + ax * px + bx * py, o.y + ay * px + by * py);
     };
     unsigned long colour = 0;
     const auto flush = [&]() {
-        if (m_run.size() >= 2) {
-            for (CZQPointDouble& q : m_run) q = place(q);
-            render->DrawPolyline(m_run.data(), static_cast<unsigned int>(m_run.size()), 1, colour,
-                                 ZQ_Common::CGraphics::LINE_CAP_BUTT, ZQ_Common::CGraphics::LINE_JOIN_MITER);
+        if (m_run.size() < 2) {
+            m_run.clear();
+            return;
         }
+        unsigned long drawn = colour;
+        if (snap && det != 0) {
+            // The run's pixels fade as far as its edges lie from their
+            // middles (1 - smoothstep of the distance, as the reference's
+            // lines do), on the average along the run.
+            double sum = 0, length = 0, lx = 0, ly = 0, sx = 0, sy = 0;
+            for (size_t k = 0; k < m_run.size(); ++k) {
+                CZQPointDouble& q = m_run[k];
+                q.x += moveX;
+                q.y += moveY;
+                double px, py;
+                toPixel(q, px, py);
+                const double cx = std::floor(px) + 0.5, cy = std::floor(py) + 0.5;
+                if (k > 0) {
+                    const double ux = px - lx, uy = py - ly, len = std::sqrt(ux * ux + uy * uy);
+                    if (len > 0) {
+                        // How far the moved edge's middle lies across the edge.
+                        const double mx = (cx + sx - px - lx) / 2, my = (cy + sy - py - ly) / 2;
+                        sum += std::fabs(ux * my - uy * mx);
+                        length += len;
+                    }
+                }
+                lx = px;
+                ly = py;
+                sx = cx;
+                sy = cy;
+                q = toGeo(cx, cy);
+            }
+            const double d = length > 0 ? std::min(1.0, sum / length) : 0;
+            const double keep = 1 - d * d * (3 - 2 * d);
+            const unsigned long alpha = 255 - (colour >> 24);
+            const unsigned long faded = static_cast<unsigned long>(ZQ_Common::ZQTrunc(alpha * keep + 0.5));
+            drawn = ((255 - faded) << 24) | (colour & 0xFFFFFF);
+        } else {
+            for (CZQPointDouble& q : m_run) {
+                q.x += moveX;
+                q.y += moveY;
+            }
+        }
+        render->DrawPolyline(m_run.data(), static_cast<unsigned int>(m_run.size()), 1, drawn,
+                             ZQ_Common::CGraphics::LINE_CAP_BUTT, ZQ_Common::CGraphics::LINE_JOIN_MITER);
         m_run.clear();
     };
     for (const Outline& ol : m_outlines) {
