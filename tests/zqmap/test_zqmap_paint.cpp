@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "CasingGap.h"
 #include "FixtureTiles.h"
+#include "LineBlur.h"
 #include "PathOffset.h"
 #include "SharpCorners.h"
 #include "ZQ_Common/Scene/MapScene.h"
@@ -292,4 +294,97 @@ TEST(ZqmapPaint, SharpCornersOverlapWhereBothSegmentsCover) {
     EXPECT_TRUE(inside(areas[1], {10, 103}));
     EXPECT_FALSE(inside(areas[1], {10, 105}));
     EXPECT_FALSE(inside(areas[1], {10, 97}));
+}
+
+// A casing's gap is drawn at its width, a pixel narrower only where a later
+// line layer of the same source layer draws a road as wide as the gap in it
+// (the two antialiased edges would leave a seam); always a pixel of casing
+// on either side.
+TEST(ZqmapPaint, ACasingsGapNarrowsOnlyUnderTheRoadThatFillsIt) {
+    const std::string gap = R"("line-gap-width": {"stops": [[10, 2], [16, 8]]})";
+    const std::string casing = R"({"id": "casing", "type": "line", "source": "s", "source-layer": "road",
+                                    "paint": {"line-width": 1, )" +
+                               gap + "}}";
+    struct Case {
+        const char* what;
+        std::string before, after;
+        bool filled;
+    };
+    const Case cases[] = {
+        {"nothing above", "", "", false},
+        {"the road above", "",
+         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "road",
+              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}})",
+         true},
+        {"a road of another width", "",
+         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "road", "paint": {"line-width": 3}})",
+         false},
+        {"a road of another source layer", "",
+         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "rail",
+              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}})",
+         false},
+        {"the road below", R"({"id": "road", "type": "line", "source": "s", "source-layer": "road",
+              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}}, )",
+         "", false},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            R"({"version": 8, "sources": {"s": {"type": "vector"}}, "layers": [)" + c.before + casing + c.after + "]}";
+        const zqstyle::StyleDocument style =
+            zqstyle::StyleDocument::Parse(text, "gap.json", ".", MapScene::StyleOptions());
+        const zqstyle::StyleLayer* layer = nullptr;
+        for (const zqstyle::StyleLayer& l : style.Layers())
+            if (l.id == "casing") layer = &l;
+        ASSERT_NE(layer, nullptr);
+        const zqmap::CasingGap g(style, *layer);
+        EXPECT_EQ(g.Filled(), c.filled) << c.what;
+        // 5.5 pixels of gap in a casing of 7: 5, or 4 under the road.
+        EXPECT_EQ(g.Pixels(5.5, 7), c.filled ? 4u : 5u) << c.what;
+        // Too narrow a casing keeps a pixel either side, or has no gap.
+        EXPECT_EQ(g.Pixels(5.5, 6), c.filled ? 3u : 4u) << c.what;
+        EXPECT_EQ(g.Pixels(0.5, 2), 0u) << c.what;
+        EXPECT_EQ(g.Pixels(0, 9), 0u) << c.what;
+    }
+}
+
+// A blurred line's strokes, laid over each other widest first, leave at
+// each step the alpha of the format's ramp: rising by 1 / (blur + 1) per
+// pixel inwards from the edge, up to the colour's own alpha.
+TEST(ZqmapPaint, BlurredLinesRampTheirAlphaInwardsFromTheEdge) {
+    using zqmap::LineBlur;
+    struct Case {
+        unsigned width;
+        double blur;
+        unsigned long colour;
+        std::vector<unsigned> widths;
+        std::vector<double> alphas;  // composited, after each stroke
+    };
+    const Case cases[] = {
+        {6, 0, 0x00102030, {6}, {1}},
+        {6, 1, 0x00102030, {6, 4}, {0.5, 1}},
+        {9, 3, 0x00102030, {9, 7, 5, 3}, {0.25, 0.5, 0.75, 1}},
+        {2, 5, 0x00102030, {2}, {1.0 / 6}},
+        // line-opacity 0.5: the ramp up to half.
+        {5, 1, 0x7F102030, {5, 3}, {0.25, 0.5}},
+        // Far more blur than strokes: the first 16 steps.
+        {60, 99, 0x00102030, {}, {}},
+    };
+    for (const Case& c : cases) {
+        LineBlur::Stroke s[LineBlur::kMaxStrokes];
+        const size_t n = LineBlur::Strokes(c.width, c.blur, c.colour, s);
+        if (c.widths.empty()) {
+            EXPECT_EQ(n, LineBlur::kMaxStrokes);
+            EXPECT_EQ(s[n - 1].width, 60u - 2 * (LineBlur::kMaxStrokes - 1));
+            continue;
+        }
+        ASSERT_EQ(n, c.widths.size()) << c.width << " " << c.blur;
+        double a = 0;
+        for (size_t k = 0; k < n; ++k) {
+            EXPECT_EQ(s[k].width, c.widths[k]);
+            EXPECT_EQ(s[k].colour & 0xFFFFFF, c.colour & 0xFFFFFF);
+            const double own = (255 - (s[k].colour >> 24)) / 255.0;
+            a += own * (1 - a);
+            EXPECT_NEAR(a, c.alphas[k], 0.006) << c.width << " " << c.blur << " stroke " << k;
+        }
+    }
 }

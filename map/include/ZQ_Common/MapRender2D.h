@@ -54,6 +54,11 @@ private:
     void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) override;
     void DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
                       CGraphics::LineCap cap, CGraphics::LineJoin join) override;
+    void DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int gap,
+                            unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) override;
+    /// DrawPolyline's body: with a gap through DrawHollowPolyline.
+    void StrokePolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int gap,
+                        unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join);
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,
               CZQRect* clip) override;
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour) override;

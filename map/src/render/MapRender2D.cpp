@@ -147,11 +147,28 @@ void CZQMapRender2D::DrawLine(tagPOINT a, tagPOINT b, unsigned int width, unsign
 
 void CZQMapRender2D::DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
                                   CGraphics::LineCap cap, CGraphics::LineJoin join) {
+    StrokePolyline(points, count, width, 0, colour, cap, join);
+}
+
+void CZQMapRender2D::DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                        unsigned int gap, unsigned long colour, CGraphics::LineCap cap,
+                                        CGraphics::LineJoin join) {
+    StrokePolyline(points, count, width, gap, colour, cap, join);
+}
+
+void CZQMapRender2D::StrokePolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int gap,
+                                    unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) {
     if (m_graphics == nullptr || count == 0) return;
     m_device.resize(count);
     for (unsigned int i = 0; i < count; ++i) m_device[i] = ToDevice(m_mapView, points[i], m_offsetX, m_offsetY);
+    const auto stroke = [&](const CZQRect* clip) {
+        if (gap > 0)
+            m_graphics->DrawHollowPolyline(m_device.data(), count, width, gap, colour, cap, join, clip);
+        else
+            m_graphics->DrawPolyline(m_device.data(), count, width, colour, cap, join, clip);
+    };
     if (m_cutType == 0) {
-        m_graphics->DrawPolyline(m_device.data(), count, width, colour, cap, join, nullptr);
+        stroke(nullptr);
         return;
     }
     // The strips as clip rectangles, with the sides a segment cut keeps (a
@@ -168,7 +185,7 @@ void CZQMapRender2D::DrawPolyline(CZQPointDouble* points, unsigned int count, un
             high = lines[k].at;
         else
             low = lines[k].at;
-        m_graphics->DrawPolyline(m_device.data(), count, width, colour, cap, join, &strip);
+        stroke(&strip);
         int32_t& restLow = lines[k].axis == Axis::X ? rest.left : rest.top;
         int32_t& restHigh = lines[k].axis == Axis::X ? rest.right : rest.bottom;
         if (lines[k].keep == Keep::Low)
