@@ -152,7 +152,7 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     };
     // Where the pattern lies this frame, worked out once per image size.
     int laidWidth = 0, laidHeight = 0;
-    double laidX = 0, laidY = 0, laidAngle = 0;
+    double laidX = 0, laidY = 0, laidAngle = 0, laidGrow = 1;
     const double patternScale = 1.0 / std::max(1, m_scene->Sprites().Ratio());
     unsigned long fill = 0, line = 0;
     bool draw = true, stroke = false;
@@ -221,11 +221,11 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                     laidWidth = image->Width();
                     laidHeight = image->Height();
                     PatternPlacement(ZQ_Common::ZQTrunc(laidWidth * patternScale),
-                                     ZQ_Common::ZQTrunc(laidHeight * patternScale), laidX, laidY, laidAngle);
+                                     ZQ_Common::ZQTrunc(laidHeight * patternScale), laidX, laidY, laidAngle, laidGrow);
                 }
                 render->PatternPolygon(const_cast<CZQPointDouble*>(ring->data()),
                                        static_cast<unsigned int>(ring->size()), *image, laidX, laidY, laidAngle,
-                                       patternScale, patternOpacity);
+                                       patternScale * laidGrow, patternOpacity);
             }
             if (stroke) m_outlines.push_back(Outline{f, r, line});
         }
