@@ -63,6 +63,114 @@ bool ClipToBox(int64_t& px, int64_t& py, int64_t& qx, int64_t& qy, int64_t l, in
     return true;
 }
 
+// The pixels a drawing call may change: the surface, within clip. False
+// when that is nothing.
+bool ClipBounds(int width, int height, const CZQRect* clip, int64_t& left, int64_t& top, int64_t& right,
+                int64_t& bottom) {
+    left = 0;
+    top = 0;
+    right = width - 1;
+    bottom = height - 1;
+    if (clip) {
+        left = std::max<int64_t>(left, clip->left);
+        top = std::max<int64_t>(top, clip->top);
+        right = std::min<int64_t>(right, clip->right);
+        bottom = std::min<int64_t>(bottom, clip->bottom);
+    }
+    return left <= right && top <= bottom;
+}
+
+// DrawPolyline and DrawPolylineFixed: `at(i)` gives point i in 26.6 (64-bit,
+// so that whole pixels anywhere in the int32 range convert exactly), `w64`
+// the width in 26.6, already limited; the target's clip is the pixels that
+// may change. Returns whether anything was drawn.
+template <class Point>
+bool StrokePolyline(FixedStroke& stroke, const FixedStroke::Target& target, const Point& at, unsigned int count,
+                    int64_t w64, uint32_t word, CGraphics::LineCap cap, CGraphics::LineJoin join) {
+    const int64_t left = target.clipLeft, top = target.clipTop, right = target.clipRight, bottom = target.clipBottom;
+    // Nothing of a segment wholly farther from the clip than a miter reaches
+    // (the width) can touch it: the polyline is cut there, into pieces that
+    // end beyond the clip, where their ends do not show.
+    const int64_t reach = w64 + 128;
+    const int64_t bandL = left * 64 - reach, bandT = top * 64 - reach, bandR = (right + 1) * 64 + reach,
+                  bandB = (bottom + 1) * 64 + reach;
+    // Points within 4096 pixels of the band go to the stroker as they are; a
+    // segment reaching beyond is first cut to that box, in doubles, which
+    // only segments from far off the surface pay.
+    const int64_t far = 4096 * 64;
+    const int64_t farL = bandL - far, farT = bandT - far, farR = bandR + far, farB = bandB + far;
+    const auto nearby = [&](int64_t x, int64_t y) { return x >= farL && x < farR + 64 && y >= farT && y < farB + 64; };
+    static const FixedStroke::Cap caps[] = {FixedStroke::CapButt, FixedStroke::CapRound, FixedStroke::CapSquare};
+    static const FixedStroke::Join joins[] = {FixedStroke::JoinMiter, FixedStroke::JoinRound, FixedStroke::JoinBevel};
+    const FixedStroke::Cap c =
+        caps[cap >= CGraphics::LINE_CAP_BUTT && cap <= CGraphics::LINE_CAP_SQUARE ? cap : CGraphics::LINE_CAP_ROUND];
+    const FixedStroke::Join j =
+        joins[join >= CGraphics::LINE_JOIN_MITER && join <= CGraphics::LINE_JOIN_BEVEL ? join
+                                                                                       : CGraphics::LINE_JOIN_ROUND];
+    bool drawn = false;
+    const auto finish = [&]() {
+        if (!stroke.Empty()) {
+            stroke.Draw(static_cast<int32_t>(w64), c, j, word, target);
+            drawn = true;
+        }
+        stroke.Begin();
+    };
+    stroke.Begin();
+    if (count == 1) {
+        int64_t x, y;
+        at(0, x, y);
+        if (nearby(x, y)) stroke.Add(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    }
+    int64_t ax = 0, ay = 0, bx = 0, by = 0;
+    if (count > 1) at(0, bx, by);
+    for (unsigned int i = 1; i < count; ++i) {
+        ax = bx;
+        ay = by;
+        at(i, bx, by);
+        if ((ax < bandL && bx < bandL) || (ax >= bandR && bx >= bandR) || (ay < bandT && by < bandT) ||
+            (ay >= bandB && by >= bandB)) {
+            finish();
+            continue;
+        }
+        // FreeType's outlines hold at most 32767 points: a long polyline is
+        // drawn in pieces of 1024 points, joined by their ends' caps.
+        if (stroke.Count() >= 1024) {
+            finish();
+        }
+        if (nearby(ax, ay) && nearby(bx, by)) {
+            // A segment reaching beyond the band is cut to it, in 26.6, so
+            // that neither the stroker nor the rasteriser walks the part that
+            // cannot touch the clip (after a scroll most of a road crossing a
+            // narrow strip); the piece ends there, beyond the clip's reach.
+            int64_t px = ax, py = ay, qx = bx, qy = by;
+            if (!ClipToBox(px, py, qx, qy, bandL, bandT, bandR, bandB)) {
+                finish();
+                continue;
+            }
+            if (px != ax || py != ay) finish();
+            if (stroke.Empty()) stroke.Add(static_cast<int32_t>(px), static_cast<int32_t>(py));
+            stroke.Add(static_cast<int32_t>(qx), static_cast<int32_t>(qy));
+            if (qx != bx || qy != by) finish();
+            continue;
+        }
+        const double sx = static_cast<double>(ax), sy = static_cast<double>(ay);
+        const double dx = static_cast<double>(bx - ax), dy = static_cast<double>(by - ay);
+        double t0, t1;
+        if (!Draw2DInternal::SegmentClip::Parameters(sx, sy, dx, dy, static_cast<double>(farL),
+                                                     static_cast<double>(farT), static_cast<double>(farR),
+                                                     static_cast<double>(farB), t0, t1)) {
+            finish();
+            continue;
+        }
+        if (t0 > 0.0) finish();
+        if (stroke.Empty()) stroke.Add(ZQTrunc(sx + t0 * dx), ZQTrunc(sy + t0 * dy));
+        stroke.Add(ZQTrunc(sx + t1 * dx), ZQTrunc(sy + t1 * dy));
+        if (t1 < 1.0) finish();
+    }
+    finish();
+    return drawn;
+}
+
 }  // namespace
 
 void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
@@ -72,98 +180,39 @@ void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigne
     if (!im.surface || !points || count == 0) return;
     const uint32_t word = PixelColour::ToPremultiplied(colour);
     if ((word >> 24) == 0) return;
-    // The pixels that may change: the surface, within clip.
-    int64_t left = 0, top = 0, right = im.width - 1, bottom = im.height - 1;
-    if (clip) {
-        left = std::max<int64_t>(left, clip->left);
-        top = std::max<int64_t>(top, clip->top);
-        right = std::min<int64_t>(right, clip->right);
-        bottom = std::min<int64_t>(bottom, clip->bottom);
-    }
-    if (left > right || top > bottom) return;
+    int64_t left, top, right, bottom;
+    if (!ClipBounds(im.width, im.height, clip, left, top, right, bottom)) return;
     // The guard band's width limit, in integers: 4 (w + h) + 16 is at least
     // four diagonals and sixteen pixels.
     const int64_t limit = 4 * (static_cast<int64_t>(im.width) + im.height) + 16;
     const int64_t w = width == 0 ? 1 : std::min<int64_t>(width, limit);
-    // Nothing of a segment wholly farther from the clip than a miter reaches
-    // (the width) can touch it: the polyline is cut there, into pieces that
-    // end beyond the clip, where their ends do not show.
-    const int64_t reach = w + 2;
-    const int64_t bandL = left - reach, bandT = top - reach, bandR = right + 1 + reach, bandB = bottom + 1 + reach;
-    // Points within 4096 pixels of the band go to the stroker as they are; a
-    // segment reaching beyond is first cut to that box, in doubles, which
-    // only segments from far off the surface pay.
-    const int64_t farL = bandL - 4096, farT = bandT - 4096, farR = bandR + 4096, farB = bandB + 4096;
-    const auto nearby = [&](const tagPOINT& p) { return p.x >= farL && p.x <= farR && p.y >= farT && p.y <= farB; };
-    const auto centre = [](int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) * 64 + 32); };
-    static const FixedStroke::Cap caps[] = {FixedStroke::CapButt, FixedStroke::CapRound, FixedStroke::CapSquare};
-    static const FixedStroke::Join joins[] = {FixedStroke::JoinMiter, FixedStroke::JoinRound, FixedStroke::JoinBevel};
-    const FixedStroke::Cap c = caps[cap >= LINE_CAP_BUTT && cap <= LINE_CAP_SQUARE ? cap : LINE_CAP_ROUND];
-    const FixedStroke::Join j = joins[join >= LINE_JOIN_MITER && join <= LINE_JOIN_BEVEL ? join : LINE_JOIN_ROUND];
-    im.Flush();
-    const FixedStroke::Target target{reinterpret_cast<unsigned char*>(im.Row(0)),
-                                     im.Stride(),
-                                     static_cast<int32_t>(left),
-                                     static_cast<int32_t>(top),
-                                     static_cast<int32_t>(right),
-                                     static_cast<int32_t>(bottom)};
-    FixedStroke& stroke = im.Stroke();
-    bool drawn = false;
-    const auto finish = [&]() {
-        if (!stroke.Empty()) {
-            stroke.Draw(static_cast<int32_t>(w), c, j, word, target);
-            drawn = true;
-        }
-        stroke.Begin();
+    // Whole pixels through their centres.
+    const auto at = [points](unsigned int i, int64_t& x, int64_t& y) {
+        x = static_cast<int64_t>(points[i].x) * 64 + 32;
+        y = static_cast<int64_t>(points[i].y) * 64 + 32;
     };
-    stroke.Begin();
-    if (count == 1 && nearby(points[0])) stroke.Add(centre(points[0].x), centre(points[0].y));
-    for (unsigned int i = 1; i < count; ++i) {
-        const tagPOINT a = points[i - 1], b = points[i];
-        // A centre x + 0.5 lies left of the band exactly when x < bandL.
-        if ((a.x < bandL && b.x < bandL) || (a.x >= bandR && b.x >= bandR) || (a.y < bandT && b.y < bandT) ||
-            (a.y >= bandB && b.y >= bandB)) {
-            finish();
-            continue;
-        }
-        // FreeType's outlines hold at most 32767 points: a long polyline is
-        // drawn in pieces of 1024 points, joined by their ends' caps.
-        if (stroke.Count() >= 1024) {
-            finish();
-        }
-        if (nearby(a) && nearby(b)) {
-            // A segment reaching beyond the band is cut to it, in 26.6, so
-            // that neither the stroker nor the rasteriser walks the part that
-            // cannot touch the clip (after a scroll most of a road crossing a
-            // narrow strip); the piece ends there, beyond the clip's reach.
-            int64_t px = centre(a.x), py = centre(a.y), qx = centre(b.x), qy = centre(b.y);
-            const int64_t startX = px, startY = py, endX = qx, endY = qy;
-            if (!ClipToBox(px, py, qx, qy, bandL * 64, bandT * 64, bandR * 64, bandB * 64)) {
-                finish();
-                continue;
-            }
-            if (px != startX || py != startY) finish();
-            if (stroke.Empty()) stroke.Add(static_cast<int32_t>(px), static_cast<int32_t>(py));
-            stroke.Add(static_cast<int32_t>(qx), static_cast<int32_t>(qy));
-            if (qx != endX || qy != endY) finish();
-            continue;
-        }
-        const double ax = a.x + 0.5, ay = a.y + 0.5;
-        const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-        double t0, t1;
-        if (!Draw2DInternal::SegmentClip::Parameters(ax, ay, dx, dy, static_cast<double>(farL),
-                                                     static_cast<double>(farT), static_cast<double>(farR),
-                                                     static_cast<double>(farB), t0, t1)) {
-            finish();
-            continue;
-        }
-        if (t0 > 0.0) finish();
-        if (stroke.Empty()) stroke.Add(ZQTrunc((ax + t0 * dx) * 64.0), ZQTrunc((ay + t0 * dy) * 64.0));
-        stroke.Add(ZQTrunc((ax + t1 * dx) * 64.0), ZQTrunc((ay + t1 * dy) * 64.0));
-        if (t1 < 1.0) finish();
-    }
-    finish();
-    if (drawn) im.Dirty();
+    im.Flush();
+    if (StrokePolyline(im.Stroke(), im.Target(left, top, right, bottom), at, count, w * 64, word, cap, join))
+        im.Dirty();
+}
+
+void CGraphics::DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
+                                  LineCap cap, LineJoin join, const CZQRect* clip) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    if (!im.surface || !points || count == 0 || width == 0) return;
+    const uint32_t word = PixelColour::ToPremultiplied(colour);
+    if ((word >> 24) == 0) return;
+    int64_t left, top, right, bottom;
+    if (!ClipBounds(im.width, im.height, clip, left, top, right, bottom)) return;
+    const int64_t limit = (4 * (static_cast<int64_t>(im.width) + im.height) + 16) * 64;
+    const int64_t w = std::min<int64_t>(width, limit);
+    const auto at = [points](unsigned int i, int64_t& x, int64_t& y) {
+        x = points[i].x;
+        y = points[i].y;
+    };
+    im.Flush();
+    if (StrokePolyline(im.Stroke(), im.Target(left, top, right, bottom), at, count, w, word, cap, join)) im.Dirty();
 }
 
 void CGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
@@ -225,6 +274,20 @@ void CGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned long col
     cairo_close_path(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill(cr);
+}
+
+void CGraphics::FillPolygonFixed(const tagPOINT* points, const unsigned int* ringSizes, unsigned int ringCount,
+                                 unsigned long colour, bool antialias, const CZQRect* clip) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    if (!im.surface || !points || !ringSizes || ringCount == 0) return;
+    const uint32_t word = PixelColour::ToPremultiplied(colour);
+    if ((word >> 24) == 0) return;
+    int64_t left, top, right, bottom;
+    if (!ClipBounds(im.width, im.height, clip, left, top, right, bottom)) return;
+    im.Flush();
+    im.Fill().Fill(points, ringSizes, ringCount, word, antialias, im.Target(left, top, right, bottom));
+    im.Dirty();
 }
 
 void CGraphics::PatternPolygon(const tagPOINT* points, unsigned long count, const CPixelBuffer& image, double originX,

@@ -214,13 +214,13 @@ TEST_F(Render2D, ClippedLineIsClippedFirstThenCut) {
     EXPECT_TRUE(surface.calls.empty());
 }
 
-// The whole polyline goes to the drawing library converted, with its cap
-// and join: once without a scroll; after one, once per strip clipped to it,
-// the strips sharing no pixel and together holding every point the segment
-// cutters would draw.
+// The whole polyline goes to the drawing library converted to 1/64 pixel,
+// its width too, with its cap and join: once without a scroll; after one,
+// once per strip clipped to it, the strips sharing no pixel and together
+// holding every point the segment cutters would draw.
 TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
     CZQPointDouble path[] = {G(100, 10), G(100, 200), G(10, 200)};
-    const std::vector<tagPOINT> device = {{110, 10}, {110, 200}, {20, 200}};
+    const std::vector<tagPOINT> device = {{110 * 64, 10 * 64}, {110 * 64, 200 * 64}, {20 * 64, 200 * 64}};
     const struct {
         int dx, dy;
         std::vector<CZQRect> clips;
@@ -234,13 +234,13 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
         surface.Clear();
         render.SetOffset(10, 0);
         render.SetCutType(c.dx, c.dy);
-        render.DrawPolyline(path, 3, 4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
-        const std::vector<Call> calls = surface.Of("DrawPolyline");
+        render.DrawPolyline(path, 3, 4.25, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
+        const std::vector<Call> calls = surface.Of("DrawPolylineFixed");
         ASSERT_EQ(calls.size(), std::max<size_t>(c.clips.size(), 1));
         for (size_t k = 0; k < calls.size(); ++k) {
             EXPECT_EQ(calls[k].points, device);
             EXPECT_EQ(calls[k].nums,
-                      (std::vector<double>{4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL}));
+                      (std::vector<double>{272, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL}));
             if (c.clips.empty())
                 EXPECT_FALSE(calls[k].hasDest);
             else
@@ -254,7 +254,7 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
     surface.Clear();
     CZQMapRender& r = r3;
     r.DrawPolyline(path, 3, 4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
-    EXPECT_TRUE(surface.Of("DrawPolyline").empty());
+    EXPECT_TRUE(surface.Of("DrawPolylineFixed").empty());
     EXPECT_FALSE(surface.calls.empty());
 }
 

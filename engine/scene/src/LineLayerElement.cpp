@@ -22,6 +22,8 @@ unsigned int Pixels(double width) {
 
 // The width a paint draws at, casing included.
 unsigned int DrawnWidth(double width, double gap) { return Pixels(gap > 0 ? gap + 2 * width : width); }
+// The same width as it is, for the renderer's sub-pixel polylines.
+double ExactWidth(double width, double gap) { return gap > 0 ? gap + 2 * width : width; }
 
 // How far beyond its centre line a line drawn `width` pixels wide may leave
 // pixels: half its width, or with miter joins the whole width (the miter
@@ -153,7 +155,8 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
             render->DrawDashedline(points, static_cast<int>(count), static_cast<int>(width), m_dashes.data(),
                                    static_cast<int>(m_dashes.size()), nullptr, 0, p.colour, 0.0);
         else if (!m_scene->Window().Mode3D())
-            render->DrawPolyline(points, static_cast<unsigned int>(count), drawn, p.colour, m_cap, m_join);
+            render->DrawPolyline(points, static_cast<unsigned int>(count), ExactWidth(p.width, p.gap), p.colour, m_cap,
+                                 m_join);
         else if (p.gap > 0)
             render->PolylineBound(points, static_cast<unsigned int>(count), drawn, p.colour);
         else
@@ -303,8 +306,8 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
     // Top-down a run is one stroke with the style's ends and corners; after a
     // scroll only the runs that reach into the uncovered strips.
     const auto run = [&](const CZQPointDouble* points, size_t count) {
-        render->DrawPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), width, p.colour,
-                             m_cap, m_join);
+        render->DrawPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count),
+                             ExactWidth(p.width, p.gap), p.colour, m_cap, m_join);
     };
     ZQ_Common::CZQRectDouble strips[2];
     const int nStrips = w.Scrolled() ? w.StripRects(Reach(width, m_join), strips) : 0;
