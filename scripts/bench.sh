@@ -12,7 +12,10 @@
 #   scripts/bench.sh --callgrind   only the instruction counts
 #   scripts/bench.sh --no-callgrind  the benchmarks without instruction counts
 #   scripts/bench.sh --armel       instruction counts of the armel build under
-#                                  qemu (scripts/armel-bench.sh), only those
+#                                  qemu (scripts/armel-bench.sh), only those,
+#                                  at 480 x 272 and 800 x 480; with
+#                                  --update-doc their tables replace the
+#                                  armel table of BENCHMARKS.md
 #   scripts/bench.sh --soak        the soak: 100,000 frames of gestures, the
 #                                  resident memory every 1,000 frames and its
 #                                  growth after the warm-up (zq_soak)
@@ -37,6 +40,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BENCH_BUILD:-$root/build-bench}
 mode=full
 update_doc=0
+armel=0
 peer=no
 extra=()
 while [ $# -gt 0 ]; do
@@ -44,18 +48,22 @@ while [ $# -gt 0 ]; do
     --smoke) mode=smoke ;;
     --callgrind) mode=callgrind ;;
     --no-callgrind) mode=nocallgrind ;;
-    --armel) exec "$root/scripts/armel-bench.sh" ;;
+    --armel) armel=1 ;;
     --soak) mode=soak ;;
     --soak-short) mode=soakshort ;;
     --update-doc) mode=full; update_doc=1 ;;
     --peer) peer=yes ;;
     --) shift; extra=("$@"); break ;;
-    -h|--help) sed -n '2,34p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,36p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
 done
 
+if [ "$armel" = 1 ]; then
+  [ "$update_doc" = 1 ] && exec "$root/scripts/armel-bench.sh" --update-doc
+  exec "$root/scripts/armel-bench.sh"
+fi
 if [ "$update_doc" = 1 ] && [ ${#extra[@]} -gt 0 ]; then
   echo "bench.sh: --update-doc takes no benchmark options (the table it writes must be whole)" >&2
   exit 2
