@@ -178,8 +178,9 @@ public:
     /// square from (0, 0) to (6400, 6400) fills pixels 0 … 99 solid and
     /// nothing else. Antialiased by area coverage; `antialias` false fills
     /// the pixels at least half covered, solid, and no others. Only inside
-    /// clip (surface pixels) when clip is not null, and pieces filled with
-    /// abutting clips meet without a seam. Rings of fewer than three points
+    /// clip (surface pixels) when clip is not null; pieces filled with
+    /// abutting clips meet without a seam and differ from one fill by a
+    /// level or two of an antialiased edge at most. Rings of fewer than three points
     /// fill nothing; coordinates beyond ±2^24 pixels are clamped there.
     /// Computed in integers from end to end (FreeType's rasteriser, blended
     /// as DrawPolyline is), so every target fills the same pixels.

@@ -125,8 +125,12 @@ bool FixedFill::Cut(int64_t l, int64_t t, int64_t r, int64_t b) {
 }
 
 void FixedFill::FillRows(int32_t top, int32_t bottom, uint32_t colour, bool antialias, const Target& target) {
-    const int64_t l = static_cast<int64_t>(target.clipLeft) * 64, r = (static_cast<int64_t>(target.clipRight) + 1) * 64;
-    const int64_t t = static_cast<int64_t>(top) * 64, b = (static_cast<int64_t>(bottom) + 1) * 64;
+    // Cut a pixel beyond the rows and columns filled: the crossings, rounded
+    // to 1/64 pixel, then lie outside them, so that pieces filled with
+    // abutting clips differ from one fill by a level or two at most.
+    const int64_t l = (static_cast<int64_t>(target.clipLeft) - 1) * 64,
+                  r = (static_cast<int64_t>(target.clipRight) + 2) * 64;
+    const int64_t t = (static_cast<int64_t>(top) - 1) * 64, b = (static_cast<int64_t>(bottom) + 2) * 64;
     if (!Cut(l, t, r, b)) {
         // Too many points for one outline: each half holds fewer.
         if (top == bottom) return;
