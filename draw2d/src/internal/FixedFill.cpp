@@ -21,34 +21,40 @@ struct FixedFill::Library {
 
 namespace {
 
-constexpr int64_t kLimit = int64_t{1} << 30;
+constexpr int32_t kLimit = int32_t{1} << 30;
 constexpr size_t kMaxOutline = 32767;
 
 // Cuts the ring in `in` (x, y pairs) to one side of the box, into `out`:
 // the side keeps the points whose coordinate `axis` (0 x, 1 y) times `sign`
 // is at least `limit`. A crossing lies on the side's line, its other
 // coordinate truncated toward zero in 64 bits (|values| ≤ 2^30, so the
-// products stay below 2^62).
-void CutSide(const std::vector<int64_t>& in, std::vector<int64_t>& out, int axis, int64_t sign, int64_t limit) {
+// products stay below 2^62 and the crossing within the int32 range).
+void CutSide(const std::vector<int32_t>& in, std::vector<int32_t>& out, int axis, int32_t sign, int32_t limit) {
     out.clear();
     const size_t n = in.size() / 2;
     const int other = 1 - axis;
-    const int64_t at = sign * limit;
+    const int32_t at = sign * limit;
+    // Edge by edge from the closing one, without a division per point.
+    const int32_t* p = &in[2 * (n - 1)];
+    bool pIn = sign * p[axis] >= limit;
     for (size_t i = 0; i < n; ++i) {
-        const int64_t* p = &in[2 * i];
-        const int64_t* q = &in[2 * ((i + 1) % n)];
-        const bool pIn = sign * p[axis] >= limit, qIn = sign * q[axis] >= limit;
-        if (pIn) {
-            out.push_back(p[0]);
-            out.push_back(p[1]);
-        }
+        const int32_t* q = &in[2 * i];
+        const bool qIn = sign * q[axis] >= limit;
         if (pIn != qIn) {
-            int64_t c[2];
+            int32_t c[2];
             c[axis] = at;
-            c[other] = p[other] + (q[other] - p[other]) * (at - p[axis]) / (q[axis] - p[axis]);
+            c[other] = static_cast<int32_t>(p[other] + (static_cast<int64_t>(q[other]) - p[other]) *
+                                                           (static_cast<int64_t>(at) - p[axis]) /
+                                                           (static_cast<int64_t>(q[axis]) - p[axis]));
             out.push_back(c[0]);
             out.push_back(c[1]);
         }
+        if (qIn) {
+            out.push_back(q[0]);
+            out.push_back(q[1]);
+        }
+        p = q;
+        pIn = qIn;
     }
 }
 
@@ -70,16 +76,9 @@ void FixedFill::Fill(const tagPOINT* points, const unsigned int* ringSizes, unsi
                      bool antialias, const Target& target) {
     if (!points || !ringSizes || ringCount == 0 || (colour >> 24) == 0) return;
     if (target.clipLeft > target.clipRight || target.clipTop > target.clipBottom) return;
-    m_xy.clear();
-    m_ringEnds.clear();
-    size_t at = 0;
-    for (unsigned int k = 0; k < ringCount; ++k) {
-        for (unsigned int i = 0; i < ringSizes[k]; ++i, ++at) {
-            m_xy.push_back(std::max(-kLimit, std::min<int64_t>(kLimit, points[at].x)));
-            m_xy.push_back(std::max(-kLimit, std::min<int64_t>(kLimit, points[at].y)));
-        }
-        m_ringEnds.push_back(m_xy.size());
-    }
+    m_points = points;
+    m_ringSizes = ringSizes;
+    m_ringCount = ringCount;
     FillRows(target.clipTop, target.clipBottom, colour, antialias, target);
 }
 
@@ -88,24 +87,45 @@ bool FixedFill::Cut(int64_t l, int64_t t, int64_t r, int64_t b) {
     ft.points.clear();
     ft.tags.clear();
     ft.contours.clear();
-    size_t start = 0;
-    for (size_t end : m_ringEnds) {
-        const size_t first = start;
-        start = end;
-        if (end - first < 6) continue;
-        int64_t minX = m_xy[first], maxX = minX, minY = m_xy[first + 1], maxY = minY;
-        for (size_t i = first; i < end; i += 2) {
-            minX = std::min(minX, m_xy[i]);
-            maxX = std::max(maxX, m_xy[i]);
-            minY = std::min(minY, m_xy[i + 1]);
-            maxY = std::max(maxY, m_xy[i + 1]);
+    const tagPOINT* ring = m_points;
+    for (unsigned int k = 0; k < m_ringCount; ring += m_ringSizes[k], ++k) {
+        const unsigned int n = m_ringSizes[k];
+        if (n < 3) continue;
+        int32_t minX = ring[0].x, maxX = minX, minY = ring[0].y, maxY = minY;
+        for (unsigned int i = 1; i < n; ++i) {
+            minX = std::min(minX, ring[i].x);
+            maxX = std::max(maxX, ring[i].x);
+            minY = std::min(minY, ring[i].y);
+            maxY = std::max(maxY, ring[i].y);
         }
         if (maxX <= l || minX >= r || maxY <= t || minY >= b) continue;
-        m_a.assign(m_xy.begin() + static_cast<ptrdiff_t>(first), m_xy.begin() + static_cast<ptrdiff_t>(end));
-        // Only the sides the ring crosses.
-        const int64_t limits[4] = {l, -r, t, -b};
         const bool crosses[4] = {minX<l, maxX> r, minY<t, maxY> b};
-        for (int side = 0; side < 4 && m_a.size() >= 6; ++side) {
+        if (!crosses[0] && !crosses[1] && !crosses[2] && !crosses[3]) {
+            // Wholly inside: handed over as it is.
+            if (ft.points.size() + n > kMaxOutline || ft.contours.size() + 1 > kMaxOutline) return false;
+            for (unsigned int i = 0; i < n; ++i) {
+                FT_Vector v;
+                v.x = ring[i].x;
+                v.y = ring[i].y;
+                ft.points.push_back(v);
+                ft.tags.push_back(FT_CURVE_TAG_ON);
+            }
+            ft.contours.push_back(static_cast<decltype(ft.contours)::value_type>(ft.points.size() - 1));
+            continue;
+        }
+        m_a.clear();
+        for (unsigned int i = 0; i < n; ++i) {
+            m_a.push_back(std::max(-kLimit, std::min(kLimit, ring[i].x)));
+            m_a.push_back(std::max(-kLimit, std::min(kLimit, ring[i].y)));
+        }
+        // Only the sides the ring crosses, those of the box's narrow axis
+        // first: a strip's first cut leaves little for the others.
+        const int32_t limits[4] = {static_cast<int32_t>(l), static_cast<int32_t>(-r), static_cast<int32_t>(t),
+                                   static_cast<int32_t>(-b)};
+        static const int acrossFirst[4] = {0, 1, 2, 3}, downFirst[4] = {2, 3, 0, 1};
+        const int* order = b - t < r - l ? downFirst : acrossFirst;
+        for (int k = 0; k < 4 && m_a.size() >= 6; ++k) {
+            const int side = order[k];
             if (!crosses[side]) continue;
             CutSide(m_a, m_b, side < 2 ? 0 : 1, side % 2 == 0 ? 1 : -1, limits[side]);
             m_a.swap(m_b);

@@ -45,7 +45,7 @@ public:
               bool antialias, const Target& target);
 
 private:
-    /// Cuts every ring to [l, r] × [t, b] (26.6) into m_points / m_ends;
+    /// Cuts every ring to [l, r] × [t, b] (26.6) into the outline's arrays;
     /// false when more is left than one outline holds.
     bool Cut(int64_t l, int64_t t, int64_t r, int64_t b);
     /// Fills the rings within rows top … bottom of the target's clip.
@@ -53,11 +53,12 @@ private:
 
     struct Library;
     Library* m_ft;
-    /// The rings as given, clamped: x, y pairs and each ring's end.
-    std::vector<int64_t> m_xy;
-    std::vector<size_t> m_ringEnds;
+    /// The rings being filled, as the caller gave them.
+    const tagPOINT* m_points = nullptr;
+    const unsigned int* m_ringSizes = nullptr;
+    unsigned int m_ringCount = 0;
     /// Two buffers for cutting a ring one side at a time.
-    std::vector<int64_t> m_a, m_b;
+    std::vector<int32_t> m_a, m_b;
 };
 
 }  // namespace Draw2DInternal
