@@ -196,8 +196,8 @@ void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigne
         im.Dirty();
 }
 
-void CGraphics::DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
-                                  LineCap cap, LineJoin join, const CZQRect* clip) {
+void CGraphics::DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
+                                  unsigned long colour, LineCap cap, LineJoin join, const CZQRect* clip) {
     m_impl->ForgetLabelTail();
     Impl& im = *m_impl;
     if (!im.surface || !points || count == 0 || width == 0) return;
@@ -212,7 +212,22 @@ void CGraphics::DrawPolylineFixed(const tagPOINT* points, unsigned int count, un
         y = points[i].y;
     };
     im.Flush();
-    if (StrokePolyline(im.Stroke(), im.Target(left, top, right, bottom), at, count, w, word, cap, join)) im.Dirty();
+    // Past the width limit the line covers the surface: no gap.
+    FixedStroke& stroke = im.Stroke();
+    stroke.Hole(gap < width && width <= limit ? static_cast<int32_t>(gap) : 0);
+    const bool drawn = StrokePolyline(stroke, im.Target(left, top, right, bottom), at, count, w, word, cap, join);
+    stroke.Hole(0);
+    if (drawn) im.Dirty();
+}
+
+void CGraphics::DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
+                                   unsigned long colour, LineCap cap, LineJoin join, const CZQRect* clip) {
+    // Past the guard band's width limit the line covers the surface: no gap.
+    const unsigned int limit = static_cast<unsigned int>(
+        std::min<int64_t>(4 * (static_cast<int64_t>(m_impl->width) + m_impl->height) + 16, INT32_MAX));
+    m_impl->Stroke().Hole(gap < width && width <= limit ? static_cast<int32_t>(gap) * 64 : 0);
+    CGraphics::DrawPolyline(points, count, width, colour, cap, join, clip);
+    m_impl->Stroke().Hole(0);
 }
 
 void CGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,

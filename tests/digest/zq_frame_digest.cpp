@@ -230,8 +230,8 @@ void FixedPixels(const Emit& emit) {
             const unsigned int width = 8 + static_cast<unsigned int>(next() % 600);
             const int cap = next() % 3;
             const int join = next() % 3;
-            g.DrawPolylineFixed(p.data(), sizes[0], width, colour, CGraphics::LineCap(cap), CGraphics::LineJoin(join),
-                                k % 3 == 0 ? &clip : nullptr);
+            g.DrawPolylineFixed(p.data(), sizes[0], width, 0, colour, CGraphics::LineCap(cap),
+                                CGraphics::LineJoin(join), k % 3 == 0 ? &clip : nullptr);
         }
     }
     std::string row;

@@ -140,22 +140,22 @@ TEST(Draw2DFixed, PolylineAtSubPixelPositionsAndWidths) {
         Surface a, b;
         a.g.DrawPolyline(pixels.data(), 3, width, kBlack, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_MITER,
                          nullptr);
-        b.g.DrawPolylineFixed(fixed.data(), 3, width * u, kBlack, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_MITER,
-                              nullptr);
+        b.g.DrawPolylineFixed(fixed.data(), 3, width * u, 0, kBlack, CGraphics::LINE_CAP_BUTT,
+                              CGraphics::LINE_JOIN_MITER, nullptr);
         EXPECT_TRUE(a.Same(b));
     }
     const std::vector<tagPOINT> edge = {{5 * u, 10 * u}, {40 * u, 10 * u}};
     Surface onEdge, thin, none;
-    onEdge.g.DrawPolylineFixed(edge.data(), 2, u, kBlack, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_MITER,
+    onEdge.g.DrawPolylineFixed(edge.data(), 2, u, 0, kBlack, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_MITER,
                                nullptr);
     EXPECT_NEAR(onEdge.Ink(20, 9), 128, 2);
     EXPECT_NEAR(onEdge.Ink(20, 10), 128, 2);
     EXPECT_TRUE(onEdge.White(20, 8) && onEdge.White(20, 11));
     const std::vector<tagPOINT> middle = {{5 * u, 10 * u + 32}, {40 * u, 10 * u + 32}};
-    thin.g.DrawPolylineFixed(middle.data(), 2, u / 4, kBlack, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_MITER,
+    thin.g.DrawPolylineFixed(middle.data(), 2, u / 4, 0, kBlack, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_MITER,
                              nullptr);
     EXPECT_NEAR(thin.Ink(20, 10), 64, 2);
-    none.g.DrawPolylineFixed(middle.data(), 2, 0, kBlack, CGraphics::LINE_CAP_ROUND, CGraphics::LINE_JOIN_ROUND,
+    none.g.DrawPolylineFixed(middle.data(), 2, 0, 0, kBlack, CGraphics::LINE_CAP_ROUND, CGraphics::LINE_JOIN_ROUND,
                              nullptr);
     EXPECT_EQ(none.Touched(), 0);
 }

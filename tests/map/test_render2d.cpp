@@ -240,7 +240,7 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
         for (size_t k = 0; k < calls.size(); ++k) {
             EXPECT_EQ(calls[k].points, device);
             EXPECT_EQ(calls[k].nums,
-                      (std::vector<double>{272, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL}));
+                      (std::vector<double>{272, 0, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL}));
             if (c.clips.empty())
                 EXPECT_FALSE(calls[k].hasDest);
             else

@@ -155,19 +155,40 @@ void RecordingGraphics::DrawPolyline(const tagPOINT* points, unsigned int count,
     if (forward) CGraphics::DrawPolyline(points, count, width, colour, cap, join, clip);
 }
 
-void RecordingGraphics::DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width,
-                                          unsigned long colour, LineCap cap, LineJoin join, const CZQRect* clip) {
-    Call& c = Add(Call::Polyline, "DrawPolylineFixed");
+void RecordingGraphics::DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width,
+                                           unsigned int gap, unsigned long colour, LineCap cap, LineJoin join,
+                                           const CZQRect* clip) {
+    Call& c = Add(Call::Polyline, "DrawHollowPolyline");
     if (points) c.points.assign(points, points + count);
     AddRect(c, clip);
-    c.nums = {static_cast<double>(width), static_cast<double>(colour), static_cast<double>(cap),
-              static_cast<double>(join)};
+    c.nums = {static_cast<double>(width), static_cast<double>(gap), static_cast<double>(colour),
+              static_cast<double>(cap), static_cast<double>(join)};
     c.width = width;
+    c.gap = gap;
     c.colour = colour;
     c.cap = cap;
     c.join = join;
     if ((c.hasDest = clip != nullptr)) c.dest = *clip;
-    if (forward) CGraphics::DrawPolylineFixed(points, count, width, colour, cap, join, clip);
+    // The base body strokes through CGraphics::DrawPolyline itself, not
+    // through the recorded one.
+    if (forward) CGraphics::DrawHollowPolyline(points, count, width, gap, colour, cap, join, clip);
+}
+
+void RecordingGraphics::DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width,
+                                          unsigned int gap, unsigned long colour, LineCap cap, LineJoin join,
+                                          const CZQRect* clip) {
+    Call& c = Add(Call::Polyline, "DrawPolylineFixed");
+    if (points) c.points.assign(points, points + count);
+    AddRect(c, clip);
+    c.nums = {static_cast<double>(width), static_cast<double>(gap), static_cast<double>(colour),
+              static_cast<double>(cap), static_cast<double>(join)};
+    c.width = width;
+    c.gap = gap;
+    c.colour = colour;
+    c.cap = cap;
+    c.join = join;
+    if ((c.hasDest = clip != nullptr)) c.dest = *clip;
+    if (forward) CGraphics::DrawPolylineFixed(points, count, width, gap, colour, cap, join, clip);
 }
 
 void RecordingGraphics::FillPolygonFixed(const tagPOINT* points, const unsigned int* ringSizes, unsigned int ringCount,

@@ -52,6 +52,7 @@ struct Call {
     unsigned long colour = 0;
     unsigned int width = 0;    ///< line width; the start width of a trapezium
     unsigned int toWidth = 0;  ///< the end width of a trapezium
+    unsigned int gap = 0;      ///< DrawHollowPolyline's gap
     bool bound = false;
     /// DrawPolyline and DrawPolylineFixed: its ends and corners, and its
     /// clip (in dest, hasDest; FillPolygonFixed's too).
@@ -116,9 +117,13 @@ public:
     void DrawLine(ZQ_Common::CZQPoint from, ZQ_Common::CZQPoint to, unsigned int width, unsigned long colour) override;
     void DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour, LineCap cap,
                       LineJoin join, const ZQ_Common::CZQRect* clip) override;
-    /// Recorded as op "DrawPolylineFixed", points and width in 1/64 pixel as given.
-    void DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
-                           LineCap cap, LineJoin join, const ZQ_Common::CZQRect* clip) override;
+    /// Recorded as op "DrawPolylineFixed", points, width and gap in 1/64
+    /// pixel as given, with nums as DrawHollowPolyline's.
+    void DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
+                           unsigned long colour, LineCap cap, LineJoin join, const ZQ_Common::CZQRect* clip) override;
+    /// Recorded with the Polyline kind, as op "DrawHollowPolyline".
+    void DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
+                            unsigned long colour, LineCap cap, LineJoin join, const ZQ_Common::CZQRect* clip) override;
     void DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
                            unsigned long colour, bool bound) override;
     void Polygon(tagPOINT* points, unsigned long count, unsigned long colour) override;

@@ -7,6 +7,7 @@
 
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace ZQ_Common {
@@ -44,44 +45,19 @@ void FixedStroke::Draw(int32_t width, Cap cap, Join join, uint32_t colour, const
         m_xy.push_back(m_xy[0] + 1);
         m_xy.push_back(m_xy[1]);
     }
-    static const FT_Stroker_LineCap caps[] = {FT_STROKER_LINECAP_BUTT, FT_STROKER_LINECAP_ROUND,
-                                              FT_STROKER_LINECAP_SQUARE};
-    static const FT_Stroker_LineJoin joins[] = {FT_STROKER_LINEJOIN_MITER_FIXED, FT_STROKER_LINEJOIN_ROUND,
-                                                FT_STROKER_LINEJOIN_BEVEL};
-    FT_Stroker stroker = m_ft->stroker;
-    // Radius in 26.6 (an odd width's half rounded up); miter limit 2 in 16.16.
-    FT_Stroker_Set(stroker, (static_cast<FT_Fixed>(width) + 1) / 2, caps[cap], joins[join], 2 << 16);
-    FT_Vector v{m_xy[0], m_xy[1]};
-    if (FT_Stroker_BeginSubPath(stroker, &v, 1) != 0) return;
-    for (size_t i = 2; i + 1 < m_xy.size(); i += 2) {
-        v.x = m_xy[i];
-        v.y = m_xy[i + 1];
-        if (FT_Stroker_LineTo(stroker, &v) != 0) {
-            FT_Stroker_Rewind(stroker);
-            return;
-        }
-    }
-    if (FT_Stroker_EndSubPath(stroker) != 0) {
-        FT_Stroker_Rewind(stroker);
-        return;
-    }
-    FT_UInt nPoints = 0, nContours = 0;
-    if (FT_Stroker_GetCounts(stroker, &nPoints, &nContours) != 0 || nPoints == 0 || nPoints > 32767 ||
-        nContours > 32767) {
-        FT_Stroker_Rewind(stroker);
-        return;
-    }
+    m_points = m_contours = 0;
+    if (!AddOutline(width, cap, join, false)) return;
+    // The gap: the same stroke at its width, run the other way round, so that
+    // the nonzero rule leaves it clear.
+    if (m_hole > 0 && m_hole < width && !AddOutline(m_hole, cap, join, true)) return;
     Library& ft = *m_ft;
-    if (ft.points.size() < nPoints) ft.points.resize(nPoints);
-    if (ft.tags.size() < nPoints) ft.tags.resize(nPoints);
-    if (ft.contours.size() < nContours) ft.contours.resize(nContours);
     FT_Outline outline{};
+    outline.n_points = static_cast<decltype(outline.n_points)>(m_points);
+    outline.n_contours = static_cast<decltype(outline.n_contours)>(m_contours);
     outline.points = ft.points.data();
     outline.tags = ft.tags.data();
     outline.contours = ft.contours.data();
     outline.flags = FT_OUTLINE_NONE;
-    FT_Stroker_Export(stroker, &outline);
-    FT_Stroker_Rewind(stroker);
 
     SpanBlender spans(target, colour);
     FT_Raster_Params params{};
@@ -94,6 +70,68 @@ void FixedStroke::Draw(int32_t width, Cap cap, Join join, uint32_t colour, const
     params.clip_box.xMax = static_cast<FT_Pos>(target.clipRight) + 1;
     params.clip_box.yMax = static_cast<FT_Pos>(target.clipBottom) + 1;
     FT_Outline_Render(m_ft->library, &outline, &params);
+}
+
+bool FixedStroke::AddOutline(int32_t width, Cap cap, Join join, bool reverse) {
+    static const FT_Stroker_LineCap caps[] = {FT_STROKER_LINECAP_BUTT, FT_STROKER_LINECAP_ROUND,
+                                              FT_STROKER_LINECAP_SQUARE};
+    static const FT_Stroker_LineJoin joins[] = {FT_STROKER_LINEJOIN_MITER_FIXED, FT_STROKER_LINEJOIN_ROUND,
+                                                FT_STROKER_LINEJOIN_BEVEL};
+    FT_Stroker stroker = m_ft->stroker;
+    // Radius in 26.6 (an odd width's half rounded up); miter limit 2 in 16.16.
+    FT_Stroker_Set(stroker, (static_cast<FT_Fixed>(width) + 1) / 2, caps[cap], joins[join], 2 << 16);
+    FT_Vector v{m_xy[0], m_xy[1]};
+    if (FT_Stroker_BeginSubPath(stroker, &v, 1) != 0) return false;
+    for (size_t i = 2; i + 1 < m_xy.size(); i += 2) {
+        v.x = m_xy[i];
+        v.y = m_xy[i + 1];
+        if (FT_Stroker_LineTo(stroker, &v) != 0) {
+            FT_Stroker_Rewind(stroker);
+            return false;
+        }
+    }
+    if (FT_Stroker_EndSubPath(stroker) != 0) {
+        FT_Stroker_Rewind(stroker);
+        return false;
+    }
+    FT_UInt nPoints = 0, nContours = 0;
+    // FreeType's outlines hold at most 32767 points and contours in all.
+    if (FT_Stroker_GetCounts(stroker, &nPoints, &nContours) != 0 || nPoints == 0 || m_points + nPoints > 32767 ||
+        m_contours + nContours > 32767) {
+        FT_Stroker_Rewind(stroker);
+        return false;
+    }
+    Library& ft = *m_ft;
+    const size_t points = m_points + nPoints, contours = m_contours + nContours;
+    if (ft.points.size() < points) ft.points.resize(points);
+    if (ft.tags.size() < points) ft.tags.resize(points);
+    if (ft.contours.size() < contours) ft.contours.resize(contours);
+    // The stroke goes into the arrays after the outline so far, as an
+    // outline of its own; its contours' ends are then made absolute.
+    FT_Outline part{};
+    part.points = ft.points.data() + m_points;
+    part.tags = ft.tags.data() + m_points;
+    part.contours = ft.contours.data() + m_contours;
+    part.flags = FT_OUTLINE_NONE;
+    FT_Stroker_Export(stroker, &part);
+    FT_Stroker_Rewind(stroker);
+    int first = 0;
+    for (int k = 0; k < part.n_contours; ++k) {
+        const int last = part.contours[k];
+        // Run backwards from the same first point (the stroker starts each
+        // contour on the curve; a contour may not start on a cubic's
+        // control point).
+        if (reverse)
+            for (int i = first + 1, j = last; i < j; ++i, --j) {
+                std::swap(part.points[i], part.points[j]);
+                std::swap(part.tags[i], part.tags[j]);
+            }
+        part.contours[k] = static_cast<std::remove_pointer<decltype(FT_Outline::contours)>::type>(last + m_points);
+        first = last + 1;
+    }
+    m_points += static_cast<unsigned>(part.n_points);
+    m_contours += static_cast<unsigned>(part.n_contours);
+    return true;
 }
 
 }  // namespace Draw2DInternal

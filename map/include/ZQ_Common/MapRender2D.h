@@ -54,6 +54,12 @@ private:
     void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) override;
     void DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
                       CGraphics::LineCap cap, CGraphics::LineJoin join) override;
+    void DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int gap,
+                            unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) override;
+    /// DrawPolyline's and DrawHollowPolyline's body (gap 0: none), in 1/64
+    /// pixel through CGraphics::DrawPolylineFixed.
+    void StrokePolyline(CZQPointDouble* points, unsigned int count, double width, double gap, unsigned long colour,
+                        CGraphics::LineCap cap, CGraphics::LineJoin join);
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,
               CZQRect* clip) override;
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour) override;

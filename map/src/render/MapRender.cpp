@@ -104,6 +104,11 @@ void CZQMapRender::FillPolygon(CZQPointDouble* points, const unsigned int* ringS
     if (joined.size() >= 3) Polygon(joined.data(), static_cast<unsigned int>(joined.size()), colour);
 }
 
+void CZQMapRender::DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int,
+                                      unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) {
+    DrawPolyline(points, count, width, colour, cap, join);
+}
+
 void CZQMapRender::Polyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) {
     if (count < 2) return;
     for (unsigned int i = 1; i < count; ++i) Line(points[i - 1], points[i], width, colour);

@@ -187,19 +187,31 @@ int StripClips(int cutType, int32_t cutX, int32_t cutY, CZQRect* clips) {
 
 void CZQMapRender2D::DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
                                   CGraphics::LineCap cap, CGraphics::LineJoin join) {
+    StrokePolyline(points, count, width, 0, colour, cap, join);
+}
+
+void CZQMapRender2D::DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                        unsigned int gap, unsigned long colour, CGraphics::LineCap cap,
+                                        CGraphics::LineJoin join) {
+    StrokePolyline(points, count, width, gap, colour, cap, join);
+}
+
+void CZQMapRender2D::StrokePolyline(CZQPointDouble* points, unsigned int count, double width, double gap,
+                                    unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) {
     if (m_graphics == nullptr || count == 0 || !(width > 0)) return;
-    const int32_t fixedWidth = ZQTrunc(width * 64.0);
+    const int32_t fixedWidth = ZQTrunc(width * 64.0), fixedGap = gap > 0 ? ZQTrunc(gap * 64.0) : 0;
     if (fixedWidth <= 0) return;
     m_device.resize(count);
     for (unsigned int i = 0; i < count; ++i) m_device[i] = ToDeviceFixed(m_mapView, points[i], m_offsetX, m_offsetY);
-    const unsigned int w = static_cast<unsigned int>(fixedWidth);
+    const unsigned int w = static_cast<unsigned int>(fixedWidth), g = static_cast<unsigned int>(fixedGap);
     if (m_cutType == 0) {
-        m_graphics->DrawPolylineFixed(m_device.data(), count, w, colour, cap, join, nullptr);
+        m_graphics->DrawPolylineFixed(m_device.data(), count, w, g, colour, cap, join, nullptr);
         return;
     }
     CZQRect clips[2];
     const int n = StripClips(m_cutType, m_cutX, m_cutY, clips);
-    for (int k = 0; k < n; ++k) m_graphics->DrawPolylineFixed(m_device.data(), count, w, colour, cap, join, &clips[k]);
+    for (int k = 0; k < n; ++k)
+        m_graphics->DrawPolylineFixed(m_device.data(), count, w, g, colour, cap, join, &clips[k]);
 }
 
 void CZQMapRender2D::FillPolygon(CZQPointDouble* points, const unsigned int* ringSizes, unsigned int ringCount,
