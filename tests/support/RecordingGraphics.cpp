@@ -58,10 +58,20 @@ std::string Call::ToString() const {
 }
 
 const char* Call::KindName(Kind kind) {
-    static const char* const names[KindCount] = {
-        "clear",       "image",           "surface image",    "line",     "trapezium",       "polygon",         "text",
-        "dashed line", "text along line", "image along line", "polyline", "pattern polygon", "fill",
-        "tapered polyline"};
+    static const char* const names[KindCount] = {"clear",
+                                                 "image",
+                                                 "surface image",
+                                                 "line",
+                                                 "trapezium",
+                                                 "polygon",
+                                                 "text",
+                                                 "dashed line",
+                                                 "text along line",
+                                                 "image along line",
+                                                 "polyline",
+                                                 "pattern polygon",
+                                                 "fill",
+                                                 "tapered polyline"};
     return kind < KindCount ? names[kind] : "?";
 }
 
