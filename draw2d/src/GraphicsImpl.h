@@ -14,6 +14,7 @@
 
 #include "Graphics.h"
 #include "internal/DashPattern.h"
+#include "internal/FixedFill.h"
 #include "internal/FixedStroke.h"
 #include "internal/FontLayoutCache.h"
 #include "internal/GlyphOutlineCache.h"
@@ -106,6 +107,22 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     Draw2DInternal::FixedStroke& Stroke() {
         if (!stroke) stroke.reset(new Draw2DInternal::FixedStroke);
         return *stroke;
+    }
+    /// The surface's pixels for FixedStroke and FixedFill, with the clip
+    /// (inclusive bounds within the surface).
+    Draw2DInternal::SpanBlender::Target Target(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
+        return Draw2DInternal::SpanBlender::Target{reinterpret_cast<unsigned char*>(Row(0)),
+                                                   Stride(),
+                                                   static_cast<int32_t>(left),
+                                                   static_cast<int32_t>(top),
+                                                   static_cast<int32_t>(right),
+                                                   static_cast<int32_t>(bottom)};
+    }
+    /// The integer polygon filler of FillPolygonFixed, made on first use.
+    std::unique_ptr<Draw2DInternal::FixedFill> fill;
+    Draw2DInternal::FixedFill& Fill() {
+        if (!fill) fill.reset(new Draw2DInternal::FixedFill);
+        return *fill;
     }
     Draw2DInternal::GlyphOutlineCache& Outlines() {
         if (!outlines) outlines.reset(new Draw2DInternal::GlyphOutlineCache);

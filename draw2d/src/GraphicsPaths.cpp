@@ -226,6 +226,24 @@ void CGraphics::DrawHollowPolyline(const tagPOINT* points, unsigned int count, u
     m_impl->Stroke().Hole(0);
 }
 
+void CGraphics::DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
+                                  unsigned long colour, LineCap cap, LineJoin join, const CZQRect* clip) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    if (!im.surface || !points || count == 0 || width == 0) return;
+    static const FixedStroke::Cap caps[] = {FixedStroke::CapButt, FixedStroke::CapRound, FixedStroke::CapSquare};
+    static const FixedStroke::Join joins[] = {FixedStroke::JoinMiter, FixedStroke::JoinRound, FixedStroke::JoinBevel};
+    const FixedStroke::Cap c = caps[cap >= LINE_CAP_BUTT && cap <= LINE_CAP_SQUARE ? cap : LINE_CAP_ROUND];
+    const FixedStroke::Join j = joins[join >= LINE_JOIN_MITER && join <= LINE_JOIN_BEVEL ? join : LINE_JOIN_ROUND];
+    const int64_t limit = im.StrokeWidthLimit() * 64;
+    const int64_t w = std::min<int64_t>(width, limit);
+    // Past the width limit the line covers the surface: no gap.
+    im.Stroke().Hole(gap < width && width <= limit ? static_cast<int32_t>(gap) : 0);
+    const auto centreOf = [points](unsigned int i) { return Impl::Fixed26{points[i].x, points[i].y}; };
+    StrokeCentres(im, count, centreOf, w, c, j, colour, clip, false);
+    im.Stroke().Hole(0);
+}
+
 void CGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
                                   unsigned long colour, bool bound) {
     m_impl->ForgetLabelTail();
@@ -285,6 +303,27 @@ void CGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned long col
     cairo_close_path(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill(cr);
+}
+
+void CGraphics::FillPolygonFixed(const tagPOINT* points, const unsigned int* ringSizes, unsigned int ringCount,
+                                 unsigned long colour, bool antialias, const CZQRect* clip) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    if (!im.surface || !points || !ringSizes || ringCount == 0) return;
+    const uint32_t word = PixelColour::ToPremultiplied(colour);
+    if ((word >> 24) == 0) return;
+    // The pixels that may change: the surface, within clip.
+    int64_t left = 0, top = 0, right = im.width - 1, bottom = im.height - 1;
+    if (clip) {
+        left = std::max<int64_t>(left, clip->left);
+        top = std::max<int64_t>(top, clip->top);
+        right = std::min<int64_t>(right, clip->right);
+        bottom = std::min<int64_t>(bottom, clip->bottom);
+    }
+    if (left > right || top > bottom) return;
+    im.Flush();
+    im.Fill().Fill(points, ringSizes, ringCount, word, antialias, im.Target(left, top, right, bottom));
+    im.Dirty();
 }
 
 void CGraphics::PatternPolygon(const tagPOINT* points, unsigned long count, const CPixelBuffer& image, double originX,

@@ -191,6 +191,57 @@ void StrokePixels(const Emit& emit) {
     }
 }
 
+// The pixels of polygons filled by FillPolygonFixed and of sub-pixel lines
+// stroked by DrawPolylineFixed, in integers only as DrawPolyline's:
+// pseudo-random rings (one to three, some of them holes) in 1/64 pixel
+// through and beyond the surface, antialiased or not, fractional widths,
+// opaque and translucent, a third of them clipped.
+void FixedPixels(const Emit& emit) {
+    CGraphics g;
+    g.Initialize(480, 272, 0xF2EFE9);
+    uint32_t seed = 54321;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) & 0xFFFF);
+    };
+    for (int k = 0; k < 300; ++k) {
+        std::vector<tagPOINT> p;
+        std::vector<unsigned int> sizes(static_cast<size_t>(1 + next() % 3));
+        for (unsigned int& n : sizes) {
+            n = static_cast<unsigned int>(3 + next() % 20);
+            for (unsigned int i = 0; i < n; ++i) {
+                // One draw per statement: the order of operands is unspecified.
+                const int x = (next() % 700 - 110) * 64;
+                const int dx = next() % 64;
+                const int y = (next() % 500 - 110) * 64;
+                const int dy = next() % 64;
+                p.push_back({x + dx, y + dy});
+            }
+        }
+        const int left = next() % 480, top = next() % 272, right = next() % 480, bottom = next() % 272;
+        const CZQRect clip(left, top, right, bottom);
+        const unsigned long alpha = next() % 3 == 0 ? 0x40000000ul : 0ul;
+        const unsigned long high = static_cast<unsigned long>(next()) << 8;
+        const unsigned long colour = alpha | high | static_cast<unsigned long>(next() % 256);
+        if (k % 2 == 0) {
+            g.FillPolygonFixed(p.data(), sizes.data(), static_cast<unsigned int>(sizes.size()), colour, k % 5 != 0,
+                               k % 3 == 0 ? &clip : nullptr);
+        } else {
+            const unsigned int width = 8 + static_cast<unsigned int>(next() % 600);
+            const int cap = next() % 3;
+            const int join = next() % 3;
+            g.DrawPolylineFixed(p.data(), sizes[0], width, 0, colour, CGraphics::LineCap(cap),
+                                CGraphics::LineJoin(join), k % 3 == 0 ? &clip : nullptr);
+        }
+    }
+    std::string row;
+    for (int y = 0; y < g.Height(); ++y) {
+        row = "fixed row " + std::to_string(y);
+        for (int x = 0; x < g.Width(); ++x) row += " " + std::to_string(g.GetPixel(x, y));
+        emit(row);
+    }
+}
+
 // 64-bit FNV-1a: small, byte order independent, and enough to tell streams apart.
 uint64_t Fnv1a(const std::string& s, uint64_t h) {
     for (unsigned char c : s) {
@@ -261,6 +312,7 @@ int main(int argc, char** argv) {
     }
     Sweep(emit);
     StrokePixels(emit);
+    FixedPixels(emit);
 
     std::printf("frame-digest fnv1a64 %016" PRIx64 " calls %zu frames %d\n", hash, calls, frames);
     return 0;

@@ -214,13 +214,13 @@ TEST_F(Render2D, ClippedLineIsClippedFirstThenCut) {
     EXPECT_TRUE(surface.calls.empty());
 }
 
-// The whole polyline goes to the drawing library converted, with its cap
-// and join: once without a scroll; after one, once per strip clipped to it,
-// the strips sharing no pixel and together holding every point the segment
-// cutters would draw.
+// The whole polyline goes to the drawing library converted to 1/64 pixel,
+// its width too, with its cap and join: once without a scroll; after one,
+// once per strip clipped to it, the strips sharing no pixel and together
+// holding every point the segment cutters would draw.
 TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
     CZQPointDouble path[] = {G(100, 10), G(100, 200), G(10, 200)};
-    const std::vector<tagPOINT> device = {{110, 10}, {110, 200}, {20, 200}};
+    const std::vector<tagPOINT> device = {{110 * 64, 10 * 64}, {110 * 64, 200 * 64}, {20 * 64, 200 * 64}};
     const struct {
         int dx, dy;
         std::vector<CZQRect> clips;
@@ -234,13 +234,13 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
         surface.Clear();
         render.SetOffset(10, 0);
         render.SetCutType(c.dx, c.dy);
-        render.DrawPolyline(path, 3, 4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
-        const std::vector<Call> calls = surface.Of("DrawPolyline");
+        render.DrawPolyline(path, 3, 4.25, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
+        const std::vector<Call> calls = surface.Of("DrawPolylineFixed");
         ASSERT_EQ(calls.size(), std::max<size_t>(c.clips.size(), 1));
         for (size_t k = 0; k < calls.size(); ++k) {
             EXPECT_EQ(calls[k].points, device);
             EXPECT_EQ(calls[k].nums,
-                      (std::vector<double>{4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL}));
+                      (std::vector<double>{272, 0, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL}));
             if (c.clips.empty())
                 EXPECT_FALSE(calls[k].hasDest);
             else
@@ -254,8 +254,53 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
     surface.Clear();
     CZQMapRender& r = r3;
     r.DrawPolyline(path, 3, 4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
-    EXPECT_TRUE(surface.Of("DrawPolyline").empty());
+    EXPECT_TRUE(surface.Of("DrawPolylineFixed").empty());
     EXPECT_FALSE(surface.calls.empty());
+}
+
+// A polygon's rings go to the drawing library together, in 1/64 pixel:
+// once without a scroll, after one once per strip clipped as the polylines
+// are; the perspective renderer joins the rings into one Polygon, which
+// fills them even-odd.
+TEST_F(Render2D, FillPolygonHandsOverEveryRingOncePerExposedStrip) {
+    CZQPointDouble rings[] = {G(10, 10), G(200, 10), G(200, 150), G(10, 150), G(50, 50), G(50, 100), G(100.5, 50)};
+    const unsigned int sizes[] = {4, 3};
+    const std::vector<tagPOINT> device = {{640, 640},   {12800, 640}, {12800, 9600}, {640, 9600},
+                                          {3200, 3200}, {3200, 6400}, {6432, 3200}};
+    const struct {
+        int dx, dy;
+        std::vector<CZQRect> clips;
+    } cases[] = {
+        {0, 0, {}},
+        {5, 6, {CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, 26), CZQRect(INT32_MIN, 27, 25, INT32_MAX)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+        surface.Clear();
+        render.SetCutType(c.dx, c.dy);
+        render.FillPolygon(rings, sizes, 2, 0x123456, false);
+        const std::vector<Call> calls = surface.Of("FillPolygonFixed");
+        ASSERT_EQ(calls.size(), std::max<size_t>(c.clips.size(), 1));
+        for (size_t k = 0; k < calls.size(); ++k) {
+            EXPECT_EQ(calls[k].points, device);
+            EXPECT_EQ(calls[k].rings, (std::vector<unsigned int>{4, 3}));
+            EXPECT_EQ(calls[k].nums, (std::vector<double>{2, 0x123456, 0}));
+            if (c.clips.empty())
+                EXPECT_FALSE(calls[k].hasDest);
+            else
+                EXPECT_EQ(Str(calls[k].dest), Str(c.clips[k]));
+        }
+    }
+    CZQMapRender3D r3(480, 272, &view);
+    r3.Graphics(&surface);
+    surface.Clear();
+    CZQMapRender& r = r3;
+    r.FillPolygon(rings, sizes, 2, 0x123456, true);
+    EXPECT_TRUE(surface.Of("FillPolygonFixed").empty());
+    const std::vector<Call> joined = surface.Of("Polygon");
+    ASSERT_EQ(joined.size(), 1u);
+    // Both rings closed, and back to the first ring's start.
+    EXPECT_EQ(joined[0].points.size(), 4u + 1 + 3 + 1 + 1);
 }
 
 TEST_F(Render2D, PolylineBoundDrawsEachSegmentThroughTheCutters) {

@@ -70,6 +70,48 @@ TEST(ViewTransform, ConstructionAnchorsAtHalfSizeAndStartsDirty) {
     EXPECT_FALSE(v.IsDiffrentMode());
 }
 
+// In 1/64 pixel the centre lands on the anchor, where GpToVp's truncated
+// offset leaves it up to a pixel off; a scroll moves every point by whole
+// pixels exactly and keeps the fraction; a rebuild reproduces a fraction
+// from a centre placed by KeptFraction.
+TEST(ViewTransform, FixedPointsPlaceTheCentreOnTheAnchorAndFollowScrolls) {
+    CZQMapView v = MakeCityView();
+    const tagPOINT c = v.GpToVpFixed(CZQPointDouble(116.38, 39.9));
+    EXPECT_NEAR(c.x, 240 * 64, 1);
+    EXPECT_NEAR(c.y, 136 * 64, 1);
+    const CZQPointDouble g(116.381, 39.9005);
+    const tagPOINT p = v.GpToVpFixed(g), whole = v.GpToVp(g);
+    EXPECT_NEAR(p.x, 340 * 64, 1);
+    EXPECT_NEAR(p.y, 86 * 64, 1);
+    EXPECT_LE(std::abs(p.x / 64 - whole.x), 1);
+    const CZQPointDouble fraction = v.OffsetFraction();
+    v.UpdateMatrix(5, -3);
+    const tagPOINT q = v.GpToVpFixed(g);
+    EXPECT_EQ(q.x, p.x + 5 * 64);
+    EXPECT_EQ(q.y, p.y - 3 * 64);
+    EXPECT_EQ(v.OffsetFraction().x, fraction.x);
+    // A settled centre: the offset after the scroll plus the kept fraction.
+    const tagPOINT origin = v.GpToVp(CZQPointDouble(0, 0));
+    const double ox = 240.0 - origin.x, oy = 136.0 - origin.y;
+    v.SetCenter(v.VpToGp(CZQPointDouble(240 + CZQMapView::KeptFraction(fraction.x, ox),
+                                        136 + CZQMapView::KeptFraction(fraction.y, oy))));
+    v.UpdateMatrix(0, 0);
+    EXPECT_TRUE(Pixel(v.GpToVp(CZQPointDouble(0, 0)), origin.x, origin.y)) << "the same integer offset";
+    const tagPOINT r = v.GpToVpFixed(g);
+    EXPECT_NEAR(r.x, q.x, 1);
+    EXPECT_NEAR(r.y, q.y, 1);
+    const struct {
+        double fraction, side, kept;
+    } kept[] = {{0.25, 7, 0.25},
+                {-0.25, 7, 0.25},
+                {0.25, -7, -0.25},
+                {0, 7, 1.0 / 1024},
+                {0.9999999, 7, 1 - 1.0 / 1024},
+                {-0.9999999, -7, -1 + 1.0 / 1024},
+                {NAN, 7, 0.5}};
+    for (const auto& k : kept) EXPECT_EQ(CZQMapView::KeptFraction(k.fraction, k.side), k.kept) << k.fraction;
+}
+
 TEST(ViewTransform, CityViewConvertsBothWays) {
     CZQMapView v = MakeCityView();
     // 1 / 0.00001 is 99999.99999999999: the offset is the truncation toward

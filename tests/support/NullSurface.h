@@ -19,9 +19,13 @@ public:
     void DrawLine(ZQ_Common::CZQPoint, ZQ_Common::CZQPoint, unsigned int, unsigned long) override {}
     void DrawPolyline(const tagPOINT*, unsigned int, unsigned int, unsigned long, LineCap, LineJoin,
                       const ZQ_Common::CZQRect*) override {}
+    void DrawPolylineFixed(const tagPOINT*, unsigned int, unsigned int, unsigned int, unsigned long, LineCap, LineJoin,
+                           const ZQ_Common::CZQRect*) override {}
     void DrawTrapeziumLine(tagPOINT, unsigned int, tagPOINT, unsigned int, unsigned long, bool) override {}
     void DrawTaperedPolyline(const tagPOINT*, const unsigned int*, unsigned int, unsigned long, bool) override {}
     void Polygon(tagPOINT*, unsigned long, unsigned long) override {}
+    void FillPolygonFixed(const tagPOINT*, const unsigned int*, unsigned int, unsigned long, bool,
+                          const ZQ_Common::CZQRect*) override {}
     void TextOut(ZQ_Common::CZQFont*, ZQ_Common::CZQRect*, const wchar_t*, AlignType) override {}
     double DrawDashedline(tagPOINT*, int, int, int*, int, int*, int, unsigned long, double phase) override {
         return phase;

@@ -58,9 +58,20 @@ std::string Call::ToString() const {
 }
 
 const char* Call::KindName(Kind kind) {
-    static const char* const names[KindCount] = {
-        "clear",       "image",           "surface image",    "line",     "trapezium",       "polygon",         "text",
-        "dashed line", "text along line", "image along line", "polyline", "pattern polygon", "tapered polyline"};
+    static const char* const names[KindCount] = {"clear",
+                                                 "image",
+                                                 "surface image",
+                                                 "line",
+                                                 "trapezium",
+                                                 "polygon",
+                                                 "text",
+                                                 "dashed line",
+                                                 "text along line",
+                                                 "image along line",
+                                                 "polyline",
+                                                 "pattern polygon",
+                                                 "fill",
+                                                 "tapered polyline"};
     return kind < KindCount ? names[kind] : "?";
 }
 
@@ -172,6 +183,40 @@ void RecordingGraphics::DrawHollowPolyline(const tagPOINT* points, unsigned int 
     // The base body strokes through CGraphics::DrawPolyline itself, not
     // through the recorded one.
     if (forward) CGraphics::DrawHollowPolyline(points, count, width, gap, colour, cap, join, clip);
+}
+
+void RecordingGraphics::DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width,
+                                          unsigned int gap, unsigned long colour, LineCap cap, LineJoin join,
+                                          const CZQRect* clip) {
+    Call& c = Add(Call::Polyline, "DrawPolylineFixed");
+    if (points) c.points.assign(points, points + count);
+    AddRect(c, clip);
+    c.nums = {static_cast<double>(width), static_cast<double>(gap), static_cast<double>(colour),
+              static_cast<double>(cap), static_cast<double>(join)};
+    c.width = width;
+    c.gap = gap;
+    c.colour = colour;
+    c.cap = cap;
+    c.join = join;
+    if ((c.hasDest = clip != nullptr)) c.dest = *clip;
+    if (forward) CGraphics::DrawPolylineFixed(points, count, width, gap, colour, cap, join, clip);
+}
+
+void RecordingGraphics::FillPolygonFixed(const tagPOINT* points, const unsigned int* ringSizes, unsigned int ringCount,
+                                         unsigned long colour, bool antialias, const CZQRect* clip) {
+    Call& c = Add(Call::Fill, "FillPolygonFixed");
+    size_t total = 0;
+    if (ringSizes) {
+        c.rings.assign(ringSizes, ringSizes + ringCount);
+        for (unsigned int k = 0; k < ringCount; ++k) total += ringSizes[k];
+    }
+    if (points) c.points.assign(points, points + total);
+    AddRect(c, clip);
+    c.nums = {static_cast<double>(ringCount), static_cast<double>(colour), antialias ? 1.0 : 0.0};
+    c.colour = colour;
+    c.antialias = antialias;
+    if ((c.hasDest = clip != nullptr)) c.dest = *clip;
+    if (forward) CGraphics::FillPolygonFixed(points, ringSizes, ringCount, colour, antialias, clip);
 }
 
 void RecordingGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigned long colour) {

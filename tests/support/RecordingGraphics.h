@@ -33,8 +33,9 @@ struct Call {
         Dashed,  ///< DrawDashedline
         TextAlongLine,
         ImageAlongLine,
-        Polyline,  ///< DrawPolyline
+        Polyline,  ///< DrawPolyline and DrawPolylineFixed
         Pattern,   ///< PatternPolygon
+        Fill,      ///< FillPolygonFixed
         Tapered,   ///< DrawTaperedPolyline
         KindCount
     };
@@ -55,7 +56,8 @@ struct Call {
     std::vector<unsigned int> widths;  ///< DrawTaperedPolyline: the width at each point
     unsigned int gap = 0;              ///< DrawHollowPolyline's gap
     bool bound = false;
-    /// DrawPolyline: its ends and corners, and its clip (in dest, hasDest).
+    /// DrawPolyline and DrawPolylineFixed: its ends and corners, and its
+    /// clip (in dest, hasDest; FillPolygonFixed's too).
     ZQ_Common::CGraphics::LineCap cap = ZQ_Common::CGraphics::LINE_CAP_ROUND;
     ZQ_Common::CGraphics::LineJoin join = ZQ_Common::CGraphics::LINE_JOIN_ROUND;
     /// DrawImage: the rectangles and origin as passed; has* tell which were
@@ -68,6 +70,10 @@ struct Call {
     std::wstring wideText;
     AlignType align = ALIGN_LEFT_TOP;
     std::vector<int> dashes, gapColours;
+    /// FillPolygonFixed: how many of the points each ring holds, and whether
+    /// it was antialiased.
+    std::vector<unsigned int> rings;
+    bool antialias = true;
     double phase = 0;
     unsigned int spacing = 0, position = 0, turn = 0, offset = 0, transparency = 0;
 
@@ -113,6 +119,10 @@ public:
     void DrawLine(ZQ_Common::CZQPoint from, ZQ_Common::CZQPoint to, unsigned int width, unsigned long colour) override;
     void DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour, LineCap cap,
                       LineJoin join, const ZQ_Common::CZQRect* clip) override;
+    /// Recorded as op "DrawPolylineFixed", points, width and gap in 1/64
+    /// pixel as given, with nums as DrawHollowPolyline's.
+    void DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
+                           unsigned long colour, LineCap cap, LineJoin join, const ZQ_Common::CZQRect* clip) override;
     /// Recorded with the Polyline kind, as op "DrawHollowPolyline".
     void DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
                             unsigned long colour, LineCap cap, LineJoin join, const ZQ_Common::CZQRect* clip) override;
@@ -122,6 +132,10 @@ public:
     void DrawTaperedPolyline(const tagPOINT* points, const unsigned int* widths, unsigned int count,
                              unsigned long colour, bool bound) override;
     void Polygon(tagPOINT* points, unsigned long count, unsigned long colour) override;
+    /// Recorded with every ring's points (1/64 pixel) in turn, their sizes in
+    /// rings, and nums {ring count, colour, antialias}.
+    void FillPolygonFixed(const tagPOINT* points, const unsigned int* ringSizes, unsigned int ringCount,
+                          unsigned long colour, bool antialias, const ZQ_Common::CZQRect* clip) override;
     /// Recorded with nums {count, originX, originY, angle, scale, opacity} and the image.
     void PatternPolygon(const tagPOINT* points, unsigned long count, const ZQ_Common::CPixelBuffer& image,
                         double originX, double originY, double angle, double scale, double opacity) override;

@@ -172,11 +172,14 @@ TEST(ZqmapPaint, FillOutlinesShowRoundAFillOfNoColourUnlessAntialiasingIsOff) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Frame f(Style("water", R"j(="fill-color": "rgba(0, 0, 0, 0)", )j" + c.paint), 0);
-        // An outline fades a little as far as the edge lies from its pixel's middle.
-        const unsigned long edge = f.At(3500, 2000);
-        for (int shift = 0; shift < 24; shift += 8)
-            EXPECT_NEAR(static_cast<int>((edge >> shift) & 0xFF), static_cast<int>((c.edge >> shift) & 0xFF), 24)
-                << std::hex << edge;
+        // The outline lies on the edge to the 1/64 pixel, so its ink may be
+        // shared by the pixels either side: across the edge it adds up to one
+        // pixel of the outline's colour over the ground.
+        for (int shift = 0; shift < 24; shift += 8) {
+            int ink = 0;
+            for (int dx = -1; dx <= 1; ++dx) ink += 0xF0 - static_cast<int>((f.At(3500, 2000, dx, 0) >> shift) & 0xFF);
+            EXPECT_NEAR(ink, 0xF0 - static_cast<int>((c.edge >> shift) & 0xFF), 24) << std::hex << f.At(3500, 2000);
+        }
         EXPECT_EQ(f.At(3500, 2000, -4, 0), 0xF0F0F0u) << "inside, nothing filled";
     }
 }

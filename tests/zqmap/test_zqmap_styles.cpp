@@ -48,7 +48,7 @@ std::string ThirdParty(const std::string& name) {
 
 /// The drawing calls of one full top-down frame of `style` at a view, and
 /// under "segments" the line segments they draw (DrawLine calls and the
-/// segments of DrawPolyline calls), under "cap C join J" the polylines
+/// segments of DrawPolylineFixed calls), under "cap C join J" the polylines
 /// stroked with those ends and corners.
 std::map<std::string, size_t> CallsOf(const TileSet& tiles, const StyleDocument& style, CZQPointDouble center,
                                       double zoom, std::vector<std::string>* warnings = nullptr) {
@@ -70,11 +70,15 @@ std::map<std::string, size_t> CallsOf(const TileSet& tiles, const StyleDocument&
     for (const zqtest::Call& c : surface.calls) {
         ++calls[c.op == "DrawImage" && !c.image ? "DrawImage(plain)" : c.op];
         if (c.op == "DrawLine") ++calls["segments"];
-        if (c.op == "DrawPolyline" || c.op == "DrawHollowPolyline") {
+        if (c.op == "DrawPolylineFixed") {
             calls["segments"] += c.points.size() - 1;
             ++calls["cap " + std::to_string(c.cap) + " join " + std::to_string(c.join)];
-            if (c.op == "DrawHollowPolyline") ++calls["gap " + std::to_string(c.gap)];
-            ++calls["width " + std::to_string(c.width)];
+            // Widths and gaps in whole pixels (the call's are in 1/64 pixel).
+            if (c.gap > 0) {
+                ++calls["hollow"];
+                ++calls["gap " + std::to_string(c.gap / 64)];
+            }
+            ++calls["width " + std::to_string(c.width / 64)];
         }
         // Letter-spaced text, counted apart with its spacing in tenths of an em.
         if (c.font && c.fontAtCall.LetterSpacing() != 0)
@@ -93,10 +97,22 @@ int RunZqmap(const std::vector<std::string>& args, std::string& err) {
     return status;
 }
 
-int Largest(unsigned long a, unsigned long b) {
+// How far a pixel's channels lie outside the range the picture's 3 × 3
+// neighbourhood of (x, y) spans: an edge that moved by less than a pixel
+// keeps its pixel between the colours on either side of it.
+int OutsideNeighbourhood(unsigned long p, const CPixelBuffer& picture, int x, int y) {
     int d = 0;
-    for (int c = 0; c < 3; ++c)
-        d = std::max(d, std::abs(static_cast<int>((a >> (8 * c)) & 0xFF) - static_cast<int>((b >> (8 * c)) & 0xFF)));
+    for (int c = 0; c < 3; ++c) {
+        int low = 255, high = 0;
+        for (int v = std::max(0, y - 1); v <= std::min(picture.Height() - 1, y + 1); ++v)
+            for (int u = std::max(0, x - 1); u <= std::min(picture.Width() - 1, x + 1); ++u) {
+                const int q = static_cast<int>((picture.GetPixel(u, v) >> (8 * c)) & 0xFF);
+                low = std::min(low, q);
+                high = std::max(high, q);
+            }
+        const int value = static_cast<int>((p >> (8 * c)) & 0xFF);
+        d = std::max(d, std::max(low - value, value - high));
+    }
     return d;
 }
 
@@ -114,7 +130,12 @@ int Largest(unsigned long a, unsigned long b) {
 // drawn only where they fit whole, and since they stand at the anchors
 // symbol-spacing lays from the start of each street (its ways joined), not
 // at the middle of each way, a few more names moved (changes of the label
-// code, not of the style): up to 2 % of the pixels differ.
+// code, not of the style): up to 2 % of the pixels differ. Lines and areas
+// now lie where their coordinates
+// say, to the 1/64 pixel, and lines are as wide as the style says rather
+// than truncated to whole pixels, so their edges sit up to a pixel from the
+// former picture's: a pixel counts as differing only where it lies outside
+// the colours of the former picture's 3 × 3 neighbourhood by more than 16.
 TEST(ZqmapStyles, DayStyleMatchesTheFormerBuiltInPicture) {
     std::string dir;
     if (!zqmaptest::SampleTiles::Require(dir)) return;
@@ -133,7 +154,7 @@ TEST(ZqmapStyles, DayStyleMatchesTheFormerBuiltInPicture) {
     marked.Initialize(now.Width(), now.Height(), 0xFFFFFF);
     for (int y = 0; y < now.Height(); ++y)
         for (int x = 0; x < now.Width(); ++x) {
-            const bool differs = Largest(now.GetPixel(x, y), before.GetPixel(x, y)) > 16;
+            const bool differs = OutsideNeighbourhood(now.GetPixel(x, y), before, x, y) > 16;
             if (differs) ++differing;
             reinterpret_cast<uint32_t*>(marked.Data() + y * marked.Stride())[x] =
                 0xFF000000u | (differs ? 0xFF0000u : static_cast<uint32_t>(now.GetPixel(x, y) & 0xFFFFFF));
@@ -171,7 +192,7 @@ TEST(ZqmapStyles, ReferenceStylesLoadWithTheirKnownWarningsAndDrawIconsAndLabels
         // Every icon the style names is in its sprite.
         EXPECT_TRUE(sceneWarnings.empty()) << c.name << ": " << sceneWarnings.front();
         // Areas in view (those outside it are passed over before the renderer).
-        EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 15u) << c.name;
+        EXPECT_GT(calls.count("FillPolygonFixed") ? calls.at("FillPolygonFixed") : 0, 15u) << c.name;
         EXPECT_GT(calls.count("segments") ? calls.at("segments") : 0, 500u) << c.name;
         EXPECT_GE(calls.count("TextOut") ? calls.at("TextOut") : 0, 5u) << c.name;
         EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 2u) << c.name;
@@ -227,7 +248,7 @@ TEST(ZqmapStyles, OsmQaStyleDrawsTheRawTagSchemaOfMontevideoAndAstana) {
         if (!tiles) return;
         const std::map<std::string, size_t> calls = CallsOf(*tiles, osm, c.center, 15);
         EXPECT_GT(calls.count("segments") ? calls.at("segments") : 0, 300u) << c.set << ": roads from highway";
-        EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 10u) << c.set;
+        EXPECT_GT(calls.count("FillPolygonFixed") ? calls.at("FillPolygonFixed") : 0, 10u) << c.set;
         EXPECT_GE(calls.count("DrawTextAlongLine") ? calls.at("DrawTextAlongLine") : 0, 5u)
             << c.set << ": street names";
     }
@@ -278,7 +299,7 @@ TEST(ZqmapStyles, LineBlurDrawsEachLineAsNarrowingStrokes) {
     EXPECT_GT(lines, 50u);
     EXPECT_EQ(calls.count("width 4") ? calls.at("width 4") : 0, lines);
     EXPECT_EQ(calls.count("width 2") ? calls.at("width 2") : 0, lines);
-    EXPECT_EQ(calls.at("DrawPolyline"), 3 * lines);
+    EXPECT_EQ(calls.at("DrawPolylineFixed"), 3 * lines);
 }
 
 TEST(ZqmapStyles, LineCapAndJoinReachTheStroke) {
@@ -302,13 +323,13 @@ TEST(ZqmapStyles, LineCapAndJoinReachTheStroke) {
             const std::map<std::string, size_t> calls = CallsOf(*tiles, style, CZQPointDouble(100.4935, 13.749), 15);
             const std::string key = "cap " + std::to_string(c.cap) + " join " + std::to_string(c.join);
             EXPECT_GT(calls.count(key) ? calls.at(key) : 0, 50u) << c.layout << gap;
-            // A casing is two lines either side of its gap: one hollow stroke.
-            const char* op = *gap ? "DrawHollowPolyline" : "DrawPolyline";
-            EXPECT_EQ(calls.count(key) ? calls.at(key) : 0, calls.count(op) ? calls.at(op) : 0)
+            // Plain lines and casings (with their gap) alike are fixed-point strokes.
+            EXPECT_EQ(calls.count(key) ? calls.at(key) : 0,
+                      calls.count("DrawPolylineFixed") ? calls.at("DrawPolylineFixed") : 0)
                 << c.layout << gap << ": every stroke has the layer's ends and corners";
             // 3 + 4 + 3 pixels across, the gap 4 of them.
             if (*gap) {
-                EXPECT_EQ(calls.count("gap 4") ? calls.at("gap 4") : 0, calls.at(op)) << c.layout;
+                EXPECT_EQ(calls.count("gap 4") ? calls.at("gap 4") : 0, calls.at("hollow")) << c.layout;
             }
             EXPECT_EQ(calls.count("DrawLine"), 0u) << c.layout << gap;
         }
@@ -320,7 +341,7 @@ TEST(ZqmapStyles, DayStyleDrawsTheTerrainOfNepal) {
     if (!tiles) return;
     const std::map<std::string, size_t> calls =
         CallsOf(*tiles, zqmaptest::SampleTiles::DayStyle(), CZQPointDouble(85.52, 28.2), 13);
-    EXPECT_GT(calls.count("Polygon") ? calls.at("Polygon") : 0, 500u) << "hillshade";
+    EXPECT_GT(calls.count("FillPolygonFixed") ? calls.at("FillPolygonFixed") : 0, 500u) << "hillshade";
     EXPECT_GT(calls.count("segments") ? calls.at("segments") : 0, 5000u) << "contours";
 }
 

@@ -130,6 +130,17 @@ public:
     /// the points near the surface.
     virtual void DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
                               LineCap cap, LineJoin join, const CZQRect* clip);
+    /// DrawPolyline at sub-pixel precision: points and width in 26.6 fixed
+    /// point (1/64 pixel). Point (x, y) lies at x / 64, y / 64 in surface
+    /// coordinates, where pixel (i, j) covers [i, i + 1) × [j, j + 1), so
+    /// the centre of pixel (i, j) is (64 i + 32, 64 j + 32) and DrawPolyline's
+    /// point (i, j) is this operation's (64 i + 32, 64 j + 32). A width of 0
+    /// draws nothing; a width below a pixel draws a faint line (its coverage
+    /// is its width). `gap` (1/64 pixel too) leaves a band along the centre
+    /// clear as DrawHollowPolyline does; 0 leaves none. The same integer
+    /// path, clipping and limits as DrawPolyline.
+    virtual void DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
+                                   unsigned long colour, LineCap cap, LineJoin join, const CZQRect* clip);
     /// DrawPolyline less a band `gap` pixels wide along its centre: two
     /// lines either side of a gap (a road's casing without the road), drawn
     /// as one outline, so a translucent line is blended once. The gap's
@@ -180,6 +191,24 @@ public:
     /// visible: 1 point fills its pixel (x, y), 2 points draw a one-pixel
     /// line from pixel to pixel, as DrawLine does.
     virtual void Polygon(tagPOINT* points, unsigned long count, unsigned long colour);
+
+    /// Fills a polygon of ringCount closed rings (ring k holds the next
+    /// ringSizes[k] points) with the nonzero winding rule, as vector tiles
+    /// wind them: an outer ring one way and its holes the other, several
+    /// polygons in one call blended once where they overlap. Points are in
+    /// 26.6 fixed point (1/64 pixel) as DrawPolylineFixed's, so a vertex at a
+    /// multiple of 64 lies on pixel corners as Polygon's vertices do, and a
+    /// square from (0, 0) to (6400, 6400) fills pixels 0 … 99 solid and
+    /// nothing else. Antialiased by area coverage; `antialias` false fills
+    /// the pixels at least half covered, solid, and no others. Only inside
+    /// clip (surface pixels) when clip is not null; pieces filled with
+    /// abutting clips meet without a seam and differ from one fill by a
+    /// level or two of an antialiased edge at most. Rings of fewer than three points
+    /// fill nothing; coordinates beyond ±2^24 pixels are clamped there.
+    /// Computed in integers from end to end (FreeType's rasteriser, blended
+    /// as DrawPolyline is), so every target fills the same pixels.
+    virtual void FillPolygonFixed(const tagPOINT* points, const unsigned int* ringSizes, unsigned int ringCount,
+                                  unsigned long colour, bool antialias, const CZQRect* clip);
 
     /// Fills one closed ring as Polygon does (even-odd, vertices on pixel
     /// corners, antialiased), with `image` repeated in both directions in

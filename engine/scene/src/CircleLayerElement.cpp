@@ -33,20 +33,21 @@ void CircleLayerElement::Annulus(ZQ_Common::CZQMapRender* render, const CZQPoint
     const ZQ_Common::CZQMapView* view = m_scene->Window().View();
     const double sx = view->ScaleX(), sy = view->ScaleY();
     m_ring.clear();
-    // The outer circle, and the inner one the other way round from the same
-    // angle: filled even-odd, the inner disc stays open.
+    // The outer circle, and the inner one the other way round: filled with
+    // the nonzero rule, the inner disc stays open.
     for (int k = 0; k < sides; ++k) {
         const double t = 2 * kPi * k / sides;
         m_ring.emplace_back(at.x + outer * std::cos(t) * sx, at.y + outer * std::sin(t) * sy);
     }
+    unsigned int sizes[2] = {static_cast<unsigned int>(sides), 0};
     if (inner > 0) {
-        m_ring.push_back(m_ring.front());
-        for (int k = sides; k >= 0; --k) {
+        for (int k = sides; k > 0; --k) {
             const double t = 2 * kPi * k / sides;
             m_ring.emplace_back(at.x + inner * std::cos(t) * sx, at.y + inner * std::sin(t) * sy);
         }
+        sizes[1] = static_cast<unsigned int>(sides);
     }
-    render->Polygon(m_ring.data(), static_cast<unsigned int>(m_ring.size()), colour);
+    render->FillPolygon(m_ring.data(), sizes, inner > 0 ? 2 : 1, colour, true);
 }
 
 void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect*) {
@@ -112,6 +113,11 @@ void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
                                     (fill.b * af + line.b * as) / sum, std::min(1.0, alpha));
                 return c.ToZQ();
             };
+            // The edges of an unblurred circle fade out over the pixel inside
+            // them, as the style specification's renderers draw them: filled
+            // by area, each edge lies half a pixel in.
+            const double inset = band > 1 ? 0.0 : 0.5;
+            const auto edge = [&](double r) { return r > 0 ? std::max(0.0, r - inset) : r; };
             for (const TileFeature::Path& p : f->parts) {
                 for (size_t v = 0; v < p.size(); ++v) {
                     // A ring's closing point is its first.
@@ -124,7 +130,7 @@ void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
                     for (size_t k = 1; k < m_radii.size(); ++k) {
                         const unsigned long colour = colourAt((m_radii[k - 1] + m_radii[k]) / 2);
                         if ((colour >> 24) == 0xFF) continue;
-                        Annulus(render, at, m_radii[k - 1], m_radii[k], sides, colour);
+                        Annulus(render, at, edge(m_radii[k - 1]), edge(m_radii[k]), sides, colour);
                     }
                 }
             }

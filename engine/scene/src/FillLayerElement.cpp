@@ -111,9 +111,9 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const zqstyle::StyleExpression& colour = m_style->Get(StyleProperty::FillColor);
     const zqstyle::StyleExpression& opacity = m_style->Get(StyleProperty::FillOpacity);
     const zqstyle::StyleLayer& style = *m_style;
-    // fill-antialias false leaves the outline out as well.
-    const bool outlined =
-        m_style->Set(StyleProperty::FillOutlineColor) && m_style->Boolean(StyleProperty::FillAntialias, c);
+    // fill-antialias false fills whole pixels and leaves the outline out as well.
+    const bool antialias = m_style->Boolean(StyleProperty::FillAntialias, c);
+    const bool outlined = m_style->Set(StyleProperty::FillOutlineColor) && antialias;
     const zqstyle::StyleExpression& outline = m_style->Get(StyleProperty::FillOutlineColor);
     const bool patterned = m_style->Set(StyleProperty::FillPattern);
     const zqstyle::StyleExpression& pattern = m_style->Get(StyleProperty::FillPattern);
@@ -213,8 +213,8 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                     ring = &m_moved;
                 }
                 if (!image) {
-                    render->Polygon(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()),
-                                    fill);
+                    const unsigned int size = static_cast<unsigned int>(ring->size());
+                    render->FillPolygon(const_cast<CZQPointDouble*>(ring->data()), &size, 1, fill, antialias);
                     continue;
                 }
                 if (image->Width() != laidWidth || image->Height() != laidHeight) {

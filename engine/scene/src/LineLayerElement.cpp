@@ -25,6 +25,8 @@ unsigned int Pixels(double width) {
 
 // The width a paint draws at, casing included.
 unsigned int DrawnWidth(double width, double gap) { return Pixels(gap > 0 ? gap + 2 * width : width); }
+// The same width as it is, for the renderer's sub-pixel polylines.
+double ExactWidth(double width, double gap) { return gap > 0 ? gap + 2 * width : width; }
 
 // How far beyond its centre line a line drawn `width` pixels wide may leave
 // pixels: half its width, or with miter joins the whole width (the miter
@@ -171,7 +173,8 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
             render->DrawHollowPolyline(points, static_cast<unsigned int>(count), drawn, m_gap->Pixels(p.gap, drawn),
                                        p.colour, m_cap, m_join);
         else if (!m_scene->Window().Mode3D())
-            render->DrawPolyline(points, static_cast<unsigned int>(count), drawn, p.colour, m_cap, m_join);
+            render->DrawPolyline(points, static_cast<unsigned int>(count), ExactWidth(p.width, p.gap), p.colour, m_cap,
+                                 m_join);
         else if (p.gap > 0)
             render->DrawPolylineBound(points, static_cast<unsigned int>(count), drawn, p.colour);
         else
@@ -328,18 +331,27 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
     const size_t nStrokes = LineBlur::Strokes(width, p.blur, p.colour, strokes);
     const auto run = [&](const CZQPointDouble* points, size_t count) {
         CZQPointDouble* at = const_cast<CZQPointDouble*>(points);
-        for (size_t k = 0; k < nStrokes; ++k) {
-            const LineBlur::Stroke& s = strokes[k];
-            if (gap > 0 && gap < s.width)
-                render->DrawHollowPolyline(at, static_cast<unsigned int>(count), s.width, gap, s.colour, m_cap, m_join);
-            else if (gap == 0)
-                render->DrawPolyline(at, static_cast<unsigned int>(count), s.width, s.colour, m_cap, m_join);
+        if (nStrokes == 1 && gap == 0) {
+            // A plain line at the style's exact width.
+            render->DrawPolyline(at, static_cast<unsigned int>(count), ExactWidth(p.width, p.gap), strokes[0].colour,
+                                 m_cap, m_join);
+        } else {
+            for (size_t k = 0; k < nStrokes; ++k) {
+                const LineBlur::Stroke& s = strokes[k];
+                if (gap > 0 && gap < s.width)
+                    render->DrawHollowPolyline(at, static_cast<unsigned int>(count), s.width, gap, s.colour, m_cap,
+                                               m_join);
+                else if (gap == 0)
+                    render->DrawPolyline(at, static_cast<unsigned int>(count), s.width, s.colour, m_cap, m_join);
+            }
         }
         if (!translucent || gap > 0 || nStrokes != 1) return;
         SharpCorners::Overlaps(points, count, width, m_join == ZQ_Common::CGraphics::LINE_JOIN_ROUND,
                                w.View()->ScaleX(), w.View()->ScaleY(), m_overlaps);
-        for (TileFeature::Path& area : m_overlaps)
-            render->Polygon(area.data(), static_cast<unsigned int>(area.size()), p.colour);
+        for (TileFeature::Path& area : m_overlaps) {
+            const unsigned int size = static_cast<unsigned int>(area.size());
+            render->FillPolygon(area.data(), &size, 1, p.colour, true);
+        }
     };
     ZQ_Common::CZQRectDouble strips[2];
     const int nStrips = w.Scrolled() ? w.StripRects(Reach(width, m_join), strips) : 0;

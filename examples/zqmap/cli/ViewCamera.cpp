@@ -95,14 +95,18 @@ ViewSettings ViewCamera::Current() const {
     v.tilt = m_camera.Tilt();
     if (!m_camera.Tilted() && !m_pending) {
         // The centre whose full frame has exactly the transform on screen:
-        // half a pixel from the view's integer offset, on the side truncation
-        // toward zero keeps (GpToVp of (0, 0) is the anchor less the offset).
+        // the view's fraction beyond its integer offset, on the side
+        // truncation toward zero keeps (GpToVp of (0, 0) is the anchor less
+        // the offset).
         ZQ_Common::CZQMapView* view = m_map.MapView();
         const tagPOINT anchor = view->CenterOnScreen();
         const tagPOINT origin = view->GpToVp(CZQPointDouble(0, 0));
         const long long ox = static_cast<long long>(anchor.x) - origin.x;
         const long long oy = static_cast<long long>(anchor.y) - origin.y;
-        v.center = view->VpToGp(CZQPointDouble(anchor.x + (ox >= 0 ? 0.5 : -0.5), anchor.y + (oy >= 0 ? 0.5 : -0.5)));
+        const ZQ_Common::CZQPointDouble f = view->OffsetFraction();
+        v.center =
+            view->VpToGp(CZQPointDouble(anchor.x + ZQ_Common::CZQMapView::KeptFraction(f.x, static_cast<double>(ox)),
+                                        anchor.y + ZQ_Common::CZQMapView::KeptFraction(f.y, static_cast<double>(oy))));
     }
     return v;
 }

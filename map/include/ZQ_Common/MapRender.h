@@ -53,16 +53,18 @@ public:
     /// Open polyline drawn as a casing; in top-down identical to Polyline.
     virtual void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
                                unsigned long colour) = 0;
-    /// Open polyline through count geographic points, stroked as one path
+    /// Open polyline through count geographic points, `width` pixels wide
+    /// (fractions included; 0 or less draws nothing), stroked as one path
     /// with its ends and corners drawn as cap and join say. The top-down
-    /// renderer converts the points once and hands them to
-    /// CGraphics::DrawPolyline; after a scroll once per uncovered strip,
-    /// clipped to it, so a piece that a strip's edge cuts ends there without
-    /// a cap. The perspective renderer projects the points once and hands
-    /// each piece above the bottom row to CGraphics::DrawTaperedPolyline
-    /// with the width at each point's depth (ends and corners round, as its
-    /// segments always were). The base body draws Polyline.
-    virtual void DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
+    /// renderer converts the points once, to 1/64 pixel (GpToVpFixed), and
+    /// hands them to CGraphics::DrawPolylineFixed; after a scroll once per
+    /// uncovered strip, clipped to it, so a piece that a strip's edge cuts
+    /// ends there without a cap. The perspective renderer projects the points
+    /// once and hands each piece above the bottom row to
+    /// CGraphics::DrawTaperedPolyline with the width (truncated to whole
+    /// pixels, at least 1) at each point's depth (ends and corners round, as
+    /// its segments always were). The base body draws Polyline at that width.
+    virtual void DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
                               CGraphics::LineCap cap, CGraphics::LineJoin join);
     /// DrawPolyline's form for a casing: what PolylineBound draws, stroked as
     /// DrawPolyline strokes. The perspective renderer draws it as its
@@ -72,8 +74,8 @@ public:
                                    unsigned long colour);
     /// DrawPolyline less a band `gap` pixels wide along its centre (a casing
     /// either side of a road, without the road); the top-down renderer hands
-    /// it to CGraphics::DrawHollowPolyline as DrawPolyline hands its lines
-    /// on. The base body, which the perspective renderer keeps, draws
+    /// it to CGraphics::DrawPolylineFixed with the gap, as DrawPolyline hands
+    /// its lines on. The base body, which the perspective renderer keeps, draws
     /// DrawPolyline whole: there the road above covers the gap.
     virtual void DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int gap,
                                     unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join);
@@ -85,6 +87,19 @@ public:
                       unsigned long colour) = 0;
     /// Filled polygon, closed from the last point to the first.
     virtual void Polygon(CZQPointDouble* points, unsigned int count, unsigned long colour) = 0;
+    /// Filled polygon of ringCount closed rings (ring k holds the next
+    /// ringSizes[k] of the points), with the nonzero winding rule the tiles'
+    /// rings follow (holes wound against their outer ring stay open).
+    /// `antialias` false fills the pixels at least half covered and no
+    /// others. The top-down renderer converts the points to 1/64 pixel and
+    /// hands them to CGraphics::FillPolygonFixed (vertices on pixel corners
+    /// at whole pixels), after a scroll once per uncovered strip, clipped to
+    /// it. The base body, which the perspective renderer keeps, joins the
+    /// rings into one at the first ring's first point and fills it with
+    /// Polygon (even-odd, antialiased), which for rings wound as tiles wind
+    /// them fills the same area.
+    virtual void FillPolygon(CZQPointDouble* points, const unsigned int* ringSizes, unsigned int ringCount,
+                             unsigned long colour, bool antialias);
     /// Filled polygon with `image` repeated across it in place of a colour
     /// (a texture): the image's pixel (0, 0) at view pixel (originX, originY)
     /// (the offset is added as to every point), its rows along `angle`

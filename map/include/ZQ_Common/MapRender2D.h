@@ -52,13 +52,14 @@ private:
     void DrawDashedline(CZQPointDouble from, CZQPointDouble to, int width, int* dashes, int dashCount, int* gapColours,
                         int gapColourCount, unsigned long colour, double phase, CZQRect* clip) override;
     void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) override;
-    void DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
+    void DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
                       CGraphics::LineCap cap, CGraphics::LineJoin join) override;
     void DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int gap,
                             unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) override;
-    /// DrawPolyline's body: with a gap through DrawHollowPolyline.
-    void StrokePolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int gap,
-                        unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join);
+    /// DrawPolyline's and DrawHollowPolyline's body (gap 0: none), in 1/64
+    /// pixel through CGraphics::DrawPolylineFixed.
+    void StrokePolyline(CZQPointDouble* points, unsigned int count, double width, double gap, unsigned long colour,
+                        CGraphics::LineCap cap, CGraphics::LineJoin join);
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,
               CZQRect* clip) override;
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour) override;
@@ -66,6 +67,8 @@ private:
     /// two pieces: the part in the horizontal strip, then the part of the rest
     /// in the vertical strip; degenerate pieces are filled all the same.
     void Polygon(CZQPointDouble* points, unsigned int count, unsigned long colour) override;
+    void FillPolygon(CZQPointDouble* points, const unsigned int* ringSizes, unsigned int ringCount,
+                     unsigned long colour, bool antialias) override;
     void PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image, double originX,
                         double originY, double angle, double scale, double opacity) override;
     void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
@@ -94,7 +97,8 @@ private:
     /// that piece first. Points on a cut line count as inside the strip.
     void DrawLine(tagPOINT a, tagPOINT b, unsigned int width, unsigned long colour);
 
-    /// DrawPolyline's converted points, kept so that a frame allocates once.
+    /// DrawPolyline's and FillPolygon's converted points (1/64 pixel), kept
+    /// so that a frame allocates once.
     std::vector<tagPOINT> m_device;
 };
 

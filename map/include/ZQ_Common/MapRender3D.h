@@ -50,7 +50,7 @@ private:
     void DrawDashedline(CZQPointDouble from, CZQPointDouble to, int width, int* dashes, int dashCount, int* gapColours,
                         int gapColourCount, unsigned long colour, double phase, CZQRect* clip) override;
     void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) override;
-    void DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
+    void DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
                       CGraphics::LineCap cap, CGraphics::LineJoin join) override;
     void DrawPolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
                            unsigned long colour) override;

@@ -97,6 +97,23 @@ public:
     /// trunc(matrix · gp) − offset + anchor: the matrix is applied to the
     /// absolute point and truncated before the offset is taken off.
     tagPOINT GpToVp(CZQPointDouble gp);
+    /// GpToVp at sub-pixel precision, in 26.6 fixed point (1/64 pixel):
+    /// (matrix · gp − offset − the offset's truncated fraction) × 64,
+    /// truncated, plus the anchor × 64, saturated to the int32 range. The
+    /// centre lands exactly on the anchor (a pixel corner), where GpToVp
+    /// puts it up to a pixel off; scrolls keep the fraction, so what is
+    /// drawn after one meets what was drawn before to the 1/64 pixel.
+    tagPOINT GpToVpFixed(CZQPointDouble gp);
+    /// The centre's position beyond the integer offset at the last full
+    /// rebuild, in pixels (within (−1, 1), the sign of the offset's side of
+    /// 0), which GpToVpFixed takes off with the offset.
+    CZQPointDouble OffsetFraction() const;
+    /// Where beyond an integer offset on `side` of 0 a centre must lie for a
+    /// full rebuild to give that offset and keep `fraction` (an
+    /// OffsetFraction component): its size on the side's sign, kept 1/1024
+    /// pixel inside the pixel so that no rounding truncates to the
+    /// neighbour; half a pixel for NaN.
+    static double KeptFraction(double fraction, double side);
     /// The inverse of GpToVp up to its truncations; nothing is truncated.
     CZQPointDouble VpToGp(CZQPointDouble vp);
 
@@ -196,6 +213,10 @@ private:
     bool m_mode;
     tagPOINT m_centerOnScreen;
     tagPOINT m_viewOffset;
+    /// What the truncation of m_viewOffset left of the centre's pixel at the
+    /// last full rebuild (scrolls move by whole pixels and keep it), so that
+    /// GpToVpFixed places the centre exactly on the anchor.
+    CZQPointDouble m_offsetFraction;
     bool m_dirty;
     unsigned int m_width;
     unsigned int m_height;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "MapView.h"
 #include "RenderCommon.h"
@@ -72,9 +73,35 @@ void CZQMapRender::PatternPolygon(CZQPointDouble* points, unsigned int count, co
     Polygon(points, count, ((255ul - a) << 24) | (r << 16) | (g << 8) | b);
 }
 
-void CZQMapRender::DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
+void CZQMapRender::DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
                                 CGraphics::LineCap, CGraphics::LineJoin) {
-    Polyline(points, count, width, colour);
+    if (!(width > 0)) return;
+    const int32_t whole = ZQTrunc(width);
+    Polyline(points, count, whole < 1 ? 1u : static_cast<unsigned int>(whole), colour);
+}
+
+void CZQMapRender::FillPolygon(CZQPointDouble* points, const unsigned int* ringSizes, unsigned int ringCount,
+                               unsigned long colour, bool) {
+    if (points == nullptr || ringSizes == nullptr || ringCount == 0) return;
+    if (ringCount == 1) {
+        if (ringSizes[0] >= 3) Polygon(points, ringSizes[0], colour);
+        return;
+    }
+    // Each ring closed and followed by a step back to the first ring's
+    // start: the steps there and back cancel, and the even-odd rule leaves
+    // the holes open.
+    std::vector<CZQPointDouble> joined;
+    size_t at = 0;
+    for (unsigned int k = 0; k < ringCount; ++k) {
+        const unsigned int n = ringSizes[k];
+        if (n >= 3) {
+            joined.insert(joined.end(), points + at, points + at + n);
+            joined.push_back(points[at]);
+            if (!joined.empty() && k > 0) joined.push_back(joined.front());
+        }
+        at += n;
+    }
+    if (joined.size() >= 3) Polygon(joined.data(), static_cast<unsigned int>(joined.size()), colour);
 }
 
 void CZQMapRender::DrawPolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,

@@ -22,6 +22,15 @@ tagPOINT ToDevice(CZQMapView* view, const CZQPointDouble& gp, int32_t offsetX, i
     return render::Offset(view->GpToVp(gp), offsetX, offsetY);
 }
 
+// A geographic point to a device point in 26.6 fixed point (1/64 pixel,
+// whole pixels on pixel corners): the view's position plus the offset,
+// saturated.
+tagPOINT ToDeviceFixed(CZQMapView* view, const CZQPointDouble& gp, int32_t offsetX, int32_t offsetY) {
+    const tagPOINT p = view->GpToVpFixed(gp);
+    return tagPOINT{ZQClamp32(static_cast<int64_t>(p.x) + static_cast<int64_t>(offsetX) * 64),
+                    ZQClamp32(static_cast<int64_t>(p.y) + static_cast<int64_t>(offsetY) * 64)};
+}
+
 std::vector<tagPOINT> ToDevice(CZQMapView* view, const CZQPointDouble* points, size_t count, int32_t offsetX,
                                int32_t offsetY) {
     std::vector<tagPOINT> out(count);
@@ -145,7 +154,38 @@ void CZQMapRender2D::DrawLine(tagPOINT a, tagPOINT b, unsigned int width, unsign
     if (n > 0) render::CutSegment(a, b, lines[0], second, draw);
 }
 
-void CZQMapRender2D::DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
+namespace {
+
+// The strips of a scroll as clip rectangles (surface pixels) with the sides
+// a segment cut keeps (a point on a cut line is inside): the horizontal
+// strip, then the vertical one less the rows of the first, so that no pixel
+// is drawn twice. Returns how many.
+int StripClips(int cutType, int32_t cutX, int32_t cutY, CZQRect* clips) {
+    CutLine lines[2];
+    const int n = CutLinesOf(cutType, cutX, cutY, lines);
+    CZQRect rest(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    for (int k = 0; k < n; ++k) {
+        CZQRect strip = rest;
+        int32_t& low = lines[k].axis == Axis::X ? strip.left : strip.top;
+        int32_t& high = lines[k].axis == Axis::X ? strip.right : strip.bottom;
+        if (lines[k].keep == Keep::Low)
+            high = lines[k].at;
+        else
+            low = lines[k].at;
+        clips[k] = strip;
+        int32_t& restLow = lines[k].axis == Axis::X ? rest.left : rest.top;
+        int32_t& restHigh = lines[k].axis == Axis::X ? rest.right : rest.bottom;
+        if (lines[k].keep == Keep::Low)
+            restLow = ZQClamp32(static_cast<int64_t>(lines[k].at) + 1);
+        else
+            restHigh = ZQClamp32(static_cast<int64_t>(lines[k].at) - 1);
+    }
+    return n;
+}
+
+}  // namespace
+
+void CZQMapRender2D::DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
                                   CGraphics::LineCap cap, CGraphics::LineJoin join) {
     StrokePolyline(points, count, width, 0, colour, cap, join);
 }
@@ -156,43 +196,39 @@ void CZQMapRender2D::DrawHollowPolyline(CZQPointDouble* points, unsigned int cou
     StrokePolyline(points, count, width, gap, colour, cap, join);
 }
 
-void CZQMapRender2D::StrokePolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int gap,
+void CZQMapRender2D::StrokePolyline(CZQPointDouble* points, unsigned int count, double width, double gap,
                                     unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) {
-    if (m_graphics == nullptr || count == 0) return;
+    if (m_graphics == nullptr || count == 0 || !(width > 0)) return;
+    const int32_t fixedWidth = ZQTrunc(width * 64.0), fixedGap = gap > 0 ? ZQTrunc(gap * 64.0) : 0;
+    if (fixedWidth <= 0) return;
     m_device.resize(count);
-    for (unsigned int i = 0; i < count; ++i) m_device[i] = ToDevice(m_mapView, points[i], m_offsetX, m_offsetY);
-    const auto stroke = [&](const CZQRect* clip) {
-        if (gap > 0)
-            m_graphics->DrawHollowPolyline(m_device.data(), count, width, gap, colour, cap, join, clip);
-        else
-            m_graphics->DrawPolyline(m_device.data(), count, width, colour, cap, join, clip);
-    };
+    for (unsigned int i = 0; i < count; ++i) m_device[i] = ToDeviceFixed(m_mapView, points[i], m_offsetX, m_offsetY);
+    const unsigned int w = static_cast<unsigned int>(fixedWidth), g = static_cast<unsigned int>(fixedGap);
     if (m_cutType == 0) {
-        stroke(nullptr);
+        m_graphics->DrawPolylineFixed(m_device.data(), count, w, g, colour, cap, join, nullptr);
         return;
     }
-    // The strips as clip rectangles, with the sides a segment cut keeps (a
-    // point on a cut line is inside): the horizontal strip, then the vertical
-    // one less the rows of the first, so that no pixel is drawn twice.
-    CutLine lines[2];
-    const int n = CutLinesOf(m_cutType, m_cutX, m_cutY, lines);
-    CZQRect rest(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
-    for (int k = 0; k < n; ++k) {
-        CZQRect strip = rest;
-        int32_t& low = lines[k].axis == Axis::X ? strip.left : strip.top;
-        int32_t& high = lines[k].axis == Axis::X ? strip.right : strip.bottom;
-        if (lines[k].keep == Keep::Low)
-            high = lines[k].at;
-        else
-            low = lines[k].at;
-        stroke(&strip);
-        int32_t& restLow = lines[k].axis == Axis::X ? rest.left : rest.top;
-        int32_t& restHigh = lines[k].axis == Axis::X ? rest.right : rest.bottom;
-        if (lines[k].keep == Keep::Low)
-            restLow = ZQClamp32(static_cast<int64_t>(lines[k].at) + 1);
-        else
-            restHigh = ZQClamp32(static_cast<int64_t>(lines[k].at) - 1);
+    CZQRect clips[2];
+    const int n = StripClips(m_cutType, m_cutX, m_cutY, clips);
+    for (int k = 0; k < n; ++k)
+        m_graphics->DrawPolylineFixed(m_device.data(), count, w, g, colour, cap, join, &clips[k]);
+}
+
+void CZQMapRender2D::FillPolygon(CZQPointDouble* points, const unsigned int* ringSizes, unsigned int ringCount,
+                                 unsigned long colour, bool antialias) {
+    if (m_graphics == nullptr || points == nullptr || ringSizes == nullptr || ringCount == 0) return;
+    size_t total = 0;
+    for (unsigned int k = 0; k < ringCount; ++k) total += ringSizes[k];
+    m_device.resize(total);
+    for (size_t i = 0; i < total; ++i) m_device[i] = ToDeviceFixed(m_mapView, points[i], m_offsetX, m_offsetY);
+    if (m_cutType == 0) {
+        m_graphics->FillPolygonFixed(m_device.data(), ringSizes, ringCount, colour, antialias, nullptr);
+        return;
     }
+    CZQRect clips[2];
+    const int n = StripClips(m_cutType, m_cutX, m_cutY, clips);
+    for (int k = 0; k < n; ++k)
+        m_graphics->FillPolygonFixed(m_device.data(), ringSizes, ringCount, colour, antialias, &clips[k]);
 }
 
 // ----------------------------------------------------------------- polygons

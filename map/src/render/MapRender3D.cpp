@@ -166,9 +166,12 @@ void CZQMapRender3D::PolylineBound(CZQPointDouble* points, unsigned int count, u
     for (unsigned int i = 1; i < count; ++i) LineBound(points[i - 1], points[i], width, colour);
 }
 
-void CZQMapRender3D::DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
+void CZQMapRender3D::DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
                                   CGraphics::LineCap, CGraphics::LineJoin) {
-    DrawProjectedPolyline(points, count, width, colour, false);
+    // Whole pixels, at least 1, as the segment calls take them.
+    if (!(width > 0)) return;
+    const int32_t whole = ZQTrunc(width);
+    DrawProjectedPolyline(points, count, whole < 1 ? 1u : static_cast<unsigned int>(whole), colour, false);
 }
 
 void CZQMapRender3D::DrawPolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,

@@ -25,6 +25,7 @@ CZQMapView::CZQMapView(unsigned int width, unsigned int height)
       m_mode(false),
       m_centerOnScreen{static_cast<int32_t>(width >> 1), static_cast<int32_t>(height >> 1)},
       m_viewOffset{0, 0},
+      m_offsetFraction(0.0, 0.0),
       m_dirty(true),
       m_width(width),
       m_height(height),
@@ -107,6 +108,12 @@ void CZQMapView::UpdateMatrix(int dx, int dy) {
         return;
     }
     m_viewOffset = Gp2Vp(m_center);
+    const CZQMatrix3D& m = m_matrixGpToVp;
+    const double u = (m(1, 0) * m_center.y + m(0, 0) * m_center.x) + m(2, 0);
+    const double v = (m(1, 1) * m_center.y + m(0, 1) * m_center.x) + m(2, 1);
+    // Finite only: a view without a usable matrix keeps no fraction.
+    m_offsetFraction = CZQPointDouble(u - u == 0.0 ? u - static_cast<double>(m_viewOffset.x) : 0.0,
+                                      v - v == 0.0 ? v - static_cast<double>(m_viewOffset.y) : 0.0);
     m_dirty = false;
 }
 
@@ -144,6 +151,27 @@ tagPOINT CZQMapView::GpToVp(CZQPointDouble gp) {
     // In 64 bits and saturated: the int32 form overflows for far-off points.
     return tagPOINT{ZQClamp32(static_cast<int64_t>(p.x) - m_viewOffset.x + m_centerOnScreen.x),
                     ZQClamp32(static_cast<int64_t>(p.y) - m_viewOffset.y + m_centerOnScreen.y)};
+}
+
+CZQPointDouble CZQMapView::OffsetFraction() const { return m_offsetFraction; }
+
+double CZQMapView::KeptFraction(double fraction, double side) {
+    const double m = 1.0 / 1024;
+    double f = fraction == fraction ? std::fabs(fraction) : 0.5;
+    f = std::min(1.0 - m, std::max(m, f));
+    return side >= 0.0 ? f : -f;
+}
+
+tagPOINT CZQMapView::GpToVpFixed(CZQPointDouble gp) {
+    const CZQMatrix3D& m = m_matrixGpToVp;
+    // The offset comes off in doubles before the scaling: the absolute
+    // pixel times 64 leaves the int32 range from zoom 16 on.
+    const double u =
+        (((m(1, 0) * gp.y + m(0, 0) * gp.x) + m(2, 0)) - static_cast<double>(m_viewOffset.x)) - m_offsetFraction.x;
+    const double v =
+        (((m(1, 1) * gp.y + m(0, 1) * gp.x) + m(2, 1)) - static_cast<double>(m_viewOffset.y)) - m_offsetFraction.y;
+    return tagPOINT{ZQClamp32(static_cast<int64_t>(ZQTrunc(u * 64.0)) + static_cast<int64_t>(m_centerOnScreen.x) * 64),
+                    ZQClamp32(static_cast<int64_t>(ZQTrunc(v * 64.0)) + static_cast<int64_t>(m_centerOnScreen.y) * 64)};
 }
 
 CZQPointDouble CZQMapView::Vp2Gp(CZQPointDouble vp) {
