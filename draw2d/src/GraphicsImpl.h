@@ -104,6 +104,8 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     /// DrawTaperedPolyline's run of one width, kept so that a frame
     /// allocates once.
     std::vector<Fixed26> taperedRun;
+    /// DrawPolylineFixed's points as the stroke body takes them.
+    std::vector<Fixed26> fixedRun;
     Draw2DInternal::FixedStroke& Stroke() {
         if (!stroke) stroke.reset(new Draw2DInternal::FixedStroke);
         return *stroke;

@@ -239,8 +239,10 @@ void CGraphics::DrawPolylineFixed(const tagPOINT* points, unsigned int count, un
     const int64_t w = std::min<int64_t>(width, limit);
     // Past the width limit the line covers the surface: no gap.
     im.Stroke().Hole(gap < width && width <= limit ? static_cast<int32_t>(gap) : 0);
-    const auto centreOf = [points](unsigned int i) { return Impl::Fixed26{points[i].x, points[i].y}; };
-    StrokeCentres(im, count, centreOf, w, c, j, colour, clip, false);
+    std::vector<Impl::Fixed26>& run = im.fixedRun;
+    run.resize(count);
+    for (unsigned int i = 0; i < count; ++i) run[i] = Impl::Fixed26{points[i].x, points[i].y};
+    im.StrokePolyline(run.data(), count, w, c, j, colour, clip, false);
     im.Stroke().Hole(0);
 }
 
