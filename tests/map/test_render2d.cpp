@@ -336,6 +336,43 @@ TEST_F(Render2D, FillPolygonHandsOverEveryRingOncePerExposedStrip) {
     EXPECT_EQ(joined[0].points.size(), 4u + 1 + 3 + 1 + 1);
 }
 
+// Drawn pixels: without sub-pixel placement a fill and a line a fraction
+// of a pixel off draw exactly what they draw at the whole pixels (and the
+// width's fraction is dropped); with it they draw otherwise, their edges
+// shaded by what they cover.
+TEST_F(Render2D, SubPixelPlacementDecidesWhetherFractionsShow) {
+    const auto frame = [&](bool subPixel, double shift, double width) {
+        RecordingGraphics pixels(64, 64, true);
+        render.Graphics(&pixels);
+        render.SetSubPixel(subPixel);
+        render.SetCutType(0, 0);
+        pixels.ClearColor(0xFFFFFF);
+        CZQPointDouble square[] = {G(8 + shift, 8 + shift), G(30 + shift, 8 + shift), G(30 + shift, 30 + shift),
+                                   G(8 + shift, 30 + shift)};
+        const unsigned int size = 4;
+        render.FillPolygon(square, &size, 1, 0x2040A0, true);
+        CZQPointDouble line[] = {G(45 + shift, 4), G(45 + shift, 60), G(10, 50 + shift)};
+        render.DrawPolyline(line, 3, width, 0xA02040, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_MITER);
+        std::vector<unsigned long> out;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) out.push_back(pixels.GetPixel(x, y));
+        render.Graphics(&surface);
+        render.SetSubPixel(false);
+        return out;
+    };
+    const std::vector<unsigned long> whole = frame(false, 0, 3);
+    EXPECT_EQ(frame(false, 0.25, 3.75), whole);
+    EXPECT_EQ(frame(false, 0.75, 3), whole);
+    // At whole pixels and widths both placements fill the same pixels solid.
+    EXPECT_EQ(frame(true, 0, 3)[20 * 64 + 20], whole[20 * 64 + 20]);
+    const std::vector<unsigned long> exact = frame(true, 0.5, 3.5);
+    EXPECT_NE(exact, whole);
+    // The fill's left edge half covers its column: neither ground nor fill.
+    const unsigned long edge = exact[20 * 64 + 8];
+    EXPECT_NE(edge, 0xFFFFFFul);
+    EXPECT_NE(edge, whole[20 * 64 + 20]);
+}
+
 TEST_F(Render2D, PolylineBoundDrawsEachSegmentThroughTheCutters) {
     CZQPointDouble path[] = {G(100, 10), G(100, 200), G(10, 200)};
     render.SetCutType(5, 6);
