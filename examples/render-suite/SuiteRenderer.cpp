@@ -40,6 +40,8 @@ bool SuiteRenderer::Render(const SuiteTest& test, PixelMatch::Image& picture, st
         settings.store.loaderThread = false;
         zqmap::StyleSources sources(style, settings);
         zqmap::MapScene scene(sources, style, "local");
+        // The references place everything exactly, not on whole pixels.
+        scene.SubPixel(true);
         for (const std::string& w : scene.Warnings()) warnings.push_back(w);
         ZQ_Common::CZQMapObject map(static_cast<unsigned>(test.width), static_cast<unsigned>(test.height));
         scene.Install(map);

@@ -54,6 +54,10 @@ void DigestScene::DrawRoads(CZQMapRender* render) {
     // segment by segment in perspective.
     render->DrawPolyline(main, 7, 3, 0x30A050, CGraphics::LINE_CAP_SQUARE, CGraphics::LINE_JOIN_MITER);
     render->DrawPolyline(far, 2, 5, 0x5050C0, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
+    // The vertical one placed to 1/64 pixel at a fractional width.
+    render->SetSubPixel(true);
+    render->DrawPolyline(vertical, 3, 2.7, 0x7040A0, CGraphics::LINE_CAP_ROUND, CGraphics::LINE_JOIN_ROUND);
+    render->SetSubPixel(false);
     // A segment shorter than a pixel.
     render->Line(At(-60.2, 45.8), At(-59.9, 46.1), 7, 0xC03030);
     // A segment limited to a clip rectangle.
@@ -69,6 +73,13 @@ void DigestScene::DrawAreas(CZQMapRender* render) {
     CZQPointDouble block[] = {At(60.3, -60.1),  At(150.8, -70.4), At(160.2, 20.9), At(120.6, 25.3),
                               At(118.9, -20.7), At(90.1, -22.2),  At(85.7, 30.6),  At(55.2, 28.4)};
     render->Polygon(block, 8, 0xD9D0C9);
+    // The same ring filled by FillPolygon at whole pixels, then placed to
+    // 1/64 pixel, translucent over it.
+    const unsigned int blockSize = 8;
+    render->FillPolygon(block, &blockSize, 1, 0xD0C0B0, true);
+    render->SetSubPixel(true);
+    render->FillPolygon(block, &blockSize, 1, 0x80406080, true);
+    render->SetSubPixel(false);
     // Mostly below the screen: the perspective renderer cuts it at the bottom row.
     CZQPointDouble lake[] = {At(50.5, 100.3), At(150.2, 100.7), At(170.6, 450.4), At(30.1, 500.8)};
     render->Polygon(lake, 4, 0xA0C8F0);

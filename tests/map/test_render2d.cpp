@@ -214,13 +214,29 @@ TEST_F(Render2D, ClippedLineIsClippedFirstThenCut) {
     EXPECT_TRUE(surface.calls.empty());
 }
 
-// The whole polyline goes to the drawing library converted to 1/64 pixel,
-// its width too, with its cap and join: once without a scroll; after one,
-// once per strip clipped to it, the strips sharing no pixel and together
-// holding every point the segment cutters would draw.
+// The whole polyline goes to the drawing library converted, with its cap
+// and join: once without a scroll; after one, once per strip clipped to it,
+// the strips sharing no pixel and together holding every point the segment
+// cutters would draw. With sub-pixel placement in 1/64 pixel at the exact
+// width (DrawPolylineFixed); without it (the default) at the whole pixels
+// and the truncated width the whole-pixel stroke takes (DrawPolyline).
 TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
-    CZQPointDouble path[] = {G(100, 10), G(100, 200), G(10, 200)};
-    const std::vector<tagPOINT> device = {{110 * 64, 10 * 64}, {110 * 64, 200 * 64}, {20 * 64, 200 * 64}};
+    CZQPointDouble path[] = {G(100.5, 10), G(100.5, 200), G(10, 200.75)};
+    const struct {
+        bool subPixel;
+        const char* op;
+        std::vector<tagPOINT> device;
+        std::vector<double> nums;
+    } modes[] = {
+        {false,
+         "DrawPolyline",
+         {{110, 10}, {110, 200}, {20, 200}},
+         {4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL}},
+        {true,
+         "DrawPolylineFixed",
+         {{110 * 64 + 32, 10 * 64}, {110 * 64 + 32, 200 * 64}, {20 * 64, 200 * 64 + 48}},
+         {272, 0, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL}},
+    };
     const struct {
         int dx, dy;
         std::vector<CZQRect> clips;
@@ -229,25 +245,34 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
         {5, 6, {CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, 26), CZQRect(INT32_MIN, 27, 25, INT32_MAX)}},
         {-30, -5, {CZQRect(INT32_MIN, 247, INT32_MAX, INT32_MAX), CZQRect(430, INT32_MIN, INT32_MAX, 246)}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
-        surface.Clear();
-        render.SetOffset(10, 0);
-        render.SetCutType(c.dx, c.dy);
-        render.DrawPolyline(path, 3, 4.25, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
-        const std::vector<Call> calls = surface.Of("DrawPolylineFixed");
-        ASSERT_EQ(calls.size(), std::max<size_t>(c.clips.size(), 1));
-        for (size_t k = 0; k < calls.size(); ++k) {
-            EXPECT_EQ(calls[k].points, device);
-            EXPECT_EQ(calls[k].nums,
-                      (std::vector<double>{272, 0, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL}));
-            if (c.clips.empty())
-                EXPECT_FALSE(calls[k].hasDest);
-            else
-                EXPECT_EQ(Str(calls[k].dest), Str(c.clips[k]));
+    for (const auto& m : modes)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(m.op) + " " + std::to_string(c.dx) + "," + std::to_string(c.dy));
+            surface.Clear();
+            render.SetSubPixel(m.subPixel);
+            render.SetOffset(10, 0);
+            render.SetCutType(c.dx, c.dy);
+            render.DrawPolyline(path, 3, 4.25, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
+            const std::vector<Call> calls = surface.Of(m.op);
+            ASSERT_EQ(calls.size(), std::max<size_t>(c.clips.size(), 1));
+            EXPECT_EQ(surface.calls.size(), calls.size()) << "one kind of stroke only";
+            for (size_t k = 0; k < calls.size(); ++k) {
+                EXPECT_EQ(calls[k].points, m.device);
+                EXPECT_EQ(calls[k].nums, m.nums);
+                if (c.clips.empty())
+                    EXPECT_FALSE(calls[k].hasDest);
+                else
+                    EXPECT_EQ(Str(calls[k].dest), Str(c.clips[k]));
+            }
+            EXPECT_TRUE(Lines().empty()) << "no segment calls";
         }
-        EXPECT_TRUE(Lines().empty()) << "no segment calls";
-    }
+    render.SetSubPixel(false);
+    // Below a pixel the whole-pixel stroke is a pixel wide.
+    surface.Clear();
+    render.SetCutType(0, 0);
+    render.DrawPolyline(path, 3, 0.5, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
+    ASSERT_EQ(surface.Of("DrawPolyline").size(), 1u);
+    EXPECT_EQ(surface.Of("DrawPolyline")[0].nums[0], 1);
     // The perspective renderer keeps the segment calls.
     CZQMapRender3D r3(480, 272, &view);
     r3.Graphics(&surface);
@@ -261,12 +286,18 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
 // A polygon's rings go to the drawing library together, in 1/64 pixel:
 // once without a scroll, after one once per strip clipped as the polylines
 // are; the perspective renderer joins the rings into one Polygon, which
-// fills them even-odd.
+// fills them even-odd. Without sub-pixel placement the vertices lie on the
+// pixel corners GpToVp gives.
 TEST_F(Render2D, FillPolygonHandsOverEveryRingOncePerExposedStrip) {
     CZQPointDouble rings[] = {G(10, 10), G(200, 10), G(200, 150), G(10, 150), G(50, 50), G(50, 100), G(100.5, 50)};
     const unsigned int sizes[] = {4, 3};
-    const std::vector<tagPOINT> device = {{640, 640},   {12800, 640}, {12800, 9600}, {640, 9600},
-                                          {3200, 3200}, {3200, 6400}, {6432, 3200}};
+    const struct {
+        bool subPixel;
+        std::vector<tagPOINT> device;
+    } modes[] = {
+        {false, {{640, 640}, {12800, 640}, {12800, 9600}, {640, 9600}, {3200, 3200}, {3200, 6400}, {6400, 3200}}},
+        {true, {{640, 640}, {12800, 640}, {12800, 9600}, {640, 9600}, {3200, 3200}, {3200, 6400}, {6432, 3200}}},
+    };
     const struct {
         int dx, dy;
         std::vector<CZQRect> clips;
@@ -274,23 +305,25 @@ TEST_F(Render2D, FillPolygonHandsOverEveryRingOncePerExposedStrip) {
         {0, 0, {}},
         {5, 6, {CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, 26), CZQRect(INT32_MIN, 27, 25, INT32_MAX)}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
-        surface.Clear();
-        render.SetCutType(c.dx, c.dy);
-        render.FillPolygon(rings, sizes, 2, 0x123456, false);
-        const std::vector<Call> calls = surface.Of("FillPolygonFixed");
-        ASSERT_EQ(calls.size(), std::max<size_t>(c.clips.size(), 1));
-        for (size_t k = 0; k < calls.size(); ++k) {
-            EXPECT_EQ(calls[k].points, device);
-            EXPECT_EQ(calls[k].rings, (std::vector<unsigned int>{4, 3}));
-            EXPECT_EQ(calls[k].nums, (std::vector<double>{2, 0x123456, 0}));
-            if (c.clips.empty())
-                EXPECT_FALSE(calls[k].hasDest);
-            else
-                EXPECT_EQ(Str(calls[k].dest), Str(c.clips[k]));
+    for (const auto& m : modes)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(m.subPixel) + " " + std::to_string(c.dx) + "," + std::to_string(c.dy));
+            surface.Clear();
+            render.SetSubPixel(m.subPixel);
+            render.SetCutType(c.dx, c.dy);
+            render.FillPolygon(rings, sizes, 2, 0x123456, false);
+            const std::vector<Call> calls = surface.Of("FillPolygonFixed");
+            ASSERT_EQ(calls.size(), std::max<size_t>(c.clips.size(), 1));
+            for (size_t k = 0; k < calls.size(); ++k) {
+                EXPECT_EQ(calls[k].points, m.device);
+                EXPECT_EQ(calls[k].rings, (std::vector<unsigned int>{4, 3}));
+                EXPECT_EQ(calls[k].nums, (std::vector<double>{2, 0x123456, 0}));
+                if (c.clips.empty())
+                    EXPECT_FALSE(calls[k].hasDest);
+                else
+                    EXPECT_EQ(Str(calls[k].dest), Str(c.clips[k]));
+            }
         }
-    }
     CZQMapRender3D r3(480, 272, &view);
     r3.Graphics(&surface);
     surface.Clear();
@@ -301,6 +334,43 @@ TEST_F(Render2D, FillPolygonHandsOverEveryRingOncePerExposedStrip) {
     ASSERT_EQ(joined.size(), 1u);
     // Both rings closed, and back to the first ring's start.
     EXPECT_EQ(joined[0].points.size(), 4u + 1 + 3 + 1 + 1);
+}
+
+// Drawn pixels: without sub-pixel placement a fill and a line a fraction
+// of a pixel off draw exactly what they draw at the whole pixels (and the
+// width's fraction is dropped); with it they draw otherwise, their edges
+// shaded by what they cover.
+TEST_F(Render2D, SubPixelPlacementDecidesWhetherFractionsShow) {
+    const auto frame = [&](bool subPixel, double shift, double width) {
+        RecordingGraphics pixels(64, 64, true);
+        render.Graphics(&pixels);
+        render.SetSubPixel(subPixel);
+        render.SetCutType(0, 0);
+        pixels.ClearColor(0xFFFFFF);
+        CZQPointDouble square[] = {G(8 + shift, 8 + shift), G(30 + shift, 8 + shift), G(30 + shift, 30 + shift),
+                                   G(8 + shift, 30 + shift)};
+        const unsigned int size = 4;
+        render.FillPolygon(square, &size, 1, 0x2040A0, true);
+        CZQPointDouble line[] = {G(45 + shift, 4), G(45 + shift, 60), G(10, 50 + shift)};
+        render.DrawPolyline(line, 3, width, 0xA02040, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_MITER);
+        std::vector<unsigned long> out;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) out.push_back(pixels.GetPixel(x, y));
+        render.Graphics(&surface);
+        render.SetSubPixel(false);
+        return out;
+    };
+    const std::vector<unsigned long> whole = frame(false, 0, 3);
+    EXPECT_EQ(frame(false, 0.25, 3.75), whole);
+    EXPECT_EQ(frame(false, 0.75, 3), whole);
+    // At whole pixels and widths both placements fill the same pixels solid.
+    EXPECT_EQ(frame(true, 0, 3)[20 * 64 + 20], whole[20 * 64 + 20]);
+    const std::vector<unsigned long> exact = frame(true, 0.5, 3.5);
+    EXPECT_NE(exact, whole);
+    // The fill's left edge half covers its column: neither ground nor fill.
+    const unsigned long edge = exact[20 * 64 + 8];
+    EXPECT_NE(edge, 0xFFFFFFul);
+    EXPECT_NE(edge, whole[20 * 64 + 20]);
 }
 
 TEST_F(Render2D, PolylineBoundDrawsEachSegmentThroughTheCutters) {

@@ -110,6 +110,14 @@ TEST(ViewTransform, FixedPointsPlaceTheCentreOnTheAnchorAndFollowScrolls) {
                 {-0.9999999, -7, -1 + 1.0 / 1024},
                 {NAN, 7, 0.5}};
     for (const auto& k : kept) EXPECT_EQ(CZQMapView::KeptFraction(k.fraction, k.side), k.kept) << k.fraction;
+    // A settled centre keeps the view's fraction only with sub-pixel
+    // placement; whole pixels settle in the middle of the pixel.
+    EXPECT_FALSE(v.SubPixel());
+    EXPECT_EQ(v.SettleFraction().x, 0.5);
+    EXPECT_EQ(v.SettleFraction().y, 0.5);
+    v.SetSubPixel(true);
+    EXPECT_EQ(v.SettleFraction().x, v.OffsetFraction().x);
+    EXPECT_EQ(v.SettleFraction().y, v.OffsetFraction().y);
 }
 
 TEST(ViewTransform, CityViewConvertsBothWays) {

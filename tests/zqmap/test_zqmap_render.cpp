@@ -351,7 +351,7 @@ TEST(ZqmapRender, FrameCostFollowsWhatIsVisible) {
     render->SetCutType(0, 0);
     for (zqmap::MapLayerElement* e : scene.Elements()) e->Render(render, nullptr);
     size_t lines = surface.Of("DrawLine").size();
-    for (const zqtest::Call& c : surface.Of("DrawPolylineFixed")) lines += c.points.size() - 1;
+    for (const zqtest::Call& c : surface.Of("DrawPolyline")) lines += c.points.size() - 1;
     EXPECT_GT(lines, 100u);
     // Casing and fill: two segments drawn per visible segment.
     EXPECT_LT(lines, segments / 10) << lines << " calls for " << segments << " road segments in the data";

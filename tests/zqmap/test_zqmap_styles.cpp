@@ -48,8 +48,10 @@ std::string ThirdParty(const std::string& name) {
 
 /// The drawing calls of one full top-down frame of `style` at a view, and
 /// under "segments" the line segments they draw (DrawLine calls and the
-/// segments of DrawPolylineFixed calls), under "cap C join J" the polylines
-/// stroked with those ends and corners.
+/// segments of the polyline strokes, counted under "strokes" whether whole
+/// pixels (DrawPolyline, DrawHollowPolyline) or sub-pixel
+/// (DrawPolylineFixed)), under "cap C join J" the polylines stroked with
+/// those ends and corners, under "width W" and "gap G" their whole pixels.
 std::map<std::string, size_t> CallsOf(const TileSet& tiles, const StyleDocument& style, CZQPointDouble center,
                                       double zoom, std::vector<std::string>* warnings = nullptr) {
     MapScene scene(tiles, style, "en");
@@ -70,15 +72,18 @@ std::map<std::string, size_t> CallsOf(const TileSet& tiles, const StyleDocument&
     for (const zqtest::Call& c : surface.calls) {
         ++calls[c.op == "DrawImage" && !c.image ? "DrawImage(plain)" : c.op];
         if (c.op == "DrawLine") ++calls["segments"];
-        if (c.op == "DrawPolylineFixed") {
+        const bool fixed = c.op == "DrawPolylineFixed";
+        if (fixed || c.op == "DrawPolyline" || c.op == "DrawHollowPolyline") {
+            ++calls["strokes"];
             calls["segments"] += c.points.size() - 1;
             ++calls["cap " + std::to_string(c.cap) + " join " + std::to_string(c.join)];
-            // Widths and gaps in whole pixels (the call's are in 1/64 pixel).
+            // Widths and gaps in whole pixels (the fixed-point call's are in 1/64 pixel).
+            const unsigned int unit = fixed ? 64 : 1;
             if (c.gap > 0) {
                 ++calls["hollow"];
-                ++calls["gap " + std::to_string(c.gap / 64)];
+                ++calls["gap " + std::to_string(c.gap / unit)];
             }
-            ++calls["width " + std::to_string(c.width / 64)];
+            ++calls["width " + std::to_string(c.width / unit)];
         }
         // Letter-spaced text, counted apart with its spacing in tenths of an em.
         if (c.font && c.fontAtCall.LetterSpacing() != 0)
@@ -299,7 +304,7 @@ TEST(ZqmapStyles, LineBlurDrawsEachLineAsNarrowingStrokes) {
     EXPECT_GT(lines, 50u);
     EXPECT_EQ(calls.count("width 4") ? calls.at("width 4") : 0, lines);
     EXPECT_EQ(calls.count("width 2") ? calls.at("width 2") : 0, lines);
-    EXPECT_EQ(calls.at("DrawPolylineFixed"), 3 * lines);
+    EXPECT_EQ(calls.at("strokes"), 3 * lines);
 }
 
 TEST(ZqmapStyles, LineCapAndJoinReachTheStroke) {
@@ -323,9 +328,8 @@ TEST(ZqmapStyles, LineCapAndJoinReachTheStroke) {
             const std::map<std::string, size_t> calls = CallsOf(*tiles, style, CZQPointDouble(100.4935, 13.749), 15);
             const std::string key = "cap " + std::to_string(c.cap) + " join " + std::to_string(c.join);
             EXPECT_GT(calls.count(key) ? calls.at(key) : 0, 50u) << c.layout << gap;
-            // Plain lines and casings (with their gap) alike are fixed-point strokes.
-            EXPECT_EQ(calls.count(key) ? calls.at(key) : 0,
-                      calls.count("DrawPolylineFixed") ? calls.at("DrawPolylineFixed") : 0)
+            // Plain lines and casings (with their gap) alike are polyline strokes.
+            EXPECT_EQ(calls.count(key) ? calls.at(key) : 0, calls.count("strokes") ? calls.at("strokes") : 0)
                 << c.layout << gap << ": every stroke has the layer's ends and corners";
             // 3 + 4 + 3 pixels across, the gap 4 of them.
             if (*gap) {

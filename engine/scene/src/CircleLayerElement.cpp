@@ -113,10 +113,11 @@ void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
                                     (fill.b * af + line.b * as) / sum, std::min(1.0, alpha));
                 return c.ToZQ();
             };
-            // The edges of an unblurred circle fade out over the pixel inside
-            // them, as the style specification's renderers draw them: filled
-            // by area, each edge lies half a pixel in.
-            const double inset = band > 1 ? 0.0 : 0.5;
+            // With sub-pixel placement the edges of an unblurred circle fade
+            // out over the pixel inside them, as the style specification's
+            // renderers draw them: filled by area, each edge lies half a
+            // pixel in. Whole pixels keep the device's radii.
+            const double inset = band > 1 || !render->SubPixel() ? 0.0 : 0.5;
             const auto edge = [&](double r) { return r > 0 ? std::max(0.0, r - inset) : r; };
             for (const TileFeature::Path& p : f->parts) {
                 for (size_t v = 0; v < p.size(); ++v) {

@@ -173,8 +173,8 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
             render->DrawHollowPolyline(points, static_cast<unsigned int>(count), drawn, m_gap->Pixels(p.gap, drawn),
                                        p.colour, m_cap, m_join);
         else if (!m_scene->Window().Mode3D())
-            render->DrawPolyline(points, static_cast<unsigned int>(count), ExactWidth(p.width, p.gap), p.colour, m_cap,
-                                 m_join);
+            render->DrawPolyline(points, static_cast<unsigned int>(count),
+                                 render->SubPixel() ? ExactWidth(p.width, p.gap) : drawn, p.colour, m_cap, m_join);
         else if (p.gap > 0)
             render->DrawPolylineBound(points, static_cast<unsigned int>(count), drawn, p.colour);
         else
@@ -332,8 +332,10 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
     const auto run = [&](const CZQPointDouble* points, size_t count) {
         CZQPointDouble* at = const_cast<CZQPointDouble*>(points);
         if (nStrokes == 1 && gap == 0) {
-            // A plain line at the style's exact width.
-            render->DrawPolyline(at, static_cast<unsigned int>(count), ExactWidth(p.width, p.gap), strokes[0].colour,
+            // A plain line at the style's exact width with sub-pixel
+            // placement, at its whole pixels without.
+            render->DrawPolyline(at, static_cast<unsigned int>(count),
+                                 render->SubPixel() ? ExactWidth(p.width, p.gap) : strokes[0].width, strokes[0].colour,
                                  m_cap, m_join);
         } else {
             for (size_t k = 0; k < nStrokes; ++k) {

@@ -216,6 +216,8 @@ void MapScene::Rebind() {
 }
 
 void MapScene::BeginFrame(ZQ_Common::CZQMapRender* render) {
+    render->SetSubPixel(m_subPixel);
+    if (render->MapView() != nullptr) render->MapView()->SetSubPixel(m_subPixel);
     m_parts->window.Update(render);
     m_parts->labelFit.BeginFrame(render);
     ZQ_Common::CZQMapView* view = render->MapView();

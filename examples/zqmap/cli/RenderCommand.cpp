@@ -26,14 +26,18 @@ const std::vector<Option>& RenderOptions() {
         kCacheMb,
         {"out", "FILE", "the PNG to write, in a folder that exists (default out/zqmap.png)"},
         kRoute,
-        kAttribution};
+        kAttribution,
+        {"sub-pixel", "",
+         "lines, fills and circles placed to 1/64 pixel, lines at their exact widths "
+         "(default: whole pixels, the device's pictures)"}};
     return o;
 }
 
 void RenderFrame(StyleSources& sources, const zqstyle::StyleDocument& style, const std::string& lang,
                  const ViewSettings& v, int w, int h, const std::string& path, std::ostream& err,
-                 BlankMapWarning& blank, const std::vector<CZQPointDouble>& route) {
+                 BlankMapWarning& blank, const std::vector<CZQPointDouble>& route, bool subPixel) {
     MapScene scene(sources, style, lang);
+    scene.SubPixel(subPixel);
     PrintWarnings(scene, err);
     const std::string credit = sources.Credit();
     scene.KeepClear(FrameWriter::AttributionBox(w, h, credit));
@@ -64,7 +68,7 @@ int Render(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const ViewSettings& v = setup.View();
     BlankMapWarning blank;
     RenderFrame(sources, style, setup.Language(), v, setup.Width(), setup.Height(), path, err, blank,
-                LoadRoute(setup.Line(), store, err));
+                LoadRoute(setup.Line(), store, err), setup.Line().Has("sub-pixel"));
     out << "wrote " << path << " (" << setup.Width() << "x" << setup.Height() << ", " << Describe(v) << ")\n";
     return 0;
 }

@@ -95,15 +95,15 @@ ViewSettings ViewCamera::Current() const {
     v.tilt = m_camera.Tilt();
     if (!m_camera.Tilted() && !m_pending) {
         // The centre whose full frame has exactly the transform on screen:
-        // the view's fraction beyond its integer offset, on the side
-        // truncation toward zero keeps (GpToVp of (0, 0) is the anchor less
-        // the offset).
+        // the view's fraction beyond its integer offset (half a pixel without
+        // sub-pixel placement), on the side truncation toward zero keeps
+        // (GpToVp of (0, 0) is the anchor less the offset).
         ZQ_Common::CZQMapView* view = m_map.MapView();
         const tagPOINT anchor = view->CenterOnScreen();
         const tagPOINT origin = view->GpToVp(CZQPointDouble(0, 0));
         const long long ox = static_cast<long long>(anchor.x) - origin.x;
         const long long oy = static_cast<long long>(anchor.y) - origin.y;
-        const ZQ_Common::CZQPointDouble f = view->OffsetFraction();
+        const ZQ_Common::CZQPointDouble f = view->SettleFraction();
         v.center =
             view->VpToGp(CZQPointDouble(anchor.x + ZQ_Common::CZQMapView::KeptFraction(f.x, static_cast<double>(ox)),
                                         anchor.y + ZQ_Common::CZQMapView::KeptFraction(f.y, static_cast<double>(oy))));

@@ -38,6 +38,9 @@ const std::vector<Option>& ViewOptions() {
         {"fb-stride", "BYTES", "bytes per row of a framebuffer file (default: the row's pixels, packed)"},
         {"input", "PATH", "touch or mouse input for --fbdev: /dev/input/eventN, or a file recorded from one"},
         {"report", "", "print a line per frame: full or scrolled, time, drawing calls"},
+        {"sub-pixel", "",
+         "lines, fills and circles placed to 1/64 pixel, lines at their exact widths "
+         "(default: whole pixels, the device's pictures)"},
         kAttribution};
     return o;
 }
@@ -132,6 +135,7 @@ int ViewCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     ViewSession::Options options;
     options.rgb565 = cl.Has("rgb565");
     options.report = cl.Has("report");
+    options.subPixel = cl.Has("sub-pixel");
     options.route = LoadRoute(cl, store, err);
     options.waitForTiles = recorded;
     options.styles = OtherStyles(style.File());

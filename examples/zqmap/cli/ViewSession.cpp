@@ -60,6 +60,7 @@ void ViewSession::Show(const zqstyle::StyleDocument& style) {
         m_scene->Remove(m_map);
     }
     m_scene.reset(new MapScene(m_sources, style, m_lang));
+    m_scene->SubPixel(m_options.subPixel);
     // Labels keep clear of the attribution in full frames, as in the pictures zqmap writes.
     m_scene->KeepClear(FrameWriter::AttributionBox(m_width, m_height, m_credit));
     m_scene->Install(m_map);
@@ -129,6 +130,7 @@ int ViewSession::Run(Screen& screen) {
     s << std::setprecision(17) << "--center " << v.center.x << "," << v.center.y << " --scale " << v.scale;
     if (v.rotation != 0) s << " --rotate " << v.rotation;
     if (v.perspective) s << " --3d --tilt " << v.tilt;
+    if (m_options.subPixel) s << " --sub-pixel";
     m_out << "view: " << m_frames << " frames; last view " << Describe(v) << "\n"
           << "view: render it with: zqmap render " << s.str() << " --size " << m_width << "x" << m_height << "\n";
     return 0;

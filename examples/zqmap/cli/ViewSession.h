@@ -37,6 +37,8 @@ public:
         bool rgb565 = false;
         /// Print a line per frame: its kind, scroll, time and drawing calls.
         bool report = false;
+        /// Sub-pixel placement (MapScene::SubPixel); whole pixels by default.
+        bool subPixel = false;
         std::vector<ZQ_Common::CZQPointDouble> route;
         /// Wait for the tiles of every frame's view before drawing it, as the
         /// commands that write pictures do (for a recorded input, so that a

@@ -56,8 +56,10 @@ public:
     /// Open polyline through count geographic points, `width` pixels wide
     /// (fractions included; 0 or less draws nothing), stroked as one path
     /// with its ends and corners drawn as cap and join say. The top-down
-    /// renderer converts the points once, to 1/64 pixel (GpToVpFixed), and
-    /// hands them to CGraphics::DrawPolylineFixed; after a scroll once per
+    /// renderer converts the points once and, with SubPixel on, hands them
+    /// in 1/64 pixel (GpToVpFixed) to CGraphics::DrawPolylineFixed at the
+    /// exact width; off (the default), as the whole pixels GpToVp gives to
+    /// CGraphics::DrawPolyline at the width truncated (at least 1); after a scroll once per
     /// uncovered strip, clipped to it, so a piece that a strip's edge cuts
     /// ends there without a cap. The perspective renderer projects the points
     /// once and hands each piece above the bottom row to
@@ -91,7 +93,8 @@ public:
     /// ringSizes[k] of the points), with the nonzero winding rule the tiles'
     /// rings follow (holes wound against their outer ring stay open).
     /// `antialias` false fills the pixels at least half covered and no
-    /// others. The top-down renderer converts the points to 1/64 pixel and
+    /// others. The top-down renderer converts the points to 1/64 pixel
+    /// (GpToVpFixed with SubPixel on, the whole pixels of GpToVp off) and
     /// hands them to CGraphics::FillPolygonFixed (vertices on pixel corners
     /// at whole pixels), after a scroll once per uncovered strip, clipped to
     /// it. The base body, which the perspective renderer keeps, joins the
@@ -137,6 +140,16 @@ public:
     void Graphics(CGraphics* graphics);
     /// Fills the whole surface.
     void ClearColor(unsigned long colour);
+    /// Sub-pixel placement, off by default. Off, DrawPolyline,
+    /// DrawHollowPolyline and FillPolygon place every point on the whole
+    /// pixel GpToVp gives and draw lines at whole widths (truncated, at least
+    /// 1), the device's pictures at its cost. On, the top-down renderer
+    /// places them to 1/64 pixel (GpToVpFixed) and strokes a DrawPolyline at
+    /// its exact width; display elements may read SubPixel to draw their own
+    /// shapes exactly (a circle's edges half a pixel in). The view's
+    /// SubPixel, which the camera follows, is the host's to set with it.
+    void SetSubPixel(bool on);
+    bool SubPixel() const;
     /// Sets the view's perspective mode.
     void Mode3D(bool on);
     bool Mode3D();
@@ -176,6 +189,7 @@ protected:
     int32_t m_cutY;
     int32_t m_offsetX;
     int32_t m_offsetY;
+    bool m_subPixel = false;
 };
 
 }  // namespace ZQ_Common

@@ -56,8 +56,10 @@ private:
                       CGraphics::LineCap cap, CGraphics::LineJoin join) override;
     void DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int gap,
                             unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) override;
-    /// DrawPolyline's and DrawHollowPolyline's body (gap 0: none), in 1/64
-    /// pixel through CGraphics::DrawPolylineFixed.
+    /// DrawPolyline's and DrawHollowPolyline's body (gap 0: none): with
+    /// sub-pixel placement in 1/64 pixel through CGraphics::DrawPolylineFixed,
+    /// without it in whole pixels through CGraphics::DrawPolyline and
+    /// DrawHollowPolyline.
     void StrokePolyline(CZQPointDouble* points, unsigned int count, double width, double gap, unsigned long colour,
                         CGraphics::LineCap cap, CGraphics::LineJoin join);
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,

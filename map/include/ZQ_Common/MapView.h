@@ -114,6 +114,16 @@ public:
     /// pixel inside the pixel so that no rounding truncates to the
     /// neighbour; half a pixel for NaN.
     static double KeptFraction(double fraction, double side);
+    /// Whether the host draws with sub-pixel placement (CZQMapRender::
+    /// SetSubPixel); off by default. Only where a settled centre is put
+    /// follows it (SettleFraction); GpToVp and GpToVpFixed do not.
+    void SetSubPixel(bool on);
+    bool SubPixel() const;
+    /// The fraction a settled centre keeps beyond its integer offset, for
+    /// KeptFraction: OffsetFraction with sub-pixel placement on, so that a
+    /// settled frame meets the scrolled ones to the 1/64 pixel; off, half a
+    /// pixel, the middle of the pixel the whole-pixel drawing keeps.
+    CZQPointDouble SettleFraction() const;
     /// The inverse of GpToVp up to its truncations; nothing is truncated.
     CZQPointDouble VpToGp(CZQPointDouble vp);
 
@@ -217,6 +227,7 @@ private:
     /// last full rebuild (scrolls move by whole pixels and keep it), so that
     /// GpToVpFixed places the centre exactly on the anchor.
     CZQPointDouble m_offsetFraction;
+    bool m_subPixel = false;
     bool m_dirty;
     unsigned int m_width;
     unsigned int m_height;

@@ -30,6 +30,8 @@ CZQMapRender::~CZQMapRender() {}
 void CZQMapRender::SetCutType(int, int) { m_moveDirection = tagPOINT{0, 0}; }
 
 void CZQMapRender::Graphics(CGraphics* graphics) { m_graphics = graphics; }
+void CZQMapRender::SetSubPixel(bool on) { m_subPixel = on; }
+bool CZQMapRender::SubPixel() const { return m_subPixel; }
 void CZQMapRender::ClearColor(unsigned long colour) {
     if (m_graphics != nullptr) m_graphics->ClearColor(colour);
 }

@@ -199,6 +199,29 @@ void CZQMapRender2D::DrawHollowPolyline(CZQPointDouble* points, unsigned int cou
 void CZQMapRender2D::StrokePolyline(CZQPointDouble* points, unsigned int count, double width, double gap,
                                     unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) {
     if (m_graphics == nullptr || count == 0 || !(width > 0)) return;
+    if (!m_subPixel) {
+        // Whole pixels: the points GpToVp gives, the width truncated (at
+        // least 1), through the whole-pixel strokes.
+        const int32_t whole = ZQTrunc(width);
+        const unsigned int w = whole < 1 ? 1u : static_cast<unsigned int>(whole);
+        const unsigned int g = gap > 0 ? static_cast<unsigned int>(ZQTrunc(gap)) : 0u;
+        m_device.resize(count);
+        for (unsigned int i = 0; i < count; ++i) m_device[i] = ToDevice(m_mapView, points[i], m_offsetX, m_offsetY);
+        const auto stroke = [&](const CZQRect* clip) {
+            if (g > 0)
+                m_graphics->DrawHollowPolyline(m_device.data(), count, w, g, colour, cap, join, clip);
+            else
+                m_graphics->DrawPolyline(m_device.data(), count, w, colour, cap, join, clip);
+        };
+        if (m_cutType == 0) {
+            stroke(nullptr);
+            return;
+        }
+        CZQRect clips[2];
+        const int n = StripClips(m_cutType, m_cutX, m_cutY, clips);
+        for (int k = 0; k < n; ++k) stroke(&clips[k]);
+        return;
+    }
     const int32_t fixedWidth = ZQTrunc(width * 64.0), fixedGap = gap > 0 ? ZQTrunc(gap * 64.0) : 0;
     if (fixedWidth <= 0) return;
     m_device.resize(count);
@@ -220,7 +243,16 @@ void CZQMapRender2D::FillPolygon(CZQPointDouble* points, const unsigned int* rin
     size_t total = 0;
     for (unsigned int k = 0; k < ringCount; ++k) total += ringSizes[k];
     m_device.resize(total);
-    for (size_t i = 0; i < total; ++i) m_device[i] = ToDeviceFixed(m_mapView, points[i], m_offsetX, m_offsetY);
+    if (m_subPixel) {
+        for (size_t i = 0; i < total; ++i) m_device[i] = ToDeviceFixed(m_mapView, points[i], m_offsetX, m_offsetY);
+    } else {
+        // Whole pixels: vertices on the pixel corners GpToVp gives.
+        for (size_t i = 0; i < total; ++i) {
+            const tagPOINT p = ToDevice(m_mapView, points[i], m_offsetX, m_offsetY);
+            m_device[i] =
+                tagPOINT{ZQClamp32(static_cast<int64_t>(p.x) * 64), ZQClamp32(static_cast<int64_t>(p.y) * 64)};
+        }
+    }
     if (m_cutType == 0) {
         m_graphics->FillPolygonFixed(m_device.data(), ringSizes, ringCount, colour, antialias, nullptr);
         return;

@@ -301,10 +301,10 @@ CZQPointDouble CZQMapCamera::SameTransformCenter() const {
         CZQMatrix3D::Scale(1.0 / view->ScaleX(), -1.0 / view->ScaleY()) * CZQMatrix3D::Rotation(theta);
     const double ox = std::round((m(1, 0) * base.y + m(0, 0) * base.x) + m(2, 0));
     const double oy = std::round((m(1, 1) * base.y + m(0, 1) * base.x) + m(2, 1));
-    // At the view's own fraction, which the sub-pixel drawing places
+    // With sub-pixel placement at the view's own fraction, which it places
     // everything by: the rebuild keeps it, and a settled frame meets the
-    // scrolled ones to the 1/64 pixel.
-    const CZQPointDouble fraction = view->OffsetFraction();
+    // scrolled ones to the 1/64 pixel. Off, half a pixel.
+    const CZQPointDouble fraction = view->SettleFraction();
     const double hx = CZQMapView::KeptFraction(fraction.x, ox), hy = CZQMapView::KeptFraction(fraction.y, oy);
     return view->VpToGp(CZQPointDouble(a.x - sx + hx, a.y - sy + hy));
 }

@@ -155,6 +155,10 @@ tagPOINT CZQMapView::GpToVp(CZQPointDouble gp) {
 
 CZQPointDouble CZQMapView::OffsetFraction() const { return m_offsetFraction; }
 
+void CZQMapView::SetSubPixel(bool on) { m_subPixel = on; }
+bool CZQMapView::SubPixel() const { return m_subPixel; }
+CZQPointDouble CZQMapView::SettleFraction() const { return m_subPixel ? m_offsetFraction : CZQPointDouble(0.5, 0.5); }
+
 double CZQMapView::KeptFraction(double fraction, double side) {
     const double m = 1.0 / 1024;
     double f = fraction == fraction ? std::fabs(fraction) : 0.5;

@@ -152,6 +152,14 @@ public:
     inline zqstyle::StyleContext ContextOf(const ZQ_Common::CZQRectDouble& box) const;
     /// Detail by distance on (the default) or off, for comparisons.
     void DetailByDistance(bool on) { m_detailOn = on; }
+    /// Sub-pixel placement on, or off (the default: whole pixels, the
+    /// device's pictures at its cost). Every frame hands it to its renderer
+    /// and view (CZQMapRender::SetSubPixel, CZQMapView::SetSubPixel): lines,
+    /// fills and circles placed to 1/64 pixel, lines at their exact widths,
+    /// a settled camera at the view's own fraction, as a host that wants the
+    /// style's exact geometry (the render-suite runner) needs.
+    void SubPixel(bool on) { m_subPixel = on; }
+    bool SubPixel() const { return m_subPixel; }
     /// How many label placements have been computed (for tests: a scroll
     /// must not trigger one).
     size_t Placements() const { return m_placements; }
@@ -229,6 +237,7 @@ private:
     std::unordered_map<std::wstring, Measured> m_measured;
     std::unordered_map<std::wstring, int> m_advances;
     bool m_detailOn = true;
+    bool m_subPixel = false;
     bool m_labelsEverywhere = false;
 };
 
