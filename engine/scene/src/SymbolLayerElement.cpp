@@ -830,21 +830,27 @@ void SymbolLayerElement::RenderIconsAlong(ZQ_Common::CZQMapRender* render, const
         for (const Candidate* cand : m_byRef[r]) {
             const TileFeature& f = *cand->feature;
             StyleContext fc;
-            if (!w.Intersects(f.bounds) || !FeatureContext(f.bounds, c, fc) || !Passes(f, fc)) continue;
+            if (!w.Intersects(f.bounds) || !FeatureContext(f.bounds, c, fc)) continue;
+            // After a scroll most features lie wholly under the copied
+            // picture: the integer test against the strips, cheaper than the
+            // style's filter, goes first there (the icon whose size it needs
+            // does not depend on the filter).
+            const bool scrolled = w.Scrolled();
+            if (!scrolled && !Passes(f, fc)) continue;
             CPixelBuffer* icon = PlainIcon(*cand, fc);
             if (!icon) continue;
+            const int margin = std::max(icon->Width(), icon->Height()) + 1;
+            if (scrolled) {
+                if (!w.Cull(margin).Meets(f.box) || !Passes(f, fc) || w.Covered(f.bounds, margin)) continue;
+                bool covered = true;
+                for (const TileFeature::Path& p : f.parts) covered = covered && w.PathCovered(p, margin);
+                if (covered) continue;
+            }
             // icon-opacity as the operation's transparency (0 opaque … 255).
             m_scene->Adapter().Bind(&f);
             const double opacity = std::min(1.0, m_style->Number(StyleProperty::IconOpacity, fc, &m_scene->Adapter()));
             if (!(opacity > 0)) continue;
             const unsigned int clear = static_cast<unsigned int>(255 - ZQ_Common::ZQTrunc(opacity * 255 + 0.5));
-            const int margin = std::max(icon->Width(), icon->Height()) + 1;
-            if (w.Covered(f.bounds, margin)) continue;
-            if (w.Scrolled()) {
-                bool covered = true;
-                for (const TileFeature::Path& p : f.parts) covered = covered && w.PathCovered(p, margin);
-                if (covered) continue;
-            }
             if (w.Mode3D()) {
                 // Icons keep their size at every depth: beyond the flat
                 // screen they would crowd the far distance. No scroll here,
