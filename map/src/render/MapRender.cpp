@@ -77,6 +77,11 @@ void CZQMapRender::DrawPolyline(CZQPointDouble* points, unsigned int count, unsi
     Polyline(points, count, width, colour);
 }
 
+void CZQMapRender::DrawPolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                     unsigned long colour) {
+    PolylineBound(points, count, width, colour);
+}
+
 void CZQMapRender::DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int,
                                       unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) {
     DrawPolyline(points, count, width, colour, cap, join);
