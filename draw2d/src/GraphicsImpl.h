@@ -1,7 +1,8 @@
 // What CGraphics keeps behind its interface: the cairo surface and context,
 // scratch space and the text caches. Shared by the class's three sources:
 // Graphics.cpp (surface and pixels), GraphicsPaths.cpp (lines, fills and
-// symbols along paths) and GraphicsText.cpp (text).
+// symbols along paths), GraphicsDashes.cpp (dashed polylines) and
+// GraphicsText.cpp (text).
 #pragma once
 
 #include <cairo.h>
@@ -14,6 +15,7 @@
 
 #include "Graphics.h"
 #include "internal/DashPattern.h"
+#include "internal/FixedDash.h"
 #include "internal/FixedStroke.h"
 #include "internal/FontLayoutCache.h"
 #include "internal/GlyphOutlineCache.h"
@@ -96,6 +98,8 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
         if (!stroke) stroke.reset(new Draw2DInternal::FixedStroke);
         return *stroke;
     }
+    /// DrawDashedPolyline's pattern, kept so that a line allocates nothing.
+    Draw2DInternal::FixedDash fixedDash;
     Draw2DInternal::GlyphOutlineCache& Outlines() {
         if (!outlines) outlines.reset(new Draw2DInternal::GlyphOutlineCache);
         return *outlines;

@@ -31,40 +31,6 @@ void CGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigne
                           CAIRO_LINE_CAP_ROUND, colour);
 }
 
-namespace {
-
-// Cuts the segment p–q to the box [l, r] × [t, b] one side at a time, the
-// crossings truncated toward zero in 64 bits (the coordinates are 26.6 within
-// a few surfaces of the origin, so the products stay far inside the range).
-// False when nothing of it is left.
-bool ClipToBox(int64_t& px, int64_t& py, int64_t& qx, int64_t& qy, int64_t l, int64_t t, int64_t r, int64_t b) {
-    // Each side as "coordinate u of axis (x or y) must be ≥ limit" after a
-    // sign flip for the upper sides.
-    for (int side = 0; side < 4; ++side) {
-        const bool alongX = side < 2;
-        const int64_t sign = side % 2 == 0 ? 1 : -1;
-        const int64_t limit = side == 0 ? l : side == 1 ? -r : side == 2 ? t : -b;
-        int64_t& pu = alongX ? px : py;
-        int64_t& pv = alongX ? py : px;
-        int64_t& qu = alongX ? qx : qy;
-        int64_t& qv = alongX ? qy : qx;
-        const bool pOut = sign * pu < limit, qOut = sign * qu < limit;
-        if (pOut && qOut) return false;
-        if (!pOut && !qOut) continue;
-        const int64_t at = sign * limit;
-        if (pOut) {
-            pv = pv + (qv - pv) * (at - pu) / (qu - pu);
-            pu = at;
-        } else {
-            qv = qv + (pv - qv) * (at - qu) / (pu - qu);
-            qu = at;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
                              LineCap cap, LineJoin join, const CZQRect* clip) {
     m_impl->ForgetLabelTail();
@@ -138,7 +104,7 @@ void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigne
             // narrow strip); the piece ends there, beyond the clip's reach.
             int64_t px = centre(a.x), py = centre(a.y), qx = centre(b.x), qy = centre(b.y);
             const int64_t startX = px, startY = py, endX = qx, endY = qy;
-            if (!ClipToBox(px, py, qx, qy, bandL * 64, bandT * 64, bandR * 64, bandB * 64)) {
+            if (!Draw2DInternal::SegmentClip::Fixed(px, py, qx, qy, bandL * 64, bandT * 64, bandR * 64, bandB * 64)) {
                 finish();
                 continue;
             }

@@ -215,12 +215,13 @@ TEST_F(Render2D, ClippedLineIsClippedFirstThenCut) {
 }
 
 // The whole polyline goes to the drawing library converted, with its cap
-// and join: once without a scroll; after one, once per strip clipped to it,
-// the strips sharing no pixel and together holding every point the segment
-// cutters would draw.
+// and join (and for the dashed form its pattern): once without a scroll;
+// after one, once per strip clipped to it, the strips sharing no pixel and
+// together holding every point the segment cutters would draw.
 TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
     CZQPointDouble path[] = {G(100, 10), G(100, 200), G(10, 200)};
     const std::vector<tagPOINT> device = {{110, 10}, {110, 200}, {20, 200}};
+    int dashes[] = {6, 2, 3};
     const struct {
         int dx, dy;
         std::vector<CZQRect> clips;
@@ -229,26 +230,33 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
         {5, 6, {CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, 26), CZQRect(INT32_MIN, 27, 25, INT32_MAX)}},
         {-30, -5, {CZQRect(INT32_MIN, 247, INT32_MAX, INT32_MAX), CZQRect(430, INT32_MIN, INT32_MAX, 246)}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
-        surface.Clear();
-        render.SetOffset(10, 0);
-        render.SetCutType(c.dx, c.dy);
-        render.DrawPolyline(path, 3, 4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
-        const std::vector<Call> calls = surface.Of("DrawPolyline");
-        ASSERT_EQ(calls.size(), std::max<size_t>(c.clips.size(), 1));
-        for (size_t k = 0; k < calls.size(); ++k) {
-            EXPECT_EQ(calls[k].points, device);
-            EXPECT_EQ(calls[k].nums,
-                      (std::vector<double>{4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL}));
-            if (c.clips.empty())
-                EXPECT_FALSE(calls[k].hasDest);
+    for (bool dashed : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + (dashed ? " dashed" : ""));
+            surface.Clear();
+            render.SetOffset(10, 0);
+            render.SetCutType(c.dx, c.dy);
+            if (dashed)
+                render.DrawDashedPolyline(path, 3, 4, 0x123456, dashes, 3, CGraphics::LINE_CAP_BUTT,
+                                          CGraphics::LINE_JOIN_BEVEL);
             else
-                EXPECT_EQ(Str(calls[k].dest), Str(c.clips[k]));
+                render.DrawPolyline(path, 3, 4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
+            const std::vector<Call> calls = surface.Of(dashed ? "DrawDashedPolyline" : "DrawPolyline");
+            ASSERT_EQ(calls.size(), std::max<size_t>(c.clips.size(), 1));
+            ASSERT_EQ(surface.calls.size(), calls.size());
+            std::vector<double> nums = {4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL};
+            if (dashed) nums.insert(nums.end(), {6, 2, 3});
+            for (size_t k = 0; k < calls.size(); ++k) {
+                EXPECT_EQ(calls[k].points, device);
+                EXPECT_EQ(calls[k].nums, nums);
+                if (c.clips.empty())
+                    EXPECT_FALSE(calls[k].hasDest);
+                else
+                    EXPECT_EQ(Str(calls[k].dest), Str(c.clips[k]));
+            }
         }
-        EXPECT_TRUE(Lines().empty()) << "no segment calls";
-    }
-    // The perspective renderer keeps the segment calls.
+    // The perspective renderer keeps the segment calls, and the dashed form
+    // becomes its dashed line from the pattern's start.
     CZQMapRender3D r3(480, 272, &view);
     r3.Graphics(&surface);
     surface.Clear();
@@ -256,6 +264,12 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
     r.DrawPolyline(path, 3, 4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
     EXPECT_TRUE(surface.Of("DrawPolyline").empty());
     EXPECT_FALSE(surface.calls.empty());
+    surface.Clear();
+    r.DrawDashedPolyline(path, 3, 4, 0x123456, dashes, 3, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
+    EXPECT_TRUE(surface.Of("DrawDashedPolyline").empty());
+    ASSERT_FALSE(surface.Of("DrawDashedline").empty());
+    EXPECT_EQ(surface.Of("DrawDashedline")[0].dashes, (std::vector<int>{6, 2, 3}));
+    EXPECT_EQ(surface.Of("DrawDashedline")[0].phase, 0.0);
 }
 
 TEST_F(Render2D, PolylineBoundDrawsEachSegmentThroughTheCutters) {

@@ -33,8 +33,9 @@ struct Call {
         Dashed,  ///< DrawDashedline
         TextAlongLine,
         ImageAlongLine,
-        Polyline,  ///< DrawPolyline
-        Pattern,   ///< PatternPolygon
+        Polyline,        ///< DrawPolyline
+        Pattern,         ///< PatternPolygon
+        DashedPolyline,  ///< DrawDashedPolyline
         KindCount
     };
 
@@ -52,7 +53,8 @@ struct Call {
     unsigned int width = 0;    ///< line width; the start width of a trapezium
     unsigned int toWidth = 0;  ///< the end width of a trapezium
     bool bound = false;
-    /// DrawPolyline: its ends and corners, and its clip (in dest, hasDest).
+    /// DrawPolyline, DrawDashedPolyline: its ends and corners, and its clip
+    /// (in dest, hasDest).
     ZQ_Common::CGraphics::LineCap cap = ZQ_Common::CGraphics::LINE_CAP_ROUND;
     ZQ_Common::CGraphics::LineJoin join = ZQ_Common::CGraphics::LINE_JOIN_ROUND;
     /// DrawImage: the rectangles and origin as passed; has* tell which were
@@ -110,6 +112,10 @@ public:
     void DrawLine(ZQ_Common::CZQPoint from, ZQ_Common::CZQPoint to, unsigned int width, unsigned long colour) override;
     void DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour, LineCap cap,
                       LineJoin join, const ZQ_Common::CZQRect* clip) override;
+    /// Recorded with nums {width, colour, cap, join} and the dashes.
+    void DrawDashedPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
+                            const int* dashes, int dashCount, LineCap cap, LineJoin join,
+                            const ZQ_Common::CZQRect* clip) override;
     void DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
                            unsigned long colour, bool bound) override;
     void Polygon(tagPOINT* points, unsigned long count, unsigned long colour) override;

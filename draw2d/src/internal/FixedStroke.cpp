@@ -80,12 +80,6 @@ FixedStroke::~FixedStroke() {
 void FixedStroke::Draw(int32_t width, Cap cap, Join join, uint32_t colour, const Target& target) {
     if (m_xy.empty() || width <= 0 || (colour >> 24) == 0) return;
     if (target.clipLeft > target.clipRight || target.clipTop > target.clipBottom) return;
-    if (m_xy.size() == 2) {
-        // A dot: a segment of 1/64 pixel gives the caps their direction.
-        if (cap == CapButt) return;
-        m_xy.push_back(m_xy[0] + 1);
-        m_xy.push_back(m_xy[1]);
-    }
     static const FT_Stroker_LineCap caps[] = {FT_STROKER_LINECAP_BUTT, FT_STROKER_LINECAP_ROUND,
                                               FT_STROKER_LINECAP_SQUARE};
     static const FT_Stroker_LineJoin joins[] = {FT_STROKER_LINEJOIN_MITER_FIXED, FT_STROKER_LINEJOIN_ROUND,
@@ -93,19 +87,29 @@ void FixedStroke::Draw(int32_t width, Cap cap, Join join, uint32_t colour, const
     FT_Stroker stroker = m_ft->stroker;
     // Radius in 26.6 (width / 2 × 64); miter limit 2 in 16.16.
     FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width) * 32, caps[cap], joins[join], 2 << 16);
-    FT_Vector v{m_xy[0], m_xy[1]};
-    if (FT_Stroker_BeginSubPath(stroker, &v, 1) != 0) return;
-    for (size_t i = 2; i + 1 < m_xy.size(); i += 2) {
-        v.x = m_xy[i];
-        v.y = m_xy[i + 1];
-        if (FT_Stroker_LineTo(stroker, &v) != 0) {
+    for (size_t k = 0; k < m_starts.size(); ++k) {
+        const size_t first = m_starts[k], end = k + 1 < m_starts.size() ? m_starts[k + 1] : m_xy.size();
+        FT_Vector v{m_xy[first], m_xy[first + 1]};
+        if (end - first == 2 && cap == CapButt) continue;
+        if (FT_Stroker_BeginSubPath(stroker, &v, 1) != 0) {
             FT_Stroker_Rewind(stroker);
             return;
         }
-    }
-    if (FT_Stroker_EndSubPath(stroker) != 0) {
-        FT_Stroker_Rewind(stroker);
-        return;
+        bool failed = false;
+        if (end - first == 2) {
+            // A dot: a segment of 1/64 pixel gives the caps their direction.
+            v.x += 1;
+            failed = FT_Stroker_LineTo(stroker, &v) != 0;
+        }
+        for (size_t i = first + 2; !failed && i + 1 < end; i += 2) {
+            v.x = m_xy[i];
+            v.y = m_xy[i + 1];
+            failed = FT_Stroker_LineTo(stroker, &v) != 0;
+        }
+        if (failed || FT_Stroker_EndSubPath(stroker) != 0) {
+            FT_Stroker_Rewind(stroker);
+            return;
+        }
     }
     FT_UInt nPoints = 0, nContours = 0;
     if (FT_Stroker_GetCounts(stroker, &nPoints, &nContours) != 0 || nPoints == 0 || nPoints > 32767 ||

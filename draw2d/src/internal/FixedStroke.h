@@ -46,14 +46,27 @@ public:
     FixedStroke& operator=(const FixedStroke&) = delete;
 
     /// Starts a polyline.
-    void Begin() { m_xy.clear(); }
+    void Begin() {
+        m_xy.clear();
+        m_starts.clear();
+        m_break = true;
+    }
+    /// Ends the current open path: the next point added starts another, with
+    /// caps of its own (the dashes of a dashed line). All of them are stroked
+    /// by one Draw, as one outline.
+    void Break() { m_break = true; }
     /// Adds a point in 26.6 fixed-point pixels (pixel (x, y) covers x × 64
-    /// to x × 64 + 64); a point equal to the last is left out, since the
-    /// stroker needs a direction for every segment. Points must lie within
-    /// 2^24 units (2^18 pixels) of the origin.
+    /// to x × 64 + 64); a point equal to the last of its path is left out,
+    /// since the stroker needs a direction for every segment. Points must lie
+    /// within 2^24 units (2^18 pixels) of the origin.
     void Add(int32_t x, int32_t y) {
         const size_t n = m_xy.size();
-        if (n >= 2 && m_xy[n - 2] == x && m_xy[n - 1] == y) return;
+        if (m_break) {
+            m_starts.push_back(n);
+            m_break = false;
+        } else if (m_xy[n - 2] == x && m_xy[n - 1] == y) {
+            return;
+        }
         m_xy.push_back(x);
         m_xy.push_back(y);
     }
@@ -62,18 +75,23 @@ public:
     /// How many points were added since Begin. FreeType's outlines hold at
     /// most 32767 points, so a caller draws a longer polyline in pieces.
     size_t Count() const { return m_xy.size() / 2; }
-    /// Strokes the polyline added since Begin at `width` pixels (1 to 2^18)
-    /// and composites premultiplied `colour` over the target with the
-    /// coverage. One point is a dot: round and square caps draw it, butt caps
-    /// draw nothing. A miter longer than twice the width becomes a bevel.
+    /// Strokes the paths added since Begin at `width` pixels (1 to 2^18) and
+    /// composites premultiplied `colour` over the target with the coverage of
+    /// their union. A path of one point is a dot: round and square caps draw
+    /// it, butt caps draw nothing. A miter longer than twice the width
+    /// becomes a bevel.
     void Draw(int32_t width, Cap cap, Join join, uint32_t colour, const Target& target);
 
 private:
     /// FreeType's objects and the stroked outline's arrays.
     struct Library;
     Library* m_ft;
-    /// The polyline in 26.6, without repeated points.
+    /// The paths in 26.6, one after the other, without repeated points.
     std::vector<int32_t> m_xy;
+    /// Where each path starts in m_xy.
+    std::vector<size_t> m_starts;
+    /// The next point starts a path.
+    bool m_break = true;
 };
 
 }  // namespace Draw2DInternal

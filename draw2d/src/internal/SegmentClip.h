@@ -1,6 +1,8 @@
 // Cutting a segment to an axis-parallel rectangle.
 #pragma once
 
+#include <cstdint>
+
 namespace ZQ_Common {
 namespace Draw2DInternal {
 
@@ -15,6 +17,11 @@ public:
     /// two is exact.
     static bool Parameters(double x0, double y0, double dx, double dy, double left, double top, double right,
                            double bottom, double& t0, double& t1);
+    /// Cuts the segment p–q to the closed box [l, r] × [t, b] one side at a
+    /// time, the crossings truncated toward zero in 64 bits: for 26.6
+    /// coordinates within a few surfaces of the origin, where the products
+    /// stay far inside the range. False when nothing of it is left.
+    static bool Fixed(int64_t& px, int64_t& py, int64_t& qx, int64_t& qy, int64_t l, int64_t t, int64_t r, int64_t b);
 };
 
 }  // namespace Draw2DInternal

@@ -62,6 +62,19 @@ public:
     /// narrow with depth, segment by segment), draws Polyline.
     virtual void DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
                               CGraphics::LineCap cap, CGraphics::LineJoin join);
+    /// Dashed open polyline through count geographic points: dashes,
+    /// dashCount (pixels, alternately drawn and gap) as
+    /// CGraphics::DrawDashedPolyline takes them, the pattern starting at the
+    /// first point, each dash ending with cap and bending with join. The
+    /// top-down renderer converts the points once and hands them to
+    /// CGraphics::DrawDashedPolyline; after a scroll once per uncovered
+    /// strip, clipped to it, the pattern running along the whole polyline so
+    /// that the strips meet the picture they border. The base body, which the
+    /// perspective renderer keeps, draws DrawDashedline from phase 0 (flat
+    /// ends, its own corners).
+    virtual void DrawDashedPolyline(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                    unsigned long colour, int* dashes, int dashCount, CGraphics::LineCap cap,
+                                    CGraphics::LineJoin join);
     /// One segment, drawn only where it meets clip (never null).
     virtual void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,
                       CZQRect* clip) = 0;

@@ -54,6 +54,8 @@ private:
     void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) override;
     void DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
                       CGraphics::LineCap cap, CGraphics::LineJoin join) override;
+    void DrawDashedPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
+                            int* dashes, int dashCount, CGraphics::LineCap cap, CGraphics::LineJoin join) override;
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,
               CZQRect* clip) override;
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour) override;
@@ -89,7 +91,12 @@ private:
     /// that piece first. Points on a cut line count as inside the strip.
     void DrawLine(tagPOINT a, tagPOINT b, unsigned int width, unsigned long colour);
 
-    /// DrawPolyline's converted points, kept so that a frame allocates once.
+    /// After a scroll, the clips of the uncovered strips in drawing order
+    /// (the horizontal strip, then the vertical one less its rows, so that no
+    /// pixel is drawn twice): how many there are.
+    int StripClips(CZQRect strips[2]) const;
+
+    /// The polylines' converted points, kept so that a frame allocates once.
     std::vector<tagPOINT> m_device;
 };
 

@@ -77,6 +77,14 @@ void CZQMapRender::DrawPolyline(CZQPointDouble* points, unsigned int count, unsi
     Polyline(points, count, width, colour);
 }
 
+void CZQMapRender::DrawDashedPolyline(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                      unsigned long colour, int* dashes, int dashCount, CGraphics::LineCap,
+                                      CGraphics::LineJoin) {
+    DrawDashedline(points, static_cast<int>(std::min<unsigned int>(count, INT32_MAX)),
+                   static_cast<int>(std::min<unsigned int>(width, INT32_MAX)), dashes, dashCount, nullptr, 0, colour,
+                   0.0);
+}
+
 void CZQMapRender::Polyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) {
     if (count < 2) return;
     for (unsigned int i = 1; i < count; ++i) Line(points[i - 1], points[i], width, colour);

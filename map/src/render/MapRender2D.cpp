@@ -145,6 +145,32 @@ void CZQMapRender2D::DrawLine(tagPOINT a, tagPOINT b, unsigned int width, unsign
     if (n > 0) render::CutSegment(a, b, lines[0], second, draw);
 }
 
+int CZQMapRender2D::StripClips(CZQRect strips[2]) const {
+    // The strips as clip rectangles, with the sides a segment cut keeps (a
+    // point on a cut line is inside): the horizontal strip, then the vertical
+    // one less the rows of the first, so that no pixel is drawn twice.
+    CutLine lines[2];
+    const int n = CutLinesOf(m_cutType, m_cutX, m_cutY, lines);
+    CZQRect rest(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    for (int k = 0; k < n; ++k) {
+        CZQRect& strip = strips[k];
+        strip = rest;
+        int32_t& low = lines[k].axis == Axis::X ? strip.left : strip.top;
+        int32_t& high = lines[k].axis == Axis::X ? strip.right : strip.bottom;
+        if (lines[k].keep == Keep::Low)
+            high = lines[k].at;
+        else
+            low = lines[k].at;
+        int32_t& restLow = lines[k].axis == Axis::X ? rest.left : rest.top;
+        int32_t& restHigh = lines[k].axis == Axis::X ? rest.right : rest.bottom;
+        if (lines[k].keep == Keep::Low)
+            restLow = ZQClamp32(static_cast<int64_t>(lines[k].at) + 1);
+        else
+            restHigh = ZQClamp32(static_cast<int64_t>(lines[k].at) - 1);
+    }
+    return n;
+}
+
 void CZQMapRender2D::DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
                                   CGraphics::LineCap cap, CGraphics::LineJoin join) {
     if (m_graphics == nullptr || count == 0) return;
@@ -154,28 +180,25 @@ void CZQMapRender2D::DrawPolyline(CZQPointDouble* points, unsigned int count, un
         m_graphics->DrawPolyline(m_device.data(), count, width, colour, cap, join, nullptr);
         return;
     }
-    // The strips as clip rectangles, with the sides a segment cut keeps (a
-    // point on a cut line is inside): the horizontal strip, then the vertical
-    // one less the rows of the first, so that no pixel is drawn twice.
-    CutLine lines[2];
-    const int n = CutLinesOf(m_cutType, m_cutX, m_cutY, lines);
-    CZQRect rest(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
-    for (int k = 0; k < n; ++k) {
-        CZQRect strip = rest;
-        int32_t& low = lines[k].axis == Axis::X ? strip.left : strip.top;
-        int32_t& high = lines[k].axis == Axis::X ? strip.right : strip.bottom;
-        if (lines[k].keep == Keep::Low)
-            high = lines[k].at;
-        else
-            low = lines[k].at;
-        m_graphics->DrawPolyline(m_device.data(), count, width, colour, cap, join, &strip);
-        int32_t& restLow = lines[k].axis == Axis::X ? rest.left : rest.top;
-        int32_t& restHigh = lines[k].axis == Axis::X ? rest.right : rest.bottom;
-        if (lines[k].keep == Keep::Low)
-            restLow = ZQClamp32(static_cast<int64_t>(lines[k].at) + 1);
-        else
-            restHigh = ZQClamp32(static_cast<int64_t>(lines[k].at) - 1);
+    CZQRect strips[2];
+    const int n = StripClips(strips);
+    for (int k = 0; k < n; ++k) m_graphics->DrawPolyline(m_device.data(), count, width, colour, cap, join, &strips[k]);
+}
+
+void CZQMapRender2D::DrawDashedPolyline(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                        unsigned long colour, int* dashes, int dashCount, CGraphics::LineCap cap,
+                                        CGraphics::LineJoin join) {
+    if (m_graphics == nullptr || count == 0) return;
+    m_device.resize(count);
+    for (unsigned int i = 0; i < count; ++i) m_device[i] = ToDevice(m_mapView, points[i], m_offsetX, m_offsetY);
+    if (m_cutType == 0) {
+        m_graphics->DrawDashedPolyline(m_device.data(), count, width, colour, dashes, dashCount, cap, join, nullptr);
+        return;
     }
+    CZQRect strips[2];
+    const int n = StripClips(strips);
+    for (int k = 0; k < n; ++k)
+        m_graphics->DrawDashedPolyline(m_device.data(), count, width, colour, dashes, dashCount, cap, join, &strips[k]);
 }
 
 // ----------------------------------------------------------------- polygons
