@@ -77,6 +77,11 @@ FixedStroke::~FixedStroke() {
     delete m_ft;
 }
 
+void FixedStroke::StartPath() {
+    m_starts.push_back(m_xy.size());
+    m_break = false;
+}
+
 void FixedStroke::Draw(int32_t width, Cap cap, Join join, uint32_t colour, const Target& target) {
     if (m_xy.empty() || width <= 0 || (colour >> 24) == 0) return;
     if (target.clipLeft > target.clipRight || target.clipTop > target.clipBottom) return;

@@ -61,12 +61,10 @@ public:
     /// within 2^24 units (2^18 pixels) of the origin.
     void Add(int32_t x, int32_t y) {
         const size_t n = m_xy.size();
-        if (m_break) {
-            m_starts.push_back(n);
-            m_break = false;
-        } else if (m_xy[n - 2] == x && m_xy[n - 1] == y) {
+        if (m_break)
+            StartPath();
+        else if (m_xy[n - 2] == x && m_xy[n - 1] == y)
             return;
-        }
         m_xy.push_back(x);
         m_xy.push_back(y);
     }
@@ -83,6 +81,9 @@ public:
     void Draw(int32_t width, Cap cap, Join join, uint32_t colour, const Target& target);
 
 private:
+    /// Out of line: Add is inlined into the polylines' segment loops.
+    void StartPath();
+
     /// FreeType's objects and the stroked outline's arrays.
     struct Library;
     Library* m_ft;
