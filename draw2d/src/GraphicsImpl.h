@@ -50,6 +50,10 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     cairo_t* cr = nullptr;
     int width = 0;
     int height = 0;
+    /// The surface's pixels and row stride, fixed for its lifetime: read once,
+    /// not through two library calls on every direct write.
+    unsigned char* pixels = nullptr;
+    int stride = 0;
     /// Scratch rings for polygon clipping, kept to avoid per-call allocation.
     std::vector<BandPoint> ring, clipped, scratch;
     Draw2DInternal::DashPattern dash;
@@ -118,6 +122,8 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
         cr = nullptr;
         surface = nullptr;
         width = height = 0;
+        pixels = nullptr;
+        stride = 0;
     }
 
     bool Create(int w, int h) {
@@ -138,14 +144,13 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
         cr = c;
         width = w;
         height = h;
+        pixels = cairo_image_surface_get_data(s);
+        stride = cairo_image_surface_get_stride(s);
         return true;
     }
 
-    uint32_t* Row(int y) const {
-        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) +
-                                           static_cast<size_t>(y) * cairo_image_surface_get_stride(surface));
-    }
-    int Stride() const { return surface ? cairo_image_surface_get_stride(surface) : 0; }
+    uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * stride); }
+    int Stride() const { return stride; }
     /// Before the pixels are read or written directly.
     void Flush() const {
         if (surface) cairo_surface_flush(surface);

@@ -94,8 +94,8 @@ void FixedStroke::Draw(int32_t width, Cap cap, Join join, uint32_t colour, const
     FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width) * 32, caps[cap], joins[join], 2 << 16);
     for (size_t k = 0; k < m_starts.size(); ++k) {
         const size_t first = m_starts[k], end = k + 1 < m_starts.size() ? m_starts[k + 1] : m_xy.size();
+        if (end == first || (end - first == 2 && cap == CapButt)) continue;
         FT_Vector v{m_xy[first], m_xy[first + 1]};
-        if (end - first == 2 && cap == CapButt) continue;
         if (FT_Stroker_BeginSubPath(stroker, &v, 1) != 0) {
             FT_Stroker_Rewind(stroker);
             return;

@@ -48,13 +48,14 @@ public:
     /// Starts a polyline.
     void Begin() {
         m_xy.clear();
-        m_starts.clear();
-        m_break = true;
+        m_starts.resize(1);
+        m_starts[0] = 0;
+        m_break = false;
     }
     /// Ends the current open path: the next point added starts another, with
     /// caps of its own (the dashes of a dashed line). All of them are stroked
     /// by one Draw, as one outline.
-    void Break() { m_break = true; }
+    void Break() { m_break = m_starts.empty() || m_starts.back() != m_xy.size(); }
     /// Adds a point in 26.6 fixed-point pixels (pixel (x, y) covers x × 64
     /// to x × 64 + 64); a point equal to the last of its path is left out,
     /// since the stroker needs a direction for every segment. Points must lie
@@ -63,7 +64,7 @@ public:
         const size_t n = m_xy.size();
         if (m_break)
             StartPath();
-        else if (m_xy[n - 2] == x && m_xy[n - 1] == y)
+        else if (n >= 2 && m_xy[n - 2] == x && m_xy[n - 1] == y)
             return;
         m_xy.push_back(x);
         m_xy.push_back(y);
@@ -89,7 +90,8 @@ private:
     Library* m_ft;
     /// The paths in 26.6, one after the other, without repeated points.
     std::vector<int32_t> m_xy;
-    /// Where each path starts in m_xy.
+    /// Where each path starts in m_xy (the first at 0, none empty but the
+    /// last before its first point).
     std::vector<size_t> m_starts;
     /// The next point starts a path.
     bool m_break = true;
