@@ -240,14 +240,16 @@ struct TwoSources {
 };
 
 /// Draws the scene at style zoom 0 around (0, 0), 128 x 128 pixels.
-ZQ_Common::CGraphics Draw(zqmap::MapScene& scene, StyleSources& sources) {
+// A 128-pixel frame about `centre`, at `zoom` of 256-pixel tiles.
+ZQ_Common::CGraphics Draw(zqmap::MapScene& scene, StyleSources& sources,
+                          ZQ_Common::CZQPointDouble centre = ZQ_Common::CZQPointDouble(0, 0), double zoom = 1) {
     ZQ_Common::CZQMapObject map(128, 128);
     scene.Install(map);
     ZQ_Common::CZQMapCamera camera(map);
-    const double scale = zqmap::WebMercator::ScaleForZoom(1);
+    const double scale = zqmap::WebMercator::ScaleForZoom(zoom);
     camera.Focus(ZQ_Common::CZQPointDouble(64, 64));
     camera.Scale(scale, scale);
-    camera.Center(ZQ_Common::CZQPointDouble(0, 0));
+    camera.Center(centre);
     map.Update(0, 0);
     for (const StyleSources::Entry& e : sources.Entries()) {
         e.store->Request(map.MapView(), false, false);
@@ -439,4 +441,58 @@ TEST(ZqmapStyleSources, RasterTilesAreDrawnWithTheirPaint) {
     EXPECT_EQ(error, "a JPEG tile: only PNG raster tiles are read");
     EXPECT_FALSE(zqmap::RasterDecoder::Decode("plain text", TileId{0, 0, 0}, tile, error, nullptr));
     EXPECT_EQ(error, "not a PNG picture");
+}
+
+TEST(ZqmapStyleSources, RasterTilesLieWhereTheExactCentrePutsThem) {
+    // The view places the map by whole pixels; the picture must not follow
+    // it. One 256-pixel tile, red left of longitude 0 and blue right of it,
+    // at its own zoom: with the centre a quarter pixel east of 0 the edge
+    // lies a quarter pixel left of the frame's middle, so the pixel left of
+    // the middle is a quarter blue; a quarter pixel west, that pixel is red.
+    const fs::path dir = ZqmapRun::Scratch("style-sources", "raster-place");
+    fs::create_directories(dir / "tiles");
+    ZQ_Common::CPixelBuffer halves(256, 256, 0xFF0000);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 128; x < 256; ++x) halves.Data()[y * (halves.Stride() / 4) + x] = 0xFF0000FFu;
+    ASSERT_TRUE(halves.SavePng((dir / "tiles" / "0-0-0.png").string()));
+    const std::string path = (dir / "style.json").string();
+    std::ofstream(path) << R"({"version": 8,
+      "sources": {"sat": {"type": "raster", "tileSize": 256, "maxzoom": 0, "tiles": ["local://tiles/{z}-{x}-{y}.png"]}},
+      "layers": [{"id": "sat", "type": "raster", "source": "sat", "paint": {"raster-fade-duration": 0}}]})";
+    const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path, zqmap::MapScene::StyleOptions());
+    StyleSources sources(style, Quiet());
+    zqmap::MapScene scene(sources, style);
+    const double quarter = 0.25 * 360.0 / 256;  // degrees of a quarter pixel at zoom 0
+    struct Case {
+        double lon;
+        int blue63, blue64;  // the blue of pixels 63 and 64 on the middle row
+    };
+    for (const Case& c : {Case{quarter, 64, 255}, Case{-quarter, 0, 191}}) {
+        const ZQ_Common::CGraphics picture = Draw(scene, sources, ZQ_Common::CZQPointDouble(c.lon, 0), 0);
+        EXPECT_NEAR(static_cast<int>(picture.GetPixel(63, 64) & 0xFF), c.blue63, 3) << c.lon;
+        EXPECT_NEAR(static_cast<int>(picture.GetPixel(64, 64) & 0xFF), c.blue64, 3) << c.lon;
+    }
+}
+
+TEST(ZqmapStyleSources, NoRasterTilesAreDrawnBelowTheSourcesMinzoom) {
+    const fs::path dir = ZqmapRun::Scratch("style-sources", "raster-minzoom");
+    fs::create_directories(dir / "tiles");
+    const ZQ_Common::CPixelBuffer red(256, 256, 0xFF0000);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y)
+            ASSERT_TRUE(
+                red.SavePng((dir / "tiles" / ("2-" + std::to_string(x) + "-" + std::to_string(y) + ".png")).string()));
+    const std::string path = (dir / "style.json").string();
+    std::ofstream(path) << R"({"version": 8,
+      "sources": {"sat": {"type": "raster", "tileSize": 256, "minzoom": 2, "maxzoom": 2,
+                          "tiles": ["local://tiles/{z}-{x}-{y}.png"]}},
+      "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+                 {"id": "sat", "type": "raster", "source": "sat"}]})";
+    const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path, zqmap::MapScene::StyleOptions());
+    StyleSources sources(style, Quiet());
+    zqmap::MapScene scene(sources, style);
+    // At the source's own zoom the tiles show; a zoom below, the reference
+    // draws nothing rather than shrinking them.
+    EXPECT_EQ(Draw(scene, sources, ZQ_Common::CZQPointDouble(0, 0), 2).GetPixel(64, 64) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Draw(scene, sources, ZQ_Common::CZQPointDouble(0, 0), 1).GetPixel(64, 64) & 0xFFFFFF, 0xFFFFFFu);
 }

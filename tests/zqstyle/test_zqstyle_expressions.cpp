@@ -178,12 +178,36 @@ TEST(StyleValueTest, FunctionsAndInterpolationAtBetweenAndBeyondStops) {
         {R"({"property": "class", "type": "categorical", "stops": [["x", 3]], "default": 9})", StyleProperty::Number, 0,
          9},
         {R"({"property": "rank", "type": "identity"})", StyleProperty::Number, 0, 4},
+        // a feature without the property, or with a value of another type,
+        // gets the function's default, else the property's (NaN here)
+        {R"({"property": "none", "stops": [[0, 1], [8, 2]], "default": 7})", StyleProperty::Number, 0, 7},
+        {R"({"property": "name", "type": "interval", "stops": [[0, 1], [8, 2]]})", StyleProperty::Number, 0, NAN},
+        {R"({"property": "name", "stops": [[0, 1], [8, 2]]})", StyleProperty::Number, 0, NAN},
+        // zoom and property: a function of the property at each zoom stop,
+        // linear in the zoom between them and clamped beyond
+        {R"({"property": "rank", "stops": [[{"zoom": 10, "value": 0}, 0], [{"zoom": 10, "value": 8}, 8],
+                                           [{"zoom": 12, "value": 0}, 10], [{"zoom": 12, "value": 8}, 30]]})",
+         StyleProperty::Number, 11, (4 + 20) / 2.0},
+        {R"({"property": "rank", "stops": [[{"zoom": 10, "value": 0}, 0], [{"zoom": 10, "value": 8}, 8],
+                                           [{"zoom": 12, "value": 0}, 10], [{"zoom": 12, "value": 8}, 30]]})",
+         StyleProperty::Number, 13, 20},
+        // the base shapes the property's curve, not the zoom's
+        {R"({"property": "rank", "base": 2, "stops": [[{"zoom": 10, "value": 0}, 0], [{"zoom": 10, "value": 8}, 8],
+                                           [{"zoom": 12, "value": 0}, 10], [{"zoom": 12, "value": 8}, 30]]})",
+         StyleProperty::Number, 11, (8 * 15 / 255.0 + 10 + 20 * 15 / 255.0) / 2},
+        {R"({"property": "class", "type": "categorical", "default": 1,
+             "stops": [[{"zoom": 10, "value": "major"}, 2], [{"zoom": 12, "value": "major"}, 6]]})",
+         StyleProperty::Number, 11, 4},
+        {R"({"property": "none", "default": 5, "stops": [[{"zoom": 10, "value": 0}, 2], [{"zoom": 12, "value": 0}, 6]]})",
+         StyleProperty::Number, 11, 5},
         // expressions
         {R"(["interpolate", ["linear"], ["zoom"], 10, 2, 12, 6, 16, 10])", StyleProperty::Number, 11, 4},
         {R"(["interpolate", ["linear"], ["zoom"], 10, 2, 12, 6, 16, 10])", StyleProperty::Number, 14, 8},
         {R"(["interpolate", ["linear"], ["zoom"], 10, 2, 12, 6, 16, 10])", StyleProperty::Number, 30, 10},
         {R"(["interpolate", ["exponential", 2], ["zoom"], 0, 0, 2, 30])", StyleProperty::Number, 1, 10},
         {R"(["interpolate", ["linear"], ["get", "rank"], 0, 0, 8, 80])", StyleProperty::Number, 0, 40},
+        {R"(["interpolate", ["linear"], ["get", "name"], 0, 0, 8, 80])", StyleProperty::Number, 0, NAN},
+        {R"(["step", ["get", "none"], 1, 10, 2])", StyleProperty::Number, 0, NAN},
         {R"(["step", ["zoom"], 1, 10, 2, 14, 3])", StyleProperty::Number, 9.99, 1},
         {R"(["step", ["zoom"], 1, 10, 2, 14, 3])", StyleProperty::Number, 10, 2},
         {R"(["step", ["zoom"], 1, 10, 2, 14, 3])", StyleProperty::Number, 22, 3},
@@ -201,7 +225,11 @@ TEST(StyleValueTest, FunctionsAndInterpolationAtBetweenAndBeyondStops) {
         std::vector<std::string> warnings;
         const StyleExpression e = Value(c.value, c.kind, warnings);
         EXPECT_TRUE(warnings.empty()) << c.value << ": " << (warnings.empty() ? "" : warnings.front());
-        EXPECT_NEAR(e.Number(StyleContext(c.zoom), &f, NAN), c.expected, 1e-9) << c.value << " at zoom " << c.zoom;
+        const double v = e.Number(StyleContext(c.zoom), &f, NAN);
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(v)) << c.value << " gives " << v;
+        else
+            EXPECT_NEAR(v, c.expected, 1e-9) << c.value << " at zoom " << c.zoom;
     }
 }
 
@@ -264,8 +292,13 @@ TEST(StyleValueTest, WrongTypesAndUnknownOperatorsWarnAndFallBack) {
         {R"(["interpolate", ["linear"], ["zoom"], 12, 1, 10, 2])", StyleProperty::Number, "not in ascending order"},
         {R"(["interpolate", ["linear"], ["zoom"], ["get", "a"], 1, 14, 2])", StyleProperty::Number,
          "stop must be a literal number"},
-        {R"({"stops": [[{"zoom": 10, "value": 1}, 3]], "property": "a"})", StyleProperty::Number,
-         "zoom-and-property functions are not supported"},
+        {R"({"stops": [[{"zoom": 10}, 3]], "property": "a"})", StyleProperty::Number,
+         "a zoom-and-property stop needs a zoom and a value"},
+        {R"({"stops": [[{"zoom": 10, "value": 1}, 3]]})", StyleProperty::Number, "needs a property"},
+        {R"({"stops": [[{"zoom": 12, "value": 1}, 3], [{"zoom": 10, "value": 1}, 3]], "property": "a"})",
+         StyleProperty::Number, "not in ascending order"},
+        {R"({"stops": [[{"zoom": 10, "value": 1}, 3], [4, 3]], "property": "a"})", StyleProperty::Number,
+         "mixes zoom-and-property stops"},
         {R"(["step", ["zoom"], 1, 10])", StyleProperty::Number, "'step' needs"},
         {R"([1, "a"])", StyleProperty::NumberArray, "expected an array of numbers"},
     };

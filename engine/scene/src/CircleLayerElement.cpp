@@ -21,6 +21,11 @@ double Step(double from, double to, double x) {
     return t * t * (3 - 2 * t);
 }
 
+/// Half-open as the tiles share their edges: a point on an edge is drawn once.
+bool InTile(const ZQ_Common::CZQRectDouble& b, const CZQPointDouble& p) {
+    return p.x >= b.minX && p.x < b.maxX && p.y > b.minY && p.y <= b.maxY;
+}
+
 }  // namespace
 
 void CircleLayerElement::Annulus(ZQ_Common::CZQMapRender* render, const CZQPointDouble& at, double inner, double outer,
@@ -57,6 +62,7 @@ void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
                 frame, moveX, moveY, shift);
     for (size_t r = 0; r < m_refs.size(); ++r) {
         if (m_features[r].empty() || !w.Intersects(m_refs[r].bounds)) continue;
+        const ZQ_Common::CZQRectDouble& tile = m_refs[r].tile->bounds;
         for (const TileFeature* f : m_features[r]) {
             zqstyle::StyleContext c;
             if (!w.Intersects(f->bounds) || !FeatureContext(f->bounds, frame, c) || !Passes(*f, c)) continue;
@@ -107,6 +113,10 @@ void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
                 return c.ToZQ();
             };
             for (const TileFeature::Path& p : f->parts) {
+                // A point in the tile's buffer belongs to its neighbour,
+                // which draws it: drawn here too, a translucent circle would
+                // show twice as dark.
+                if (!InTile(tile, p.front())) continue;
                 const CZQPointDouble at(p.front().x + moveX, p.front().y + moveY);
                 for (size_t k = 1; k < m_radii.size(); ++k) {
                     const unsigned long colour = colourAt((m_radii[k - 1] + m_radii[k]) / 2);

@@ -42,6 +42,30 @@ TileFeature::Path Cut(const TileFeature::Path& path, const ZQ_Common::CZQRectDou
     return in;
 }
 
+/// The segment cut to the rectangle (Liang–Barsky); false when none of it lies inside.
+bool ClipToRect(CZQPointDouble& a, CZQPointDouble& b, const ZQ_Common::CZQRectDouble& r) {
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - r.minX, r.maxX - a.x, a.y - r.minY, r.maxY - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const CZQPointDouble from = a;
+    if (t1 < 1) b = CZQPointDouble(from.x + t1 * dx, from.y + t1 * dy);
+    if (t0 > 0) a = CZQPointDouble(from.x + t0 * dx, from.y + t0 * dy);
+    return true;
+}
+
 }  // namespace
 
 void FillLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
@@ -203,24 +227,33 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                                        static_cast<unsigned int>(ring->size()), *image, laidX, laidY, laidAngle,
                                        patternScale, patternOpacity);
             }
-            if (!stroke) continue;
-            for (const TileFeature::Path& part : f->parts) {
-                if (part.size() < 2) continue;
-                const TileFeature::Path* ring = &part;
-                if (moved) {
-                    m_moved.assign(part.begin(), part.end());
-                    for (CZQPointDouble& p : m_moved) {
-                        p.x += moveX;
-                        p.y += moveY;
-                    }
-                    ring = &m_moved;
-                }
-                render->Polyline(const_cast<CZQPointDouble*>(ring->data()), static_cast<unsigned int>(ring->size()), 1,
-                                 line);
-                render->Line(ring->back(), ring->front(), 1, line);
+            if (stroke) m_outlines.push_back(Outline{f, r, line});
+        }
+    }
+    DrawOutlines(render, moveX, moveY);
+}
+
+void FillLayerElement::DrawOutlines(ZQ_Common::CZQMapRender* render, double moveX, double moveY) {
+    // Over every area of the layer, as the outline pass follows the fill
+    // pass: a neighbour's fill never covers an outline.
+    for (const Outline& o : m_outlines) {
+        // Only the tile's own stretch of each ring: the buffer's belongs to
+        // the neighbour, and the cut along the buffer's edge is no outline.
+        const ZQ_Common::CZQRectDouble& tile = m_refs[o.ref].tile->bounds;
+        for (const TileFeature::Path& part : o.feature->parts) {
+            for (size_t k = 0; k + 1 < part.size() || (k + 1 == part.size() && part.size() > 2); ++k) {
+                CZQPointDouble a = part[k], b = part[k + 1 < part.size() ? k + 1 : 0];
+                if (a.x == b.x && a.y == b.y) continue;
+                if (!ClipToRect(a, b, tile)) continue;
+                a.x += moveX;
+                a.y += moveY;
+                b.x += moveX;
+                b.y += moveY;
+                render->Line(a, b, 1, o.colour);
             }
         }
     }
+    m_outlines.clear();
 }
 
 }  // namespace zqmap

@@ -9,8 +9,9 @@
 namespace zqmap {
 
 /// Draws every polygon of the layer with Polygon, one even-odd ring per
-/// polygon with its holes, in `fill-color` at `fill-opacity`, and its rings
-/// as one-pixel lines in `fill-outline-color` when the layer sets one. A
+/// polygon with its holes, in `fill-color` at `fill-opacity`, and, once every
+/// area is filled, their rings (each tile's own stretch) as one-pixel lines
+/// in `fill-outline-color` when the layer sets one. A
 /// `fill-pattern` is the sprite's icon repeated across the area in place of
 /// the colour (PatternPolygon, at `fill-opacity`), at the sheet's pixel
 /// ratio, laid from the tile pyramid's origin so that neighbouring areas
@@ -35,11 +36,21 @@ protected:
     bool Draws(const TileFeature& f) const override { return f.type == TileFeature::Polygon; }
 
 private:
+    /// Draws the outlines the frame's areas asked for (m_outlines), moved
+    /// by fill-translate's geographic offset.
+    void DrawOutlines(ZQ_Common::CZQMapRender* render, double moveX, double moveY);
     /// Warns, once per image, that the sprite lacks it.
     void MissingPattern(const std::string& name);
     std::set<std::string> m_missing;
     /// [ref][feature] → the feature's fill paths cut to its tile (translucent layers only).
     std::vector<std::vector<std::vector<TileFeature::Path>>> m_cut;
+    /// An area's outline to draw once every area of the frame is filled.
+    struct Outline {
+        const TileFeature* feature;
+        size_t ref;
+        unsigned long colour;
+    };
+    std::vector<Outline> m_outlines;
     /// A ring moved by fill-translate, reused from feature to feature.
     TileFeature::Path m_moved;
     /// A ring with its far vertices left out (DistanceDetail::Simplify).

@@ -42,6 +42,12 @@ void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::S
     if (!(std::fabs(p.offset) < 1e4)) p.offset = 0;
     p.colour = col.ToZQ(opacity);
     p.opacity = opacity;
+    if (!m_pattern.empty()) {
+        const double level = std::floor(c.zoom);
+        const double atLevel = m_style->Number(StyleProperty::LineWidth, zqstyle::StyleContext(level, c.scratch), f);
+        p.dashUnit = atLevel * std::pow(2.0, c.zoom - level);
+        if (!(p.dashUnit > 0 && p.dashUnit < 1e6)) p.dashUnit = 1;
+    }
     p.image = nullptr;
     if (m_style->Set(StyleProperty::LinePattern)) {
         const std::string name = m_style->Text(StyleProperty::LinePattern, c, f);
@@ -208,7 +214,7 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
     if (ring) {
         if (!m_pattern.empty()) {
             m_dashes.clear();
-            for (double d : m_pattern) m_dashes.push_back(std::max(1, ZQ_Common::ZQTrunc(d * width + 0.5)));
+            for (double d : m_pattern) m_dashes.push_back(std::max(1, ZQ_Common::ZQTrunc(d * p.dashUnit + 0.5)));
         }
         const unsigned int drawn = p.gap > 0 && render->Mode3D() ? Pixels(p.gap) : width;
         // Top-down, rings away from the view (after a scroll: from the
@@ -224,7 +230,7 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
     }
     if (!m_pattern.empty()) {
         m_dashes.clear();
-        for (double d : m_pattern) m_dashes.push_back(std::max(1, ZQ_Common::ZQTrunc(d * width + 0.5)));
+        for (double d : m_pattern) m_dashes.push_back(std::max(1, ZQ_Common::ZQTrunc(d * p.dashUnit + 0.5)));
         if (w.Mode3D()) {
             if (w.Scrolled()) {
                 bool covered = true;

@@ -48,6 +48,10 @@ private:
         double gap = 0;
         double offset = 0;
         double opacity = 1;
+        /// Pixels of one unit of line-dasharray: the line's width at the
+        /// zoom level below, grown with the map to the frame's zoom (the
+        /// dashes keep their length on the ground between whole zooms).
+        double dashUnit = 1;
         /// The line-pattern image, drawn in place of the colour.
         ZQ_Common::CPixelBuffer* image = nullptr;
         bool draw = true;

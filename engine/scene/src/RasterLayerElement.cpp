@@ -53,17 +53,49 @@ struct RasterPaint {
     }
 };
 
+// How far the view draws the map from where its centre puts it, in screen
+// pixels: the view places the centre on its anchor pixel after truncating
+// the centre's own pixel, so the whole map lies up to a pixel off along each
+// screen axis. The view's inverse transform is affine: the centre's exact
+// screen point solves it.
+void ViewLag(ZQ_Common::CZQMapView& view, double& lagX, double& lagY) {
+    const CZQPointDouble o = view.VpToGp(CZQPointDouble(0, 0));
+    const CZQPointDouble ex = view.VpToGp(CZQPointDouble(1, 0)), ey = view.VpToGp(CZQPointDouble(0, 1));
+    const double ax = ex.x - o.x, ay = ex.y - o.y, bx = ey.x - o.x, by = ey.y - o.y;
+    const double det = ax * by - ay * bx;
+    lagX = lagY = 0;
+    if (!(std::fabs(det) > 0)) return;
+    const CZQPointDouble c = view.Center();
+    const double dx = c.x - o.x, dy = c.y - o.y;
+    const double sx = (dx * by - dy * bx) / det, sy = (ax * dy - ay * dx) / det;
+    const tagPOINT anchor = view.CenterOnScreen();
+    lagX = sx - anchor.x;
+    lagY = sy - anchor.y;
+    if (!(std::fabs(lagX) < 2 && std::fabs(lagY) < 2)) lagX = lagY = 0;
+}
+
 /// A channel of a premultiplied ARGB word.
 inline double Channel(uint32_t p, int shift) { return static_cast<double>((p >> shift) & 0xFF); }
 
 }  // namespace
+
+bool RasterLayerElement::BelowMinZoom(double zoom) const {
+    for (const zqstyle::StyleDocument::Source& s : m_scene->Style().Sources()) {
+        if (s.name != m_style->source || s.minZoom <= 0) continue;
+        // The tile zoom a frame asks for: the style's zoom rounded, plus one
+        // for tiles of 256 pixels (a style's zoom counts 512-pixel tiles).
+        const double z = std::floor(zoom + 0.5) + (s.tileSize <= 256 ? 1 : 0);
+        return z < s.minZoom;
+    }
+    return false;
+}
 
 void RasterLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect*) {
     if (!m_scene) return;
     const zqstyle::StyleContext c = m_scene->Context();
     if (!DrawnAt(c)) return;
     const ViewWindow& w = m_scene->Window();
-    if (w.Mode3D()) return;
+    if (w.Mode3D() || BelowMinZoom(c.zoom)) return;
     ZQ_Common::CZQMapView* view = w.View();
     RasterPaint paint;
     paint.opacity = std::max(0.0, std::min(1.0, m_style->Number(StyleProperty::RasterOpacity, c)));
@@ -75,8 +107,11 @@ void RasterLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
     paint.high = std::max(0.0, std::min(1.0, m_style->Number(StyleProperty::RasterBrightnessMax, c)));
     paint.Prepare();
     const int width = static_cast<int>(view->Width()), height = static_cast<int>(view->Height());
-    bool aligned = false;
-    double alignX = 0, alignY = 0;
+    // Each pixel shows the picture where the exact centre puts it, as the
+    // reference draws raster tiles, not where the view's whole-pixel
+    // placement of the map would.
+    double lagX = 0, lagY = 0;
+    ViewLag(*view, lagX, lagY);
     for (const DecodedTile* t : m_scene->FrameTiles(m_style->source)) {
         if (!t->image || t->image->Width() <= 0) continue;
         const ZQ_Common::CPixelBuffer& img = *t->image;
@@ -109,39 +144,13 @@ void RasterLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
             u = (WebMercator::LonToTileX(g.x, t->id.z) - t->id.x) * iw - 0.5;
             v = (WebMercator::LatToTileY(g.y, t->id.z) - t->id.y) * ih - 0.5;
         };
-        // North up, the tiles are moved together by less than a pixel so
-        // that the first one's corner lies where the reference puts its
-        // tiles, half a pixel left of and below a whole pixel (measured on
-        // the render-test suite's raster tests): at a tile's own zoom its
-        // pixels are then sampled as the reference samples them, and the
-        // tiles still meet without a gap.
-        double shiftU = 0, shiftV = 0;
-        if (w.Rotation() == 0) {
-            double u0, v0, u1, v1, u2, v2;
-            picture(x0 + 0.5, y0 + 0.5, u0, v0);
-            picture(x0 + 1.5, y0 + 0.5, u1, v1);
-            picture(x0 + 0.5, y0 + 1.5, u2, v2);
-            const double su = u1 - u0, sv = v2 - v0;
-            if (su > 0 && sv > 0) {
-                if (!aligned) {
-                    const double ox = x0 + 0.5 - (u0 + 0.5) / su, oy = y0 + 0.5 - (v0 + 0.5) / sv;
-                    alignX = ox - std::floor(ox + 0.5) + 0.5;
-                    alignY = oy - std::floor(oy + 0.5) - 0.5;
-                    aligned = true;
-                }
-                shiftU = alignX * su;
-                shiftV = alignY * sv;
-            }
-        }
         bool any = false;
         for (int y = 0; y < bh; ++y) {
             uint32_t* out = m_block.Data() + static_cast<size_t>(y) * (m_block.Stride() / 4);
             for (int x = 0; x < bw; ++x) {
                 // Picture coordinates of the pixel's centre (picture pixels' centres are whole).
                 double u, v;
-                picture(x0 + x + 0.5, y0 + y + 0.5, u, v);
-                u += shiftU;
-                v += shiftV;
+                picture(x0 + x + 0.5 + lagX, y0 + y + 0.5 + lagY, u, v);
                 // A pixel whose centre lies on a seam belongs to the tile to
                 // its left and to the one below it, as in the reference.
                 if (u <= -0.5 || v < -0.5 || u > iw - 0.5 || v >= ih - 0.5) continue;

@@ -14,12 +14,16 @@ namespace zqmap {
 /// raster paint properties: `raster-hue-rotate` (about the grey axis),
 /// `raster-saturation`, `raster-contrast`, `raster-brightness-min` and
 /// `-max`, then `raster-opacity`. `raster-fade-duration` is ignored: a
-/// frame shows what is loaded. Not drawn in perspective.
+/// frame shows what is loaded. Not drawn in perspective, nor at a zoom whose
+/// tiles would lie below the source's `minzoom` (the source holds none).
 class RasterLayerElement : public StyleLayerElement {
 public:
     void Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect* rect) override;
 
 private:
+    /// True when the frame's tiles for the style's `zoom` lie below the
+    /// layer's source's minzoom.
+    bool BelowMinZoom(double zoom) const;
     /// The tile's part of the frame, reused from tile to tile.
     ZQ_Common::CPixelBuffer m_block;
 };

@@ -7,6 +7,7 @@
 
 #include "LabelFit.h"
 #include "PathMeasure.h"
+#include "TextLines.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Style/StyleFont.h"
 
@@ -103,6 +104,7 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
     m_points.clear();
     m_lines.clear();
     m_byRef.assign(m_refs.size(), {});
+    if (m_looks.Bytes() > IconLook::kMaxBytes / 2) m_looks.Clear();
     // Layout that does not read the zoom, read once: at the tiles' own zoom.
     const int tileZoom = scene.FrameTiles().empty() ? 15 : scene.FrameTiles().front()->id.z;
     const StyleContext any = scene.ContextAt(MapScene::StyleZoom(tileZoom));
@@ -162,7 +164,7 @@ bool SymbolLayerElement::InArea(const Candidate& c, const LabelPlacer& placer) c
     return m_line ? placer.MeetsArea(c.feature->bounds) : placer.InArea(c.at);
 }
 
-CPixelBuffer* SymbolLayerElement::IconFor(const Candidate& c, const StyleContext& ctx) {
+CPixelBuffer* SymbolLayerElement::PlainIcon(const Candidate& c, const StyleContext& ctx, double* size) {
     if (c.icon.empty()) return nullptr;
     double s = 1;
     if (m_style->Get(StyleProperty::IconSize).FeatureDependent()) {
@@ -171,12 +173,68 @@ CPixelBuffer* SymbolLayerElement::IconFor(const Candidate& c, const StyleContext
     } else {
         s = m_style->Number(StyleProperty::IconSize, ctx);
     }
+    if (size) *size = s;
     if (!(s > 0)) return nullptr;
     return m_scene->Sprites().Icon(c.icon, s);
 }
 
+IconLook::Result SymbolLayerElement::IconFor(const Candidate& c, const StyleContext& ctx, const PlacedPoint* p) {
+    double size = 1;
+    CPixelBuffer* icon = PlainIcon(c, ctx, &size);
+    if (!icon) return IconLook::Result();
+    TileStyleFeature& a = m_scene->Adapter();
+    a.Bind(c.feature);
+    IconLook::Style look;
+    look.sdf = m_scene->Sprites().Sdf(c.icon);
+    look.scale = size / std::max(1, m_scene->Sprites().Ratio());
+    look.opacity = m_style->Number(StyleProperty::IconOpacity, ctx, &a);
+    if (!(look.opacity > 0)) return IconLook::Result();
+    if (look.sdf) {
+        look.colour = m_style->Colour(StyleProperty::IconColor, ctx, &a);
+        look.halo = m_style->Colour(StyleProperty::IconHaloColor, ctx, &a);
+        look.haloWidth = m_style->Number(StyleProperty::IconHaloWidth, ctx, &a);
+        look.haloBlur = m_style->Number(StyleProperty::IconHaloBlur, ctx, &a);
+    }
+    look.rotate = m_style->Number(StyleProperty::IconRotate, ctx, &a);
+    // icon-offset is in pixels of the icon at size 1.
+    const StyleValue off = m_style->Value(StyleProperty::IconOffset, ctx, &a);
+    if (off.kind == StyleValue::Array && off.count == 2 && off.items[0].kind == StyleValue::Number &&
+        off.items[1].kind == StyleValue::Number) {
+        look.offsetX = off.items[0].number * size;
+        look.offsetY = off.items[1].number * size;
+    }
+    using zqstyle::StyleIconTextFit;
+    const StyleIconTextFit fit = m_style->Enum<StyleProperty::IconTextFit>(ctx, &a);
+    if (p && !p->text.empty() && fit != StyleIconTextFit::Unfitted) {
+        // The text's block grown by icon-text-fit-padding (top, right,
+        // bottom, left); the axis not fitted keeps the icon's own size,
+        // centred on the text.
+        double pad[4] = {0, 0, 0, 0};
+        const StyleValue v = m_style->Value(StyleProperty::IconTextFitPadding, ctx, &a);
+        if (v.kind == StyleValue::Array && v.count == 4)
+            for (size_t k = 0; k < 4; ++k)
+                if (v.items[k].kind == StyleValue::Number)
+                    pad[k] = std::max(-256.0, std::min(256.0, v.items[k].number));
+        const bool across = fit != StyleIconTextFit::Height, down = fit != StyleIconTextFit::Width;
+        const double l = p->rx0 - pad[3], r = p->rx1 + pad[1], t = p->ry0 - pad[0], b = p->ry1 + pad[2];
+        if (across) {
+            look.width = std::max(1, std::min(4096, ZQ_Common::ZQTrunc(r - l + 0.5)));
+            look.offsetX = (l + r) / 2;
+        } else {
+            look.offsetX = (p->rx0 + p->rx1) / 2.0;
+        }
+        if (down) {
+            look.height = std::max(1, std::min(4096, ZQ_Common::ZQTrunc(b - t + 0.5)));
+            look.offsetY = (t + b) / 2;
+        } else {
+            look.offsetY = (p->ry0 + p->ry1) / 2.0;
+        }
+    }
+    return m_looks.Get(c.icon, icon, look);
+}
+
 bool SymbolLayerElement::MakeText(const Candidate& c, const StyleContext& ctx, ZQ_Common::CZQFont& font,
-                                  std::wstring& text, int& width, int& height) {
+                                  std::wstring& text, int& width, int& height, std::vector<TextLine>* lines) {
     if (c.text.empty()) return false;
     TileStyleFeature& a = m_scene->Adapter();
     a.Bind(c.feature);
@@ -201,26 +259,29 @@ bool SymbolLayerElement::MakeText(const Candidate& c, const StyleContext& ctx, Z
     font.HaloColour(halo.ToZQ(opacity));
     text =
         Transform(ZQ_Common::CZQCommonFun::StrToWstr(c.text, 0), m_style->Enum<StyleProperty::TextTransform>(ctx, &a));
+    if (lines) lines->clear();
     if (!m_line) {
-        // text-max-width, in ems: break at blanks, greedily.
+        // text-max-width, in ems: lines of similar length (TextLines).
         const double limit = m_style->Number(StyleProperty::TextMaxWidth, ctx, &a) * size;
-        if (limit > 0 && m_scene->TextAdvance(font, text) > limit && text.find(L' ') != std::wstring::npos) {
-            std::wstring out, line, word;
-            size_t at = 0;
-            while (at <= text.size()) {
-                const size_t blank = std::min(text.find(L' ', at), text.size());
-                word = text.substr(at, blank - at);
-                const std::wstring longer = line.empty() ? word : line + L" " + word;
-                if (!line.empty() && m_scene->TextAdvance(font, longer) > limit) {
-                    out += (out.empty() ? L"" : L"\n") + line;
-                    line = word;
-                } else {
-                    line = longer;
-                }
-                at = blank + 1;
+        const std::vector<std::wstring> broken = TextLines::Break(
+            text, limit, [&](const std::wstring& piece) { return double(m_scene->TextAdvance(font, piece)); });
+        if (broken.size() > 1) {
+            // Each line measured and drawn on its own, text-line-height ems apart.
+            const double lineHeight = m_style->Number(StyleProperty::TextLineHeight, ctx, &a);
+            const int pitch = std::max(1, std::min(4096, ZQ_Common::ZQTrunc(lineHeight * size + 0.5)));
+            std::vector<TextLine> laid;
+            int lw = 0, lh = 0;
+            width = height = 0;
+            text.clear();
+            for (size_t k = 0; k < broken.size(); ++k) {
+                text += (k ? L"\n" : L"") + broken[k];
+                if (!m_scene->MeasureText(font, broken[k], lw, lh)) lw = 0;
+                if (lw > 0) laid.push_back({broken[k], 0, static_cast<int>(k) * pitch, lw, lh});
+                width = std::max(width, lw);
+                height = std::max(height, static_cast<int>(k) * pitch + lh);
             }
-            if (!line.empty()) out += (out.empty() ? L"" : L"\n") + line;
-            text = out;
+            if (lines) *lines = std::move(laid);
+            return width > 0;
         }
     }
     return m_scene->MeasureText(font, text, width, height) && width > 0;
@@ -288,24 +349,39 @@ LabelPlacer::Box SymbolLayerElement::LayOutText(const StyleContext& ctx, int w, 
                        : (left    ? ALIGN_LEFT_MIDDLE
                           : right ? ALIGN_RIGHT_MIDDLE
                                   : ALIGN_CENTER_MIDDLE);
+    // text-justify: each line against the block's left, middle or right;
+    // auto follows the anchor.
+    using zqstyle::StyleTextJustify;
+    StyleTextJustify justify = m_style->Enum<StyleProperty::TextJustify>(ctx, &a);
+    if (justify == StyleTextJustify::Auto)
+        justify = left ? StyleTextJustify::Left : right ? StyleTextJustify::Right : StyleTextJustify::Center;
+    for (TextLine& line : p.lines)
+        line.x = justify == StyleTextJustify::Left    ? 0
+                 : justify == StyleTextJustify::Right ? w - line.width
+                                                      : (w - line.width) / 2;
     const double pad = m_style->Number(StyleProperty::TextPadding, ctx, &a);
     return {x0 - pad, y0 - (pad - 1), x0 + w + pad, y0 + h + (pad - 1)};
 }
 
 void SymbolLayerElement::PlacePoint(LabelPlacer& placer, const Candidate& c, const StyleContext& ctx) {
-    PlacedPoint p{&c, IconFor(c, ctx), ZQ_Common::CZQFont(), L"", 0, 0, 0, 0, ALIGN_CENTER_MIDDLE, {}};
+    PlacedPoint p{&c, nullptr, 0, 0, 0, 0, ZQ_Common::CZQFont(), L"", {}, 0, 0, 0, 0, ALIGN_CENTER_MIDDLE, {}, c.at};
     int w = 0, h = 0;
-    const bool text = MakeText(c, ctx, p.font, p.text, w, h);
+    const bool text = MakeText(c, ctx, p.font, p.text, w, h, &p.lines);
     if (!text) p.text.clear();
+    std::vector<LabelPlacer::Box> iconBoxes, textBoxes;
+    if (text) textBoxes.push_back(LayOutText(ctx, w, h, p));
+    const IconLook::Result icon = IconFor(c, ctx, &p);
+    p.icon = icon.image;
     if (!p.icon && !text) return;
     TileStyleFeature& a = m_scene->Adapter();
     a.Bind(c.feature);
-    std::vector<LabelPlacer::Box> iconBoxes, textBoxes;
     if (p.icon) {
-        const int hw = p.icon->Width() / 2, hh = p.icon->Height() / 2;
-        iconBoxes.push_back({double(-hw - 2), double(-hh - 2), double(hw + 2), double(hh + 2)});
+        p.ix0 = icon.x0;
+        p.iy0 = icon.y0;
+        p.ix1 = icon.x1;
+        p.iy1 = icon.y1;
+        iconBoxes.push_back({double(icon.x0 - 2), double(icon.y0 - 2), double(icon.x1 + 2), double(icon.y1 + 2)});
     }
-    if (text) textBoxes.push_back(LayOutText(ctx, w, h, p));
     double x, y;
     placer.ToWorld(c.at, x, y);
     const bool iconOverlap = m_style->Boolean(StyleProperty::IconAllowOverlap, ctx, &a);
@@ -415,7 +491,7 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
     for (const PlacedPoint& placed : m_points) {
         const PlacedPoint* s = &placed;
         PlacedPoint local;
-        tagPOINT p = view->GpToVp(s->candidate->at);
+        tagPOINT p = view->GpToVp(s->at);
         if (w.Mode3D()) {
             // The perspective renderer draws an image only when its flat
             // point is on the surface.
@@ -432,7 +508,7 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
             if (!s->text.empty() && sizeByZoom && ctx.zoom != m_scene->Context().zoom) {
                 local = *s;
                 int tw = 0, th = 0;
-                if (!MakeText(*s->candidate, ctx, local.font, local.text, tw, th)) continue;
+                if (!MakeText(*s->candidate, ctx, local.font, local.text, tw, th, &local.lines)) continue;
                 local.boxes.clear();
                 if (local.icon) local.boxes.push_back(s->boxes.front());
                 local.boxes.push_back(LayOutText(ctx, tw, th, local));
@@ -448,10 +524,8 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
             x1 = std::max(x1, r);
             y1 = std::max(y1, b);
         };
-        if (s->icon) {
-            const int64_t hw = s->icon->Width() / 2, hh = s->icon->Height() / 2;
-            include(p.x - hw, p.y - hh, p.x + hw, p.y + hh);
-        }
+        if (s->icon)
+            include(int64_t(p.x) + s->ix0, int64_t(p.y) + s->iy0, int64_t(p.x) + s->ix1, int64_t(p.y) + s->iy1);
         if (!s->text.empty()) {
             const int64_t halo = s->font.HaloWidth();
             include(int64_t(p.x) + s->rx0 - halo, int64_t(p.y) + s->ry0 - halo, int64_t(p.x) + s->rx1 + halo,
@@ -468,13 +542,19 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
         if (w.Covered(extent) || m_scene->KeptClear(extent)) continue;
         if (w.Mode3D() && !m_scene->ScreenLabels().TryPlace(Shifted(s->boxes, p.x, p.y))) continue;
         if (s->icon) {
-            CZQPointDouble at = s->candidate->at;
+            CZQPointDouble at = s->at;
             render->DrawImageCenter(at, s->icon, nullptr);
         }
-        if (!s->text.empty()) {
+        if (!s->text.empty() && s->lines.empty()) {
             CZQRect rect(p.x + s->rx0, p.y + s->ry0, p.x + s->rx1, p.y + s->ry1);
             ZQ_Common::CZQFont font = s->font;
             render->DrawTextW(rect, s->text, &font, s->align);
+        }
+        for (const TextLine& line : s->lines) {
+            const int x = p.x + s->rx0 + line.x, y = p.y + s->ry0 + line.y;
+            CZQRect rect(x, y, x + line.width, y + line.height);
+            ZQ_Common::CZQFont font = s->font;
+            render->DrawTextW(rect, line.text, &font, ALIGN_LEFT_TOP);
         }
     }
 }
@@ -603,7 +683,7 @@ void SymbolLayerElement::RenderIconsAlong(ZQ_Common::CZQMapRender* render, const
             const TileFeature& f = *cand->feature;
             StyleContext fc;
             if (!w.Intersects(f.bounds) || !FeatureContext(f.bounds, c, fc) || !Passes(f, fc)) continue;
-            CPixelBuffer* icon = IconFor(*cand, fc);
+            CPixelBuffer* icon = PlainIcon(*cand, fc);
             if (!icon) continue;
             const int margin = std::max(icon->Width(), icon->Height()) + 1;
             if (w.Covered(f.bounds, margin)) continue;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "IconLook.h"
 #include "StyleLayerElement.h"
 
 namespace zqmap {
@@ -71,15 +72,28 @@ private:
     bool InArea(const Candidate& c, const LabelPlacer& placer) const;
     /// A placed point symbol: the anchor, the icon and the text with its
     /// rectangle relative to the anchor's pixel.
+    /// One line of a label of several, relative to the text's rectangle.
+    struct TextLine {
+        std::wstring text;
+        int x, y, width, height;
+    };
     struct PlacedPoint {
         const Candidate* candidate;
+        /// The icon as drawn (see IconLook) and its own pixels relative to
+        /// the anchor's pixel.
         ZQ_Common::CPixelBuffer* icon;
+        int ix0, iy0, ix1, iy1;
         ZQ_Common::CZQFont font;
         std::wstring text;
+        /// Two or more lines, each drawn on its own (text-justify,
+        /// text-line-height); empty for a label of one line.
+        std::vector<TextLine> lines;
         int rx0, ry0, rx1, ry1;
         AlignType align;
         /// Collision boxes relative to the anchor's pixel.
         std::vector<LabelPlacer::Box> boxes;
+        /// Where it stands: the candidate's anchor, or one along its line.
+        ZQ_Common::CZQPointDouble at;
     };
     /// A placed label along a line: its part, middle and stretch.
     struct PlacedLine {
@@ -100,13 +114,17 @@ private:
     LabelPlacer::Box LayOutText(const zqstyle::StyleContext& ctx, int w, int h, PlacedPoint& p);
     void PlaceAlong(LabelPlacer& placer, const Candidate& c, const zqstyle::StyleContext& ctx);
     bool MakeText(const Candidate& c, const zqstyle::StyleContext& ctx, ZQ_Common::CZQFont& font, std::wstring& text,
-                  int& width, int& height);
+                  int& width, int& height, std::vector<TextLine>* lines = nullptr);
     void RenderPoints(ZQ_Common::CZQMapRender* render);
     void RenderLines(ZQ_Common::CZQMapRender* render);
     void RenderIconsAlong(ZQ_Common::CZQMapRender* render, const zqstyle::StyleContext& c);
     void DrawAlong3D(ZQ_Common::CZQMapRender* render, const PlacedLine& p);
     bool KeptClear(const PlacedLine& p) const;
-    ZQ_Common::CPixelBuffer* IconFor(const Candidate& c, const zqstyle::StyleContext& ctx);
+    /// The icon of a point symbol as drawn; with text placed in `p` and
+    /// icon-text-fit, stretched over that text.
+    IconLook::Result IconFor(const Candidate& c, const zqstyle::StyleContext& ctx, const PlacedPoint* p = nullptr);
+    /// The sprite's icon scaled by icon-size (for icons along lines).
+    ZQ_Common::CPixelBuffer* PlainIcon(const Candidate& c, const zqstyle::StyleContext& ctx, double* size = nullptr);
 
     bool m_line = false;
     bool m_iconsAlong = false;
@@ -120,6 +138,7 @@ private:
     /// [ref] → candidates of that tile, for icons along lines (drawn per frame).
     std::vector<std::vector<const Candidate*>> m_byRef;
     std::vector<std::string> m_missingIcons;
+    IconLook m_looks;
 };
 
 }  // namespace zqmap

@@ -149,6 +149,7 @@ bool SpriteSheet::Load(const std::string& base, int ratio, std::string& error, s
         entry.y = static_cast<int>(y);
         entry.width = static_cast<int>(w);
         entry.height = static_cast<int>(h);
+        if (e.contains("sdf") && e["sdf"].is_boolean() && e["sdf"].get<bool>()) m_sdf.insert(it.key());
     }
     if (outside == 1)
         warnings.push_back(stem + ".json: icon '" + first + "' lies outside the sheet; left out");
@@ -161,6 +162,7 @@ bool SpriteSheet::Load(const std::string& base, int ratio, std::string& error, s
 void SpriteSheet::AddIcon(const std::string& name, const CPixelBuffer& image) {
     m_icons[name].reset(new CPixelBuffer(image));
     m_entries.erase(name);
+    m_sdf.erase(name);
 }
 
 CPixelBuffer* SpriteSheet::Icon(const std::string& name) {

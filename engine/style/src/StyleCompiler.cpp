@@ -222,34 +222,75 @@ uint32_t StyleCompiler::Function(const json& j, StyleProperty::Kind kind) {
     const json& stops = j["stops"];
     const bool interpolatable = kind == StyleProperty::Number || kind == StyleProperty::Colour;
     std::string type = j.value("type", interpolatable ? "exponential" : "interval");
+    if (type != "exponential" && type != "interval" && type != "categorical")
+        Fail("unknown function type '" + type + "'");
+    if (type == "exponential" && !interpolatable) type = "interval";
     double base = 1;
     if (j.contains("base")) {
         if (!j["base"].is_number()) Fail("a function's base is no number");
         base = j["base"].get<double>();
         if (!(base > 0) || !std::isfinite(base)) Fail("a function's base must be above 0");
     }
-    uint32_t input;
-    if (j.contains("property")) {
-        if (!j["property"].is_string()) Fail("a function's property is no string");
-        input = AddKey(StyleOp::Get, j["property"].get<std::string>());
-    } else {
-        input = Add(StyleOp::Zoom, {});
-    }
+    if (j.contains("property") && !j["property"].is_string()) Fail("a function's property is no string");
+    const std::string property = j.value("property", "");
+    bool composite = false;
     for (const json& s : stops) {
         if (!s.is_array() || s.size() != 2) Fail("a function stop is not a [input, output] pair");
-        if (s[0].is_object()) Fail("zoom-and-property functions are not supported");
+        if (&s != &stops[0] && s[0].is_object() != composite)
+            Fail("a function mixes zoom-and-property stops with others");
+        composite = s[0].is_object();
     }
+    // A feature without the property, or with a value the function cannot
+    // read, gets the function's `default`, else the property's.
+    const auto withDefault = [&](uint32_t node) {
+        if (!j.contains("default") || j["default"].is_null()) return node;
+        return Add(StyleOp::Coalesce, {node, Literal(j["default"], kind)});
+    };
+    if (!composite) {
+        if (j.contains("property")) return withDefault(Stops(stops, type, base, AddKey(StyleOp::Get, property), kind));
+        return Stops(stops, type, base, Add(StyleOp::Zoom, {}), kind);
+    }
+    // Zoom and property: the stops of each zoom make a function of the
+    // property (of the function's type and base), and the zoom chooses
+    // between them: linear where the outputs interpolate, else in steps.
+    if (!j.contains("property")) Fail("a zoom-and-property function needs a property");
+    std::vector<std::pair<double, json>> zooms;
+    for (const json& s : stops) {
+        const json& in = s[0];
+        if (!in.contains("zoom") || !in["zoom"].is_number() || !in.contains("value"))
+            Fail("a zoom-and-property stop needs a zoom and a value");
+        const double z = in["zoom"].get<double>();
+        if (zooms.empty() || zooms.back().first != z) {
+            if (!zooms.empty() && !(z > zooms.back().first)) Fail("function stops are not in ascending order");
+            zooms.emplace_back(z, json::array());
+        }
+        zooms.back().second.push_back(json::array({in["value"], s[1]}));
+    }
+    std::vector<uint32_t> args{Add(StyleOp::Zoom, {})};
+    for (size_t k = 0; k < zooms.size(); ++k) {
+        if (!interpolatable && k == 0) {
+            args.push_back(withDefault(Stops(zooms[k].second, type, base, AddKey(StyleOp::Get, property), kind)));
+            continue;
+        }
+        args.push_back(AddValue(StyleValue::Of(zooms[k].first)));
+        args.push_back(withDefault(Stops(zooms[k].second, type, base, AddKey(StyleOp::Get, property), kind)));
+    }
+    return Add(interpolatable ? StyleOp::Interpolate : StyleOp::Step, args);
+}
+
+uint32_t StyleCompiler::Stops(const json& stops, const std::string& type, double base, uint32_t input,
+                              StyleProperty::Kind kind) {
     if (type == "categorical") {
         std::vector<uint32_t> args{input};
         for (const json& s : stops) {
+            if (!s[0].is_string() && !s[0].is_number() && !s[0].is_boolean())
+                Fail("a categorical stop's input must be a number, a string or a boolean");
             args.push_back(AddValue(LiteralValue(s[0], StyleProperty::Text)));
             args.push_back(Literal(s[1], kind));
         }
-        args.push_back(j.contains("default") ? Literal(j["default"], kind) : AddValue(StyleValue()));
+        args.push_back(AddValue(StyleValue()));
         return Add(StyleOp::Match, args);
     }
-    if (type != "exponential" && type != "interval") Fail("unknown function type '" + type + "'");
-    if (type == "exponential" && !interpolatable) type = "interval";
     std::vector<uint32_t> args{input};
     double last = -INFINITY;
     for (size_t k = 0; k < stops.size(); ++k) {

@@ -12,8 +12,8 @@
 namespace zqstyle {
 
 /// Compiles, once at load time, the three forms a style writes values in:
-/// constants, the `{"stops": …}` functions (zoom, property, interval,
-/// categorical, identity) and expressions; and filters in both the legacy
+/// constants, the `{"stops": …}` functions (zoom, property,
+/// zoom-and-property; exponential, interval, categorical, identity) and expressions; and filters in both the legacy
 /// form (`["==", "class", "park"]`, `$type`, `$id`, `in`, `!in`, `has`,
 /// `none` …) and the expression form. Literal strings become colours where a
 /// colour is expected, values of an enumerated property their enumerator,
@@ -48,6 +48,10 @@ private:
     uint32_t LegacyFilter(const nlohmann::json& j);
     uint32_t FilterNode(const nlohmann::json& j);
     uint32_t Function(const nlohmann::json& j, StyleProperty::Kind kind);
+    /// A function's stops of one input: `type` exponential (with `base`),
+    /// interval or categorical.
+    uint32_t Stops(const nlohmann::json& stops, const std::string& type, double base, uint32_t input,
+                   StyleProperty::Kind kind);
     uint32_t Literal(const nlohmann::json& j, StyleProperty::Kind kind);
     uint32_t Tokens(const std::string& text);
     uint32_t Add(StyleOp op, const std::vector<uint32_t>& args);

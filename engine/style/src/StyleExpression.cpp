@@ -313,8 +313,10 @@ StyleValue EvalToColour(const Evaluation& e, const Node& n) {
 }
 
 StyleValue EvalStep(const Evaluation& e, const Node& n) {
-    // input, output0, (stop, output)…
+    // input, output0, (stop, output)…; an input that is no number is an
+    // error, which gives the property's default.
     const double x = e.Number(n, 0);
+    if (std::isnan(x)) return StyleValue();
     uint32_t chosen = 1;
     for (uint32_t k = 2; k + 1 < n.count; k += 2) {
         const StyleValue stop = e.Arg(n, k);
@@ -325,13 +327,14 @@ StyleValue EvalStep(const Evaluation& e, const Node& n) {
 }
 
 StyleValue EvalInterpolate(const Evaluation& e, const Node& n) {
-    // input, (stop, output)…: clamped outside the stops.
+    // input, (stop, output)…: clamped outside the stops; as for a step, an
+    // input that is no number gives the property's default.
     const double x = e.Number(n, 0);
     const uint32_t stops = (n.count - 1) / 2;
-    if (stops == 0) return StyleValue();
+    if (stops == 0 || std::isnan(x)) return StyleValue();
     const uint32_t* a = e.p.args.data() + n.first;
     auto stopAt = [&](uint32_t s) { return e.p.nodes[a[1 + 2 * s]].value.number; };
-    if (std::isnan(x) || x <= stopAt(0)) return e.Arg(n, 2);
+    if (x <= stopAt(0)) return e.Arg(n, 2);
     if (x >= stopAt(stops - 1)) return e.Arg(n, 2 * stops);
     uint32_t s = 1;
     while (s < stops - 1 && x > stopAt(s)) ++s;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ public:
     ZQ_Common::CPixelBuffer* Icon(const std::string& name);
     /// The icon scaled by `size` (icon-size), made once per name and size.
     ZQ_Common::CPixelBuffer* Icon(const std::string& name, double size);
+    /// True when the index marks the icon `sdf: true`: its alpha holds a
+    /// signed distance to its outline (0.75 on the outline), to be drawn in
+    /// `icon-color` with an optional halo, not as the pixels stand.
+    bool Sdf(const std::string& name) const { return m_sdf.count(name) != 0; }
     size_t Count() const { return m_icons.size() + m_entries.size(); }
     /// The icon's mean colour, its alpha included (false when there is no
     /// such icon): what a pattern of it looks like from afar.
@@ -64,6 +69,7 @@ private:
 
     ZQ_Common::CPixelBuffer m_sheet;
     std::map<std::string, Entry> m_entries;
+    std::set<std::string> m_sdf;
     uint64_t m_cutBytes = 0;
     uint64_t m_scaledBytes = 0;
     std::map<std::string, std::unique_ptr<ZQ_Common::CPixelBuffer>> m_icons;
