@@ -72,6 +72,8 @@ void CGraphics::DrawDashedPolyline(const tagPOINT* points, unsigned int count, u
         const tagPOINT a = points[i - 1], b = points[i];
         const int64_t ax = centre(a.x), ay = centre(a.y), bx = centre(b.x), by = centre(b.y);
         const int64_t whole = FixedDash::Length(bx - ax, by - ay);
+        // A repeated point neither moves the pattern nor breaks the dash.
+        if (whole == 0) continue;
         // A centre x + 0.5 lies left of the band exactly when x < bandL.
         if ((a.x < bandL && b.x < bandL) || (a.x >= bandR && b.x >= bandR) || (a.y < bandT && b.y < bandT) ||
             (a.y >= bandB && b.y >= bandB)) {

@@ -218,4 +218,10 @@ TEST(Draw2DDashedPolyline, ClippedPiecesMeetTheWhole) {
             EXPECT_GT(whole.Touched(), 20);
             EXPECT_TRUE(pieces.Same(whole)) << "width " << width << " cap " << cap;
         }
+    // A point repeated at a corner inside a dash leaves the corner joined.
+    Surface corner, repeated;
+    DashedPolyline(corner, {{5, 2}, {30, 2}, {30, 11}}, {60, 2}, 4, CGraphics::LINE_CAP_BUTT, nullptr, colour);
+    DashedPolyline(repeated, {{5, 2}, {30, 2}, {30, 2}, {30, 11}}, {60, 2}, 4, CGraphics::LINE_CAP_BUTT, nullptr,
+                   colour);
+    EXPECT_TRUE(repeated.Same(corner));
 }
