@@ -132,6 +132,16 @@ void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigne
     if (drawn) im.Dirty();
 }
 
+void CGraphics::DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
+                                   unsigned long colour, LineCap cap, LineJoin join, const CZQRect* clip) {
+    // Past the guard band's width limit the line covers the surface: no gap.
+    const unsigned int limit = static_cast<unsigned int>(
+        std::min<int64_t>(4 * (static_cast<int64_t>(m_impl->width) + m_impl->height) + 16, INT32_MAX));
+    m_impl->Stroke().Hole(gap < width && width <= limit ? static_cast<int32_t>(gap) : 0);
+    CGraphics::DrawPolyline(points, count, width, colour, cap, join, clip);
+    m_impl->Stroke().Hole(0);
+}
+
 void CGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
                                   unsigned long colour, bool bound) {
     m_impl->ForgetLabelTail();

@@ -2,6 +2,7 @@
 // against the segment-by-segment DrawLine it stands beside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -198,4 +199,66 @@ TEST(Draw2DPolyline, ClipFarCoordinatesAndLongPolylines) {
     l.Polyline(longLine, 1);
     EXPECT_FALSE(l.White(60, 45)) << "the last segment is drawn";
     EXPECT_FALSE(l.White(11, 39));
+}
+
+// A hollow polyline is the stroke less the stroke of the gap's width along
+// the same points: what the gap's stroke covers fully stays clear, what the
+// full stroke covers fully and the gap's stroke does not touch is painted,
+// along straight runs, sharp corners and every cap. Opaque black over white.
+TEST(Draw2DPolyline, HollowLeavesTheGapsStrokeClear) {
+    const std::vector<std::vector<tagPOINT>> shapes = {
+        {{6, 24}, {58, 24}},
+        {{6, 40}, {20, 8}, {34, 40}, {48, 8}, {58, 30}},
+        {{8, 8}, {56, 40}},
+    };
+    const Cap caps[] = {CGraphics::LINE_CAP_BUTT, CGraphics::LINE_CAP_ROUND, CGraphics::LINE_CAP_SQUARE};
+    const Join joins[] = {CGraphics::LINE_JOIN_MITER, CGraphics::LINE_JOIN_ROUND, CGraphics::LINE_JOIN_BEVEL};
+    for (size_t s = 0; s < shapes.size(); ++s)
+        for (int k = 0; k < 3; ++k)
+            for (const unsigned gap : {1u, 3u, 6u}) {
+                const unsigned width = gap + 4;
+                Surface hollow, whole, inner;
+                const std::vector<tagPOINT>& p = shapes[s];
+                hollow.g.DrawHollowPolyline(p.data(), static_cast<unsigned>(p.size()), width, gap, kBlack, caps[k],
+                                            joins[k], nullptr);
+                whole.Polyline(p, width, kBlack, caps[k], joins[k]);
+                inner.Polyline(p, gap, kBlack, caps[k], joins[k]);
+                int painted = 0, wrong = 0;
+                for (int y = 0; y < 48; ++y)
+                    for (int x = 0; x < 64; ++x) {
+                        const unsigned long h = hollow.g.GetPixel(x, y) & 0xFF;
+                        const bool inGap = (inner.g.GetPixel(x, y) & 0xFF) == 0;
+                        const bool untouchedByGap = (inner.g.GetPixel(x, y) & 0xFF) == 0xFF;
+                        const bool inWhole = (whole.g.GetPixel(x, y) & 0xFF) == 0;
+                        if (inGap && h != 0xFF) ++wrong;
+                        if (inWhole && untouchedByGap) {
+                            ++painted;
+                            if (h != 0) ++wrong;
+                        }
+                        if ((whole.g.GetPixel(x, y) & 0xFF) == 0xFF && h != 0xFF) ++wrong;
+                    }
+                EXPECT_GT(painted, 40) << "shape " << s << " style " << k << " gap " << gap;
+                EXPECT_EQ(wrong, 0) << "shape " << s << " style " << k << " gap " << gap;
+            }
+}
+
+// One outline: a translucent hollow zigzag is blended once at its corners,
+// and a gap of 0 or as wide as the line leaves none.
+TEST(Draw2DPolyline, HollowBlendsOnceAndIgnoresAGapItCannotHold) {
+    const std::vector<tagPOINT> zigzag = {{4, 40}, {20, 8}, {36, 40}, {52, 8}};
+    Surface hollow;
+    hollow.g.DrawHollowPolyline(zigzag.data(), 4, 9, 3, 0x7F000000, CGraphics::LINE_CAP_BUTT,
+                                CGraphics::LINE_JOIN_MITER, nullptr);
+    unsigned long darkest = 0xFF;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) darkest = std::min(darkest, hollow.g.GetPixel(x, y) & 0xFF);
+    EXPECT_GE(darkest, 0x7Eu);
+    EXPECT_LE(darkest, 0x81u);
+    for (const unsigned gap : {0u, 9u, 12u}) {
+        Surface h, whole;
+        h.g.DrawHollowPolyline(zigzag.data(), 4, 9, gap, kBlack, CGraphics::LINE_CAP_ROUND, CGraphics::LINE_JOIN_ROUND,
+                               nullptr);
+        whole.Polyline(zigzag, 9);
+        EXPECT_EQ(Differing(h, whole, 0), 0) << gap;
+    }
 }

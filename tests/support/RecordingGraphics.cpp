@@ -173,6 +173,25 @@ void RecordingGraphics::DrawDashedPolyline(const tagPOINT* points, unsigned int 
     if (forward) CGraphics::DrawDashedPolyline(points, count, width, colour, dashes, dashCount, cap, join, clip);
 }
 
+void RecordingGraphics::DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width,
+                                           unsigned int gap, unsigned long colour, LineCap cap, LineJoin join,
+                                           const CZQRect* clip) {
+    Call& c = Add(Call::Polyline, "DrawHollowPolyline");
+    if (points) c.points.assign(points, points + count);
+    AddRect(c, clip);
+    c.nums = {static_cast<double>(width), static_cast<double>(gap), static_cast<double>(colour),
+              static_cast<double>(cap), static_cast<double>(join)};
+    c.width = width;
+    c.gap = gap;
+    c.colour = colour;
+    c.cap = cap;
+    c.join = join;
+    if ((c.hasDest = clip != nullptr)) c.dest = *clip;
+    // The base body strokes through CGraphics::DrawPolyline itself, not
+    // through the recorded one.
+    if (forward) CGraphics::DrawHollowPolyline(points, count, width, gap, colour, cap, join, clip);
+}
+
 void RecordingGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigned long colour) {
     Call& c = Add(Call::Line, "DrawLine");
     c.points = {tagPOINT{from.x, from.y}, tagPOINT{to.x, to.y}};

@@ -52,6 +52,7 @@ struct Call {
     unsigned long colour = 0;
     unsigned int width = 0;    ///< line width; the start width of a trapezium
     unsigned int toWidth = 0;  ///< the end width of a trapezium
+    unsigned int gap = 0;      ///< DrawHollowPolyline's gap
     bool bound = false;
     /// DrawPolyline, DrawDashedPolyline: its ends and corners, and its clip
     /// (in dest, hasDest).
@@ -116,6 +117,9 @@ public:
     void DrawDashedPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
                             const int* dashes, int dashCount, LineCap cap, LineJoin join,
                             const ZQ_Common::CZQRect* clip) override;
+    /// Recorded with the Polyline kind, as op "DrawHollowPolyline".
+    void DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
+                            unsigned long colour, LineCap cap, LineJoin join, const ZQ_Common::CZQRect* clip) override;
     void DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
                            unsigned long colour, bool bound) override;
     void Polygon(tagPOINT* points, unsigned long count, unsigned long colour) override;

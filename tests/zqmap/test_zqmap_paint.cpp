@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "CasingGap.h"
 #include "FixtureTiles.h"
+#include "LineBlur.h"
 #include "PathOffset.h"
+#include "SharpCorners.h"
 #include "ZQ_Common/Scene/MapScene.h"
 #include "ZQ_Common/Tiles/WebMercator.h"
 #include "cli/ViewSettings.h"
@@ -237,4 +240,147 @@ TEST(ZqmapPaint, OffsetPathsKeepTheirDistanceAndMitreTheirCorners) {
     zqmap::PathOffset::Apply({{0, 0}, {10, 0}, {0, 0.01}}, 1, 1, 1, out);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_LE(std::hypot(out[1].x - 10, out[1].y), 2.0 + 1e-9);
+}
+
+TEST(ZqmapPaint, SharpCornersOverlapWhereBothSegmentsCover) {
+    using Path = zqmap::TileFeature::Path;
+    // True when `p` lies inside the convex polygon (either winding).
+    const auto inside = [](const Path& area, const CZQPointDouble& p) {
+        int sign = 0;
+        for (size_t k = 0; k < area.size(); ++k) {
+            const CZQPointDouble &a = area[k], &b = area[(k + 1) % area.size()];
+            const double c = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+            const int s = c > 0 ? 1 : c < 0 ? -1 : 0;
+            if (s != 0 && sign != 0 && s != sign) return false;
+            if (s != 0) sign = s;
+        }
+        return true;
+    };
+    // A line 8 pixels wide; scaleX 2 stretches the geographic x two to a pixel.
+    struct Case {
+        const char* what;
+        Path line;
+        double scaleX;
+        size_t areas;
+        CZQPointDouble in, out;  // inside and outside the first area
+    } const cases[] = {
+        {"a V: the legs overlap below its tip", {{0, 0}, {10, 100}, {20, 0}}, 1, 1, {10, 80}, {10, 40}},
+        {"the same V twice as wide in degrees", {{0, 0}, {20, 100}, {40, 0}}, 2, 1, {20, 80}, {20, 40}},
+        {"repeated points change nothing", {{0, 0}, {0, 0}, {10, 100}, {10, 100}, {20, 0}}, 1, 1, {10, 80}, {10, 40}},
+        {"a right angle: none", {{0, 0}, {100, 0}, {100, 100}}, 1, 0, {}, {}},
+        {"a gentle bend: none", {{0, 0}, {0, 100}, {20, 200}}, 1, 0, {}, {}},
+        {"two points: none", {{0, 0}, {0, 100}}, 1, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Path> areas;
+        zqmap::SharpCorners::Overlaps(c.line.data(), c.line.size(), 8, false, c.scaleX, 1, areas);
+        ASSERT_EQ(areas.size(), c.areas);
+        if (c.areas == 0) continue;
+        EXPECT_TRUE(inside(areas[0], c.in));
+        EXPECT_FALSE(inside(areas[0], c.out));
+        // Nothing beyond the tip: the segments end square there.
+        for (const CZQPointDouble& q : areas[0]) EXPECT_LE(q.y, 100 + 1e-9);
+    }
+    // Round corners add the half disc beyond the tip, 4 pixels across it.
+    std::vector<Path> areas;
+    const Path v = {{0, 0}, {10, 100}, {20, 0}};
+    zqmap::SharpCorners::Overlaps(v.data(), v.size(), 8, true, 1, 1, areas);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_TRUE(inside(areas[1], {10, 103}));
+    EXPECT_FALSE(inside(areas[1], {10, 105}));
+    EXPECT_FALSE(inside(areas[1], {10, 97}));
+}
+
+// A casing's gap is drawn at its width, a pixel narrower only where a later
+// line layer of the same source layer draws a road as wide as the gap in it
+// (the two antialiased edges would leave a seam); always a pixel of casing
+// on either side.
+TEST(ZqmapPaint, ACasingsGapNarrowsOnlyUnderTheRoadThatFillsIt) {
+    const std::string gap = R"("line-gap-width": {"stops": [[10, 2], [16, 8]]})";
+    const std::string casing = R"({"id": "casing", "type": "line", "source": "s", "source-layer": "road",
+                                    "paint": {"line-width": 1, )" +
+                               gap + "}}";
+    struct Case {
+        const char* what;
+        std::string before, after;
+        bool filled;
+    };
+    const Case cases[] = {
+        {"nothing above", "", "", false},
+        {"the road above", "",
+         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "road",
+              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}})",
+         true},
+        {"a road of another width", "",
+         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "road", "paint": {"line-width": 3}})",
+         false},
+        {"a road of another source layer", "",
+         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "rail",
+              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}})",
+         false},
+        {"the road below", R"({"id": "road", "type": "line", "source": "s", "source-layer": "road",
+              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}}, )",
+         "", false},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            R"({"version": 8, "sources": {"s": {"type": "vector"}}, "layers": [)" + c.before + casing + c.after + "]}";
+        const zqstyle::StyleDocument style =
+            zqstyle::StyleDocument::Parse(text, "gap.json", ".", MapScene::StyleOptions());
+        const zqstyle::StyleLayer* layer = nullptr;
+        for (const zqstyle::StyleLayer& l : style.Layers())
+            if (l.id == "casing") layer = &l;
+        ASSERT_NE(layer, nullptr);
+        const zqmap::CasingGap g(style, *layer);
+        EXPECT_EQ(g.Filled(), c.filled) << c.what;
+        // 5.5 pixels of gap in a casing of 7: 5, or 4 under the road.
+        EXPECT_EQ(g.Pixels(5.5, 7), c.filled ? 4u : 5u) << c.what;
+        // Too narrow a casing keeps a pixel either side, or has no gap.
+        EXPECT_EQ(g.Pixels(5.5, 6), c.filled ? 3u : 4u) << c.what;
+        EXPECT_EQ(g.Pixels(0.5, 2), 0u) << c.what;
+        EXPECT_EQ(g.Pixels(0, 9), 0u) << c.what;
+    }
+}
+
+// A blurred line's strokes, laid over each other widest first, leave at
+// each step the alpha of the format's ramp: rising by 1 / (blur + 1) per
+// pixel inwards from the edge, up to the colour's own alpha.
+TEST(ZqmapPaint, BlurredLinesRampTheirAlphaInwardsFromTheEdge) {
+    using zqmap::LineBlur;
+    struct Case {
+        unsigned width;
+        double blur;
+        unsigned long colour;
+        std::vector<unsigned> widths;
+        std::vector<double> alphas;  // composited, after each stroke
+    };
+    const Case cases[] = {
+        {6, 0, 0x00102030, {6}, {1}},
+        {6, 1, 0x00102030, {6, 4}, {0.5, 1}},
+        {9, 3, 0x00102030, {9, 7, 5, 3}, {0.25, 0.5, 0.75, 1}},
+        {2, 5, 0x00102030, {2}, {1.0 / 6}},
+        // line-opacity 0.5: the ramp up to half.
+        {5, 1, 0x7F102030, {5, 3}, {0.25, 0.5}},
+        // Far more blur than strokes: the first 16 steps.
+        {60, 99, 0x00102030, {}, {}},
+    };
+    for (const Case& c : cases) {
+        LineBlur::Stroke s[LineBlur::kMaxStrokes];
+        const size_t n = LineBlur::Strokes(c.width, c.blur, c.colour, s);
+        if (c.widths.empty()) {
+            EXPECT_EQ(n, LineBlur::kMaxStrokes);
+            EXPECT_EQ(s[n - 1].width, 60u - 2 * (LineBlur::kMaxStrokes - 1));
+            continue;
+        }
+        ASSERT_EQ(n, c.widths.size()) << c.width << " " << c.blur;
+        double a = 0;
+        for (size_t k = 0; k < n; ++k) {
+            EXPECT_EQ(s[k].width, c.widths[k]);
+            EXPECT_EQ(s[k].colour & 0xFFFFFF, c.colour & 0xFFFFFF);
+            const double own = (255 - (s[k].colour >> 24)) / 255.0;
+            a += own * (1 - a);
+            EXPECT_NEAR(a, c.alphas[k], 0.006) << c.width << " " << c.blur << " stroke " << k;
+        }
+    }
 }

@@ -239,7 +239,6 @@ struct TwoSources {
     }
 };
 
-/// Draws the scene at style zoom 0 around (0, 0), 128 x 128 pixels.
 // A 128-pixel frame about `centre`, at `zoom` of 256-pixel tiles.
 ZQ_Common::CGraphics Draw(zqmap::MapScene& scene, StyleSources& sources,
                           ZQ_Common::CZQPointDouble centre = ZQ_Common::CZQPointDouble(0, 0), double zoom = 1) {
@@ -363,6 +362,68 @@ TEST(ZqmapStyleSources, AMissingPatternLeavesItsAreaUnpaintedWithOneWarning) {
     for (const std::string& w : scene.Warnings())
         if (w == "layer 'water' fill-pattern: 'wave' is not in the sprite; its areas are not drawn") ++named;
     EXPECT_EQ(named, 1u);
+}
+
+TEST(ZqmapStyleSources, WhatNeighbouringTilesBothHoldIsDrawnOnce) {
+    // At style zoom 1 four tiles meet at the centre, and each holds what
+    // lies near it in its buffer: a translucent circle there, and the rim of
+    // an unfilled square that spans all four.
+    const fs::path dir = ZqmapRun::Scratch("style-sources", "once");
+    const std::string path = (dir / "style.json").string();
+    std::ofstream(path) << R"j({"version": 8,
+      "sources": {"points": {"type": "geojson", "data": {"type": "Point", "coordinates": [0.5, 0.5]}},
+                  "areas": {"type": "geojson", "buffer": 16, "data": )j" +
+                               TwoSources::Square(-15, 15) + R"j(}},
+      "layers": [
+        {"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+        {"id": "rim", "type": "fill", "source": "areas",
+         "paint": {"fill-color": "rgba(0, 0, 0, 0)", "fill-outline-color": "#ff0000"}},
+        {"id": "dot", "type": "circle", "source": "points",
+         "paint": {"circle-color": "#000000", "circle-opacity": 0.5, "circle-radius": 8}}]})j";
+    const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path, zqmap::MapScene::StyleOptions());
+    StyleSources sources(style, Quiet());
+    zqmap::MapScene scene(sources, style);
+    const ZQ_Common::CGraphics picture = Draw(scene, sources, ZQ_Common::CZQPointDouble(0, 0), 2);
+    // Half black over white, once: not the quarter or less left by two or four circles.
+    const unsigned long dot = picture.GetPixel(64, 64) & 0xFF;
+    EXPECT_GE(dot, 0x70u);
+    EXPECT_LE(dot, 0x90u);
+    // The square's rim along its edges (about 43 pixels from the centre),
+    // and no line where a tile's buffer (16 pixels) cuts the square.
+    int west = 0, east = 0, between = 0;
+    for (int x = 0; x < 128; ++x) {
+        const bool red =
+            (picture.GetPixel(x, 100) & 0xFFFFFF) == 0xFF0000 || (picture.GetPixel(100, x) & 0xFFFFFF) == 0xFF0000;
+        (x < 30 ? west : x > 98 ? east : between) += red;
+    }
+    EXPECT_GT(west, 0);
+    EXPECT_GT(east, 0);
+    EXPECT_EQ(between, 0);
+}
+
+TEST(ZqmapStyleSources, ACircleLayerDrawsAtEveryVertexOfLinesAndAreas) {
+    const fs::path dir = ZqmapRun::Scratch("style-sources", "vertices");
+    const std::string path = (dir / "style.json").string();
+    std::ofstream(path) << R"({"version": 8,
+      "sources": {"shapes": {"type": "geojson", "data": {"type": "FeatureCollection", "features": [
+        {"type": "Feature", "geometry": {"type": "LineString", "coordinates": [[-20, 10], [20, 10]]}},
+        {"type": "Feature", "geometry": {"type": "Polygon", "coordinates": [[[-20, -10], [20, -10], [0, -20], [-20, -10]]]}}]}}},
+      "layers": [
+        {"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+        {"id": "dots", "type": "circle", "source": "shapes", "paint": {"circle-color": "#000000", "circle-radius": 4}}]})";
+    const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path, zqmap::MapScene::StyleOptions());
+    StyleSources sources(style, Quiet());
+    zqmap::MapScene scene(sources, style);
+    const ZQ_Common::CGraphics picture = Draw(scene, sources);
+    // 20 degrees are 28 pixels at style zoom 0, 10 of latitude 14: a dot at
+    // each vertex, none between.
+    const auto at = [&](int x, int y) { return picture.GetPixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(at(64 - 28, 64 - 14), 0x000000u);
+    EXPECT_EQ(at(64 + 28, 64 - 14), 0x000000u);
+    EXPECT_EQ(at(64, 64 - 14), 0xFFFFFFu);
+    EXPECT_EQ(at(64 - 28, 64 + 14), 0x000000u);
+    EXPECT_EQ(at(64 + 28, 64 + 14), 0x000000u);
+    EXPECT_EQ(at(64, 64 + 14), 0xFFFFFFu);
 }
 
 TEST(ZqmapStyleSources, TheCreditIsTheSourcesOwnOrTheOptions) {

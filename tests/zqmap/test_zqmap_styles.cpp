@@ -70,9 +70,11 @@ std::map<std::string, size_t> CallsOf(const TileSet& tiles, const StyleDocument&
     for (const zqtest::Call& c : surface.calls) {
         ++calls[c.op == "DrawImage" && !c.image ? "DrawImage(plain)" : c.op];
         if (c.op == "DrawLine") ++calls["segments"];
-        if (c.op == "DrawPolyline") {
+        if (c.op == "DrawPolyline" || c.op == "DrawHollowPolyline") {
             calls["segments"] += c.points.size() - 1;
             ++calls["cap " + std::to_string(c.cap) + " join " + std::to_string(c.join)];
+            if (c.op == "DrawHollowPolyline") ++calls["gap " + std::to_string(c.gap)];
+            ++calls["width " + std::to_string(c.width)];
         }
         // Letter-spaced text, counted apart with its spacing in tenths of an em.
         if (c.font && c.fontAtCall.LetterSpacing() != 0)
@@ -109,8 +111,10 @@ int Largest(unsigned long a, unsigned long b) {
 // service then driveway then pedestrian), so where two such roads cross the
 // other one lies on top; the rail gaps are a white line under the dashes
 // rather than DrawDashedline's gap colour; and labels along paths are now
-// drawn only where they fit whole (a change of the label code, not of the
-// style).
+// drawn only where they fit whole, and since they stand at the anchors
+// symbol-spacing lays from the start of each street (its ways joined), not
+// at the middle of each way, a few more names moved (changes of the label
+// code, not of the style): up to 2 % of the pixels differ.
 TEST(ZqmapStyles, DayStyleMatchesTheFormerBuiltInPicture) {
     std::string dir;
     if (!zqmaptest::SampleTiles::Require(dir)) return;
@@ -137,7 +141,7 @@ TEST(ZqmapStyles, DayStyleMatchesTheFormerBuiltInPicture) {
     marked.MarkDirty();
     marked.SavePng(std::string(ZQ_TEST_OUTPUT_DIR) + "/zqmap-day-style-differences.png");
     const size_t pixels = static_cast<size_t>(now.Width()) * now.Height();
-    EXPECT_LE(differing * 100, pixels) << differing << " of " << pixels << " pixels differ by more than 16";
+    EXPECT_LE(differing * 50, pixels) << differing << " of " << pixels << " pixels differ by more than 16";
 }
 
 TEST(ZqmapStyles, ReferenceStylesLoadWithTheirKnownWarningsAndDrawIconsAndLabels) {
@@ -259,7 +263,24 @@ TEST(ZqmapStyles, MontevideoDrawsWithTheDefaultCacheAndOneWarningAboutTheBudget)
 // The terrain set (hillshade polygons, contour rings) in the day style: the
 // shading and the contours draw.
 // A line layer's line-cap and line-join reach the stroke, the format's butt
-// and miter when the layer sets none, and a casing strokes like its line.
+// and miter when the layer sets none, and a casing strokes like its line
+// (as one hollow stroke).
+// line-blur reaches the strokes: each line is drawn as strokes 2 pixels
+// narrower each, as many as the blur's pixels and the line's width allow.
+TEST(ZqmapStyles, LineBlurDrawsEachLineAsNarrowingStrokes) {
+    const TileSet* tiles = Load("bangkok");
+    if (!tiles) return;
+    const StyleDocument style = StyleDocument::Parse(R"({"version": 8, "layers": [{"id": "roads", "type": "line",
+        "source-layer": "road", "paint": {"line-width": 6, "line-blur": 2}}]})",
+                                                     "blur.json", ".", MapScene::StyleOptions());
+    const std::map<std::string, size_t> calls = CallsOf(*tiles, style, CZQPointDouble(100.4935, 13.749), 15);
+    const size_t lines = calls.count("width 6") ? calls.at("width 6") : 0;
+    EXPECT_GT(lines, 50u);
+    EXPECT_EQ(calls.count("width 4") ? calls.at("width 4") : 0, lines);
+    EXPECT_EQ(calls.count("width 2") ? calls.at("width 2") : 0, lines);
+    EXPECT_EQ(calls.at("DrawPolyline"), 3 * lines);
+}
+
 TEST(ZqmapStyles, LineCapAndJoinReachTheStroke) {
     const TileSet* tiles = Load("bangkok");
     if (!tiles) return;
@@ -281,8 +302,14 @@ TEST(ZqmapStyles, LineCapAndJoinReachTheStroke) {
             const std::map<std::string, size_t> calls = CallsOf(*tiles, style, CZQPointDouble(100.4935, 13.749), 15);
             const std::string key = "cap " + std::to_string(c.cap) + " join " + std::to_string(c.join);
             EXPECT_GT(calls.count(key) ? calls.at(key) : 0, 50u) << c.layout << gap;
-            EXPECT_EQ(calls.count(key) ? calls.at(key) : 0, calls.count("DrawPolyline") ? calls.at("DrawPolyline") : 0)
+            // A casing is two lines either side of its gap: one hollow stroke.
+            const char* op = *gap ? "DrawHollowPolyline" : "DrawPolyline";
+            EXPECT_EQ(calls.count(key) ? calls.at(key) : 0, calls.count(op) ? calls.at(op) : 0)
                 << c.layout << gap << ": every stroke has the layer's ends and corners";
+            // 3 + 4 + 3 pixels across, the gap 4 of them.
+            if (*gap) {
+                EXPECT_EQ(calls.count("gap 4") ? calls.at("gap 4") : 0, calls.at(op)) << c.layout;
+            }
             EXPECT_EQ(calls.count("DrawLine"), 0u) << c.layout << gap;
         }
     }

@@ -178,6 +178,7 @@ TEST(StyleValueTest, FunctionsAndInterpolationAtBetweenAndBeyondStops) {
         {R"({"property": "class", "type": "categorical", "stops": [["x", 3]], "default": 9})", StyleProperty::Number, 0,
          9},
         {R"({"property": "rank", "type": "identity"})", StyleProperty::Number, 0, 4},
+        {R"({"property": "none", "type": "identity", "default": 6})", StyleProperty::Number, 0, 6},
         // a feature without the property, or with a value of another type,
         // gets the function's default, else the property's (NaN here)
         {R"({"property": "none", "stops": [[0, 1], [8, 2]], "default": 7})", StyleProperty::Number, 0, 7},
@@ -273,6 +274,13 @@ TEST(StyleValueTest, ColoursInterpolateAndOutputsParseAsColours) {
     const StyleExpression m =
         Value(R"j(["match", ["get", "class"], "water", "hsl(205, 56%, 73%)", "red"])j", StyleProperty::Colour, w);
     EXPECT_EQ(m.Colour(StyleContext(0), &f, StyleColour()).ToZQ(), 0x94C1E1u);
+    // An identity function of colours: the feature's own colour, else the default.
+    const StyleExpression own =
+        Value(R"({"property": "class", "type": "identity", "default": "#0000ff"})", StyleProperty::Colour, w);
+    EXPECT_EQ(own.Colour(StyleContext(0), &f, StyleColour()).ToZQ(), 0x0000FFu) << "'water' is no colour";
+    EXPECT_EQ(own.Colour(StyleContext(0), nullptr, StyleColour()).ToZQ(), 0x0000FFu) << "no feature";
+    const TestFeature red(R"({"class": "#ff0000"})");
+    EXPECT_EQ(own.Colour(StyleContext(0), &red, StyleColour()).ToZQ(), 0xFF0000u);
     EXPECT_TRUE(w.empty());
     Value(R"(["match", ["get", "class"], "water", "not-a-colour", "red"])", StyleProperty::Colour, w);
     ASSERT_EQ(w.size(), 1u);

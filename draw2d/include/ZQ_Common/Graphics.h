@@ -144,6 +144,15 @@ public:
     virtual void DrawDashedPolyline(const tagPOINT* points, unsigned int count, unsigned int width,
                                     unsigned long colour, const int* dashes, int dashCount, LineCap cap, LineJoin join,
                                     const CZQRect* clip);
+    /// DrawPolyline less a band `gap` pixels wide along its centre: two
+    /// lines either side of a gap (a road's casing without the road), drawn
+    /// as one outline, so a translucent line is blended once. The gap's
+    /// edges lie where those of a DrawPolyline `gap` pixels wide through the
+    /// same points would, and end as cap says (butt: open; round: the line
+    /// rounds the gap's end). A gap of 0, or as wide as the line or wider,
+    /// leaves none.
+    virtual void DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
+                                    unsigned long colour, LineCap cap, LineJoin join, const CZQRect* clip);
 
     /// A segment whose width runs linearly from fromWidth at `from` to
     /// toWidth at `to` (widths of 0 are drawn as 1), with round ends of each

@@ -7,6 +7,7 @@
 
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace ZQ_Common {
@@ -85,6 +86,34 @@ void FixedStroke::StartPath() {
 void FixedStroke::Draw(int32_t width, Cap cap, Join join, uint32_t colour, const Target& target) {
     if (m_xy.empty() || width <= 0 || (colour >> 24) == 0) return;
     if (target.clipLeft > target.clipRight || target.clipTop > target.clipBottom) return;
+    m_points = m_contours = 0;
+    if (!AddOutline(width, cap, join, false) || m_points == 0) return;
+    // The gap: the same stroke at its width, run the other way round, so that
+    // the nonzero rule leaves it clear.
+    if (m_hole > 0 && m_hole < width && !AddOutline(m_hole, cap, join, true)) return;
+    Library& ft = *m_ft;
+    FT_Outline outline{};
+    outline.n_points = static_cast<decltype(outline.n_points)>(m_points);
+    outline.n_contours = static_cast<decltype(outline.n_contours)>(m_contours);
+    outline.points = ft.points.data();
+    outline.tags = ft.tags.data();
+    outline.contours = ft.contours.data();
+    outline.flags = FT_OUTLINE_NONE;
+
+    SpanTarget spans{&target, colour};
+    FT_Raster_Params params{};
+    params.source = &outline;
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    params.gray_spans = BlendSpans;
+    params.user = &spans;
+    params.clip_box.xMin = target.clipLeft;
+    params.clip_box.yMin = target.clipTop;
+    params.clip_box.xMax = static_cast<FT_Pos>(target.clipRight) + 1;
+    params.clip_box.yMax = static_cast<FT_Pos>(target.clipBottom) + 1;
+    FT_Outline_Render(m_ft->library, &outline, &params);
+}
+
+bool FixedStroke::AddOutline(int32_t width, Cap cap, Join join, bool reverse) {
     static const FT_Stroker_LineCap caps[] = {FT_STROKER_LINECAP_BUTT, FT_STROKER_LINECAP_ROUND,
                                               FT_STROKER_LINECAP_SQUARE};
     static const FT_Stroker_LineJoin joins[] = {FT_STROKER_LINEJOIN_MITER_FIXED, FT_STROKER_LINEJOIN_ROUND,
@@ -92,13 +121,14 @@ void FixedStroke::Draw(int32_t width, Cap cap, Join join, uint32_t colour, const
     FT_Stroker stroker = m_ft->stroker;
     // Radius in 26.6 (width / 2 × 64); miter limit 2 in 16.16.
     FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width) * 32, caps[cap], joins[join], 2 << 16);
+    bool any = false;
     for (size_t k = 0; k < m_starts.size(); ++k) {
         const size_t first = m_starts[k], end = k + 1 < m_starts.size() ? m_starts[k + 1] : m_xy.size();
         if (end == first || (end - first == 2 && cap == CapButt)) continue;
         FT_Vector v{m_xy[first], m_xy[first + 1]};
         if (FT_Stroker_BeginSubPath(stroker, &v, 1) != 0) {
             FT_Stroker_Rewind(stroker);
-            return;
+            return false;
         }
         bool failed = false;
         if (end - first == 2) {
@@ -113,38 +143,50 @@ void FixedStroke::Draw(int32_t width, Cap cap, Join join, uint32_t colour, const
         }
         if (failed || FT_Stroker_EndSubPath(stroker) != 0) {
             FT_Stroker_Rewind(stroker);
-            return;
+            return false;
         }
+        any = true;
     }
+    // Only dots with butt caps: nothing to draw.
+    if (!any) return true;
     FT_UInt nPoints = 0, nContours = 0;
-    if (FT_Stroker_GetCounts(stroker, &nPoints, &nContours) != 0 || nPoints == 0 || nPoints > 32767 ||
-        nContours > 32767) {
+    // FreeType's outlines hold at most 32767 points and contours in all.
+    if (FT_Stroker_GetCounts(stroker, &nPoints, &nContours) != 0 || nPoints == 0 || m_points + nPoints > 32767 ||
+        m_contours + nContours > 32767) {
         FT_Stroker_Rewind(stroker);
-        return;
+        return false;
     }
     Library& ft = *m_ft;
-    if (ft.points.size() < nPoints) ft.points.resize(nPoints);
-    if (ft.tags.size() < nPoints) ft.tags.resize(nPoints);
-    if (ft.contours.size() < nContours) ft.contours.resize(nContours);
-    FT_Outline outline{};
-    outline.points = ft.points.data();
-    outline.tags = ft.tags.data();
-    outline.contours = ft.contours.data();
-    outline.flags = FT_OUTLINE_NONE;
-    FT_Stroker_Export(stroker, &outline);
+    const size_t points = m_points + nPoints, contours = m_contours + nContours;
+    if (ft.points.size() < points) ft.points.resize(points);
+    if (ft.tags.size() < points) ft.tags.resize(points);
+    if (ft.contours.size() < contours) ft.contours.resize(contours);
+    // The stroke goes into the arrays after the outline so far, as an
+    // outline of its own; its contours' ends are then made absolute.
+    FT_Outline part{};
+    part.points = ft.points.data() + m_points;
+    part.tags = ft.tags.data() + m_points;
+    part.contours = ft.contours.data() + m_contours;
+    part.flags = FT_OUTLINE_NONE;
+    FT_Stroker_Export(stroker, &part);
     FT_Stroker_Rewind(stroker);
-
-    SpanTarget spans{&target, colour};
-    FT_Raster_Params params{};
-    params.source = &outline;
-    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-    params.gray_spans = BlendSpans;
-    params.user = &spans;
-    params.clip_box.xMin = target.clipLeft;
-    params.clip_box.yMin = target.clipTop;
-    params.clip_box.xMax = static_cast<FT_Pos>(target.clipRight) + 1;
-    params.clip_box.yMax = static_cast<FT_Pos>(target.clipBottom) + 1;
-    FT_Outline_Render(m_ft->library, &outline, &params);
+    int first = 0;
+    for (int k = 0; k < part.n_contours; ++k) {
+        const int last = part.contours[k];
+        // Run backwards from the same first point (the stroker starts each
+        // contour on the curve; a contour may not start on a cubic's
+        // control point).
+        if (reverse)
+            for (int i = first + 1, j = last; i < j; ++i, --j) {
+                std::swap(part.points[i], part.points[j]);
+                std::swap(part.tags[i], part.tags[j]);
+            }
+        part.contours[k] = static_cast<std::remove_pointer<decltype(FT_Outline::contours)>::type>(last + m_points);
+        first = last + 1;
+    }
+    m_points += static_cast<unsigned>(part.n_points);
+    m_contours += static_cast<unsigned>(part.n_contours);
+    return true;
 }
 
 }  // namespace Draw2DInternal

@@ -80,10 +80,19 @@ public:
     /// it, butt caps draw nothing. A miter longer than twice the width
     /// becomes a bevel.
     void Draw(int32_t width, Cap cap, Join join, uint32_t colour, const Target& target);
+    /// A band `width` pixels wide along the centre that the following Draw
+    /// calls leave clear (0: none; a band as wide as the stroke or wider is
+    /// ignored): two strokes either side of a gap, as one outline, so that
+    /// each pixel is blended once and the gap's edges are those a stroke of
+    /// its width along the same points would have.
+    void Hole(int32_t width) { m_hole = width; }
 
 private:
     /// Out of line: Add is inlined into the polylines' segment loops.
     void StartPath();
+    /// Strokes the paths at `width` and adds the outline to the scratch
+    /// arrays after what they hold, its contours reversed when `reverse`.
+    bool AddOutline(int32_t width, Cap cap, Join join, bool reverse);
 
     /// FreeType's objects and the stroked outline's arrays.
     struct Library;
@@ -95,6 +104,9 @@ private:
     std::vector<size_t> m_starts;
     /// The next point starts a path.
     bool m_break = true;
+    int32_t m_hole = 0;
+    /// The outline so far: points and contours in the scratch arrays.
+    unsigned m_points = 0, m_contours = 0;
 };
 
 }  // namespace Draw2DInternal

@@ -113,15 +113,19 @@ void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
                 return c.ToZQ();
             };
             for (const TileFeature::Path& p : f->parts) {
-                // A point in the tile's buffer belongs to its neighbour,
-                // which draws it: drawn here too, a translucent circle would
-                // show twice as dark.
-                if (!InTile(tile, p.front())) continue;
-                const CZQPointDouble at(p.front().x + moveX, p.front().y + moveY);
-                for (size_t k = 1; k < m_radii.size(); ++k) {
-                    const unsigned long colour = colourAt((m_radii[k - 1] + m_radii[k]) / 2);
-                    if ((colour >> 24) == 0xFF) continue;
-                    Annulus(render, at, m_radii[k - 1], m_radii[k], sides, colour);
+                for (size_t v = 0; v < p.size(); ++v) {
+                    // A ring's closing point is its first.
+                    if (v > 0 && v + 1 == p.size() && p.size() > 2 && p[v].x == p[0].x && p[v].y == p[0].y) break;
+                    // A point in the tile's buffer belongs to its neighbour,
+                    // which draws it: drawn here too, a translucent circle
+                    // would show twice as dark.
+                    if (!InTile(tile, p[v])) continue;
+                    const CZQPointDouble at(p[v].x + moveX, p[v].y + moveY);
+                    for (size_t k = 1; k < m_radii.size(); ++k) {
+                        const unsigned long colour = colourAt((m_radii[k - 1] + m_radii[k]) / 2);
+                        if ((colour >> 24) == 0xFF) continue;
+                        Annulus(render, at, m_radii[k - 1], m_radii[k], sides, colour);
+                    }
                 }
             }
         }

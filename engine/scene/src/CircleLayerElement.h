@@ -8,7 +8,8 @@
 namespace zqmap {
 
 /// Draws a disc of `circle-radius` pixels in `circle-color` at every point
-/// feature, and outside it a ring `circle-stroke-width` wide in
+/// of its features (a point's, and every vertex of a line or an area, as
+/// the reference draws them), and outside it a ring `circle-stroke-width` wide in
 /// `circle-stroke-color` at `circle-stroke-opacity` (both at
 /// `circle-opacity`), as Polygons with enough sides that none shows.
 /// `circle-blur` fades the circle out over that fraction of its outer radius
@@ -20,9 +21,6 @@ namespace zqmap {
 class CircleLayerElement : public StyleLayerElement {
 public:
     void Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQRect* rect) override;
-
-protected:
-    bool Draws(const TileFeature& f) const override { return f.type == TileFeature::Point; }
 
 private:
     /// Fills the ring between the two radii (pixels; inner 0: the disc) round `at`.

@@ -141,10 +141,12 @@ IconLook::Result IconLook::Get(const std::string& name, CPixelBuffer* icon, cons
             hx = std::max(hx, rx);
             hy = std::max(hy, ry);
         }
-        r.x0 = ZQ_Common::ZQTrunc(std::floor(lx));
-        r.y0 = ZQ_Common::ZQTrunc(std::floor(ly));
-        r.x1 = ZQ_Common::ZQTrunc(std::ceil(hx));
-        r.y1 = ZQ_Common::ZQTrunc(std::ceil(hy));
+        // Rounded outwards, past the sine's and cosine's last bits.
+        const double e = 1e-9;
+        r.x0 = ZQ_Common::ZQTrunc(std::floor(lx + e));
+        r.y0 = ZQ_Common::ZQTrunc(std::floor(ly + e));
+        r.x1 = ZQ_Common::ZQTrunc(std::ceil(hx - e));
+        r.y1 = ZQ_Common::ZQTrunc(std::ceil(hy - e));
     }
     const bool plain =
         !s.sdf && !(s.opacity < 1) && w == icon->Width() && h == icon->Height() && !turned && dx == 0 && dy == 0;
@@ -161,6 +163,16 @@ IconLook::Result IconLook::Get(const std::string& name, CPixelBuffer* icon, cons
         r.image = found->second.get();
         return r;
     }
+    // Past the budget (a huge icon-text-fit, offset or turn) the icon is
+    // drawn as the sprite has it, before anything is made.
+    const int kx = std::max(std::abs(r.x0), std::abs(r.x1)) + 1, ky = std::max(std::abs(r.y0), std::abs(r.y1)) + 1;
+    const uint64_t stretched = static_cast<uint64_t>(w) * h * 4;
+    const uint64_t canvas = turned ? static_cast<uint64_t>(2 * kx + 1) * (2 * ky + 1) * 4
+                                   : static_cast<uint64_t>(w + 2 * std::abs(dx)) * (h + 2 * std::abs(dy)) * 4;
+    if (m_bytes + std::max(stretched, canvas) > kMaxBytes) {
+        r.image = icon;
+        return r;
+    }
     CPixelBuffer image = (w != icon->Width() || h != icon->Height()) ? Stretched(*icon, w, h) : *icon;
     if (s.sdf)
         image = Sdf(image, s);
@@ -169,7 +181,6 @@ IconLook::Result IconLook::Get(const std::string& name, CPixelBuffer* icon, cons
     if (turned) {
         // An odd canvas with the anchor on its middle pixel, each pixel
         // sampled back through the turn and the offset.
-        const int kx = std::max(std::abs(r.x0), std::abs(r.x1)) + 1, ky = std::max(std::abs(r.y0), std::abs(r.y1)) + 1;
         CPixelBuffer out(2 * kx + 1, 2 * ky + 1, 0xFF000000);
         const int ds = out.Stride() / 4;
         double v[4];

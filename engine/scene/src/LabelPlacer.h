@@ -26,7 +26,7 @@ namespace zqmap {
 /// A placement covers an area (SetArea): the callers offer only the labels
 /// that may stand in it, so placing costs what the view shows and not what
 /// the loaded tiles hold. A label is kept out only by labels that overlap
-/// it or repeat its name nearby, so an area reaching well beyond the screen
+/// it (or, for a caller that asks, repeat its name nearby), so an area reaching well beyond the screen
 /// gives the screen the labels a placement of everything would.
 class LabelPlacer {
 public:

@@ -1,8 +1,11 @@
 #include "LineLayerElement.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "LineBlur.h"
 #include "PathOffset.h"
+#include "SharpCorners.h"
 
 #include "ZQ_Common/Scene/MapScene.h"
 
@@ -39,6 +42,7 @@ void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::S
     p.width = m_style->Number(StyleProperty::LineWidth, c, f);
     p.gap = m_style->Number(StyleProperty::LineGapWidth, c, f);
     p.offset = m_style->Number(StyleProperty::LineOffset, c, f);
+    p.blur = m_style->Number(StyleProperty::LineBlur, c, f);
     if (!(std::fabs(p.offset) < 1e4)) p.offset = 0;
     p.colour = col.ToZQ(opacity);
     p.opacity = opacity;
@@ -71,11 +75,16 @@ void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     if (!m_scene) return;
     const zqstyle::StyleContext c = m_scene->Context();
     if (!DrawnInFrame(c)) return;
+    if (!m_gap || m_gapFor != m_style) {
+        m_gap.reset(new CasingGap(m_scene->Style(), *m_style));
+        m_gapFor = m_style;
+    }
     const bool perFeature = m_style->Get(StyleProperty::LineOpacity).FeatureDependent() ||
                             m_style->Get(StyleProperty::LineColor).FeatureDependent() ||
                             m_style->Get(StyleProperty::LineWidth).FeatureDependent() ||
                             m_style->Get(StyleProperty::LineGapWidth).FeatureDependent() ||
                             m_style->Get(StyleProperty::LineOffset).FeatureDependent() ||
+                            m_style->Get(StyleProperty::LineBlur).FeatureDependent() ||
                             m_style->Get(StyleProperty::LinePattern).FeatureDependent();
     // line-translate, once per frame, as a geographic shift.
     Translation(StyleProperty::LineTranslate,
@@ -156,6 +165,9 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
         const size_t count = last - first + 1;
         if (!m_pattern.empty())
             DrawDashed(render, points, count, width, p);
+        else if (!m_scene->Window().Mode3D() && p.gap > 0)
+            render->DrawHollowPolyline(points, static_cast<unsigned int>(count), drawn, m_gap->Pixels(p.gap, drawn),
+                                       p.colour, m_cap, m_join);
         else if (!m_scene->Window().Mode3D())
             render->DrawPolyline(points, static_cast<unsigned int>(count), drawn, p.colour, m_cap, m_join);
         else if (p.gap > 0)
@@ -326,9 +338,27 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
     const ViewWindow& w = m_scene->Window();
     // Top-down a run is one stroke with the style's ends and corners; after a
     // scroll only the runs that reach into the uncovered strips.
+    // A translucent line shows the overlaps at its sharp corners once more,
+    // as the reference blends them (SharpCorners).
+    const bool translucent = (p.colour >> 24) != 0;
+    const unsigned int gap = m_gap->Pixels(p.gap, width);
+    // line-blur: strokes laid over each other, the widest first.
+    LineBlur::Stroke strokes[LineBlur::kMaxStrokes];
+    const size_t nStrokes = LineBlur::Strokes(width, p.blur, p.colour, strokes);
     const auto run = [&](const CZQPointDouble* points, size_t count) {
-        render->DrawPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), width, p.colour,
-                             m_cap, m_join);
+        CZQPointDouble* at = const_cast<CZQPointDouble*>(points);
+        for (size_t k = 0; k < nStrokes; ++k) {
+            const LineBlur::Stroke& s = strokes[k];
+            if (gap > 0 && gap < s.width)
+                render->DrawHollowPolyline(at, static_cast<unsigned int>(count), s.width, gap, s.colour, m_cap, m_join);
+            else if (gap == 0)
+                render->DrawPolyline(at, static_cast<unsigned int>(count), s.width, s.colour, m_cap, m_join);
+        }
+        if (!translucent || gap > 0 || nStrokes != 1) return;
+        SharpCorners::Overlaps(points, count, width, m_join == ZQ_Common::CGraphics::LINE_JOIN_ROUND,
+                               w.View()->ScaleX(), w.View()->ScaleY(), m_overlaps);
+        for (TileFeature::Path& area : m_overlaps)
+            render->Polygon(area.data(), static_cast<unsigned int>(area.size()), p.colour);
     };
     ZQ_Common::CZQRectDouble strips[2];
     const int nStrips = w.Scrolled() ? w.StripRects(Reach(width, m_join), strips) : 0;

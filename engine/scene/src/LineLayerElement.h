@@ -1,10 +1,12 @@
 // A line layer: solid lines, casings and dashes.
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "CasingGap.h"
 #include "StyleLayerElement.h"
 
 namespace zqmap {
@@ -15,10 +17,15 @@ namespace zqmap {
 ///   segments with the style's `line-cap` and `line-join` (the format's
 ///   defaults, butt and miter, when the style sets none); in perspective
 ///   with Polyline, whose segments narrow with depth and end and join round;
-/// - with `line-gap-width` a casing as wide as the gap plus a line width on
-///   each side: top-down DrawPolyline as above, in perspective PolylineBound
-///   (the renderer draws the bound itself, at the gap's width); a style
-///   draws the fill above it with a layer of its own;
+/// - with `line-gap-width` two lines of `line-width` either side of a gap:
+///   top-down one DrawHollowPolyline as wide as the gap and both lines, its
+///   gap as CasingGap sets it (narrower under a road a later layer draws
+///   in it, so that no seam shows between them); in
+///   perspective PolylineBound (the renderer draws the bound itself, at the
+///   gap's width), which the fill above covers;
+/// - `line-blur` top-down fades a solid line from its edge inwards over the
+///   blur's pixels (LineBlur: strokes of the colour laid over each other);
+///   dashed, patterned and perspective lines are drawn unblurred;
 /// - `line-offset` moves each line sideways by its pixels (positive: right
 ///   of the direction of travel; corners mitred, PathOffset), and
 ///   `line-translate` shifts it by pixels of the flat picture, with the map
@@ -47,6 +54,7 @@ private:
         double width = 1;
         double gap = 0;
         double offset = 0;
+        double blur = 0;
         double opacity = 1;
         /// Pixels of one unit of line-dasharray: the line's width at the
         /// zoom level below, grown with the map to the frame's zoom (the
@@ -85,8 +93,13 @@ private:
     ZQ_Common::CGraphics::LineJoin m_join = ZQ_Common::CGraphics::LINE_JOIN_MITER;
     /// The line-pattern images the sprite lacks, named once each.
     std::set<std::string> m_missing;
+    /// The casing's gap, read from the style once.
+    std::unique_ptr<CasingGap> m_gap;
+    const zqstyle::StyleLayer* m_gapFor = nullptr;
     std::vector<int> m_dashes;
     std::vector<double> m_pattern;
+    /// The overlaps at a run's sharp corners (SharpCorners), reused from run to run.
+    std::vector<TileFeature::Path> m_overlaps;
     /// A polygon ring closed for the dashed-line call.
     std::vector<ZQ_Common::CZQPointDouble> m_closed;
     /// This frame's line-translate as a geographic shift, and its pixels.

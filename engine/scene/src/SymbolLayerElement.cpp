@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <set>
 
 #include "LabelFit.h"
@@ -100,6 +101,7 @@ std::wstring Transform(std::wstring text, zqstyle::StyleTextTransform how) {
 void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer) {
     StyleLayerElement::Bind(scene, layer);
     m_candidates.clear();
+    m_merged.clear();
     m_tileCandidates.clear();
     m_points.clear();
     m_lines.clear();
@@ -111,12 +113,16 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
     m_line = layer.Enum<StyleProperty::SymbolPlacement>(any) != zqstyle::StyleSymbolPlacement::Point;
     const bool hasText = layer.Set(StyleProperty::TextField), hasIcon = layer.Set(StyleProperty::IconImage);
     m_iconsAlong = m_line && hasIcon && !hasText;
+    m_upright = m_line && hasText &&
+                (hasIcon || layer.Enum<StyleProperty::TextRotationAlignment>(any) == zqstyle::StyleAlignment::Viewport);
     TileStyleFeature& adapter = scene.Adapter();
     std::vector<size_t> refOf;
     for (size_t r = 0; r < m_refs.size(); ++r) {
+        uint32_t order = 0;
         for (const TileFeature* f : m_features[r]) {
+            ++order;
             if (m_line && f->type == TileFeature::Point) continue;
-            Candidate c{f, &m_refs[r].tile->bounds, Anchor(*f), "", "", 0, r};
+            Candidate c{f, &m_refs[r].tile->bounds, Anchor(*f), "", "", 0, r, order, &f->parts, f->bounds};
             // Tiles repeat their neighbours' points in their buffers: each
             // point symbol is taken from the tile it lies in.
             if (!m_line && !InTile(m_refs[r].tile->bounds, c.at)) continue;
@@ -138,18 +144,21 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
         for (size_t k = 0; k < m_candidates.size(); ++k) m_byRef[refOf[k]].push_back(&m_candidates[k]);
         return;
     }
-    // A fixed order, whoever loaded the tiles in which order.
+    // Collision order: symbol-sort-key, then the features' order in their
+    // tiles, the tiles taken by their numbers, whoever loaded them when.
     const bool line = m_line;
-    std::stable_sort(m_candidates.begin(), m_candidates.end(), [line](const Candidate& a, const Candidate& b) {
+    const std::vector<LayerRef>& refs = m_refs;
+    std::stable_sort(m_candidates.begin(), m_candidates.end(), [&refs](const Candidate& a, const Candidate& b) {
         if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
-        if (a.text != b.text) return a.text < b.text;
-        if (line) return false;
-        return a.at.x < b.at.x || (a.at.x == b.at.x && a.at.y < b.at.y);
+        const TileId &ta = refs[a.ref].tile->id, &tb = refs[b.ref].tile->id;
+        if (!(ta == tb)) return ta < tb;
+        return a.order < b.order;
     });
+    if (line) MergeLines();
     m_tileCandidates.assign(m_refs.size(), {});
     for (size_t k = 0; k < m_candidates.size(); ++k) {
         const Candidate& c = m_candidates[k];
-        const CZQRectDouble b = line ? c.feature->bounds : CZQRectDouble(c.at.x, c.at.y, c.at.x, c.at.y);
+        const CZQRectDouble b = line ? c.bounds : CZQRectDouble(c.at.x, c.at.y, c.at.x, c.at.y);
         TileCandidates& t = m_tileCandidates[c.ref];
         if (t.ids.empty()) t.box = b;
         t.box.minX = std::min(t.box.minX, b.minX);
@@ -160,8 +169,91 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
     }
 }
 
+void SymbolLayerElement::MergeLines() {
+    // Candidates of one tile and text, in collision order: the first keeps
+    // the joined lines. Points are compared exactly, as the tile's pieces
+    // share their vertices.
+    std::map<std::pair<size_t, std::string>, std::vector<size_t>> groups;
+    for (size_t k = 0; k < m_candidates.size(); ++k) {
+        const Candidate& c = m_candidates[k];
+        if (c.feature->type == TileFeature::Line && !c.text.empty()) groups[{c.ref, c.text}].push_back(k);
+    }
+    std::vector<bool> dropped(m_candidates.size(), false);
+    using Key = std::pair<double, double>;
+    for (const auto& g : groups) {
+        if (g.second.size() < 2) continue;
+        std::vector<TileFeature::Path> lines;
+        std::vector<size_t> owner;
+        for (size_t k : g.second)
+            for (const TileFeature::Path& part : *m_candidates[k].parts)
+                if (part.size() >= 2) {
+                    lines.push_back(part);
+                    owner.push_back(k);
+                }
+        // Both ends of every piece: a street's ways may run either way.
+        std::multimap<Key, size_t> ends;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            ends.insert({Key(lines[i].front().x, lines[i].front().y), 2 * i});
+            ends.insert({Key(lines[i].back().x, lines[i].back().y), 2 * i + 1});
+        }
+        std::vector<bool> used(lines.size(), false);
+        std::vector<TileFeature::Path> joined;
+        std::vector<size_t> joinedOwner;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (used[i]) continue;
+            used[i] = true;
+            TileFeature::Path path = lines[i];
+            // Grown at its end, then turned round and grown at the other.
+            for (int side = 0; side < 2; ++side) {
+                for (;;) {
+                    auto range = ends.equal_range(Key(path.back().x, path.back().y));
+                    auto next = range.first;
+                    while (next != range.second && used[next->second / 2]) ++next;
+                    if (next == range.second) break;
+                    used[next->second / 2] = true;
+                    const TileFeature::Path& more = lines[next->second / 2];
+                    if (next->second % 2 == 0)
+                        path.insert(path.end(), more.begin() + 1, more.end());
+                    else
+                        path.insert(path.end(), more.rbegin() + 1, more.rend());
+                }
+                std::reverse(path.begin(), path.end());
+            }
+            joined.push_back(std::move(path));
+            joinedOwner.push_back(owner[i]);
+        }
+        if (joined.size() == lines.size()) continue;
+        // Each joined line goes to the first candidate among its pieces;
+        // a candidate left with none is dropped.
+        std::map<size_t, std::vector<TileFeature::Path>> byOwner;
+        for (size_t i = 0; i < joined.size(); ++i) byOwner[joinedOwner[i]].push_back(std::move(joined[i]));
+        for (size_t k : g.second) {
+            auto it = byOwner.find(k);
+            if (it == byOwner.end()) {
+                dropped[k] = true;
+                continue;
+            }
+            m_merged.push_back(std::move(it->second));
+            Candidate& c = m_candidates[k];
+            c.parts = &m_merged.back();
+            c.bounds = BoundsOf(c.parts->front());
+            for (const TileFeature::Path& part : *c.parts) {
+                const CZQRectDouble b = BoundsOf(part);
+                c.bounds.minX = std::min(c.bounds.minX, b.minX);
+                c.bounds.minY = std::min(c.bounds.minY, b.minY);
+                c.bounds.maxX = std::max(c.bounds.maxX, b.maxX);
+                c.bounds.maxY = std::max(c.bounds.maxY, b.maxY);
+            }
+        }
+    }
+    size_t kept = 0;
+    for (size_t k = 0; k < m_candidates.size(); ++k)
+        if (!dropped[k]) m_candidates[kept++] = m_candidates[k];
+    m_candidates.resize(kept);
+}
+
 bool SymbolLayerElement::InArea(const Candidate& c, const LabelPlacer& placer) const {
-    return m_line ? placer.MeetsArea(c.feature->bounds) : placer.InArea(c.at);
+    return m_line ? placer.MeetsArea(c.bounds) : placer.InArea(c.at);
 }
 
 CPixelBuffer* SymbolLayerElement::PlainIcon(const Candidate& c, const StyleContext& ctx, double* size) {
@@ -306,9 +398,9 @@ void SymbolLayerElement::PlaceLabels(LabelPlacer& placer, double zoom) {
         const Candidate& c = m_candidates[k];
         if (!InArea(c, placer) || !Passes(*c.feature, ctx)) continue;
         if (m_line)
-            PlaceAlong(placer, c, ctx);
+            PlaceAlong(placer, c, ctx, zoom);
         else
-            PlacePoint(placer, c, ctx);
+            PlacePoint(placer, c, ctx, c.at);
     }
 }
 
@@ -363,8 +455,9 @@ LabelPlacer::Box SymbolLayerElement::LayOutText(const StyleContext& ctx, int w, 
     return {x0 - pad, y0 - (pad - 1), x0 + w + pad, y0 + h + (pad - 1)};
 }
 
-void SymbolLayerElement::PlacePoint(LabelPlacer& placer, const Candidate& c, const StyleContext& ctx) {
-    PlacedPoint p{&c, nullptr, 0, 0, 0, 0, ZQ_Common::CZQFont(), L"", {}, 0, 0, 0, 0, ALIGN_CENTER_MIDDLE, {}, c.at};
+bool SymbolLayerElement::PlacePoint(LabelPlacer& placer, const Candidate& c, const StyleContext& ctx,
+                                    const CZQPointDouble& at) {
+    PlacedPoint p{&c, nullptr, 0, 0, 0, 0, ZQ_Common::CZQFont(), L"", {}, 0, 0, 0, 0, ALIGN_CENTER_MIDDLE, {}, at};
     int w = 0, h = 0;
     const bool text = MakeText(c, ctx, p.font, p.text, w, h, &p.lines);
     if (!text) p.text.clear();
@@ -372,7 +465,7 @@ void SymbolLayerElement::PlacePoint(LabelPlacer& placer, const Candidate& c, con
     if (text) textBoxes.push_back(LayOutText(ctx, w, h, p));
     const IconLook::Result icon = IconFor(c, ctx, &p);
     p.icon = icon.image;
-    if (!p.icon && !text) return;
+    if (!p.icon && !text) return false;
     TileStyleFeature& a = m_scene->Adapter();
     a.Bind(c.feature);
     if (p.icon) {
@@ -383,7 +476,7 @@ void SymbolLayerElement::PlacePoint(LabelPlacer& placer, const Candidate& c, con
         iconBoxes.push_back({double(icon.x0 - 2), double(icon.y0 - 2), double(icon.x1 + 2), double(icon.y1 + 2)});
     }
     double x, y;
-    placer.ToWorld(c.at, x, y);
+    placer.ToWorld(at, x, y);
     const bool iconOverlap = m_style->Boolean(StyleProperty::IconAllowOverlap, ctx, &a);
     const bool textOverlap = m_style->Boolean(StyleProperty::TextAllowOverlap, ctx, &a);
     const bool iconIgnore = m_style->Boolean(StyleProperty::IconIgnorePlacement, ctx, &a);
@@ -400,7 +493,7 @@ void SymbolLayerElement::PlacePoint(LabelPlacer& placer, const Candidate& c, con
         else if (withText && textFree && (!withIcon || iconOptional))
             withIcon = false;
         else
-            return;
+            return false;
     }
     for (const LabelPlacer::Box& b : ib)
         if (withIcon && !iconIgnore) placer.Occupy(b);
@@ -411,40 +504,77 @@ void SymbolLayerElement::PlacePoint(LabelPlacer& placer, const Candidate& c, con
     if (withIcon) p.boxes.insert(p.boxes.end(), iconBoxes.begin(), iconBoxes.end());
     if (withText) p.boxes.insert(p.boxes.end(), textBoxes.begin(), textBoxes.end());
     m_points.push_back(std::move(p));
+    return true;
 }
 
-void SymbolLayerElement::PlaceAlong(LabelPlacer& placer, const Candidate& c, const StyleContext& ctx) {
+void SymbolLayerElement::PlaceAlong(LabelPlacer& placer, const Candidate& c, const StyleContext& ctx, double zoom) {
     PlacedLine base{&c, ZQ_Common::CZQFont(), L"", 0, 0, 0, 0, {}, CZQRectDouble()};
     int w = 0, h = 0;
-    if (!MakeText(c, ctx, base.font, base.text, w, h)) return;
-    base.advance = m_scene->TextAdvance(base.font, base.text);
+    const bool hasText = MakeText(c, ctx, base.font, base.text, w, h);
+    if (hasText) base.advance = m_scene->TextAdvance(base.font, base.text);
     base.height = h;
-    if (base.advance <= 0) return;
+    if (!m_upright && (!hasText || base.advance <= 0)) return;
+    // Upright symbols take the room of their text along the line, or of
+    // their icon when it is not fitted to the text.
+    double length = hasText ? base.advance : 0;
+    if (m_upright && m_style->Enum<StyleProperty::IconTextFit>(ctx) == zqstyle::StyleIconTextFit::Unfitted) {
+        const IconLook::Result icon = IconFor(c, ctx);
+        if (icon.image) length = std::max<double>(length, icon.x1 - icon.x0 + 1);
+    }
     m_scene->Adapter().Bind(c.feature);
-    const double repeat = m_style->Number(StyleProperty::SymbolSpacing, ctx, &m_scene->Adapter());
-    for (size_t part = 0; part < c.feature->parts.size(); ++part) {
-        const TileFeature::Path& geo = c.feature->parts[part];
+    // symbol-spacing is in pixels of the feature's own tile (512 pixels
+    // across at the zoom after its own): the anchors stay on the same
+    // points of the line however far the view zooms in.
+    const double tileScale = std::pow(2.0, zoom - (m_refs[c.ref].tile->id.z + 1));
+    const double textSize = hasText ? base.font.PixelSize() : 0;
+    const double need = length + 2.0 * kPad;
+    double spacing = m_style->Number(StyleProperty::SymbolSpacing, ctx, &m_scene->Adapter()) * tileScale;
+    // A label long beside its spacing keeps a quarter of the spacing free
+    // between its neighbours.
+    if (!(spacing > 1)) spacing = 1;
+    if (spacing - need < spacing / 4) spacing = need + spacing / 4;
+    const bool overlap = m_style->Boolean(StyleProperty::TextAllowOverlap, ctx, &m_scene->Adapter());
+    const bool ignore = m_style->Boolean(StyleProperty::TextIgnorePlacement, ctx, &m_scene->Adapter());
+    for (size_t part = 0; part < c.parts->size(); ++part) {
+        const TileFeature::Path& geo = (*c.parts)[part];
+        if (geo.size() < 2) continue;
         std::vector<double> xs(geo.size()), ys(geo.size());
         for (size_t i = 0; i < geo.size(); ++i) placer.ToWorld(geo[i], xs[i], ys[i]);
         const PathMeasure m(std::move(xs), std::move(ys));
-        const double need = base.advance + 2.0 * kPad;
-        if (m.Length() < need + 8) continue;
-        // Middle first, then outwards in steps of half a label.
-        const double centre = m.Length() / 2, step = std::max(need / 2, 24.0);
-        for (int k = 0; k < 24; ++k) {
-            const double offset = ((k + 1) / 2) * step * (k % 2 ? 1 : -1);
-            const double mid = centre + offset;
+        if (m.Length() < need) continue;
+        // The first anchor half the label and two ems from the line's start,
+        // clear of the junction there. A line that comes from the next tile
+        // starts in this tile's buffer, so its anchors run on into the tile.
+        const double first = std::fmod(need / 2 + 2 * textSize, spacing);
+        std::vector<double> anchors;
+        for (double s = first; s <= m.Length() && anchors.size() < 4096; s += spacing) anchors.push_back(s);
+        bool placed = false;
+        const size_t count = anchors.size();
+        for (size_t k = 0; k <= count; ++k) {
+            // No anchor fits on a line of its own: its middle, once.
+            if (k == count) {
+                if (placed) break;
+                anchors.push_back(m.Length() / 2);
+            }
+            const double mid = anchors[k];
             const double s0 = mid - need / 2, s1 = mid + need / 2;
-            if (s0 < 0 || s1 > m.Length()) {
-                if (std::fabs(offset) > centre) break;
+            if (s0 < 0 || s1 > m.Length()) continue;
+            // Each anchor belongs to the tile it lies in: the neighbours'
+            // copies of the line place the others.
+            size_t seg;
+            double t;
+            m.Locate(mid, seg, t);
+            const size_t next = std::min(seg + 1, geo.size() - 1);
+            const CZQPointDouble at(geo[seg].x + (geo[next].x - geo[seg].x) * t,
+                                    geo[seg].y + (geo[next].y - geo[seg].y) * t);
+            if (!InTile(*c.tile, at) || !placer.InArea(at)) continue;
+            if (m_upright) {
+                placed = PlacePoint(placer, c, ctx, at) || placed;
                 continue;
             }
             double largest, total;
             m.Turning(s0, s1, largest, total);
             if (largest > kMaxTurn || total > kMaxTotalTurn) continue;
-            double cx, cy;
-            m.PointAt(mid, cx, cy);
-            if (placer.NearSameText(base.text, cx, cy, repeat)) continue;
             double x0, y0, x1, y1;
             m.PointAt(s0, x0, y0);
             m.PointAt(s1, x1, y1);
@@ -456,8 +586,11 @@ void SymbolLayerElement::PlaceAlong(LabelPlacer& placer, const Candidate& c, con
                 for (const CZQPointDouble& q : stretch) inside = inside && InTile(*c.tile, q);
                 if (!inside) continue;
             }
-            if (!placer.TryPlace(BoxesAlong(m, s0, s1, base.height))) continue;
-            placer.NoteText(base.text, cx, cy);
+            const std::vector<LabelPlacer::Box> boxes = BoxesAlong(m, s0, s1, base.height);
+            if (!overlap && !placer.Free(boxes)) continue;
+            if (!ignore)
+                for (const LabelPlacer::Box& b : boxes) placer.Occupy(b);
+            placed = true;
             PlacedLine p = base;
             p.part = part;
             p.middle = mid;
@@ -472,12 +605,12 @@ void SymbolLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     if (!m_scene) return;
     const StyleContext c = m_scene->Context();
     if (!DrawnInFrame(c)) return;
-    if (m_iconsAlong)
+    if (m_iconsAlong) {
         RenderIconsAlong(render, c);
-    else if (m_line)
-        RenderLines(render);
-    else
-        RenderPoints(render);
+        return;
+    }
+    if (m_line) RenderLines(render);
+    RenderPoints(render);
 }
 
 void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
@@ -488,10 +621,23 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
     // them on the screen): the screen shows rows −lift … height − 1 − lift.
     const int lift = w.Mode3D() ? static_cast<int>(render->Offset().y) : 0;
     const bool sizeByZoom = m_style->Get(StyleProperty::TextSize).ZoomDependent();
+    // icon-translate and text-translate move what is drawn, top-down, not
+    // what collides.
+    double ix = 0, iy = 0, tx = 0, ty = 0;
+    int reach = 0;
+    const StyleContext frame = m_scene->Context();
+    const bool iconMoved = !w.Mode3D() && Translation(StyleProperty::IconTranslate,
+                                                      m_style->Enum<StyleProperty::IconTranslateAnchor>(frame) ==
+                                                          zqstyle::StyleTranslateAnchor::Viewport,
+                                                      frame, ix, iy, reach);
+    const bool textMoved = !w.Mode3D() && Translation(StyleProperty::TextTranslate,
+                                                      m_style->Enum<StyleProperty::TextTranslateAnchor>(frame) ==
+                                                          zqstyle::StyleTranslateAnchor::Viewport,
+                                                      frame, tx, ty, reach);
     for (const PlacedPoint& placed : m_points) {
         const PlacedPoint* s = &placed;
         PlacedPoint local;
-        tagPOINT p = view->GpToVp(s->at);
+        tagPOINT p = view->GpToVp(textMoved ? CZQPointDouble(s->at.x + tx, s->at.y + ty) : s->at);
         if (w.Mode3D()) {
             // The perspective renderer draws an image only when its flat
             // point is on the surface.
@@ -524,8 +670,10 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
             x1 = std::max(x1, r);
             y1 = std::max(y1, b);
         };
+        const CZQPointDouble iconAt = iconMoved ? CZQPointDouble(s->at.x + ix, s->at.y + iy) : s->at;
+        const tagPOINT pi = iconMoved || textMoved ? view->GpToVp(iconAt) : p;
         if (s->icon)
-            include(int64_t(p.x) + s->ix0, int64_t(p.y) + s->iy0, int64_t(p.x) + s->ix1, int64_t(p.y) + s->iy1);
+            include(int64_t(pi.x) + s->ix0, int64_t(pi.y) + s->iy0, int64_t(pi.x) + s->ix1, int64_t(pi.y) + s->iy1);
         if (!s->text.empty()) {
             const int64_t halo = s->font.HaloWidth();
             include(int64_t(p.x) + s->rx0 - halo, int64_t(p.y) + s->ry0 - halo, int64_t(p.x) + s->rx1 + halo,
@@ -542,7 +690,7 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
         if (w.Covered(extent) || m_scene->KeptClear(extent)) continue;
         if (w.Mode3D() && !m_scene->ScreenLabels().TryPlace(Shifted(s->boxes, p.x, p.y))) continue;
         if (s->icon) {
-            CZQPointDouble at = s->at;
+            CZQPointDouble at = iconAt;
             render->DrawImageCenter(at, s->icon, nullptr);
         }
         if (!s->text.empty() && s->lines.empty()) {
@@ -598,7 +746,7 @@ bool SymbolLayerElement::KeptClear(const PlacedLine& p) const {
 void SymbolLayerElement::DrawAlong3D(ZQ_Common::CZQMapRender* render, const PlacedLine& p) {
     const ViewWindow& w = m_scene->Window();
     ZQ_Common::CZQMapView* view = w.View();
-    const TileFeature::Path& geo = p.candidate->feature->parts[p.part];
+    const TileFeature::Path& geo = (*p.candidate->parts)[p.part];
     const int bottom = static_cast<int>(view->Height()) - 1;
     if (!m_style->VisibleAt(MapScene::StyleZoom(m_scene->Detail().ZoomOf(p.bounds)))) return;
     // The label's size at the local zoom of its stretch: far names shrink
@@ -685,6 +833,11 @@ void SymbolLayerElement::RenderIconsAlong(ZQ_Common::CZQMapRender* render, const
             if (!w.Intersects(f.bounds) || !FeatureContext(f.bounds, c, fc) || !Passes(f, fc)) continue;
             CPixelBuffer* icon = PlainIcon(*cand, fc);
             if (!icon) continue;
+            // icon-opacity as the operation's transparency (0 opaque … 255).
+            m_scene->Adapter().Bind(&f);
+            const double opacity = std::min(1.0, m_style->Number(StyleProperty::IconOpacity, fc, &m_scene->Adapter()));
+            if (!(opacity > 0)) continue;
+            const unsigned int clear = static_cast<unsigned int>(255 - ZQ_Common::ZQTrunc(opacity * 255 + 0.5));
             const int margin = std::max(icon->Width(), icon->Height()) + 1;
             if (w.Covered(f.bounds, margin)) continue;
             if (w.Scrolled()) {
@@ -703,14 +856,14 @@ void SymbolLayerElement::RenderIconsAlong(ZQ_Common::CZQMapRender* render, const
                 for (const TileFeature::Path& p : f.parts)
                     NearRuns(p, near, [&](const CZQPointDouble* points, size_t count) {
                         render->DrawImageAlongLine(const_cast<CZQPointDouble*>(points),
-                                                   static_cast<unsigned int>(count), icon, spacing, 1, 0, 0, 0,
+                                                   static_cast<unsigned int>(count), icon, spacing, 1, 0, clear, 0,
                                                    spacing / 2);
                     });
                 continue;
             }
             for (const TileFeature::Path& p : f.parts)
                 render->DrawImageAlongLine(const_cast<CZQPointDouble*>(p.data()), static_cast<unsigned int>(p.size()),
-                                           icon, spacing, 1, 0, 0, 0, spacing / 2);
+                                           icon, spacing, 1, 0, clear, 0, spacing / 2);
         }
     }
 }

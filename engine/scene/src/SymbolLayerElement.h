@@ -1,6 +1,7 @@
 // A symbol layer: labels and icons, at points or along lines.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -11,22 +12,34 @@ namespace zqmap {
 
 /// Draws a symbol layer's labels (`text-field`) and icons (`icon-image`,
 /// from the scene's sprite):
-/// - `symbol-placement: point`: the icon centred on the point with
+/// - `symbol-placement: point`: the icon (as IconLook makes it: colour and
+///   halo of a signed-distance icon, opacity, offset, rotation, stretched
+///   over the text by icon-text-fit) centred on the point with
 ///   DrawImageCenter and the text with DrawTextW, placed by `text-anchor`
-///   and `text-offset` (centred, or beside the icon); a polygon's label
-///   sits at the middle of its first ring's box, a line's at its middle
-///   vertex. Icon and text are placed together; with `text-optional` the
-///   icon alone when the text does not fit, with `icon-optional` the text
-///   alone.
-/// - `symbol-placement: line`: text along the line with DrawTextAlongLine
-///   on a fairly straight stretch, nearest the middle first, left to right
-///   so it reads upright, repeated no closer than `symbol-spacing` pixels;
-///   icons without text (one-way arrows) repeated every `symbol-spacing`
-///   pixels with DrawImageAlongLine, turned with the line, outside the
-///   collision placement.
+///   and `text-offset` (centred, or beside the icon); a text broken into
+///   lines by `text-max-width` (TextLines) is drawn line by line,
+///   `text-line-height` apart and placed by `text-justify`. A polygon's
+///   label sits at the middle of its first ring's box, a line's at its
+///   middle vertex. Top-down, `icon-translate` and `text-translate` move
+///   what is drawn, not what collides. Icon and text are placed together; with `text-optional`
+///   the icon alone when the text does not fit, with `icon-optional` the
+///   text alone.
+/// - `symbol-placement: line`: anchors every `symbol-spacing` pixels of the
+///   feature's tile along the line (the tile's pieces of one name joined,
+///   MergeLines), the first half the label and two ems from the start, the
+///   middle when none fits; at each anchor the text along the line with
+///   DrawTextAlongLine on a fairly straight stretch, left to right so it
+///   reads upright, or, for an icon with text (a shield) or
+///   `text-rotation-alignment: viewport`, icon and text upright as at a
+///   point. Icons without text (one-way arrows) are repeated every
+///   `symbol-spacing` screen pixels with DrawImageAlongLine, turned with the
+///   line, outside the collision placement: they are marks on the road, as
+///   its dashes are, and drawn in every frame (a device rule: the
+///   reference places each as a label).
 ///
 /// Labels are placed in world pixels once per scale and rotation (see
-/// LabelPlacer), in `symbol-sort-key` order and then by text, against the
+/// LabelPlacer), in `symbol-sort-key` order and then in the features'
+/// order in their tiles, against the
 /// labels of every layer above this one: a scrolled frame shows exactly the
 /// labels of a full redraw. Only the candidates of the placement's area are
 /// tried, found through their tiles. Zoom-dependent layout (text size, a zoom filter)
@@ -37,6 +50,13 @@ namespace zqmap {
 /// of the label's point). A point label, like a name along a line, is drawn
 /// whole or not at all: icon, text and halo on the screen (see LabelFit).
 /// Labels keep clear of the scene's KeepClear rectangle.
+///
+/// Device rules, kept where the style format's reference renderer does
+/// otherwise: a label is whole or absent (the reference lets the screen's
+/// edge cut it), a scroll keeps the labels of the last full frame (the
+/// reference places again as the map moves and fades labels in and out),
+/// only the labels near the view are placed, and one-way arrows are drawn
+/// outside the collision placement.
 class SymbolLayerElement : public StyleLayerElement {
 public:
     void Bind(MapScene& scene, const zqstyle::StyleLayer& layer) override;
@@ -60,7 +80,18 @@ private:
         double sortKey;
         /// Which of the scene's tiles the feature came from.
         size_t ref;
+        /// The feature's place in its tile's layer.
+        uint32_t order;
+        /// Its lines: the feature's own parts, or for a name along lines
+        /// the tile's pieces of that name joined end to start (MergeLines).
+        const std::vector<TileFeature::Path>* parts;
+        ZQ_Common::CZQRectDouble bounds;
     };
+    /// Joins the line candidates of one tile that carry the same text and
+    /// meet end to start into one line each (a street drawn as many ways),
+    /// so a name is placed along the whole street: the first piece's
+    /// candidate keeps the joined lines, the others are dropped.
+    void MergeLines();
     /// The candidates of one tile, in placement order, and the box of
     /// their anchors (lines: of their bounds), so that a placement skips
     /// the tiles its area does not meet.
@@ -108,11 +139,14 @@ private:
         ZQ_Common::CZQRectDouble bounds;
     };
 
-    void PlacePoint(LabelPlacer& placer, const Candidate& c, const zqstyle::StyleContext& ctx);
+    /// Places the candidate's icon and text upright at `at`; false when
+    /// neither is placed.
+    bool PlacePoint(LabelPlacer& placer, const Candidate& c, const zqstyle::StyleContext& ctx,
+                    const ZQ_Common::CZQPointDouble& at);
     /// Places text of size w × h by `text-anchor` and `text-offset`: sets the
     /// point's text rectangle and alignment, returns its collision box.
     LabelPlacer::Box LayOutText(const zqstyle::StyleContext& ctx, int w, int h, PlacedPoint& p);
-    void PlaceAlong(LabelPlacer& placer, const Candidate& c, const zqstyle::StyleContext& ctx);
+    void PlaceAlong(LabelPlacer& placer, const Candidate& c, const zqstyle::StyleContext& ctx, double zoom);
     bool MakeText(const Candidate& c, const zqstyle::StyleContext& ctx, ZQ_Common::CZQFont& font, std::wstring& text,
                   int& width, int& height, std::vector<TextLine>* lines = nullptr);
     void RenderPoints(ZQ_Common::CZQMapRender* render);
@@ -127,8 +161,13 @@ private:
     ZQ_Common::CPixelBuffer* PlainIcon(const Candidate& c, const zqstyle::StyleContext& ctx, double* size = nullptr);
 
     bool m_line = false;
+    /// Along lines, icon and text stand upright at the anchors (shields:
+    /// an icon with text, or text-rotation-alignment viewport).
+    bool m_upright = false;
     bool m_iconsAlong = false;
     std::vector<Candidate> m_candidates;
+    /// The joined lines MergeLines made (a deque: candidates point into it).
+    std::deque<std::vector<TileFeature::Path>> m_merged;
     /// [ref] → indices into m_candidates (non-empty only for labels).
     std::vector<TileCandidates> m_tileCandidates;
     /// The candidates of one placement, scratch.

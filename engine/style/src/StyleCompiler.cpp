@@ -215,8 +215,16 @@ uint32_t StyleCompiler::Tokens(const std::string& text) {
 
 uint32_t StyleCompiler::Function(const json& j, StyleProperty::Kind kind) {
     if (!j.contains("stops") || !j["stops"].is_array() || j["stops"].empty()) {
-        if (j.value("type", "") == "identity" && j.contains("property") && j["property"].is_string())
-            return AddKey(StyleOp::Get, j["property"].get<std::string>());
+        if (j.value("type", "") == "identity" && j.contains("property") && j["property"].is_string()) {
+            // The feature's value itself; where it is missing, or no colour
+            // where a colour is expected, the function's default.
+            const uint32_t value = AddKey(StyleOp::Get, j["property"].get<std::string>());
+            const bool fallback = j.contains("default") && !j["default"].is_null();
+            if (kind == StyleProperty::Colour)
+                return fallback ? Add(StyleOp::ToColour, {value, Literal(j["default"], kind)})
+                                : Add(StyleOp::ToColour, {value});
+            return fallback ? Add(StyleOp::Coalesce, {value, Literal(j["default"], kind)}) : value;
+        }
         Fail("a function without stops");
     }
     const json& stops = j["stops"];

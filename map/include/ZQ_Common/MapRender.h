@@ -75,6 +75,13 @@ public:
     virtual void DrawDashedPolyline(CZQPointDouble* points, unsigned int count, unsigned int width,
                                     unsigned long colour, int* dashes, int dashCount, CGraphics::LineCap cap,
                                     CGraphics::LineJoin join);
+    /// DrawPolyline less a band `gap` pixels wide along its centre (a casing
+    /// either side of a road, without the road); the top-down renderer hands
+    /// it to CGraphics::DrawHollowPolyline as DrawPolyline hands its lines
+    /// on. The base body, which the perspective renderer keeps, draws
+    /// DrawPolyline whole: there the road above covers the gap.
+    virtual void DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int gap,
+                                    unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join);
     /// One segment, drawn only where it meets clip (never null).
     virtual void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,
                       CZQRect* clip) = 0;

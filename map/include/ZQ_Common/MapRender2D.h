@@ -56,6 +56,11 @@ private:
                       CGraphics::LineCap cap, CGraphics::LineJoin join) override;
     void DrawDashedPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
                             int* dashes, int dashCount, CGraphics::LineCap cap, CGraphics::LineJoin join) override;
+    void DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int gap,
+                            unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) override;
+    /// DrawPolyline's body: with a gap through DrawHollowPolyline.
+    void StrokePolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int gap,
+                        unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join);
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,
               CZQRect* clip) override;
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour) override;

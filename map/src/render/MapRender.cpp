@@ -85,6 +85,11 @@ void CZQMapRender::DrawDashedPolyline(CZQPointDouble* points, unsigned int count
                    0.0);
 }
 
+void CZQMapRender::DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int,
+                                      unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) {
+    DrawPolyline(points, count, width, colour, cap, join);
+}
+
 void CZQMapRender::Polyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) {
     if (count < 2) return;
     for (unsigned int i = 1; i < count; ++i) Line(points[i - 1], points[i], width, colour);

@@ -173,16 +173,33 @@ int CZQMapRender2D::StripClips(CZQRect strips[2]) const {
 
 void CZQMapRender2D::DrawPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
                                   CGraphics::LineCap cap, CGraphics::LineJoin join) {
+    StrokePolyline(points, count, width, 0, colour, cap, join);
+}
+
+void CZQMapRender2D::DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                        unsigned int gap, unsigned long colour, CGraphics::LineCap cap,
+                                        CGraphics::LineJoin join) {
+    StrokePolyline(points, count, width, gap, colour, cap, join);
+}
+
+void CZQMapRender2D::StrokePolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int gap,
+                                    unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) {
     if (m_graphics == nullptr || count == 0) return;
     m_device.resize(count);
     for (unsigned int i = 0; i < count; ++i) m_device[i] = ToDevice(m_mapView, points[i], m_offsetX, m_offsetY);
+    const auto stroke = [&](const CZQRect* clip) {
+        if (gap > 0)
+            m_graphics->DrawHollowPolyline(m_device.data(), count, width, gap, colour, cap, join, clip);
+        else
+            m_graphics->DrawPolyline(m_device.data(), count, width, colour, cap, join, clip);
+    };
     if (m_cutType == 0) {
-        m_graphics->DrawPolyline(m_device.data(), count, width, colour, cap, join, nullptr);
+        stroke(nullptr);
         return;
     }
     CZQRect strips[2];
     const int n = StripClips(strips);
-    for (int k = 0; k < n; ++k) m_graphics->DrawPolyline(m_device.data(), count, width, colour, cap, join, &strips[k]);
+    for (int k = 0; k < n; ++k) stroke(&strips[k]);
 }
 
 void CZQMapRender2D::DrawDashedPolyline(CZQPointDouble* points, unsigned int count, unsigned int width,
