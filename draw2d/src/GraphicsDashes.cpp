@@ -117,7 +117,7 @@ void CGraphics::DrawDashedPolyline(const tagPOINT* points, unsigned int count, u
         // FreeType's outlines hold at most 32767 points: a long line is
         // drawn in pieces of about 1024 points.
         if (stroke.Count() >= 1024) {
-            stroke.Draw(static_cast<int32_t>(w), c, j, word, target);
+            stroke.Draw(static_cast<int32_t>(w * 64), c, j, word, target);
             drawn = true;
             stroke.Begin();
             joined = false;
@@ -130,7 +130,7 @@ void CGraphics::DrawDashedPolyline(const tagPOINT* points, unsigned int count, u
         joined = to == len && ex == bx && ey == by;
     }
     if (!stroke.Empty()) {
-        stroke.Draw(static_cast<int32_t>(w), c, j, word, target);
+        stroke.Draw(static_cast<int32_t>(w * 64), c, j, word, target);
         drawn = true;
     }
     stroke.Begin();

@@ -36,6 +36,27 @@ void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigne
     m_impl->ForgetLabelTail();
     Impl& im = *m_impl;
     if (!im.surface || !points || count == 0) return;
+    static const FixedStroke::Cap caps[] = {FixedStroke::CapButt, FixedStroke::CapRound, FixedStroke::CapSquare};
+    static const FixedStroke::Join joins[] = {FixedStroke::JoinMiter, FixedStroke::JoinRound, FixedStroke::JoinBevel};
+    const FixedStroke::Cap c = caps[cap >= LINE_CAP_BUTT && cap <= LINE_CAP_SQUARE ? cap : LINE_CAP_ROUND];
+    const FixedStroke::Join j = joins[join >= LINE_JOIN_MITER && join <= LINE_JOIN_BEVEL ? join : LINE_JOIN_ROUND];
+    const int64_t w = width == 0 ? 1 : std::min<int64_t>(width, im.StrokeWidthLimit());
+    im.StrokePolyline(points, count, w * 64, c, j, colour, clip, false);
+}
+
+int64_t CGraphics::Impl::StrokeWidthLimit() const {
+    // The guard band's width limit, in integers: 4 (w + h) + 16 is at least
+    // four diagonals and sixteen pixels.
+    return 4 * (static_cast<int64_t>(width) + height) + 16;
+}
+
+namespace {
+
+// StrokePolyline's body for points given by centreOf(i): point i's centre
+// in 26.6 (a whole pixel x has its centre at 64 x + 32).
+template <class Impl, class CentreOf>
+void StrokeCentres(Impl& im, unsigned int count, const CentreOf& centreOf, int64_t width64, FixedStroke::Cap c,
+                   FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp) {
     const uint32_t word = PixelColour::ToPremultiplied(colour);
     if ((word >> 24) == 0) return;
     // The pixels that may change: the surface, within clip.
@@ -47,48 +68,47 @@ void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigne
         bottom = std::min<int64_t>(bottom, clip->bottom);
     }
     if (left > right || top > bottom) return;
-    // The guard band's width limit, in integers: 4 (w + h) + 16 is at least
-    // four diagonals and sixteen pixels.
-    const int64_t limit = 4 * (static_cast<int64_t>(im.width) + im.height) + 16;
-    const int64_t w = width == 0 ? 1 : std::min<int64_t>(width, limit);
     // Nothing of a segment wholly farther from the clip than a miter reaches
     // (the width) can touch it: the polyline is cut there, into pieces that
     // end beyond the clip, where their ends do not show.
-    const int64_t reach = w + 2;
+    const int64_t reach = (width64 + 63) / 64 + 2;
     const int64_t bandL = left - reach, bandT = top - reach, bandR = right + 1 + reach, bandB = bottom + 1 + reach;
     // Points within 4096 pixels of the band go to the stroker as they are; a
     // segment reaching beyond is first cut to that box, in doubles, which
     // only segments from far off the surface pay.
     const int64_t farL = bandL - 4096, farT = bandT - 4096, farR = bandR + 4096, farB = bandB + 4096;
-    const auto nearby = [&](const tagPOINT& p) { return p.x >= farL && p.x <= farR && p.y >= farT && p.y <= farB; };
-    const auto centre = [](int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) * 64 + 32); };
-    static const FixedStroke::Cap caps[] = {FixedStroke::CapButt, FixedStroke::CapRound, FixedStroke::CapSquare};
-    static const FixedStroke::Join joins[] = {FixedStroke::JoinMiter, FixedStroke::JoinRound, FixedStroke::JoinBevel};
-    const FixedStroke::Cap c = caps[cap >= LINE_CAP_BUTT && cap <= LINE_CAP_SQUARE ? cap : LINE_CAP_ROUND];
-    const FixedStroke::Join j = joins[join >= LINE_JOIN_MITER && join <= LINE_JOIN_BEVEL ? join : LINE_JOIN_ROUND];
+    // The tests below on centres are those on whole pixels for pixel points:
+    // a centre 64 x + 32 lies below 64 L exactly when x < L.
+    const auto nearby = [&](const decltype(centreOf(0))& p) {
+        return p.x >= farL * 64 && p.x < (farR + 1) * 64 && p.y >= farT * 64 && p.y < (farB + 1) * 64;
+    };
     im.Flush();
     const FixedStroke::Target target{reinterpret_cast<unsigned char*>(im.Row(0)),
                                      im.Stride(),
                                      static_cast<int32_t>(left),
                                      static_cast<int32_t>(top),
                                      static_cast<int32_t>(right),
-                                     static_cast<int32_t>(bottom)};
+                                     static_cast<int32_t>(bottom),
+                                     crisp};
     FixedStroke& stroke = im.Stroke();
     bool drawn = false;
     const auto finish = [&]() {
         if (!stroke.Empty()) {
-            stroke.Draw(static_cast<int32_t>(w), c, j, word, target);
+            stroke.Draw(static_cast<int32_t>(width64), c, j, word, target);
             drawn = true;
         }
         stroke.Begin();
     };
     stroke.Begin();
-    if (count == 1 && nearby(points[0])) stroke.Add(centre(points[0].x), centre(points[0].y));
+    if (count == 1) {
+        const auto p = centreOf(0);
+        if (nearby(p)) stroke.Add(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
+    }
+    const int64_t l64 = bandL * 64, t64 = bandT * 64, r64 = bandR * 64, b64 = bandB * 64;
     for (unsigned int i = 1; i < count; ++i) {
-        const tagPOINT a = points[i - 1], b = points[i];
-        // A centre x + 0.5 lies left of the band exactly when x < bandL.
-        if ((a.x < bandL && b.x < bandL) || (a.x >= bandR && b.x >= bandR) || (a.y < bandT && b.y < bandT) ||
-            (a.y >= bandB && b.y >= bandB)) {
+        const auto a = centreOf(i - 1), b = centreOf(i);
+        if ((a.x < l64 && b.x < l64) || (a.x >= r64 && b.x >= r64) || (a.y < t64 && b.y < t64) ||
+            (a.y >= b64 && b.y >= b64)) {
             finish();
             continue;
         }
@@ -102,9 +122,9 @@ void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigne
             // that neither the stroker nor the rasteriser walks the part that
             // cannot touch the clip (after a scroll most of a road crossing a
             // narrow strip); the piece ends there, beyond the clip's reach.
-            int64_t px = centre(a.x), py = centre(a.y), qx = centre(b.x), qy = centre(b.y);
+            int64_t px = a.x, py = a.y, qx = b.x, qy = b.y;
             const int64_t startX = px, startY = py, endX = qx, endY = qy;
-            if (!Draw2DInternal::SegmentClip::Fixed(px, py, qx, qy, bandL * 64, bandT * 64, bandR * 64, bandB * 64)) {
+            if (!Draw2DInternal::SegmentClip::Fixed(px, py, qx, qy, l64, t64, r64, b64)) {
                 finish();
                 continue;
             }
@@ -114,8 +134,9 @@ void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigne
             if (qx != endX || qy != endY) finish();
             continue;
         }
-        const double ax = a.x + 0.5, ay = a.y + 0.5;
-        const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+        // Exact: for pixel points x + 0.5 and the difference of the pixels.
+        const double ax = static_cast<double>(a.x) / 64.0, ay = static_cast<double>(a.y) / 64.0;
+        const double dx = static_cast<double>(b.x - a.x) / 64.0, dy = static_cast<double>(b.y - a.y) / 64.0;
         double t0, t1;
         if (!Draw2DInternal::SegmentClip::Parameters(ax, ay, dx, dy, static_cast<double>(farL),
                                                      static_cast<double>(farT), static_cast<double>(farR),
@@ -132,12 +153,28 @@ void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigne
     if (drawn) im.Dirty();
 }
 
+}  // namespace
+
+void CGraphics::Impl::StrokePolyline(const tagPOINT* points, unsigned int count, int64_t width64, FixedStroke::Cap c,
+                                     FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp) {
+    const auto centreOf = [points](unsigned int i) {
+        return Fixed26{static_cast<int64_t>(points[i].x) * 64 + 32, static_cast<int64_t>(points[i].y) * 64 + 32};
+    };
+    StrokeCentres(*this, count, centreOf, width64, c, j, colour, clip, crisp);
+}
+
+void CGraphics::Impl::StrokePolyline(const Fixed26* points, unsigned int count, int64_t width64, FixedStroke::Cap c,
+                                     FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp) {
+    const auto centreOf = [points](unsigned int i) { return points[i]; };
+    StrokeCentres(*this, count, centreOf, width64, c, j, colour, clip, crisp);
+}
+
 void CGraphics::DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
                                    unsigned long colour, LineCap cap, LineJoin join, const CZQRect* clip) {
     // Past the guard band's width limit the line covers the surface: no gap.
     const unsigned int limit = static_cast<unsigned int>(
         std::min<int64_t>(4 * (static_cast<int64_t>(m_impl->width) + m_impl->height) + 16, INT32_MAX));
-    m_impl->Stroke().Hole(gap < width && width <= limit ? static_cast<int32_t>(gap) : 0);
+    m_impl->Stroke().Hole(gap < width && width <= limit ? static_cast<int32_t>(gap) * 64 : 0);
     CGraphics::DrawPolyline(points, count, width, colour, cap, join, clip);
     m_impl->Stroke().Hole(0);
 }

@@ -22,6 +22,7 @@ public:
     void DrawDashedPolyline(const tagPOINT*, unsigned int, unsigned int, unsigned long, const int*, int, LineCap,
                             LineJoin, const ZQ_Common::CZQRect*) override {}
     void DrawTrapeziumLine(tagPOINT, unsigned int, tagPOINT, unsigned int, unsigned long, bool) override {}
+    void DrawTaperedPolyline(const tagPOINT*, const unsigned int*, unsigned int, unsigned long, bool) override {}
     void Polygon(tagPOINT*, unsigned long, unsigned long) override {}
     void TextOut(ZQ_Common::CZQFont*, ZQ_Common::CZQRect*, const wchar_t*, AlignType) override {}
     double DrawDashedline(tagPOINT*, int, int, int*, int, int*, int, unsigned long, double phase) override {

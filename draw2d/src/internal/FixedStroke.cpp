@@ -45,10 +45,15 @@ void BlendSpans(int y, int count, const FT_Span* spans, void* user) {
     const SpanTarget& t = *static_cast<const SpanTarget*>(user);
     uint32_t* row = reinterpret_cast<uint32_t*>(t.target->data + static_cast<ptrdiff_t>(y) * t.target->stride);
     const uint32_t colour = t.colour;
+    const bool crisp = t.target->crisp;
     for (int s = 0; s < count; ++s) {
         uint32_t* p = row + spans[s].x;
         const unsigned len = spans[s].len;
-        const uint32_t cov = spans[s].coverage;
+        uint32_t cov = spans[s].coverage;
+        if (crisp) {
+            if (cov < 128) continue;
+            cov = 255;
+        }
         if (cov == 255 && (colour >> 24) == 255) {
             for (unsigned i = 0; i < len; ++i) p[i] = colour;
             continue;
@@ -119,8 +124,8 @@ bool FixedStroke::AddOutline(int32_t width, Cap cap, Join join, bool reverse) {
     static const FT_Stroker_LineJoin joins[] = {FT_STROKER_LINEJOIN_MITER_FIXED, FT_STROKER_LINEJOIN_ROUND,
                                                 FT_STROKER_LINEJOIN_BEVEL};
     FT_Stroker stroker = m_ft->stroker;
-    // Radius in 26.6 (width / 2 × 64); miter limit 2 in 16.16.
-    FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width) * 32, caps[cap], joins[join], 2 << 16);
+    // Radius in 26.6 (width / 2); miter limit 2 in 16.16.
+    FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width) / 2, caps[cap], joins[join], 2 << 16);
     bool any = false;
     for (size_t k = 0; k < m_starts.size(); ++k) {
         const size_t first = m_starts[k], end = k + 1 < m_starts.size() ? m_starts[k + 1] : m_xy.size();

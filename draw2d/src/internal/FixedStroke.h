@@ -33,11 +33,14 @@ public:
 
     /// Where the pixels go: `data` holds height rows of width premultiplied
     /// ARGB32 words, `stride` bytes apart; nothing outside clip is touched
-    /// (inclusive pixel bounds, already within the image).
+    /// (inclusive pixel bounds, already within the image). A crisp target
+    /// takes each pixel whole or not at all (coverage of half or more),
+    /// which keeps a road casing's one-pixel rim solid.
     struct Target {
         unsigned char* data;
         int stride;
         int32_t clipLeft, clipTop, clipRight, clipBottom;
+        bool crisp = false;
     };
 
     FixedStroke();
@@ -74,13 +77,13 @@ public:
     /// How many points were added since Begin. FreeType's outlines hold at
     /// most 32767 points, so a caller draws a longer polyline in pieces.
     size_t Count() const { return m_xy.size() / 2; }
-    /// Strokes the paths added since Begin at `width` pixels (1 to 2^18) and
-    /// composites premultiplied `colour` over the target with the coverage of
-    /// their union. A path of one point is a dot: round and square caps draw
-    /// it, butt caps draw nothing. A miter longer than twice the width
-    /// becomes a bevel.
+    /// Strokes the paths added since Begin at `width` (26.6 fixed-point
+    /// pixels, 1/64 to 2^18 pixels) and composites premultiplied `colour`
+    /// over the target with the coverage of their union. A path of one point
+    /// is a dot: round and square caps draw it, butt caps draw nothing. A
+    /// miter longer than twice the width becomes a bevel.
     void Draw(int32_t width, Cap cap, Join join, uint32_t colour, const Target& target);
-    /// A band `width` pixels wide along the centre that the following Draw
+    /// A band `width` wide (26.6, as Draw's) along the centre that the following Draw
     /// calls leave clear (0: none; a band as wide as the stroke or wider is
     /// ignored): two strokes either side of a gap, as one outline, so that
     /// each pixel is blended once and the gap's edges are those a stroke of

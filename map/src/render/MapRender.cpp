@@ -85,6 +85,11 @@ void CZQMapRender::DrawDashedPolyline(CZQPointDouble* points, unsigned int count
                    0.0);
 }
 
+void CZQMapRender::DrawPolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                     unsigned long colour) {
+    PolylineBound(points, count, width, colour);
+}
+
 void CZQMapRender::DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int,
                                       unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) {
     DrawPolyline(points, count, width, colour, cap, join);
