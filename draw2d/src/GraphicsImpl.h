@@ -26,6 +26,13 @@
 
 namespace ZQ_Common {
 
+namespace Draw2DInternal {
+/// A point in 26.6 fixed-point pixels, in 64 bits: far-off points too.
+struct Fixed26 {
+    int64_t x, y;
+};
+}  // namespace Draw2DInternal
+
 /// Hidden: a class nested in an exported class would be exported with it.
 struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     using BandPoint = Draw2DInternal::BandPoint;
@@ -98,10 +105,7 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     }
     /// The integer stroker of DrawPolyline, made on first use.
     std::unique_ptr<Draw2DInternal::FixedStroke> stroke;
-    /// A point in 26.6 fixed-point pixels, in 64 bits: far-off points too.
-    struct Fixed26 {
-        int64_t x, y;
-    };
+    using Fixed26 = Draw2DInternal::Fixed26;
     /// DrawTaperedPolyline's run of one width, kept so that a frame
     /// allocates once.
     std::vector<Fixed26> taperedRun;

@@ -31,6 +31,40 @@ void CGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigne
                           CAIRO_LINE_CAP_ROUND, colour);
 }
 
+namespace {
+
+// Cuts the segment p–q to the box [l, r] × [t, b] one side at a time, the
+// crossings truncated toward zero in 64 bits (the coordinates are 26.6 within
+// a few surfaces of the origin, so the products stay far inside the range).
+// False when nothing of it is left.
+bool ClipToBox(int64_t& px, int64_t& py, int64_t& qx, int64_t& qy, int64_t l, int64_t t, int64_t r, int64_t b) {
+    // Each side as "coordinate u of axis (x or y) must be ≥ limit" after a
+    // sign flip for the upper sides.
+    for (int side = 0; side < 4; ++side) {
+        const bool alongX = side < 2;
+        const int64_t sign = side % 2 == 0 ? 1 : -1;
+        const int64_t limit = side == 0 ? l : side == 1 ? -r : side == 2 ? t : -b;
+        int64_t& pu = alongX ? px : py;
+        int64_t& pv = alongX ? py : px;
+        int64_t& qu = alongX ? qx : qy;
+        int64_t& qv = alongX ? qy : qx;
+        const bool pOut = sign * pu < limit, qOut = sign * qu < limit;
+        if (pOut && qOut) return false;
+        if (!pOut && !qOut) continue;
+        const int64_t at = sign * limit;
+        if (pOut) {
+            pv = pv + (qv - pv) * (at - pu) / (qu - pu);
+            pu = at;
+        } else {
+            qv = qv + (pv - qv) * (at - qu) / (pu - qu);
+            qu = at;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
                              LineCap cap, LineJoin join, const CZQRect* clip) {
     m_impl->ForgetLabelTail();
@@ -52,11 +86,25 @@ int64_t CGraphics::Impl::StrokeWidthLimit() const {
 
 namespace {
 
-// StrokePolyline's body for points given by centreOf(i): point i's centre
-// in 26.6 (a whole pixel x has its centre at 64 x + 32).
-template <class Impl, class CentreOf>
-void StrokeCentres(Impl& im, unsigned int count, const CentreOf& centreOf, int64_t width64, FixedStroke::Cap c,
-                   FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp) {
+// StrokePolyline's body, for whole-pixel points (a pixel x has its centre
+// at 64 x + 32 in 26.6) and for 26.6 ones.
+using Draw2DInternal::Fixed26;
+
+// The unit of a point's coordinates in 26.6, its centre in 26.6 and a
+// coordinate's centre in pixels (exact in a double) for whole-pixel points
+// and 26.6 ones.
+inline int64_t Unit(const tagPOINT*) { return 1; }
+inline int64_t Unit(const Fixed26*) { return 64; }
+inline Fixed26 Centre(const tagPOINT& p) {
+    return Fixed26{static_cast<int64_t>(p.x) * 64 + 32, static_cast<int64_t>(p.y) * 64 + 32};
+}
+inline Fixed26 Centre(const Fixed26& p) { return p; }
+inline double CentreInPixels(int32_t v) { return v + 0.5; }
+inline double CentreInPixels(int64_t v) { return static_cast<double>(v) / 64.0; }
+
+template <class Impl, class Point>
+void StrokePoints(Impl& im, const Point* points, unsigned int count, int64_t width64, FixedStroke::Cap c,
+                  FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp) {
     const uint32_t word = PixelColour::ToPremultiplied(colour);
     if ((word >> 24) == 0) return;
     // The pixels that may change: the surface, within clip.
@@ -77,11 +125,12 @@ void StrokeCentres(Impl& im, unsigned int count, const CentreOf& centreOf, int64
     // segment reaching beyond is first cut to that box, in doubles, which
     // only segments from far off the surface pay.
     const int64_t farL = bandL - 4096, farT = bandT - 4096, farR = bandR + 4096, farB = bandB + 4096;
-    // The tests below on centres are those on whole pixels for pixel points:
-    // a centre 64 x + 32 lies below 64 L exactly when x < L.
-    const auto nearby = [&](const decltype(centreOf(0))& p) {
-        return p.x >= farL * 64 && p.x < (farR + 1) * 64 && p.y >= farT * 64 && p.y < (farB + 1) * 64;
-    };
+    // The boxes in the points' own unit: a whole pixel x holds the centres
+    // 64 x to 64 x + 63, so for 26.6 points the tests are the same.
+    const int64_t u = Unit(points);
+    const int64_t l = bandL * u, t = bandT * u, r = bandR * u, b = bandB * u;
+    const int64_t nearL = farL * u, nearT = farT * u, nearR = farR * u + (u - 1), nearB = farB * u + (u - 1);
+    const auto nearby = [&](const Point& p) { return p.x >= nearL && p.x <= nearR && p.y >= nearT && p.y <= nearB; };
     im.Flush();
     const FixedStroke::Target target{reinterpret_cast<unsigned char*>(im.Row(0)),
                                      im.Stride(),
@@ -100,15 +149,15 @@ void StrokeCentres(Impl& im, unsigned int count, const CentreOf& centreOf, int64
         stroke.Begin();
     };
     stroke.Begin();
-    if (count == 1) {
-        const auto p = centreOf(0);
-        if (nearby(p)) stroke.Add(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
+    if (count == 1 && nearby(points[0])) {
+        const Fixed26 p = Centre(points[0]);
+        stroke.Add(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
     }
-    const int64_t l64 = bandL * 64, t64 = bandT * 64, r64 = bandR * 64, b64 = bandB * 64;
     for (unsigned int i = 1; i < count; ++i) {
-        const auto a = centreOf(i - 1), b = centreOf(i);
-        if ((a.x < l64 && b.x < l64) || (a.x >= r64 && b.x >= r64) || (a.y < t64 && b.y < t64) ||
-            (a.y >= b64 && b.y >= b64)) {
+        const Point a = points[i - 1], e = points[i];
+        // For pixel points: a centre x + 0.5 lies left of the band exactly
+        // when x < bandL.
+        if ((a.x < l && e.x < l) || (a.x >= r && e.x >= r) || (a.y < t && e.y < t) || (a.y >= b && e.y >= b)) {
             finish();
             continue;
         }
@@ -117,14 +166,15 @@ void StrokeCentres(Impl& im, unsigned int count, const CentreOf& centreOf, int64
         if (stroke.Count() >= 1024) {
             finish();
         }
-        if (nearby(a) && nearby(b)) {
+        if (nearby(a) && nearby(e)) {
             // A segment reaching beyond the band is cut to it, in 26.6, so
             // that neither the stroker nor the rasteriser walks the part that
             // cannot touch the clip (after a scroll most of a road crossing a
             // narrow strip); the piece ends there, beyond the clip's reach.
-            int64_t px = a.x, py = a.y, qx = b.x, qy = b.y;
+            const Fixed26 ca = Centre(a), ce = Centre(e);
+            int64_t px = ca.x, py = ca.y, qx = ce.x, qy = ce.y;
             const int64_t startX = px, startY = py, endX = qx, endY = qy;
-            if (!Draw2DInternal::SegmentClip::Fixed(px, py, qx, qy, l64, t64, r64, b64)) {
+            if (!ClipToBox(px, py, qx, qy, bandL * 64, bandT * 64, bandR * 64, bandB * 64)) {
                 finish();
                 continue;
             }
@@ -134,9 +184,10 @@ void StrokeCentres(Impl& im, unsigned int count, const CentreOf& centreOf, int64
             if (qx != endX || qy != endY) finish();
             continue;
         }
-        // Exact: for pixel points x + 0.5 and the difference of the pixels.
-        const double ax = static_cast<double>(a.x) / 64.0, ay = static_cast<double>(a.y) / 64.0;
-        const double dx = static_cast<double>(b.x - a.x) / 64.0, dy = static_cast<double>(b.y - a.y) / 64.0;
+        const double ax = CentreInPixels(a.x), ay = CentreInPixels(a.y);
+        // Differences in doubles: exact, and int32 ends may be 2^32 apart.
+        const double dx = (static_cast<double>(e.x) - static_cast<double>(a.x)) / static_cast<double>(u);
+        const double dy = (static_cast<double>(e.y) - static_cast<double>(a.y)) / static_cast<double>(u);
         double t0, t1;
         if (!Draw2DInternal::SegmentClip::Parameters(ax, ay, dx, dy, static_cast<double>(farL),
                                                      static_cast<double>(farT), static_cast<double>(farR),
@@ -157,16 +208,12 @@ void StrokeCentres(Impl& im, unsigned int count, const CentreOf& centreOf, int64
 
 void CGraphics::Impl::StrokePolyline(const tagPOINT* points, unsigned int count, int64_t width64, FixedStroke::Cap c,
                                      FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp) {
-    const auto centreOf = [points](unsigned int i) {
-        return Fixed26{static_cast<int64_t>(points[i].x) * 64 + 32, static_cast<int64_t>(points[i].y) * 64 + 32};
-    };
-    StrokeCentres(*this, count, centreOf, width64, c, j, colour, clip, crisp);
+    StrokePoints(*this, points, count, width64, c, j, colour, clip, crisp);
 }
 
 void CGraphics::Impl::StrokePolyline(const Fixed26* points, unsigned int count, int64_t width64, FixedStroke::Cap c,
                                      FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp) {
-    const auto centreOf = [points](unsigned int i) { return points[i]; };
-    StrokeCentres(*this, count, centreOf, width64, c, j, colour, clip, crisp);
+    StrokePoints(*this, points, count, width64, c, j, colour, clip, crisp);
 }
 
 void CGraphics::DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,

@@ -37,10 +37,11 @@ CPixelBuffer Row(std::initializer_list<uint32_t> pixels) {
     return b;
 }
 
-/// The calls of one full frame (800 × 400 at `zoom`) of the fixture drawn
-/// by one symbol layer, `layer` its JSON less the braces; the sprite holds
-/// "box", a 4 × 4 grey square. An image's dest is the part of it that shows.
-std::vector<zqtest::Call> Frame(const std::string& layer, double zoom) {
+/// The calls of full frames (800 × 400, one at each of `zooms`, one after
+/// the other in one scene) of the fixture drawn by one symbol layer, `layer`
+/// its JSON less the braces; the sprite holds "box", a 4 × 4 grey square.
+/// An image's dest is the part of it that shows.
+std::vector<std::vector<zqtest::Call>> Frames(const std::string& layer, const std::vector<double>& zooms) {
     zqmap::TileSet tiles;
     tiles.Load(*zqmap::TileSource::Open(zqmaptest::FixtureTiles::Folder()));
     const std::string styleText =
@@ -54,37 +55,44 @@ std::vector<zqtest::Call> Frame(const std::string& layer, double zoom) {
     scene.Sprites().AddIcon("box", CPixelBuffer(4, 4, 0x808080));
     CZQMapObject map(800, 400);
     scene.Install(map);
-    zqmap::ViewSettings v;
-    v.center = CZQPointDouble(WebMercator::TileXToLon(zqmaptest::FixtureTiles::kX + 1, 14),
-                              WebMercator::TileYToLat(zqmaptest::FixtureTiles::kY + 1.5, 14));
-    v.scale = WebMercator::ScaleForZoom(zoom);
-    v.Apply(map);
-    map.Draw(0, 0, scene.Background(map));  // places the labels
-    zqtest::RecordingGraphics surface(800, 400, false);
-    CZQMapRender* render = map.MapRender();
-    render->Graphics(&surface);
-    map.MapView()->UpdateMatrix(0, 0);
-    render->SetCutType(0, 0);
-    for (zqmap::MapLayerElement* e : scene.Elements()) e->Render(render, nullptr);
-    // An image's dest narrowed to its pixels that show, while the scene
-    // still holds the image.
-    for (zqtest::Call& c : surface.calls) {
-        if (c.kind != zqtest::Call::Image || !c.buffer || !c.hasDest) continue;
-        int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-        for (int y = 0; y < c.buffer->Height(); ++y)
-            for (int x = 0; x < c.buffer->Width(); ++x)
-                if ((c.buffer->GetPixel(x, y) >> 24) < 0xFF) {
-                    x0 = std::min(x0, x);
-                    y0 = std::min(y0, y);
-                    x1 = std::max(x1, x);
-                    y1 = std::max(y1, y);
-                }
-        if (x1 >= 0) c.dest = CZQRect(c.dest.left + x0, c.dest.top + y0, c.dest.left + x1, c.dest.top + y1);
-        c.buffer = nullptr;
+    std::vector<std::vector<zqtest::Call>> frames;
+    for (double zoom : zooms) {
+        zqmap::ViewSettings v;
+        v.center = CZQPointDouble(WebMercator::TileXToLon(zqmaptest::FixtureTiles::kX + 1, 14),
+                                  WebMercator::TileYToLat(zqmaptest::FixtureTiles::kY + 1.5, 14));
+        v.scale = WebMercator::ScaleForZoom(zoom);
+        v.Apply(map);
+        map.Draw(0, 0, scene.Background(map));  // places the labels
+        zqtest::RecordingGraphics surface(800, 400, false);
+        CZQMapRender* render = map.MapRender();
+        render->Graphics(&surface);
+        map.MapView()->UpdateMatrix(0, 0);
+        render->SetCutType(0, 0);
+        for (zqmap::MapLayerElement* e : scene.Elements()) e->Render(render, nullptr);
+        // An image's dest narrowed to its pixels that show, while the scene
+        // still holds the image.
+        for (zqtest::Call& c : surface.calls) {
+            if (c.kind != zqtest::Call::Image || !c.buffer || !c.hasDest) continue;
+            int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+            for (int y = 0; y < c.buffer->Height(); ++y)
+                for (int x = 0; x < c.buffer->Width(); ++x)
+                    if ((c.buffer->GetPixel(x, y) >> 24) < 0xFF) {
+                        x0 = std::min(x0, x);
+                        y0 = std::min(y0, y);
+                        x1 = std::max(x1, x);
+                        y1 = std::max(y1, y);
+                    }
+            if (x1 >= 0) c.dest = CZQRect(c.dest.left + x0, c.dest.top + y0, c.dest.left + x1, c.dest.top + y1);
+            c.buffer = nullptr;
+        }
+        frames.push_back(std::move(surface.calls));
     }
     scene.Remove(map);
-    return surface.calls;
+    return frames;
 }
+
+/// Frames() of one frame at `zoom`.
+std::vector<zqtest::Call> Frame(const std::string& layer, double zoom) { return Frames(layer, {zoom}).front(); }
 
 /// The first points of the names DrawTextAlongLine wrote along the
 /// fixture's west-to-east road, named "Main" every `spacing` pixels of its
@@ -228,6 +236,22 @@ TEST(ZqmapSymbolPlacement, NamesAlongALineStandEverySpacingOfTheirTile) {
     }
     // A spacing longer than the road's piece in each tile: one name a tile.
     EXPECT_EQ(NamesAlongTheRoad(14.5, 5000).size(), 2u);
+}
+
+TEST(ZqmapSymbolPlacement, IconsAlongALineFollowAFilterOnTheZoomFromFrameToFrame) {
+    // One scene zoomed in and out again: the filter is tested anew whenever
+    // the zoom changes, not taken from the frame before (map zoom 14.5 is
+    // the style's 13.5).
+    const std::string layer = R"("source-layer": "road",
+        "filter": ["all", ["==", "class", "primary"], ["<", ["zoom"], 14]],
+        "layout": {"symbol-placement": "line", "icon-image": "box", "symbol-spacing": 100})";
+    const std::vector<std::vector<zqtest::Call>> frames = Frames(layer, {14.5, 14.5, 15.5, 15.5, 14.5});
+    std::vector<size_t> icons;
+    for (const std::vector<zqtest::Call>& f : frames)
+        icons.push_back(static_cast<size_t>(std::count_if(
+            f.begin(), f.end(), [](const zqtest::Call& c) { return c.kind == zqtest::Call::ImageAlongLine; })));
+    ASSERT_GT(icons[0], 0u);
+    EXPECT_EQ(icons, (std::vector<size_t>{icons[0], icons[0], 0, 0, icons[0]}));
 }
 
 TEST(ZqmapSymbolPlacement, LinesOfAPointLabelFollowJustifyAndLineHeight) {

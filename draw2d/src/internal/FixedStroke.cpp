@@ -45,15 +45,10 @@ void BlendSpans(int y, int count, const FT_Span* spans, void* user) {
     const SpanTarget& t = *static_cast<const SpanTarget*>(user);
     uint32_t* row = reinterpret_cast<uint32_t*>(t.target->data + static_cast<ptrdiff_t>(y) * t.target->stride);
     const uint32_t colour = t.colour;
-    const bool crisp = t.target->crisp;
     for (int s = 0; s < count; ++s) {
         uint32_t* p = row + spans[s].x;
         const unsigned len = spans[s].len;
-        uint32_t cov = spans[s].coverage;
-        if (crisp) {
-            if (cov < 128) continue;
-            cov = 255;
-        }
+        const uint32_t cov = spans[s].coverage;
         if (cov == 255 && (colour >> 24) == 255) {
             for (unsigned i = 0; i < len; ++i) p[i] = colour;
             continue;
@@ -63,6 +58,28 @@ void BlendSpans(int y, int count, const FT_Span* spans, void* user) {
         for (unsigned i = 0; i < len; ++i) {
             const uint32_t d = p[i];
             p[i] = src + (Mul255Pair(d, keep) | (Mul255Pair(d >> 8, keep) << 8));
+        }
+    }
+}
+
+// A crisp target's spans: each pixel whole where the coverage is half or
+// more, else left as it is.
+void BlendSpansCrisp(int y, int count, const FT_Span* spans, void* user) {
+    const SpanTarget& t = *static_cast<const SpanTarget*>(user);
+    uint32_t* row = reinterpret_cast<uint32_t*>(t.target->data + static_cast<ptrdiff_t>(y) * t.target->stride);
+    const uint32_t colour = t.colour;
+    const uint32_t keep = 255 - (colour >> 24);
+    for (int s = 0; s < count; ++s) {
+        if (spans[s].coverage < 128) continue;
+        uint32_t* p = row + spans[s].x;
+        const unsigned len = spans[s].len;
+        if (keep == 0) {
+            for (unsigned i = 0; i < len; ++i) p[i] = colour;
+            continue;
+        }
+        for (unsigned i = 0; i < len; ++i) {
+            const uint32_t d = p[i];
+            p[i] = colour + (Mul255Pair(d, keep) | (Mul255Pair(d >> 8, keep) << 8));
         }
     }
 }
@@ -109,7 +126,7 @@ void FixedStroke::Draw(int32_t width, Cap cap, Join join, uint32_t colour, const
     FT_Raster_Params params{};
     params.source = &outline;
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-    params.gray_spans = BlendSpans;
+    params.gray_spans = target.crisp ? BlendSpansCrisp : BlendSpans;
     params.user = &spans;
     params.clip_box.xMin = target.clipLeft;
     params.clip_box.yMin = target.clipTop;

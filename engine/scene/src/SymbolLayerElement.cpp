@@ -106,6 +106,7 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
     m_points.clear();
     m_lines.clear();
     m_byRef.assign(m_refs.size(), {});
+    m_filterMemo.clear();
     if (m_looks.Bytes() > IconLook::kMaxBytes / 2) m_looks.Clear();
     // Layout that does not read the zoom, read once: at the tiles' own zoom.
     const int tileZoom = scene.FrameTiles().empty() ? 15 : scene.FrameTiles().front()->id.z;
@@ -142,6 +143,7 @@ void SymbolLayerElement::Bind(MapScene& scene, const zqstyle::StyleLayer& layer)
             scene.Warn("layer '" + layer.id + "' icon-image: '" + c.icon + "' is not in the sprite; drawn without it");
     if (m_iconsAlong) {
         for (size_t k = 0; k < m_candidates.size(); ++k) m_byRef[refOf[k]].push_back(&m_candidates[k]);
+        m_filterMemo.assign(m_candidates.size(), FilterMemo{std::nan(""), false});
         return;
     }
     // Collision order: symbol-sort-key, then the features' order in their
@@ -820,6 +822,12 @@ void SymbolLayerElement::DrawAlong3D(ZQ_Common::CZQMapRender* render, const Plac
                               kSpacing - kPad);
 }
 
+bool SymbolLayerElement::PassesAt(const Candidate& c, const StyleContext& ctx) {
+    FilterMemo& m = m_filterMemo[static_cast<size_t>(&c - m_candidates.data())];
+    if (!(m.zoom == ctx.zoom)) m = FilterMemo{ctx.zoom, Passes(*c.feature, ctx)};
+    return m.passes;
+}
+
 void SymbolLayerElement::RenderIconsAlong(ZQ_Common::CZQMapRender* render, const StyleContext& c) {
     const ViewWindow& w = m_scene->Window();
     const double spacingValue = m_style->Number(StyleProperty::SymbolSpacing, c);
@@ -830,21 +838,27 @@ void SymbolLayerElement::RenderIconsAlong(ZQ_Common::CZQMapRender* render, const
         for (const Candidate* cand : m_byRef[r]) {
             const TileFeature& f = *cand->feature;
             StyleContext fc;
-            if (!w.Intersects(f.bounds) || !FeatureContext(f.bounds, c, fc) || !Passes(f, fc)) continue;
+            if (!w.Intersects(f.bounds) || !FeatureContext(f.bounds, c, fc)) continue;
+            // After a scroll most features lie wholly under the copied
+            // picture: the integer test against the strips, cheaper than the
+            // style's filter, goes first there (the icon whose size it needs
+            // does not depend on the filter).
+            const bool scrolled = w.Scrolled();
+            if (!scrolled && !PassesAt(*cand, fc)) continue;
             CPixelBuffer* icon = PlainIcon(*cand, fc);
             if (!icon) continue;
+            const int margin = std::max(icon->Width(), icon->Height()) + 1;
+            if (scrolled) {
+                if (!w.Cull(margin).Meets(f.box) || !PassesAt(*cand, fc) || w.Covered(f.bounds, margin)) continue;
+                bool covered = true;
+                for (const TileFeature::Path& p : f.parts) covered = covered && w.PathCovered(p, margin);
+                if (covered) continue;
+            }
             // icon-opacity as the operation's transparency (0 opaque … 255).
             m_scene->Adapter().Bind(&f);
             const double opacity = std::min(1.0, m_style->Number(StyleProperty::IconOpacity, fc, &m_scene->Adapter()));
             if (!(opacity > 0)) continue;
             const unsigned int clear = static_cast<unsigned int>(255 - ZQ_Common::ZQTrunc(opacity * 255 + 0.5));
-            const int margin = std::max(icon->Width(), icon->Height()) + 1;
-            if (w.Covered(f.bounds, margin)) continue;
-            if (w.Scrolled()) {
-                bool covered = true;
-                for (const TileFeature::Path& p : f.parts) covered = covered && w.PathCovered(p, margin);
-                if (covered) continue;
-            }
             if (w.Mode3D()) {
                 // Icons keep their size at every depth: beyond the flat
                 // screen they would crowd the far distance. No scroll here,

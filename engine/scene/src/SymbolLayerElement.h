@@ -176,6 +176,16 @@ private:
     std::vector<PlacedLine> m_lines;
     /// [ref] → candidates of that tile, for icons along lines (drawn per frame).
     std::vector<std::vector<const Candidate*>> m_byRef;
+    /// [candidate] → the style's filter at the zoom it was last tested at,
+    /// for icons along lines: its result depends on the feature and the
+    /// zoom alone, and a pan or scroll draws frame after frame at one zoom.
+    struct FilterMemo {
+        double zoom;
+        bool passes;
+    };
+    std::vector<FilterMemo> m_filterMemo;
+    /// Passes() through m_filterMemo.
+    bool PassesAt(const Candidate& c, const zqstyle::StyleContext& ctx);
     std::vector<std::string> m_missingIcons;
     IconLook m_looks;
 };

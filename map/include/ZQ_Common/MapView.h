@@ -183,6 +183,12 @@ private:
     CZQPointDouble m_center;
     CZQMatrix3D m_matrixVpToGp;
     CZQMatrix3D m_matrixGpToVp;
+    /// Whether m_matrixGpToVp has no turn (its off-diagonal terms are 0), so
+    /// that Gp2Vp may leave their products out on a soft-float target: the
+    /// same results, two multiplications and two additions fewer, which a
+    /// processor without a floating-point unit pays as library calls for
+    /// every point.
+    bool m_unturned = false;
     double m_scaleX;
     double m_scaleY;
     double m_rotate;

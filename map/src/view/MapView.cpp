@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "ZQSinCos.h"
 #include "ZQTrunc.h"
@@ -95,6 +97,7 @@ CZQMatrix3D CZQMapView::GetMatrixVpToGp(const CZQPointDouble&) {
 void CZQMapView::UpdateMatrix(int dx, int dy) {
     m_matrixGpToVp = GetMatrixGpToVp(m_center);
     m_matrixVpToGp = GetMatrixVpToGp(m_center);
+    m_unturned = m_matrixGpToVp(1, 0) == 0.0 && m_matrixGpToVp(0, 1) == 0.0;
     const double a = m_angleOf3D * kDegToRad;
     // Not std::sin/std::cos: their last bit differs between targets.
     ZQSinCos(a, m_sin3D, m_cos3D);
@@ -107,8 +110,30 @@ void CZQMapView::UpdateMatrix(int dx, int dy) {
     m_dirty = false;
 }
 
+#if defined(__arm__) && defined(__SOFTFP__)
+namespace {
+
+// Whether v is finite, from its exponent bits (no floating-point compare).
+bool Finite(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return ((bits >> 52) & 0x7FF) != 0x7FF;
+}
+
+}  // namespace
+#endif
+
 tagPOINT CZQMapView::Gp2Vp(CZQPointDouble gp) {
     const CZQMatrix3D& m = m_matrixGpToVp;
+#if defined(__arm__) && defined(__SOFTFP__)
+    // Unturned, a product with a 0 term is ±0, which leaves the sum as it is
+    // (or a ±0 sum, which truncates to 0 all the same), unless the other
+    // coordinate is not finite: that point takes the full form. Only where
+    // every double operation is a library call: elsewhere the tests cost
+    // more than the two products and sums they spare.
+    if (m_unturned && Finite(gp.x) && Finite(gp.y))
+        return tagPOINT{ZQTrunc(m(0, 0) * gp.x + m(2, 0)), ZQTrunc(m(1, 1) * gp.y + m(2, 1))};
+#endif
     const double u = (m(1, 0) * gp.y + m(0, 0) * gp.x) + m(2, 0);
     const double v = (m(1, 1) * gp.y + m(0, 1) * gp.x) + m(2, 1);
     return tagPOINT{ZQTrunc(u), ZQTrunc(v)};
