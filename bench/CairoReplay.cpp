@@ -88,6 +88,8 @@ void CairoReplay::Add(const Call& c) {
         case Call::Image: AddImage(c); break;
         case Call::Text: AddText(c); break;
         case Call::Dashed: AddDashed(c); break;
+        // From the pattern's start, as the elements drew dashes before.
+        case Call::DashedPolyline: AddDashed(c); break;
         case Call::TextAlongLine: AddTextAlongLine(c); break;
         case Call::ImageAlongLine: AddImageAlongLine(c); break;
         case Call::Polyline:

@@ -1,7 +1,8 @@
 // What CGraphics keeps behind its interface: the cairo surface and context,
 // scratch space and the text caches. Shared by the class's three sources:
 // Graphics.cpp (surface and pixels), GraphicsPaths.cpp (lines, fills and
-// symbols along paths) and GraphicsText.cpp (text).
+// symbols along paths), GraphicsDashes.cpp (dashed polylines) and
+// GraphicsText.cpp (text).
 #pragma once
 
 #include <cairo.h>
@@ -14,6 +15,7 @@
 
 #include "Graphics.h"
 #include "internal/DashPattern.h"
+#include "internal/FixedDash.h"
 #include "internal/FixedFill.h"
 #include "internal/FixedStroke.h"
 #include "internal/FontLayoutCache.h"
@@ -56,6 +58,10 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     cairo_t* cr = nullptr;
     int width = 0;
     int height = 0;
+    /// The surface's pixels and row stride, fixed for its lifetime: read once,
+    /// not through two library calls on every direct write.
+    unsigned char* pixels = nullptr;
+    int stride = 0;
     /// Scratch rings for polygon clipping, kept to avoid per-call allocation.
     std::vector<BandPoint> ring, clipped, scratch;
     Draw2DInternal::DashPattern dash;
@@ -110,6 +116,8 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
         if (!stroke) stroke.reset(new Draw2DInternal::FixedStroke);
         return *stroke;
     }
+    /// DrawDashedPolyline's pattern, kept so that a line allocates nothing.
+    Draw2DInternal::FixedDash fixedDash;
     /// The surface's pixels for FixedStroke and FixedFill, with the clip
     /// (inclusive bounds within the surface).
     Draw2DInternal::SpanBlender::Target Target(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
@@ -144,6 +152,8 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
         cr = nullptr;
         surface = nullptr;
         width = height = 0;
+        pixels = nullptr;
+        stride = 0;
     }
 
     bool Create(int w, int h) {
@@ -164,14 +174,13 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
         cr = c;
         width = w;
         height = h;
+        pixels = cairo_image_surface_get_data(s);
+        stride = cairo_image_surface_get_stride(s);
         return true;
     }
 
-    uint32_t* Row(int y) const {
-        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) +
-                                           static_cast<size_t>(y) * cairo_image_surface_get_stride(surface));
-    }
-    int Stride() const { return surface ? cairo_image_surface_get_stride(surface) : 0; }
+    uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * stride); }
+    int Stride() const { return stride; }
     /// Before the pixels are read or written directly.
     void Flush() const {
         if (surface) cairo_surface_flush(surface);

@@ -137,3 +137,91 @@ TEST(Draw2DDash, FarEndsDrawOnlyTheVisiblePart) {
     Dashed(ref, {{-20, 5}, {60, 5}}, {4, 2}, std::fmod(static_cast<double>(B) + 5 + B - 20, 6.0));
     EXPECT_EQ(zig.Picture(), ref.Picture());
 }
+
+// ---------------------------------------------------------------------------
+// DrawDashedPolyline: the same pattern walked in integers and stroked once.
+
+namespace {
+
+void DashedPolyline(Surface& s, const std::vector<tagPOINT>& pts, const std::vector<int>& dashes, unsigned width = 1,
+                    CGraphics::LineCap cap = CGraphics::LINE_CAP_BUTT, const CZQRect* clip = nullptr,
+                    unsigned long colour = kBlack) {
+    s.g.DrawDashedPolyline(pts.data(), static_cast<unsigned>(pts.size()), width, colour,
+                           dashes.empty() ? nullptr : dashes.data(), static_cast<int>(dashes.size()), cap,
+                           CGraphics::LINE_JOIN_MITER, clip);
+}
+
+}  // namespace
+
+// Along a row the dashes land where DrawDashedline's do, antialiased ends
+// and all, for even, odd and partly negative lists, across vertices; a far
+// start moves the pattern by its whole length, found without doubles near
+// the surface.
+TEST(Draw2DDashedPolyline, PatternAlongARowAsDrawDashedline) {
+    struct Case {
+        std::vector<tagPOINT> points;
+        std::vector<int> dashes;
+    } cases[] = {
+        {{{0, 5}, {36, 5}}, {4, 2}},
+        {{{0, 5}, {36, 5}}, {3}},
+        {{{0, 5}, {20, 5}, {36, 5}}, {4, 2, 1}},
+        {{{0, 5}, {36, 5}}, {5, -2, 3, 1}},
+        {{{-100000, 5}, {36, 5}}, {4, 2}},
+        {{{-2000000000, 5}, {-2000000000 + 4, 5}, {36, 5}}, {4, 3}},
+        {{{-2000000000, 5}, {2000000000, 5}}, {7, 3}},
+    };
+    for (const Case& c : cases) {
+        Surface s, ref;
+        DashedPolyline(s, c.points, c.dashes);
+        Dashed(ref, c.points, c.dashes, 0.0);
+        EXPECT_EQ(s.Row(5), ref.Row(5)) << c.points[0].x << " " << c.dashes.size();
+        EXPECT_EQ(s.Row(4), std::string(40, '.'));
+        EXPECT_EQ(s.Row(6), std::string(40, '.'));
+    }
+}
+
+// No pattern is DrawPolyline's solid line; a dash of length 0 is nothing
+// with butt caps and a dot with round ones.
+TEST(Draw2DDashedPolyline, SolidPatternsAndDots) {
+    const std::vector<tagPOINT> path = {{2, 2}, {30, 9}, {37, 1}};
+    Surface solid;
+    solid.g.DrawPolyline(path.data(), 3, 3, kBlack, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_MITER, nullptr);
+    for (auto dashes : {std::vector<int>{}, std::vector<int>{0, 0}, std::vector<int>{-3, -1}}) {
+        Surface s;
+        DashedPolyline(s, path, dashes, 3);
+        EXPECT_TRUE(s.Same(solid));
+    }
+    Surface none, dots;
+    DashedPolyline(none, {{0, 5}, {36, 5}}, {0, 6});
+    EXPECT_EQ(none.Touched(), 0);
+    DashedPolyline(dots, {{0, 5}, {36, 5}}, {0, 6}, 3, CGraphics::LINE_CAP_ROUND);
+    // Dots at x = 0.5, 6.5, … 30.5, three pixels across.
+    for (int x = 0; x <= 30; x += 6) {
+        EXPECT_TRUE(dots.Black(x, 5)) << x;
+        EXPECT_TRUE(dots.White(x + 3, 5)) << x;
+    }
+}
+
+// Drawn in clips that tile the surface, a dashed polyline with corners
+// gives the very pixels it gives drawn whole: the pattern runs along the
+// whole line whatever the clip, as the strips of a scroll need. A
+// translucent colour shows a dash drawn twice.
+TEST(Draw2DDashedPolyline, ClippedPiecesMeetTheWhole) {
+    const std::vector<tagPOINT> path = {{-30, 1}, {17, 3}, {38, 10}, {5, 11}, {60, -20}};
+    const unsigned long colour = 0x80204060;
+    for (unsigned width : {1u, 4u})
+        for (CGraphics::LineCap cap : {CGraphics::LINE_CAP_BUTT, CGraphics::LINE_CAP_SQUARE}) {
+            Surface whole, pieces;
+            DashedPolyline(whole, path, {5, 3, 1, 3}, width, cap, nullptr, colour);
+            const CZQRect clips[] = {CZQRect(0, 0, 39, 4), CZQRect(0, 5, 20, 11), CZQRect(21, 5, 39, 11)};
+            for (const CZQRect& clip : clips) DashedPolyline(pieces, path, {5, 3, 1, 3}, width, cap, &clip, colour);
+            EXPECT_GT(whole.Touched(), 20);
+            EXPECT_TRUE(pieces.Same(whole)) << "width " << width << " cap " << cap;
+        }
+    // A point repeated at a corner inside a dash leaves the corner joined.
+    Surface corner, repeated;
+    DashedPolyline(corner, {{5, 2}, {30, 2}, {30, 11}}, {60, 2}, 4, CGraphics::LINE_CAP_BUTT, nullptr, colour);
+    DashedPolyline(repeated, {{5, 2}, {30, 2}, {30, 2}, {30, 11}}, {60, 2}, 4, CGraphics::LINE_CAP_BUTT, nullptr,
+                   colour);
+    EXPECT_TRUE(repeated.Same(corner));
+}

@@ -219,7 +219,8 @@ TEST_F(Render2D, ClippedLineIsClippedFirstThenCut) {
 // the strips sharing no pixel and together holding every point the segment
 // cutters would draw. With sub-pixel placement in 1/64 pixel at the exact
 // width (DrawPolylineFixed); without it (the default) at the whole pixels
-// and the truncated width the whole-pixel stroke takes (DrawPolyline).
+// and the truncated width the whole-pixel stroke takes (DrawPolyline). The
+// dashed form goes the same way with its pattern, in whole pixels.
 TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
     CZQPointDouble path[] = {G(100.5, 10), G(100.5, 200), G(10, 200.75)};
     const struct {
@@ -237,6 +238,7 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
          {{110 * 64 + 32, 10 * 64}, {110 * 64 + 32, 200 * 64}, {20 * 64, 200 * 64 + 48}},
          {272, 0, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL}},
     };
+    int dashes[] = {6, 2, 3};
     const struct {
         int dx, dy;
         std::vector<CZQRect> clips;
@@ -273,7 +275,30 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
     render.DrawPolyline(path, 3, 0.5, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
     ASSERT_EQ(surface.Of("DrawPolyline").size(), 1u);
     EXPECT_EQ(surface.Of("DrawPolyline")[0].nums[0], 1);
-    // The perspective renderer keeps the segment calls.
+    // The dashed form, in whole pixels with its pattern.
+    const std::vector<tagPOINT> dashedDevice = {{110, 10}, {110, 200}, {20, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + " dashed");
+        surface.Clear();
+        render.SetOffset(10, 0);
+        render.SetCutType(c.dx, c.dy);
+        render.DrawDashedPolyline(path, 3, 4, 0x123456, dashes, 3, CGraphics::LINE_CAP_BUTT,
+                                  CGraphics::LINE_JOIN_BEVEL);
+        const std::vector<Call> calls = surface.Of("DrawDashedPolyline");
+        ASSERT_EQ(calls.size(), std::max<size_t>(c.clips.size(), 1));
+        ASSERT_EQ(surface.calls.size(), calls.size());
+        const std::vector<double> nums = {4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL, 6, 2, 3};
+        for (size_t k = 0; k < calls.size(); ++k) {
+            EXPECT_EQ(calls[k].points, dashedDevice);
+            EXPECT_EQ(calls[k].nums, nums);
+            if (c.clips.empty())
+                EXPECT_FALSE(calls[k].hasDest);
+            else
+                EXPECT_EQ(Str(calls[k].dest), Str(c.clips[k]));
+        }
+    }
+    // The perspective renderer keeps the segment calls, and the dashed form
+    // becomes its dashed line from the pattern's start.
     CZQMapRender3D r3(480, 272, &view);
     r3.Graphics(&surface);
     surface.Clear();
@@ -281,6 +306,12 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
     r.DrawPolyline(path, 3, 4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
     EXPECT_TRUE(surface.Of("DrawPolylineFixed").empty());
     EXPECT_FALSE(surface.calls.empty());
+    surface.Clear();
+    r.DrawDashedPolyline(path, 3, 4, 0x123456, dashes, 3, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
+    EXPECT_TRUE(surface.Of("DrawDashedPolyline").empty());
+    ASSERT_FALSE(surface.Of("DrawDashedline").empty());
+    EXPECT_EQ(surface.Of("DrawDashedline")[0].dashes, (std::vector<int>{6, 2, 3}));
+    EXPECT_EQ(surface.Of("DrawDashedline")[0].phase, 0.0);
 }
 
 // A polygon's rings go to the drawing library together, in 1/64 pixel:

@@ -22,6 +22,12 @@ void NullRender::DrawDashedline(CZQPointDouble, CZQPointDouble, int, int*, int, 
     points += 2;
 }
 
+void NullRender::DrawDashedPolyline(CZQPointDouble*, unsigned int count, unsigned int, unsigned long, int*, int,
+                                    ZQ_Common::CGraphics::LineCap, ZQ_Common::CGraphics::LineJoin) {
+    ++calls;
+    points += count;
+}
+
 void NullRender::PolylineBound(CZQPointDouble*, unsigned int count, unsigned int, unsigned long) {
     ++calls;
     points += count;

@@ -30,6 +30,10 @@ public:
                         double) override;
     void DrawDashedline(ZQ_Common::CZQPointDouble, ZQ_Common::CZQPointDouble, int, int*, int, int*, int, unsigned long,
                         double, ZQ_Common::CZQRect*) override;
+    /// Counted as a call and its points, not as a point list: the top-down
+    /// renderer converts them into an array it keeps.
+    void DrawDashedPolyline(ZQ_Common::CZQPointDouble* points, unsigned int count, unsigned int, unsigned long, int*,
+                            int, ZQ_Common::CGraphics::LineCap, ZQ_Common::CGraphics::LineJoin) override;
     void PolylineBound(ZQ_Common::CZQPointDouble* points, unsigned int count, unsigned int, unsigned long) override;
     void Line(const ZQ_Common::CZQPointDouble&, const ZQ_Common::CZQPointDouble&, unsigned int, unsigned long,
               ZQ_Common::CZQRect*) override;

@@ -19,6 +19,8 @@ public:
     void DrawLine(ZQ_Common::CZQPoint, ZQ_Common::CZQPoint, unsigned int, unsigned long) override {}
     void DrawPolyline(const tagPOINT*, unsigned int, unsigned int, unsigned long, LineCap, LineJoin,
                       const ZQ_Common::CZQRect*) override {}
+    void DrawDashedPolyline(const tagPOINT*, unsigned int, unsigned int, unsigned long, const int*, int, LineCap,
+                            LineJoin, const ZQ_Common::CZQRect*) override {}
     void DrawPolylineFixed(const tagPOINT*, unsigned int, unsigned int, unsigned int, unsigned long, LineCap, LineJoin,
                            const ZQ_Common::CZQRect*) override {}
     void DrawTrapeziumLine(tagPOINT, unsigned int, tagPOINT, unsigned int, unsigned long, bool) override {}

@@ -71,7 +71,8 @@ const char* Call::KindName(Kind kind) {
                                                  "polyline",
                                                  "pattern polygon",
                                                  "fill",
-                                                 "tapered polyline"};
+                                                 "tapered polyline",
+                                                 "dashed polyline"};
     return kind < KindCount ? names[kind] : "?";
 }
 
@@ -164,6 +165,24 @@ void RecordingGraphics::DrawPolyline(const tagPOINT* points, unsigned int count,
     c.join = join;
     if ((c.hasDest = clip != nullptr)) c.dest = *clip;
     if (forward) CGraphics::DrawPolyline(points, count, width, colour, cap, join, clip);
+}
+
+void RecordingGraphics::DrawDashedPolyline(const tagPOINT* points, unsigned int count, unsigned int width,
+                                           unsigned long colour, const int* dashes, int dashCount, LineCap cap,
+                                           LineJoin join, const CZQRect* clip) {
+    Call& c = Add(Call::DashedPolyline, "DrawDashedPolyline");
+    if (points) c.points.assign(points, points + count);
+    AddRect(c, clip);
+    c.nums = {static_cast<double>(width), static_cast<double>(colour), static_cast<double>(cap),
+              static_cast<double>(join)};
+    if (dashes && dashCount > 0) c.dashes.assign(dashes, dashes + dashCount);
+    for (int d : c.dashes) c.nums.push_back(d);
+    c.width = width;
+    c.colour = colour;
+    c.cap = cap;
+    c.join = join;
+    if ((c.hasDest = clip != nullptr)) c.dest = *clip;
+    if (forward) CGraphics::DrawDashedPolyline(points, count, width, colour, dashes, dashCount, cap, join, clip);
 }
 
 void RecordingGraphics::DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width,

@@ -33,10 +33,11 @@ struct Call {
         Dashed,  ///< DrawDashedline
         TextAlongLine,
         ImageAlongLine,
-        Polyline,  ///< DrawPolyline and DrawPolylineFixed
-        Pattern,   ///< PatternPolygon
-        Fill,      ///< FillPolygonFixed
-        Tapered,   ///< DrawTaperedPolyline
+        Polyline,        ///< DrawPolyline and DrawPolylineFixed
+        Pattern,         ///< PatternPolygon
+        Fill,            ///< FillPolygonFixed
+        Tapered,         ///< DrawTaperedPolyline
+        DashedPolyline,  ///< DrawDashedPolyline
         KindCount
     };
 
@@ -56,8 +57,8 @@ struct Call {
     std::vector<unsigned int> widths;  ///< DrawTaperedPolyline: the width at each point
     unsigned int gap = 0;              ///< DrawHollowPolyline's gap
     bool bound = false;
-    /// DrawPolyline and DrawPolylineFixed: its ends and corners, and its
-    /// clip (in dest, hasDest; FillPolygonFixed's too).
+    /// DrawPolyline, DrawPolylineFixed and DrawDashedPolyline: its ends and
+    /// corners, and its clip (in dest, hasDest; FillPolygonFixed's too).
     ZQ_Common::CGraphics::LineCap cap = ZQ_Common::CGraphics::LINE_CAP_ROUND;
     ZQ_Common::CGraphics::LineJoin join = ZQ_Common::CGraphics::LINE_JOIN_ROUND;
     /// DrawImage: the rectangles and origin as passed; has* tell which were
@@ -119,6 +120,10 @@ public:
     void DrawLine(ZQ_Common::CZQPoint from, ZQ_Common::CZQPoint to, unsigned int width, unsigned long colour) override;
     void DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour, LineCap cap,
                       LineJoin join, const ZQ_Common::CZQRect* clip) override;
+    /// Recorded with nums {width, colour, cap, join} and the dashes.
+    void DrawDashedPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
+                            const int* dashes, int dashCount, LineCap cap, LineJoin join,
+                            const ZQ_Common::CZQRect* clip) override;
     /// Recorded as op "DrawPolylineFixed", points, width and gap in 1/64
     /// pixel as given, with nums as DrawHollowPolyline's.
     void DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,

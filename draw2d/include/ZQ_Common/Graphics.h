@@ -130,6 +130,20 @@ public:
     /// the points near the surface.
     virtual void DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
                               LineCap cap, LineJoin join, const CZQRect* clip);
+    /// DrawPolyline with a dash pattern: dashes, dashCount are lengths in
+    /// pixels, alternately drawn and gap, starting with a drawn one at the
+    /// first point (an odd list is repeated once more; negative lengths count
+    /// as 0). Each dash is an open path with cap at both ends and join at
+    /// the corners within it; a dash of length 0 is a dot (nothing with butt
+    /// caps). A null list, a count ≤ 0 or a total that is not positive draws
+    /// the solid polyline. The pattern runs along the whole polyline whatever
+    /// clip is, so pieces drawn with clips that tile the surface meet as the
+    /// polyline drawn whole. In integers from end to end like DrawPolyline:
+    /// the phase moves by each segment's length in 1/64 pixels, found with
+    /// an integer square root, never a double operation near the surface.
+    virtual void DrawDashedPolyline(const tagPOINT* points, unsigned int count, unsigned int width,
+                                    unsigned long colour, const int* dashes, int dashCount, LineCap cap, LineJoin join,
+                                    const CZQRect* clip);
     /// DrawPolyline at sub-pixel precision: points and width in 26.6 fixed
     /// point (1/64 pixel). Point (x, y) lies at x / 64, y / 64 in surface
     /// coordinates, where pixel (i, j) covers [i, i + 1) × [j, j + 1), so

@@ -100,17 +100,16 @@ FixedStroke::~FixedStroke() {
     delete m_ft;
 }
 
+void FixedStroke::StartPath() {
+    m_starts.push_back(m_xy.size());
+    m_break = false;
+}
+
 void FixedStroke::Draw(int32_t width, Cap cap, Join join, uint32_t colour, const Target& target) {
     if (m_xy.empty() || width <= 0 || (colour >> 24) == 0) return;
     if (target.clipLeft > target.clipRight || target.clipTop > target.clipBottom) return;
-    if (m_xy.size() == 2) {
-        // A dot: a segment of 1/64 pixel gives the caps their direction.
-        if (cap == CapButt) return;
-        m_xy.push_back(m_xy[0] + 1);
-        m_xy.push_back(m_xy[1]);
-    }
     m_points = m_contours = 0;
-    if (!AddOutline(width, cap, join, false)) return;
+    if (!AddOutline(width, cap, join, false) || m_points == 0) return;
     // The gap: the same stroke at its width, run the other way round, so that
     // the nonzero rule leaves it clear.
     if (m_hole > 0 && m_hole < width && !AddOutline(m_hole, cap, join, true)) return;
@@ -144,20 +143,34 @@ bool FixedStroke::AddOutline(int32_t width, Cap cap, Join join, bool reverse) {
     FT_Stroker stroker = m_ft->stroker;
     // Radius in 26.6 (width / 2); miter limit 2 in 16.16.
     FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width) / 2, caps[cap], joins[join], 2 << 16);
-    FT_Vector v{m_xy[0], m_xy[1]};
-    if (FT_Stroker_BeginSubPath(stroker, &v, 1) != 0) return false;
-    for (size_t i = 2; i + 1 < m_xy.size(); i += 2) {
-        v.x = m_xy[i];
-        v.y = m_xy[i + 1];
-        if (FT_Stroker_LineTo(stroker, &v) != 0) {
+    bool any = false;
+    for (size_t k = 0; k < m_starts.size(); ++k) {
+        const size_t first = m_starts[k], end = k + 1 < m_starts.size() ? m_starts[k + 1] : m_xy.size();
+        if (end == first || (end - first == 2 && cap == CapButt)) continue;
+        FT_Vector v{m_xy[first], m_xy[first + 1]};
+        if (FT_Stroker_BeginSubPath(stroker, &v, 1) != 0) {
             FT_Stroker_Rewind(stroker);
             return false;
         }
+        bool failed = false;
+        if (end - first == 2) {
+            // A dot: a segment of 1/64 pixel gives the caps their direction.
+            v.x += 1;
+            failed = FT_Stroker_LineTo(stroker, &v) != 0;
+        }
+        for (size_t i = first + 2; !failed && i + 1 < end; i += 2) {
+            v.x = m_xy[i];
+            v.y = m_xy[i + 1];
+            failed = FT_Stroker_LineTo(stroker, &v) != 0;
+        }
+        if (failed || FT_Stroker_EndSubPath(stroker) != 0) {
+            FT_Stroker_Rewind(stroker);
+            return false;
+        }
+        any = true;
     }
-    if (FT_Stroker_EndSubPath(stroker) != 0) {
-        FT_Stroker_Rewind(stroker);
-        return false;
-    }
+    // Only dots with butt caps: nothing to draw.
+    if (!any) return true;
     FT_UInt nPoints = 0, nContours = 0;
     // FreeType's outlines hold at most 32767 points and contours in all.
     if (FT_Stroker_GetCounts(stroker, &nPoints, &nContours) != 0 || nPoints == 0 || m_points + nPoints > 32767 ||

@@ -49,14 +49,26 @@ public:
     FixedStroke& operator=(const FixedStroke&) = delete;
 
     /// Starts a polyline.
-    void Begin() { m_xy.clear(); }
+    void Begin() {
+        m_xy.clear();
+        m_starts.resize(1);
+        m_starts[0] = 0;
+        m_break = false;
+    }
+    /// Ends the current open path: the next point added starts another, with
+    /// caps of its own (the dashes of a dashed line). All of them are stroked
+    /// by one Draw, as one outline.
+    void Break() { m_break = m_starts.empty() || m_starts.back() != m_xy.size(); }
     /// Adds a point in 26.6 fixed-point pixels (pixel (x, y) covers x × 64
-    /// to x × 64 + 64); a point equal to the last is left out, since the
-    /// stroker needs a direction for every segment. Points must lie within
-    /// 2^24 units (2^18 pixels) of the origin.
+    /// to x × 64 + 64); a point equal to the last of its path is left out,
+    /// since the stroker needs a direction for every segment. Points must lie
+    /// within 2^24 units (2^18 pixels) of the origin.
     void Add(int32_t x, int32_t y) {
         const size_t n = m_xy.size();
-        if (n >= 2 && m_xy[n - 2] == x && m_xy[n - 1] == y) return;
+        if (m_break)
+            StartPath();
+        else if (n >= 2 && m_xy[n - 2] == x && m_xy[n - 1] == y)
+            return;
         m_xy.push_back(x);
         m_xy.push_back(y);
     }
@@ -65,11 +77,11 @@ public:
     /// How many points were added since Begin. FreeType's outlines hold at
     /// most 32767 points, so a caller draws a longer polyline in pieces.
     size_t Count() const { return m_xy.size() / 2; }
-    /// Strokes the polyline added since Begin at `width` (26.6 fixed-point
-    /// pixels, 1/64 to 2^18 pixels)
-    /// and composites premultiplied `colour` over the target with the
-    /// coverage. One point is a dot: round and square caps draw it, butt caps
-    /// draw nothing. A miter longer than twice the width becomes a bevel.
+    /// Strokes the paths added since Begin at `width` (26.6 fixed-point
+    /// pixels, 1/64 to 2^18 pixels) and composites premultiplied `colour`
+    /// over the target with the coverage of their union. A path of one point
+    /// is a dot: round and square caps draw it, butt caps draw nothing. A
+    /// miter longer than twice the width becomes a bevel.
     void Draw(int32_t width, Cap cap, Join join, uint32_t colour, const Target& target);
     /// A band `width` wide (26.6, as Draw's) along the centre that the following Draw
     /// calls leave clear (0: none; a band as wide as the stroke or wider is
@@ -79,15 +91,22 @@ public:
     void Hole(int32_t width) { m_hole = width; }
 
 private:
-    /// Strokes the points at `width` and adds the outline to the scratch
+    /// Out of line: Add is inlined into the polylines' segment loops.
+    void StartPath();
+    /// Strokes the paths at `width` and adds the outline to the scratch
     /// arrays after what they hold, its contours reversed when `reverse`.
     bool AddOutline(int32_t width, Cap cap, Join join, bool reverse);
 
     /// FreeType's objects and the stroked outline's arrays.
     struct Library;
     Library* m_ft;
-    /// The polyline in 26.6, without repeated points.
+    /// The paths in 26.6, one after the other, without repeated points.
     std::vector<int32_t> m_xy;
+    /// Where each path starts in m_xy (the first at 0, none empty but the
+    /// last before its first point).
+    std::vector<size_t> m_starts;
+    /// The next point starts a path.
+    bool m_break = true;
     int32_t m_hole = 0;
     /// The outline so far: points and contours in the scratch arrays.
     unsigned m_points = 0, m_contours = 0;

@@ -166,9 +166,7 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
         CZQPointDouble* points = m_closed.data() + first;
         const size_t count = last - first + 1;
         if (!m_pattern.empty())
-            // The renderer passes the list on to the drawing library, which only reads it.
-            render->DrawDashedline(points, static_cast<int>(count), static_cast<int>(width), m_dashes.data(),
-                                   static_cast<int>(m_dashes.size()), nullptr, 0, p.colour, 0.0);
+            DrawDashed(render, points, count, width, p);
         else if (!m_scene->Window().Mode3D() && p.gap > 0)
             render->DrawHollowPolyline(points, static_cast<unsigned int>(count), drawn, m_gap->Pixels(p.gap, drawn),
                                        p.colour, m_cap, m_join);
@@ -246,25 +244,31 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         return;
     }
     if (!m_pattern.empty()) {
-        if (w.Scrolled()) {
-            bool covered = true;
-            for (const TileFeature::Path& part : *parts)
-                covered = covered && w.PathCovered(part, static_cast<int>(width) + 1);
-            if (covered) return;
-        }
         m_dashes.clear();
         for (double d : m_pattern) m_dashes.push_back(std::max(1, ZQ_Common::ZQTrunc(d * p.dashUnit + 0.5)));
-        for (const TileFeature::Path& part : *parts) {
-            const TileFeature::Path* path = &part;
-            if (ring) {
-                m_closed.assign(part.begin(), part.end());
-                m_closed.push_back(part.front());
-                path = &m_closed;
+        if (w.Mode3D()) {
+            if (w.Scrolled()) {
+                bool covered = true;
+                for (const TileFeature::Path& part : *parts)
+                    covered = covered && w.PathCovered(part, static_cast<int>(width) + 1);
+                if (covered) return;
             }
-            // The renderer passes the list on to the drawing library, which only reads it.
-            render->DrawDashedline(const_cast<CZQPointDouble*>(path->data()), static_cast<int>(path->size()),
-                                   static_cast<int>(width), m_dashes.data(), static_cast<int>(m_dashes.size()), nullptr,
-                                   0, p.colour, 0.0);
+            for (const TileFeature::Path& part : *parts) DrawDashed(render, part.data(), part.size(), width, p);
+            return;
+        }
+        // Top-down the renderer cuts each line by the uncovered strips itself,
+        // the pattern running along the whole line. Lines away from the view
+        // (or from the strips) are passed over in integers, by the boxes of
+        // the unmoved parts, the margin taking the move in; after a scroll a
+        // line whose box meets a strip is then followed segment by segment,
+        // since a long line's box may meet a strip its segments all miss.
+        const FrameCull cull = w.Cull(Reach(width, m_join) + moved);
+        const bool boxed = f.partBoxes.size() == parts->size();
+        for (size_t k = 0; k < parts->size(); ++k) {
+            const TileFeature::Path& part = (*parts)[k];
+            if (boxed && !cull.Meets(f.partBoxes[k])) continue;
+            if (w.Scrolled() && w.PathCovered(part, Reach(width, m_join))) continue;
+            DrawDashed(render, part.data(), part.size(), width, p);
         }
         return;
     }
@@ -287,6 +291,20 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         return;
     }
     DrawFlat(render, f, *parts, moved, p, width);
+}
+
+void LineLayerElement::DrawDashed(ZQ_Common::CZQMapRender* render, const CZQPointDouble* points, size_t count,
+                                  unsigned int width, const Paint& p) {
+    // The renderer passes the list on to the drawing library, which only reads it.
+    CZQPointDouble* path = const_cast<CZQPointDouble*>(points);
+    if (m_scene->Window().Mode3D())
+        render->DrawDashedline(path, static_cast<int>(count), static_cast<int>(width), m_dashes.data(),
+                               static_cast<int>(m_dashes.size()), nullptr, 0, p.colour, 0.0);
+    else
+        // Dashes end flat, as the dash lengths are measured; corners join as
+        // the style says.
+        render->DrawDashedPolyline(path, static_cast<unsigned int>(count), width, p.colour, m_dashes.data(),
+                                   static_cast<int>(m_dashes.size()), ZQ_Common::CGraphics::LINE_CAP_BUTT, m_join);
 }
 
 void LineLayerElement::DrawPatterned(ZQ_Common::CZQMapRender* render, const TileFeature::Path& path, const Paint& p,

@@ -30,10 +30,12 @@ namespace zqmap {
 ///   of the direction of travel; corners mitred, PathOffset), and
 ///   `line-translate` shifts it by pixels of the flat picture, with the map
 ///   or, with the `viewport` anchor, along the screen's axes;
-/// - with `line-dasharray` DrawDashedline, dash and gap lengths in line
-///   widths as the format defines them, rounded to whole pixels, the
-///   pattern starting at each line's first point so it stays put under
-///   scrolling (dashes end and join round).
+/// - with `line-dasharray` dash and gap lengths in line widths as the
+///   format defines them, rounded to whole pixels, the pattern starting at
+///   each line's first point so it stays put under scrolling: top-down
+///   DrawDashedPolyline (in integers; dashes end flat and join as
+///   `line-join` says), in perspective DrawDashedline (flat ends, round
+///   joins).
 /// - with `line-pattern` the sprite's image repeated along the line in place
 ///   of the colour (DrawPatterned; an image the sprite lacks leaves the line
 ///   unpainted, with one warning naming it);
@@ -72,6 +74,9 @@ private:
     /// across with the image repeated along it, its rows along the line,
     /// centred across it, at its pixel size (the sheet's pixel ratio), the
     /// repeat continuing from segment to segment.
+    /// One dashed line with the pattern in m_dashes.
+    void DrawDashed(ZQ_Common::CZQMapRender* render, const ZQ_Common::CZQPointDouble* points, size_t count,
+                    unsigned int width, const Paint& p);
     void DrawPatterned(ZQ_Common::CZQMapRender* render, const TileFeature::Path& path, const Paint& p,
                        unsigned int width);
     /// Top-down: `parts` are the feature's paths, moved by at most `moved`

@@ -68,6 +68,19 @@ public:
     /// its segments always were). The base body draws Polyline at that width.
     virtual void DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
                               CGraphics::LineCap cap, CGraphics::LineJoin join);
+    /// Dashed open polyline through count geographic points: dashes,
+    /// dashCount (pixels, alternately drawn and gap) as
+    /// CGraphics::DrawDashedPolyline takes them, the pattern starting at the
+    /// first point, each dash ending with cap and bending with join. The
+    /// top-down renderer converts the points once and hands them to
+    /// CGraphics::DrawDashedPolyline; after a scroll once per uncovered
+    /// strip, clipped to it, the pattern running along the whole polyline so
+    /// that the strips meet the picture they border. The base body, which the
+    /// perspective renderer keeps, draws DrawDashedline from phase 0 (flat
+    /// ends, its own corners).
+    virtual void DrawDashedPolyline(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                    unsigned long colour, int* dashes, int dashCount, CGraphics::LineCap cap,
+                                    CGraphics::LineJoin join);
     /// DrawPolyline's form for a casing: what PolylineBound draws, stroked as
     /// DrawPolyline strokes. The perspective renderer draws it as its
     /// DrawPolyline does, two pixels wider at every depth and crisp, as its

@@ -54,6 +54,8 @@ private:
     void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) override;
     void DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
                       CGraphics::LineCap cap, CGraphics::LineJoin join) override;
+    void DrawDashedPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour,
+                            int* dashes, int dashCount, CGraphics::LineCap cap, CGraphics::LineJoin join) override;
     void DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int gap,
                             unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) override;
     /// DrawPolyline's and DrawHollowPolyline's body (gap 0: none): with

@@ -106,6 +106,14 @@ void CZQMapRender::FillPolygon(CZQPointDouble* points, const unsigned int* ringS
     if (joined.size() >= 3) Polygon(joined.data(), static_cast<unsigned int>(joined.size()), colour);
 }
 
+void CZQMapRender::DrawDashedPolyline(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                      unsigned long colour, int* dashes, int dashCount, CGraphics::LineCap,
+                                      CGraphics::LineJoin) {
+    DrawDashedline(points, static_cast<int>(std::min<unsigned int>(count, INT32_MAX)),
+                   static_cast<int>(std::min<unsigned int>(width, INT32_MAX)), dashes, dashCount, nullptr, 0, colour,
+                   0.0);
+}
+
 void CZQMapRender::DrawPolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
                                      unsigned long colour) {
     PolylineBound(points, count, width, colour);

@@ -263,6 +263,22 @@ void CZQMapRender2D::FillPolygon(CZQPointDouble* points, const unsigned int* rin
         m_graphics->FillPolygonFixed(m_device.data(), ringSizes, ringCount, colour, antialias, &clips[k]);
 }
 
+void CZQMapRender2D::DrawDashedPolyline(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                        unsigned long colour, int* dashes, int dashCount, CGraphics::LineCap cap,
+                                        CGraphics::LineJoin join) {
+    if (m_graphics == nullptr || count == 0) return;
+    m_device.resize(count);
+    for (unsigned int i = 0; i < count; ++i) m_device[i] = ToDevice(m_mapView, points[i], m_offsetX, m_offsetY);
+    if (m_cutType == 0) {
+        m_graphics->DrawDashedPolyline(m_device.data(), count, width, colour, dashes, dashCount, cap, join, nullptr);
+        return;
+    }
+    CZQRect clips[2];
+    const int n = StripClips(m_cutType, m_cutX, m_cutY, clips);
+    for (int k = 0; k < n; ++k)
+        m_graphics->DrawDashedPolyline(m_device.data(), count, width, colour, dashes, dashCount, cap, join, &clips[k]);
+}
+
 // ----------------------------------------------------------------- polygons
 
 void CZQMapRender2D::Polygon(CZQPointDouble* points, unsigned int count, unsigned long colour) {
