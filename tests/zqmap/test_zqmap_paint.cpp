@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CasingGap.h"
+#include "DashRuns.h"
 #include "FixtureTiles.h"
 #include "LineBlur.h"
 #include "PathOffset.h"
@@ -240,6 +241,54 @@ TEST(ZqmapPaint, OffsetPathsKeepTheirDistanceAndMitreTheirCorners) {
     zqmap::PathOffset::Apply({{0, 0}, {10, 0}, {0, 0.01}}, 1, 1, 1, out);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_LE(std::hypot(out[1].x - 10, out[1].y), 2.0 + 1e-9);
+}
+
+TEST(ZqmapPaint, DashesFollowThePatternAcrossCornersAndStopAtTheClip) {
+    using Path = zqmap::TileFeature::Path;
+    auto cut = [](const Path& in, const std::vector<double>& pattern, double scaleX,
+                  const ZQ_Common::CZQRectDouble* clip) {
+        std::vector<Path> dashes;
+        Path scratch;
+        zqmap::DashRuns::Cut(in, pattern, scaleX, 1, clip, scratch,
+                             [&](const ZQ_Common::CZQPointDouble* p, size_t n) { dashes.emplace_back(p, p + n); });
+        return dashes;
+    };
+    auto expect = [](const std::vector<Path>& got, const std::vector<Path>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t d = 0; d < got.size(); ++d) {
+            ASSERT_EQ(got[d].size(), want[d].size()) << "dash " << d;
+            for (size_t k = 0; k < got[d].size(); ++k) {
+                EXPECT_NEAR(got[d][k].x, want[d][k].x, 1e-9) << "dash " << d << " point " << k;
+                EXPECT_NEAR(got[d][k].y, want[d][k].y, 1e-9) << "dash " << d << " point " << k;
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("exact fractions, the last dash cut short by the end");
+        expect(cut({{0, 0}, {10, 0}}, {2.5, 1.5}, 1, nullptr),
+               {{{0, 0}, {2.5, 0}}, {{4, 0}, {6.5, 0}}, {{8, 0}, {10, 0}}});
+    }
+    {
+        SCOPED_TRACE("a dash carries on round a corner with the corner's point");
+        expect(cut({{0, 0}, {3, 0}, {3, 3}}, {4, 1}, 1, nullptr), {{{0, 0}, {3, 0}, {3, 1}}, {{3, 2}, {3, 3}}});
+    }
+    {
+        SCOPED_TRACE("lengths are pixels: two degrees to the pixel halve the geographic dash");
+        expect(cut({{0, 0}, {8, 0}}, {1, 1}, 2, nullptr), {{{0, 0}, {2, 0}}, {{4, 0}, {6, 0}}});
+    }
+    {
+        SCOPED_TRACE("a dash of no length is a dot for round caps");
+        expect(cut({{0, 0}, {4, 0}}, {0, 3}, 1, nullptr), {{{0, 0}, {0, 0}}, {{3, 0}, {3, 0}}});
+    }
+    {
+        SCOPED_TRACE("the clip cuts dashes without moving the phase");
+        const ZQ_Common::CZQRectDouble tile(3, -1, 9, 1);
+        expect(cut({{0, 0}, {10, 0}}, {2, 2}, 1, &tile), {{{4, 0}, {6, 0}}, {{8, 0}, {9, 0}}});
+    }
+    for (const std::vector<double>& bad : std::vector<std::vector<double>>{{}, {1}, {0, 0}, {-1, 2}, {1e-9, 1e-9}}) {
+        SCOPED_TRACE(bad.size());
+        expect(cut({{0, 0}, {1e4, 0}}, bad, 1, nullptr), {{{0, 0}, {1e4, 0}}});
+    }
 }
 
 TEST(ZqmapPaint, SharpCornersOverlapWhereBothSegmentsCover) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DashRuns.h"
 #include "LineBlur.h"
 #include "PathOffset.h"
 #include "SharpCorners.h"
@@ -159,6 +160,12 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
     if (ring.size() < 2) return;
     m_closed.assign(ring.begin(), ring.end());
     m_closed.push_back(ring.front());
+    if (!m_pattern.empty() && !m_scene->Window().Mode3D()) {
+        // One phase round the whole ring; the tile's clip leaves out the
+        // stretches beyond it.
+        DrawDashed(render, m_closed.data(), m_closed.size(), tile, p, width);
+        return;
+    }
     auto outside = [&](const CZQPointDouble& q) {
         return q.x < tile.minX || q.x > tile.maxX || q.y < tile.minY || q.y > tile.maxY;
     };
@@ -166,9 +173,7 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
         CZQPointDouble* points = m_closed.data() + first;
         const size_t count = last - first + 1;
         if (!m_pattern.empty())
-            // The renderer passes the list on to the drawing library, which only reads it.
-            render->DrawDashedline(points, static_cast<int>(count), static_cast<int>(width), m_dashes.data(),
-                                   static_cast<int>(m_dashes.size()), nullptr, 0, p.colour, 0.0);
+            DrawDashed(render, points, count, tile, p, width);
         else if (!m_scene->Window().Mode3D() && p.gap > 0)
             render->DrawHollowPolyline(points, static_cast<unsigned int>(count), drawn, m_gap->Pixels(p.gap, drawn),
                                        p.colour, m_cap, m_join);
@@ -261,10 +266,7 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
                 m_closed.push_back(part.front());
                 path = &m_closed;
             }
-            // The renderer passes the list on to the drawing library, which only reads it.
-            render->DrawDashedline(const_cast<CZQPointDouble*>(path->data()), static_cast<int>(path->size()),
-                                   static_cast<int>(width), m_dashes.data(), static_cast<int>(m_dashes.size()), nullptr,
-                                   0, p.colour, 0.0);
+            DrawDashed(render, path->data(), path->size(), tile, p, width);
         }
         return;
     }
@@ -288,6 +290,30 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         return;
     }
     DrawFlat(render, f, *parts, moved, p, width);
+}
+
+void LineLayerElement::DrawDashed(ZQ_Common::CZQMapRender* render, const CZQPointDouble* points, size_t count,
+                                  const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width) {
+    ZQ_Common::CZQMapView* view = m_scene->Window().View();
+    if (m_scene->Window().Mode3D() || !view) {
+        // The renderer passes the list on to the drawing library, which only reads it.
+        render->DrawDashedline(const_cast<CZQPointDouble*>(points), static_cast<int>(count), static_cast<int>(width),
+                               m_dashes.data(), static_cast<int>(m_dashes.size()), nullptr, 0, p.colour, 0.0);
+        return;
+    }
+    // The dashes' own ends are butt unless the style rounds them; the
+    // pattern is exact, not rounded to whole pixels.
+    const ZQ_Common::CGraphics::LineCap cap =
+        m_cap == ZQ_Common::CGraphics::LINE_CAP_ROUND ? m_cap : ZQ_Common::CGraphics::LINE_CAP_BUTT;
+    m_dashPixels.clear();
+    for (double d : m_pattern) m_dashPixels.push_back(d * p.dashUnit);
+    m_dashPath.assign(points, points + count);
+    const double exact = ExactWidth(p.width, p.gap);
+    DashRuns::Cut(m_dashPath, m_dashPixels, view->ScaleX(), view->ScaleY(), &tile, m_dash,
+                  [&](const CZQPointDouble* dash, size_t n) {
+                      render->DrawPolyline(const_cast<CZQPointDouble*>(dash), static_cast<unsigned int>(n), exact,
+                                           p.colour, cap, m_join);
+                  });
 }
 
 void LineLayerElement::DrawPatterned(ZQ_Common::CZQMapRender* render, const TileFeature::Path& path, const Paint& p,

@@ -84,6 +84,11 @@ private:
     void DrawRing(ZQ_Common::CZQMapRender* render, const TileFeature::Path& ring, const ZQ_Common::CZQRectDouble& tile,
                   unsigned int width, unsigned int drawn, const Paint& p);
 
+    /// A dashed path: top-down each dash is its own sub-pixel polyline
+    /// (DashRuns) cut to its tile, in perspective the renderer's dashed line.
+    void DrawDashed(ZQ_Common::CZQMapRender* render, const ZQ_Common::CZQPointDouble* points, size_t count,
+                    const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width);
+
     ZQ_Common::CGraphics::LineCap m_cap = ZQ_Common::CGraphics::LINE_CAP_BUTT;
     ZQ_Common::CGraphics::LineJoin m_join = ZQ_Common::CGraphics::LINE_JOIN_MITER;
     /// The line-pattern images the sprite lacks, named once each.
@@ -93,6 +98,9 @@ private:
     const zqstyle::StyleLayer* m_gapFor = nullptr;
     std::vector<int> m_dashes;
     std::vector<double> m_pattern;
+    /// The pattern in pixels for DashRuns, a path to cut and a dash's points.
+    std::vector<double> m_dashPixels;
+    TileFeature::Path m_dashPath, m_dash;
     /// The overlaps at a run's sharp corners (SharpCorners), reused from run to run.
     std::vector<TileFeature::Path> m_overlaps;
     /// A polygon ring closed for the dashed-line call.
