@@ -98,6 +98,19 @@ void CairoReplay::Add(const Call& c) {
             for (size_t k = 1; k < c.points.size(); ++k)
                 AddLine(c.points[k - 1], c.points[k], c.width, CAIRO_ANTIALIAS_DEFAULT, c.colour);
             break;
+        case Call::Tapered:
+            // Replayed as cairo drew the perspective lines before: one
+            // trapezium per segment.
+            for (size_t k = 1; k < c.points.size(); ++k) {
+                Call segment;
+                segment.points = {c.points[k - 1], c.points[k]};
+                segment.width = c.widths[k - 1];
+                segment.toWidth = c.widths[k];
+                segment.colour = c.colour;
+                segment.bound = c.bound;
+                AddTrapezium(segment);
+            }
+            break;
         default:
             // Surface-to-surface copies are the map object's scroll copy,
             // never an element's drawing.

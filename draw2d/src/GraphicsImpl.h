@@ -93,6 +93,13 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     }
     /// The integer stroker of DrawPolyline, made on first use.
     std::unique_ptr<Draw2DInternal::FixedStroke> stroke;
+    /// A point in 26.6 fixed-point pixels, in 64 bits: far-off points too.
+    struct Fixed26 {
+        int64_t x, y;
+    };
+    /// DrawTaperedPolyline's run of one width, kept so that a frame
+    /// allocates once.
+    std::vector<Fixed26> taperedRun;
     Draw2DInternal::FixedStroke& Stroke() {
         if (!stroke) stroke.reset(new Draw2DInternal::FixedStroke);
         return *stroke;
@@ -197,6 +204,16 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
         cairo_stroke(cr);
         return true;
     }
+    /// The widest stroke drawn, in pixels; wider ones are drawn at it.
+    int64_t StrokeWidthLimit() const;
+    /// DrawPolyline's body: the polyline stroked at width64 (26.6, at most
+    /// StrokeWidthLimit pixels) by the integer stroker, cut by the guard
+    /// band first; crisp takes pixels whole (DrawTaperedPolyline's casings).
+    void StrokePolyline(const tagPOINT* points, unsigned int count, int64_t width64, Draw2DInternal::FixedStroke::Cap c,
+                        Draw2DInternal::FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp);
+    /// StrokePolyline for points in 26.6 (pixel x's centre is 64 x + 32).
+    void StrokePolyline(const Fixed26* points, unsigned int count, int64_t width64, Draw2DInternal::FixedStroke::Cap c,
+                        Draw2DInternal::FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp);
     /// After the pixels were written directly.
     void Dirty() const {
         if (surface) cairo_surface_mark_dirty(surface);

@@ -63,72 +63,86 @@ bool ClipToBox(int64_t& px, int64_t& py, int64_t& qx, int64_t& qy, int64_t l, in
     return true;
 }
 
-// The pixels a drawing call may change: the surface, within clip. False
-// when that is nothing.
-bool ClipBounds(int width, int height, const CZQRect* clip, int64_t& left, int64_t& top, int64_t& right,
-                int64_t& bottom) {
-    left = 0;
-    top = 0;
-    right = width - 1;
-    bottom = height - 1;
+}  // namespace
+
+void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
+                             LineCap cap, LineJoin join, const CZQRect* clip) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    if (!im.surface || !points || count == 0) return;
+    static const FixedStroke::Cap caps[] = {FixedStroke::CapButt, FixedStroke::CapRound, FixedStroke::CapSquare};
+    static const FixedStroke::Join joins[] = {FixedStroke::JoinMiter, FixedStroke::JoinRound, FixedStroke::JoinBevel};
+    const FixedStroke::Cap c = caps[cap >= LINE_CAP_BUTT && cap <= LINE_CAP_SQUARE ? cap : LINE_CAP_ROUND];
+    const FixedStroke::Join j = joins[join >= LINE_JOIN_MITER && join <= LINE_JOIN_BEVEL ? join : LINE_JOIN_ROUND];
+    const int64_t w = width == 0 ? 1 : std::min<int64_t>(width, im.StrokeWidthLimit());
+    im.StrokePolyline(points, count, w * 64, c, j, colour, clip, false);
+}
+
+int64_t CGraphics::Impl::StrokeWidthLimit() const {
+    // The guard band's width limit, in integers: 4 (w + h) + 16 is at least
+    // four diagonals and sixteen pixels.
+    return 4 * (static_cast<int64_t>(width) + height) + 16;
+}
+
+namespace {
+
+// StrokePolyline's body for points given by centreOf(i): point i's centre
+// in 26.6 (a whole pixel x has its centre at 64 x + 32).
+template <class Impl, class CentreOf>
+void StrokeCentres(Impl& im, unsigned int count, const CentreOf& centreOf, int64_t width64, FixedStroke::Cap c,
+                   FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp) {
+    const uint32_t word = PixelColour::ToPremultiplied(colour);
+    if ((word >> 24) == 0) return;
+    // The pixels that may change: the surface, within clip.
+    int64_t left = 0, top = 0, right = im.width - 1, bottom = im.height - 1;
     if (clip) {
         left = std::max<int64_t>(left, clip->left);
         top = std::max<int64_t>(top, clip->top);
         right = std::min<int64_t>(right, clip->right);
         bottom = std::min<int64_t>(bottom, clip->bottom);
     }
-    return left <= right && top <= bottom;
-}
-
-// DrawPolyline and DrawPolylineFixed: `at(i)` gives point i in 26.6 (64-bit,
-// so that whole pixels anywhere in the int32 range convert exactly), `w64`
-// the width in 26.6, already limited; the target's clip is the pixels that
-// may change. Returns whether anything was drawn.
-template <class Point>
-bool StrokePolyline(FixedStroke& stroke, const FixedStroke::Target& target, const Point& at, unsigned int count,
-                    int64_t w64, uint32_t word, CGraphics::LineCap cap, CGraphics::LineJoin join) {
-    const int64_t left = target.clipLeft, top = target.clipTop, right = target.clipRight, bottom = target.clipBottom;
+    if (left > right || top > bottom) return;
     // Nothing of a segment wholly farther from the clip than a miter reaches
     // (the width) can touch it: the polyline is cut there, into pieces that
     // end beyond the clip, where their ends do not show.
-    const int64_t reach = w64 + 128;
-    const int64_t bandL = left * 64 - reach, bandT = top * 64 - reach, bandR = (right + 1) * 64 + reach,
-                  bandB = (bottom + 1) * 64 + reach;
+    const int64_t reach = (width64 + 63) / 64 + 2;
+    const int64_t bandL = left - reach, bandT = top - reach, bandR = right + 1 + reach, bandB = bottom + 1 + reach;
     // Points within 4096 pixels of the band go to the stroker as they are; a
     // segment reaching beyond is first cut to that box, in doubles, which
     // only segments from far off the surface pay.
-    const int64_t far = 4096 * 64;
-    const int64_t farL = bandL - far, farT = bandT - far, farR = bandR + far, farB = bandB + far;
-    const auto nearby = [&](int64_t x, int64_t y) { return x >= farL && x < farR + 64 && y >= farT && y < farB + 64; };
-    static const FixedStroke::Cap caps[] = {FixedStroke::CapButt, FixedStroke::CapRound, FixedStroke::CapSquare};
-    static const FixedStroke::Join joins[] = {FixedStroke::JoinMiter, FixedStroke::JoinRound, FixedStroke::JoinBevel};
-    const FixedStroke::Cap c =
-        caps[cap >= CGraphics::LINE_CAP_BUTT && cap <= CGraphics::LINE_CAP_SQUARE ? cap : CGraphics::LINE_CAP_ROUND];
-    const FixedStroke::Join j =
-        joins[join >= CGraphics::LINE_JOIN_MITER && join <= CGraphics::LINE_JOIN_BEVEL ? join
-                                                                                       : CGraphics::LINE_JOIN_ROUND];
+    const int64_t farL = bandL - 4096, farT = bandT - 4096, farR = bandR + 4096, farB = bandB + 4096;
+    // The tests below on centres are those on whole pixels for pixel points:
+    // a centre 64 x + 32 lies below 64 L exactly when x < L.
+    const auto nearby = [&](const decltype(centreOf(0))& p) {
+        return p.x >= farL * 64 && p.x < (farR + 1) * 64 && p.y >= farT * 64 && p.y < (farB + 1) * 64;
+    };
+    im.Flush();
+    const FixedStroke::Target target{reinterpret_cast<unsigned char*>(im.Row(0)),
+                                     im.Stride(),
+                                     static_cast<int32_t>(left),
+                                     static_cast<int32_t>(top),
+                                     static_cast<int32_t>(right),
+                                     static_cast<int32_t>(bottom),
+                                     crisp};
+    FixedStroke& stroke = im.Stroke();
     bool drawn = false;
     const auto finish = [&]() {
         if (!stroke.Empty()) {
-            stroke.Draw(static_cast<int32_t>(w64), c, j, word, target);
+            stroke.Draw(static_cast<int32_t>(width64), c, j, word, target);
             drawn = true;
         }
         stroke.Begin();
     };
     stroke.Begin();
     if (count == 1) {
-        int64_t x, y;
-        at(0, x, y);
-        if (nearby(x, y)) stroke.Add(static_cast<int32_t>(x), static_cast<int32_t>(y));
+        const auto p = centreOf(0);
+        if (nearby(p)) stroke.Add(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
     }
-    int64_t ax = 0, ay = 0, bx = 0, by = 0;
-    if (count > 1) at(0, bx, by);
+    const int64_t l64 = bandL * 64, t64 = bandT * 64, r64 = bandR * 64, b64 = bandB * 64;
     for (unsigned int i = 1; i < count; ++i) {
-        ax = bx;
-        ay = by;
-        at(i, bx, by);
-        if ((ax < bandL && bx < bandL) || (ax >= bandR && bx >= bandR) || (ay < bandT && by < bandT) ||
-            (ay >= bandB && by >= bandB)) {
+        const auto a = centreOf(i - 1), b = centreOf(i);
+        if ((a.x < l64 && b.x < l64) || (a.x >= r64 && b.x >= r64) || (a.y < t64 && b.y < t64) ||
+            (a.y >= b64 && b.y >= b64)) {
             finish();
             continue;
         }
@@ -137,87 +151,56 @@ bool StrokePolyline(FixedStroke& stroke, const FixedStroke::Target& target, cons
         if (stroke.Count() >= 1024) {
             finish();
         }
-        if (nearby(ax, ay) && nearby(bx, by)) {
+        if (nearby(a) && nearby(b)) {
             // A segment reaching beyond the band is cut to it, in 26.6, so
             // that neither the stroker nor the rasteriser walks the part that
             // cannot touch the clip (after a scroll most of a road crossing a
             // narrow strip); the piece ends there, beyond the clip's reach.
-            int64_t px = ax, py = ay, qx = bx, qy = by;
-            if (!ClipToBox(px, py, qx, qy, bandL, bandT, bandR, bandB)) {
+            int64_t px = a.x, py = a.y, qx = b.x, qy = b.y;
+            const int64_t startX = px, startY = py, endX = qx, endY = qy;
+            if (!ClipToBox(px, py, qx, qy, l64, t64, r64, b64)) {
                 finish();
                 continue;
             }
-            if (px != ax || py != ay) finish();
+            if (px != startX || py != startY) finish();
             if (stroke.Empty()) stroke.Add(static_cast<int32_t>(px), static_cast<int32_t>(py));
             stroke.Add(static_cast<int32_t>(qx), static_cast<int32_t>(qy));
-            if (qx != bx || qy != by) finish();
+            if (qx != endX || qy != endY) finish();
             continue;
         }
-        const double sx = static_cast<double>(ax), sy = static_cast<double>(ay);
-        const double dx = static_cast<double>(bx - ax), dy = static_cast<double>(by - ay);
+        // Exact: for pixel points x + 0.5 and the difference of the pixels.
+        const double ax = static_cast<double>(a.x) / 64.0, ay = static_cast<double>(a.y) / 64.0;
+        const double dx = static_cast<double>(b.x - a.x) / 64.0, dy = static_cast<double>(b.y - a.y) / 64.0;
         double t0, t1;
-        if (!Draw2DInternal::SegmentClip::Parameters(sx, sy, dx, dy, static_cast<double>(farL),
+        if (!Draw2DInternal::SegmentClip::Parameters(ax, ay, dx, dy, static_cast<double>(farL),
                                                      static_cast<double>(farT), static_cast<double>(farR),
                                                      static_cast<double>(farB), t0, t1)) {
             finish();
             continue;
         }
         if (t0 > 0.0) finish();
-        if (stroke.Empty()) stroke.Add(ZQTrunc(sx + t0 * dx), ZQTrunc(sy + t0 * dy));
-        stroke.Add(ZQTrunc(sx + t1 * dx), ZQTrunc(sy + t1 * dy));
+        if (stroke.Empty()) stroke.Add(ZQTrunc((ax + t0 * dx) * 64.0), ZQTrunc((ay + t0 * dy) * 64.0));
+        stroke.Add(ZQTrunc((ax + t1 * dx) * 64.0), ZQTrunc((ay + t1 * dy) * 64.0));
         if (t1 < 1.0) finish();
     }
     finish();
-    return drawn;
+    if (drawn) im.Dirty();
 }
 
 }  // namespace
 
-void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
-                             LineCap cap, LineJoin join, const CZQRect* clip) {
-    m_impl->ForgetLabelTail();
-    Impl& im = *m_impl;
-    if (!im.surface || !points || count == 0) return;
-    const uint32_t word = PixelColour::ToPremultiplied(colour);
-    if ((word >> 24) == 0) return;
-    int64_t left, top, right, bottom;
-    if (!ClipBounds(im.width, im.height, clip, left, top, right, bottom)) return;
-    // The guard band's width limit, in integers: 4 (w + h) + 16 is at least
-    // four diagonals and sixteen pixels.
-    const int64_t limit = 4 * (static_cast<int64_t>(im.width) + im.height) + 16;
-    const int64_t w = width == 0 ? 1 : std::min<int64_t>(width, limit);
-    // Whole pixels through their centres.
-    const auto at = [points](unsigned int i, int64_t& x, int64_t& y) {
-        x = static_cast<int64_t>(points[i].x) * 64 + 32;
-        y = static_cast<int64_t>(points[i].y) * 64 + 32;
+void CGraphics::Impl::StrokePolyline(const tagPOINT* points, unsigned int count, int64_t width64, FixedStroke::Cap c,
+                                     FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp) {
+    const auto centreOf = [points](unsigned int i) {
+        return Fixed26{static_cast<int64_t>(points[i].x) * 64 + 32, static_cast<int64_t>(points[i].y) * 64 + 32};
     };
-    im.Flush();
-    if (StrokePolyline(im.Stroke(), im.Target(left, top, right, bottom), at, count, w * 64, word, cap, join))
-        im.Dirty();
+    StrokeCentres(*this, count, centreOf, width64, c, j, colour, clip, crisp);
 }
 
-void CGraphics::DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
-                                  unsigned long colour, LineCap cap, LineJoin join, const CZQRect* clip) {
-    m_impl->ForgetLabelTail();
-    Impl& im = *m_impl;
-    if (!im.surface || !points || count == 0 || width == 0) return;
-    const uint32_t word = PixelColour::ToPremultiplied(colour);
-    if ((word >> 24) == 0) return;
-    int64_t left, top, right, bottom;
-    if (!ClipBounds(im.width, im.height, clip, left, top, right, bottom)) return;
-    const int64_t limit = (4 * (static_cast<int64_t>(im.width) + im.height) + 16) * 64;
-    const int64_t w = std::min<int64_t>(width, limit);
-    const auto at = [points](unsigned int i, int64_t& x, int64_t& y) {
-        x = points[i].x;
-        y = points[i].y;
-    };
-    im.Flush();
-    // Past the width limit the line covers the surface: no gap.
-    FixedStroke& stroke = im.Stroke();
-    stroke.Hole(gap < width && width <= limit ? static_cast<int32_t>(gap) : 0);
-    const bool drawn = StrokePolyline(stroke, im.Target(left, top, right, bottom), at, count, w, word, cap, join);
-    stroke.Hole(0);
-    if (drawn) im.Dirty();
+void CGraphics::Impl::StrokePolyline(const Fixed26* points, unsigned int count, int64_t width64, FixedStroke::Cap c,
+                                     FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp) {
+    const auto centreOf = [points](unsigned int i) { return points[i]; };
+    StrokeCentres(*this, count, centreOf, width64, c, j, colour, clip, crisp);
 }
 
 void CGraphics::DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
@@ -228,6 +211,24 @@ void CGraphics::DrawHollowPolyline(const tagPOINT* points, unsigned int count, u
     m_impl->Stroke().Hole(gap < width && width <= limit ? static_cast<int32_t>(gap) * 64 : 0);
     CGraphics::DrawPolyline(points, count, width, colour, cap, join, clip);
     m_impl->Stroke().Hole(0);
+}
+
+void CGraphics::DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
+                                  unsigned long colour, LineCap cap, LineJoin join, const CZQRect* clip) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    if (!im.surface || !points || count == 0 || width == 0) return;
+    static const FixedStroke::Cap caps[] = {FixedStroke::CapButt, FixedStroke::CapRound, FixedStroke::CapSquare};
+    static const FixedStroke::Join joins[] = {FixedStroke::JoinMiter, FixedStroke::JoinRound, FixedStroke::JoinBevel};
+    const FixedStroke::Cap c = caps[cap >= LINE_CAP_BUTT && cap <= LINE_CAP_SQUARE ? cap : LINE_CAP_ROUND];
+    const FixedStroke::Join j = joins[join >= LINE_JOIN_MITER && join <= LINE_JOIN_BEVEL ? join : LINE_JOIN_ROUND];
+    const int64_t limit = im.StrokeWidthLimit() * 64;
+    const int64_t w = std::min<int64_t>(width, limit);
+    // Past the width limit the line covers the surface: no gap.
+    im.Stroke().Hole(gap < width && width <= limit ? static_cast<int32_t>(gap) : 0);
+    const auto centreOf = [points](unsigned int i) { return Impl::Fixed26{points[i].x, points[i].y}; };
+    StrokeCentres(im, count, centreOf, w, c, j, colour, clip, false);
+    im.Stroke().Hole(0);
 }
 
 void CGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
@@ -298,8 +299,15 @@ void CGraphics::FillPolygonFixed(const tagPOINT* points, const unsigned int* rin
     if (!im.surface || !points || !ringSizes || ringCount == 0) return;
     const uint32_t word = PixelColour::ToPremultiplied(colour);
     if ((word >> 24) == 0) return;
-    int64_t left, top, right, bottom;
-    if (!ClipBounds(im.width, im.height, clip, left, top, right, bottom)) return;
+    // The pixels that may change: the surface, within clip.
+    int64_t left = 0, top = 0, right = im.width - 1, bottom = im.height - 1;
+    if (clip) {
+        left = std::max<int64_t>(left, clip->left);
+        top = std::max<int64_t>(top, clip->top);
+        right = std::min<int64_t>(right, clip->right);
+        bottom = std::min<int64_t>(bottom, clip->bottom);
+    }
+    if (left > right || top > bottom) return;
     im.Flush();
     im.Fill().Fill(points, ringSizes, ringCount, word, antialias, im.Target(left, top, right, bottom));
     im.Dirty();

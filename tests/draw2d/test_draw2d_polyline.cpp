@@ -201,6 +201,70 @@ TEST(Draw2DPolyline, ClipFarCoordinatesAndLongPolylines) {
     EXPECT_FALSE(l.White(11, 39));
 }
 
+// DrawTaperedPolyline: the perspective renderer's lines, stroked in runs of
+// one width in place of DrawTrapeziumLine's segments.
+TEST(Draw2DTaperedPolyline, FollowsTheTrapeziumsItReplaces) {
+    const struct {
+        std::vector<tagPOINT> points;
+        std::vector<unsigned> widths;
+    } cases[] = {
+        {{{4, 20}, {60, 26}}, {3, 3}},                          // one width: one round-ended stroke
+        {{{4, 17}, {60, 23}}, {2, 3}},                          // a pixel of taper along a long segment
+        {{{4, 10}, {60, 38}}, {1, 9}},                          // a steep taper
+        {{{4, 40}, {20, 8}, {36, 40}, {52, 8}}, {6, 4, 4, 2}},  // corners between tapers
+        {{{10, 24}, {10, 24}, {50, 24}}, {0, 0, 5}},            // a repeated point, widths of 0 drawn as 1
+    };
+    for (bool bound : {false, true}) {
+        for (const auto& c : cases) {
+            Surface tapered, segments;
+            tapered.g.DrawTaperedPolyline(c.points.data(), c.widths.data(), static_cast<unsigned>(c.points.size()),
+                                          kBlack, bound);
+            for (size_t i = 1; i < c.points.size(); ++i)
+                segments.g.DrawTrapeziumLine(c.points[i - 1], c.widths[i - 1], c.points[i], c.widths[i], kBlack, bound);
+            // Each piece is within an eighth of a pixel of the taper, so no
+            // rim pixel is a quarter off; crisp edges flip a pixel where the
+            // two differ on which side of its centre the edge runs.
+            SCOPED_TRACE(testing::Message() << (bound ? "bound " : "") << c.points.size() << " points, "
+                                            << c.widths.front() << " to " << c.widths.back());
+            if (bound)
+                EXPECT_LE(Differing(tapered, segments, 0), 12);
+            else {
+                EXPECT_LE(Differing(tapered, segments, 64), 3);
+                EXPECT_EQ(Differing(tapered, segments, 100), 0);
+            }
+        }
+    }
+}
+
+TEST(Draw2DTaperedPolyline, BoundRunsTakePixelsWhole) {
+    Surface s;
+    const std::vector<tagPOINT> p = {{4, 10}, {60, 38}};
+    const unsigned w[] = {2, 8};
+    s.g.DrawTaperedPolyline(p.data(), w, 2, kBlack, true);
+    int inked = 0;
+    for (int y = 0; y < s.g.Height(); ++y)
+        for (int x = 0; x < s.g.Width(); ++x) {
+            const unsigned long v = s.g.GetPixel(x, y) & 0xFF;
+            ASSERT_TRUE(v == 0 || v == 0xFF) << x << "," << y << ": " << v;
+            inked += v == 0;
+        }
+    EXPECT_GT(inked, 200);
+}
+
+TEST(Draw2DTaperedPolyline, DrawsNothingForTooFewPointsOrNoLists) {
+    Surface s, blank;
+    const std::vector<tagPOINT> p = {{4, 10}, {60, 38}};
+    const unsigned w[] = {4, 4};
+    s.g.DrawTaperedPolyline(p.data(), w, 1, kBlack, false);
+    s.g.DrawTaperedPolyline(nullptr, w, 2, kBlack, false);
+    s.g.DrawTaperedPolyline(p.data(), nullptr, 2, kBlack, false);
+    EXPECT_EQ(Differing(s, blank, 0), 0);
+    // Widths beyond any surface are drawn at the limit, in bounded time.
+    const unsigned huge[] = {1, UINT_MAX};
+    s.g.DrawTaperedPolyline(p.data(), huge, 2, kBlack, false);
+    EXPECT_EQ(s.g.GetPixel(63, 47) & 0xFFFFFF, kBlack);
+}
+
 // A hollow polyline is the stroke less the stroke of the gap's width along
 // the same points: what the gap's stroke covers fully stays clear, what the
 // full stroke covers fully and the gap's stroke does not touch is painted,

@@ -625,3 +625,93 @@ TEST(Render3DImage, AnchorsBelowTheBottomRowOfATallerSurfaceAreNotProjected) {
         EXPECT_EQ(s.surface.Of("DrawImage").size(), row == 271 ? 1u : 0u) << row;
     }
 }
+
+// ---------------------------------------------------------------------------
+// The polyline operation: one tapered polyline per piece above the bottom row
+
+TEST(Render3DPolyline, HandsEachPieceAboveTheBottomRowOnWithTheSegmentsEndWidths) {
+    // The path dips below the bottom row and comes back: two pieces, each
+    // with the cut ends and widths the per-segment Line gives.
+    const Pts path = {{100, 0}, {200, 100}, {240, 400}, {300, 200}, {320, 150}, {330, 500}, {340, 600}};
+    auto gp = Gp(path);
+    for (bool bound : {false, true}) {
+        Scene perSegment, polyline;
+        if (bound) {
+            perSegment.r.PolylineBound(gp.data(), static_cast<unsigned>(gp.size()), 5, 9);
+            polyline.r.DrawPolylineBound(gp.data(), static_cast<unsigned>(gp.size()), 5, 9);
+        } else {
+            perSegment.r.Polyline(gp.data(), static_cast<unsigned>(gp.size()), 5, 9);
+            polyline.r.DrawPolyline(gp.data(), static_cast<unsigned>(gp.size()), 5, 9, CGraphics::LINE_CAP_BUTT,
+                                    CGraphics::LINE_JOIN_MITER);
+        }
+        // The segments joined end to end where they meet.
+        std::vector<Pts> pieces;
+        std::vector<std::vector<unsigned>> widths;
+        for (const Call& c : perSegment.surface.Of("DrawTrapeziumLine")) {
+            EXPECT_EQ(c.bound, bound);
+            if (pieces.empty() || pieces.back().back().x != c.points[0].x || pieces.back().back().y != c.points[0].y) {
+                pieces.push_back({c.points[0]});
+                widths.push_back({c.width});
+            }
+            pieces.back().push_back(c.points[1]);
+            widths.back().push_back(c.toWidth);
+        }
+        const auto calls = polyline.surface.Of("DrawTaperedPolyline");
+        ASSERT_EQ(polyline.surface.calls.size(), calls.size()) << "nothing else is drawn";
+        ASSERT_EQ(calls.size(), 2u);
+        ASSERT_EQ(pieces.size(), 2u);
+        for (size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(calls[k].points, pieces[k]) << k;
+            EXPECT_EQ(calls[k].widths, widths[k]) << k;
+            EXPECT_EQ(calls[k].colour, 9u);
+            EXPECT_EQ(calls[k].bound, bound);
+        }
+    }
+}
+
+TEST(Render3DPolyline, DrawsNothingBelowTheBottomRowOrForOnePoint) {
+    Scene s;
+    auto below = Gp(Pts{{0, 300}, {10, 400}, {50, 280}});
+    s.r.DrawPolyline(below.data(), 3, 5, 1, CGraphics::LINE_CAP_ROUND, CGraphics::LINE_JOIN_ROUND);
+    s.r.DrawPolylineBound(below.data(), 3, 5, 1);
+    auto one = Gp(Pts{{10, 10}});
+    s.r.DrawPolyline(one.data(), 1, 5, 1, CGraphics::LINE_CAP_ROUND, CGraphics::LINE_JOIN_ROUND);
+    EXPECT_TRUE(s.surface.calls.empty());
+}
+
+// The polyline operation projects in integers where the products fit and in
+// the view's doubles elsewhere; either way a point lands where Line puts it
+// (the two may round apart about a pixel edge, which this grid never meets)
+// at the width Line gives it.
+TEST(Render3DPolyline, ProjectsAsLineDoesAtEveryTiltAndDistance) {
+    for (double tilt : {20.0, 30.0, 45.0, 60.0, 89.0}) {
+        Scene perSegment, polyline;
+        for (Scene* s : {&perSegment, &polyline}) {
+            s->view.AngleOf3D(tilt);
+            s->view.UpdateMatrix(0, 0);
+        }
+        Pts path;
+        for (int y = 271; y > -3000; y -= 97) path.push_back({(y * 37) % 1500 - 500, y});
+        path.push_back({3000000, -3000000});  // beyond the integer products' reach
+        path.push_back({-5, 271});
+        auto gp = Gp(path);
+        for (unsigned width : {1u, 7u, 30u}) {
+            perSegment.surface.Clear();
+            polyline.surface.Clear();
+            perSegment.r.Polyline(gp.data(), static_cast<unsigned>(gp.size()), width, 1);
+            polyline.r.DrawPolyline(gp.data(), static_cast<unsigned>(gp.size()), width, 1, CGraphics::LINE_CAP_ROUND,
+                                    CGraphics::LINE_JOIN_ROUND);
+            const auto segments = perSegment.surface.Of("DrawTrapeziumLine");
+            const auto calls = polyline.surface.Of("DrawTaperedPolyline");
+            ASSERT_EQ(calls.size(), 1u);
+            ASSERT_EQ(calls[0].points.size(), segments.size() + 1);
+            for (size_t k = 0; k < segments.size(); ++k) {
+                SCOPED_TRACE(testing::Message() << "tilt " << tilt << ", width " << width << ", point " << k);
+                EXPECT_EQ(calls[0].points[k].x, segments[k].points[0].x);
+                EXPECT_EQ(calls[0].points[k].y, segments[k].points[0].y);
+                EXPECT_EQ(calls[0].widths[k], segments[k].width);
+                EXPECT_EQ(calls[0].widths[k + 1], segments[k].toWidth);
+            }
+        }
+    }
+}

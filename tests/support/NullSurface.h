@@ -22,6 +22,7 @@ public:
     void DrawPolylineFixed(const tagPOINT*, unsigned int, unsigned int, unsigned int, unsigned long, LineCap, LineJoin,
                            const ZQ_Common::CZQRect*) override {}
     void DrawTrapeziumLine(tagPOINT, unsigned int, tagPOINT, unsigned int, unsigned long, bool) override {}
+    void DrawTaperedPolyline(const tagPOINT*, const unsigned int*, unsigned int, unsigned long, bool) override {}
     void Polygon(tagPOINT*, unsigned long, unsigned long) override {}
     void FillPolygonFixed(const tagPOINT*, const unsigned int*, unsigned int, unsigned long, bool,
                           const ZQ_Common::CZQRect*) override {}

@@ -58,9 +58,20 @@ std::string Call::ToString() const {
 }
 
 const char* Call::KindName(Kind kind) {
-    static const char* const names[KindCount] = {
-        "clear",       "image",           "surface image",    "line",     "trapezium",       "polygon", "text",
-        "dashed line", "text along line", "image along line", "polyline", "pattern polygon", "fill"};
+    static const char* const names[KindCount] = {"clear",
+                                                 "image",
+                                                 "surface image",
+                                                 "line",
+                                                 "trapezium",
+                                                 "polygon",
+                                                 "text",
+                                                 "dashed line",
+                                                 "text along line",
+                                                 "image along line",
+                                                 "polyline",
+                                                 "pattern polygon",
+                                                 "fill",
+                                                 "tapered polyline"};
     return kind < KindCount ? names[kind] : "?";
 }
 
@@ -228,6 +239,22 @@ void RecordingGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth,
     c.colour = colour;
     c.bound = bound;
     if (forward) CGraphics::DrawTrapeziumLine(from, fromWidth, to, toWidth, colour, bound);
+}
+
+void RecordingGraphics::DrawTaperedPolyline(const tagPOINT* points, const unsigned int* widths, unsigned int count,
+                                            unsigned long colour, bool bound) {
+    Call& c = Add(Call::Tapered, "DrawTaperedPolyline");
+    if (points && widths) {
+        c.points.assign(points, points + count);
+        c.widths.assign(widths, widths + count);
+    }
+    c.nums.push_back(static_cast<double>(count));
+    for (unsigned int w : c.widths) c.nums.push_back(static_cast<double>(w));
+    c.nums.push_back(static_cast<double>(colour));
+    c.nums.push_back(bound ? 1.0 : 0.0);
+    c.colour = colour;
+    c.bound = bound;
+    if (forward) CGraphics::DrawTaperedPolyline(points, widths, count, colour, bound);
 }
 
 void RecordingGraphics::Polygon(tagPOINT* points, unsigned long count, unsigned long colour) {

@@ -36,6 +36,7 @@ struct Call {
         Polyline,  ///< DrawPolyline and DrawPolylineFixed
         Pattern,   ///< PatternPolygon
         Fill,      ///< FillPolygonFixed
+        Tapered,   ///< DrawTaperedPolyline
         KindCount
     };
 
@@ -50,9 +51,10 @@ struct Call {
 
     Kind kind = Clear;
     unsigned long colour = 0;
-    unsigned int width = 0;    ///< line width; the start width of a trapezium
-    unsigned int toWidth = 0;  ///< the end width of a trapezium
-    unsigned int gap = 0;      ///< DrawHollowPolyline's gap
+    unsigned int width = 0;            ///< line width; the start width of a trapezium
+    unsigned int toWidth = 0;          ///< the end width of a trapezium
+    std::vector<unsigned int> widths;  ///< DrawTaperedPolyline: the width at each point
+    unsigned int gap = 0;              ///< DrawHollowPolyline's gap
     bool bound = false;
     /// DrawPolyline and DrawPolylineFixed: its ends and corners, and its
     /// clip (in dest, hasDest; FillPolygonFixed's too).
@@ -126,6 +128,9 @@ public:
                             unsigned long colour, LineCap cap, LineJoin join, const ZQ_Common::CZQRect* clip) override;
     void DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
                            unsigned long colour, bool bound) override;
+    /// Recorded with nums {count, the widths in order, colour, bound}.
+    void DrawTaperedPolyline(const tagPOINT* points, const unsigned int* widths, unsigned int count,
+                             unsigned long colour, bool bound) override;
     void Polygon(tagPOINT* points, unsigned long count, unsigned long colour) override;
     /// Recorded with every ring's points (1/64 pixel) in turn, their sizes in
     /// rings, and nums {ring count, colour, antialias}.

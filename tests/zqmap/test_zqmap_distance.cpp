@@ -214,7 +214,8 @@ TEST(ZqmapDistance, AMinorRoadDropsOutInTheDistance) {
         scene.Remove(map);
         size_t n = 0;
         for (const zqtest::Call& c : surface.calls) {
-            if (c.kind != zqtest::Call::Line && c.kind != zqtest::Call::Trapezium) continue;
+            if (c.kind != zqtest::Call::Line && c.kind != zqtest::Call::Trapezium && c.kind != zqtest::Call::Tapered)
+                continue;
             for (const tagPOINT& p : c.points)
                 if (std::abs(p.y - row) < 12) {
                     ++n;

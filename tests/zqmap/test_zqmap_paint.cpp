@@ -57,7 +57,8 @@ std::string Style(const std::string& layer, const std::string& extra) {
 /// A frame of the fixture at zoom 14.3, turned by `rotation` degrees, with a
 /// 4 × 4 pattern "check" in the sprite: two dark columns, two light ones.
 struct Frame {
-    Frame(const std::string& styleText, double rotation) {
+    /// At `zoom` of 256-pixel tiles.
+    Frame(const std::string& styleText, double rotation, double zoom = 14.3) {
         tiles.Load(*zqmap::TileSource::Open(zqmaptest::FixtureTiles::Folder()));
         style.reset(new zqstyle::StyleDocument(
             zqstyle::StyleDocument::Parse(styleText, "paint", "", MapScene::StyleOptions())));
@@ -70,7 +71,7 @@ struct Frame {
         ViewSettings v;
         v.center = CZQPointDouble(WebMercator::TileXToLon(zqmaptest::FixtureTiles::kX + 1, 14),
                                   WebMercator::TileYToLat(zqmaptest::FixtureTiles::kY + 1, 14));
-        v.scale = WebMercator::ScaleForZoom(14.3);
+        v.scale = WebMercator::ScaleForZoom(zoom);
         v.rotation = rotation;
         v.Apply(map);
         map.Draw(0, 0, scene->Background(map));
@@ -172,7 +173,14 @@ TEST(ZqmapPaint, FillOutlinesShowRoundAFillOfNoColourUnlessAntialiasingIsOff) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Frame f(Style("water", R"j(="fill-color": "rgba(0, 0, 0, 0)", )j" + c.paint), 0);
-        EXPECT_EQ(f.At(3500, 2000), c.edge);
+        // The outline lies on the edge to the 1/64 pixel, so its ink may be
+        // shared by the pixels either side: across the edge it adds up to one
+        // pixel of the outline's colour over the ground.
+        for (int shift = 0; shift < 24; shift += 8) {
+            int ink = 0;
+            for (int dx = -1; dx <= 1; ++dx) ink += 0xF0 - static_cast<int>((f.At(3500, 2000, dx, 0) >> shift) & 0xFF);
+            EXPECT_NEAR(ink, 0xF0 - static_cast<int>((c.edge >> shift) & 0xFF), 24) << std::hex << f.At(3500, 2000);
+        }
         EXPECT_EQ(f.At(3500, 2000, -4, 0), 0xF0F0F0u) << "inside, nothing filled";
     }
 }
@@ -190,7 +198,8 @@ TEST(ZqmapPaint, PatternsRepeatTheSpritesImageInPlaceOfTheColour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Frame f(Style(c.layer, c.paint), 0);
+        // At a whole zoom a pattern pixel is a frame pixel.
+        Frame f(Style(c.layer, c.paint), 0, 14);
         // A row of the area: dark and light in runs of two, every four pixels again.
         std::set<unsigned long> seen;
         for (int dx = 0; dx < 8; ++dx) {
@@ -202,6 +211,26 @@ TEST(ZqmapPaint, PatternsRepeatTheSpritesImageInPlaceOfTheColour) {
         }
         EXPECT_EQ(seen, (std::set<unsigned long>{kDark, kLight}));
         EXPECT_TRUE(f.scene->Warnings().empty());
+    }
+    // Between whole zooms an area's pattern grows with its tiles: at 0.3 of
+    // the way to the next zoom it repeats every 4 × 2^0.3 pixels.
+    for (const Case& c : {cases[0], cases[1]}) {
+        SCOPED_TRACE(c.what);
+        Frame f(Style(c.layer, c.paint), 0, 14.3);
+        // Filtered now: a pixel is dark when nearer the dark colour.
+        const auto dark = [&](int dx) {
+            return (f.At(c.x, c.y, dx, 0) & 0xFF) < ((kDark & 0xFF) + (kLight & 0xFF)) / 2;
+        };
+        int first = -1, last = -1, starts = 0;
+        for (int dx = 1; dx < 200; ++dx)
+            if (dark(dx) && !dark(dx - 1)) {
+                if (first < 0) first = dx;
+                last = dx;
+                ++starts;
+            }
+        ASSERT_GT(starts, 10);
+        // Runs start on whole pixels: the mean spacing is good to a few tenths.
+        EXPECT_NEAR(static_cast<double>(last - first) / (starts - 1), 4 * std::pow(2.0, 0.3), 0.2);
     }
     // An image the sprite lacks leaves the background unpainted, named once.
     Frame missing(Style("background", R"("background-pattern": "nowhere")"), 0);
@@ -241,6 +270,103 @@ TEST(ZqmapPaint, OffsetPathsKeepTheirDistanceAndMitreTheirCorners) {
     zqmap::PathOffset::Apply({{0, 0}, {10, 0}, {0, 0.01}}, 1, 1, 1, out);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_LE(std::hypot(out[1].x - 10, out[1].y), 2.0 + 1e-9);
+}
+
+// A casing's gap is drawn at its width, and left out (the casing drawn
+// whole) only where a later opaque line layer of the same source layer draws
+// a road as wide as the gap in it: the two antialiased edges would leave a
+// seam. Always a pixel of casing on either side.
+TEST(ZqmapPaint, ACasingsGapIsLeftOutOnlyUnderTheRoadThatFillsIt) {
+    const std::string gap = R"("line-gap-width": {"stops": [[10, 2], [16, 8]]})";
+    const std::string casing = R"({"id": "casing", "type": "line", "source": "s", "source-layer": "road",
+                                    "paint": {"line-width": 1, )" +
+                               gap + "}}";
+    struct Case {
+        const char* what;
+        std::string before, after;
+        bool filled;
+    };
+    const Case cases[] = {
+        {"nothing above", "", "", false},
+        {"the road above", "",
+         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "road",
+              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}})",
+         true},
+        {"a road of another width", "",
+         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "road", "paint": {"line-width": 3}})",
+         false},
+        {"a translucent road", "",
+         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "road",
+              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}, "line-opacity": 0.5}})",
+         false},
+        {"a road of another source layer", "",
+         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "rail",
+              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}})",
+         false},
+        {"the road below", R"({"id": "road", "type": "line", "source": "s", "source-layer": "road",
+              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}}, )",
+         "", false},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            R"({"version": 8, "sources": {"s": {"type": "vector"}}, "layers": [)" + c.before + casing + c.after + "]}";
+        const zqstyle::StyleDocument style =
+            zqstyle::StyleDocument::Parse(text, "gap.json", ".", MapScene::StyleOptions());
+        const zqstyle::StyleLayer* layer = nullptr;
+        for (const zqstyle::StyleLayer& l : style.Layers())
+            if (l.id == "casing") layer = &l;
+        ASSERT_NE(layer, nullptr);
+        const zqmap::CasingGap g(style, *layer);
+        EXPECT_EQ(g.Filled(), c.filled) << c.what;
+        // 5.5 pixels of gap in a casing of 7: 5, or none under the road.
+        EXPECT_EQ(g.Pixels(5.5, 7), c.filled ? 0u : 5u) << c.what;
+        // Too narrow a casing keeps a pixel either side, or has no gap.
+        EXPECT_EQ(g.Pixels(5.5, 6), c.filled ? 0u : 4u) << c.what;
+        EXPECT_EQ(g.Pixels(0.5, 2), 0u) << c.what;
+        EXPECT_EQ(g.Pixels(0, 9), 0u) << c.what;
+    }
+}
+
+// A blurred line's strokes, laid over each other widest first, leave at
+// each step the alpha of the format's ramp: rising by 1 / (blur + 1) per
+// pixel inwards from the edge, up to the colour's own alpha.
+TEST(ZqmapPaint, BlurredLinesRampTheirAlphaInwardsFromTheEdge) {
+    using zqmap::LineBlur;
+    struct Case {
+        unsigned width;
+        double blur;
+        unsigned long colour;
+        std::vector<unsigned> widths;
+        std::vector<double> alphas;  // composited, after each stroke
+    };
+    const Case cases[] = {
+        {6, 0, 0x00102030, {6}, {1}},
+        {6, 1, 0x00102030, {6, 4}, {0.5, 1}},
+        {9, 3, 0x00102030, {9, 7, 5, 3}, {0.25, 0.5, 0.75, 1}},
+        {2, 5, 0x00102030, {2}, {1.0 / 6}},
+        // line-opacity 0.5: the ramp up to half.
+        {5, 1, 0x7F102030, {5, 3}, {0.25, 0.5}},
+        // Far more blur than strokes: the first 16 steps.
+        {60, 99, 0x00102030, {}, {}},
+    };
+    for (const Case& c : cases) {
+        LineBlur::Stroke s[LineBlur::kMaxStrokes];
+        const size_t n = LineBlur::Strokes(c.width, c.blur, c.colour, s);
+        if (c.widths.empty()) {
+            EXPECT_EQ(n, LineBlur::kMaxStrokes);
+            EXPECT_EQ(s[n - 1].width, 60u - 2 * (LineBlur::kMaxStrokes - 1));
+            continue;
+        }
+        ASSERT_EQ(n, c.widths.size()) << c.width << " " << c.blur;
+        double a = 0;
+        for (size_t k = 0; k < n; ++k) {
+            EXPECT_EQ(s[k].width, c.widths[k]);
+            EXPECT_EQ(s[k].colour & 0xFFFFFF, c.colour & 0xFFFFFF);
+            const double own = (255 - (s[k].colour >> 24)) / 255.0;
+            a += own * (1 - a);
+            EXPECT_NEAR(a, c.alphas[k], 0.006) << c.width << " " << c.blur << " stroke " << k;
+        }
+    }
 }
 
 TEST(ZqmapPaint, DashesFollowThePatternAcrossCornersAndStopAtTheClip) {
@@ -339,97 +465,4 @@ TEST(ZqmapPaint, SharpCornersOverlapWhereBothSegmentsCover) {
     EXPECT_TRUE(inside(areas[1], {10, 103}));
     EXPECT_FALSE(inside(areas[1], {10, 105}));
     EXPECT_FALSE(inside(areas[1], {10, 97}));
-}
-
-// A casing's gap is drawn at its width, a pixel narrower only where a later
-// line layer of the same source layer draws a road as wide as the gap in it
-// (the two antialiased edges would leave a seam); always a pixel of casing
-// on either side.
-TEST(ZqmapPaint, ACasingsGapNarrowsOnlyUnderTheRoadThatFillsIt) {
-    const std::string gap = R"("line-gap-width": {"stops": [[10, 2], [16, 8]]})";
-    const std::string casing = R"({"id": "casing", "type": "line", "source": "s", "source-layer": "road",
-                                    "paint": {"line-width": 1, )" +
-                               gap + "}}";
-    struct Case {
-        const char* what;
-        std::string before, after;
-        bool filled;
-    };
-    const Case cases[] = {
-        {"nothing above", "", "", false},
-        {"the road above", "",
-         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "road",
-              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}})",
-         true},
-        {"a road of another width", "",
-         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "road", "paint": {"line-width": 3}})",
-         false},
-        {"a road of another source layer", "",
-         R"(, {"id": "road", "type": "line", "source": "s", "source-layer": "rail",
-              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}})",
-         false},
-        {"the road below", R"({"id": "road", "type": "line", "source": "s", "source-layer": "road",
-              "paint": {"line-width": {"stops": [[10, 2], [16, 8]]}}}, )",
-         "", false},
-    };
-    for (const Case& c : cases) {
-        const std::string text =
-            R"({"version": 8, "sources": {"s": {"type": "vector"}}, "layers": [)" + c.before + casing + c.after + "]}";
-        const zqstyle::StyleDocument style =
-            zqstyle::StyleDocument::Parse(text, "gap.json", ".", MapScene::StyleOptions());
-        const zqstyle::StyleLayer* layer = nullptr;
-        for (const zqstyle::StyleLayer& l : style.Layers())
-            if (l.id == "casing") layer = &l;
-        ASSERT_NE(layer, nullptr);
-        const zqmap::CasingGap g(style, *layer);
-        EXPECT_EQ(g.Filled(), c.filled) << c.what;
-        // 5.5 pixels of gap in a casing of 7: 5, or 4 under the road.
-        EXPECT_EQ(g.Pixels(5.5, 7), c.filled ? 4u : 5u) << c.what;
-        // Too narrow a casing keeps a pixel either side, or has no gap.
-        EXPECT_EQ(g.Pixels(5.5, 6), c.filled ? 3u : 4u) << c.what;
-        EXPECT_EQ(g.Pixels(0.5, 2), 0u) << c.what;
-        EXPECT_EQ(g.Pixels(0, 9), 0u) << c.what;
-    }
-}
-
-// A blurred line's strokes, laid over each other widest first, leave at
-// each step the alpha of the format's ramp: rising by 1 / (blur + 1) per
-// pixel inwards from the edge, up to the colour's own alpha.
-TEST(ZqmapPaint, BlurredLinesRampTheirAlphaInwardsFromTheEdge) {
-    using zqmap::LineBlur;
-    struct Case {
-        unsigned width;
-        double blur;
-        unsigned long colour;
-        std::vector<unsigned> widths;
-        std::vector<double> alphas;  // composited, after each stroke
-    };
-    const Case cases[] = {
-        {6, 0, 0x00102030, {6}, {1}},
-        {6, 1, 0x00102030, {6, 4}, {0.5, 1}},
-        {9, 3, 0x00102030, {9, 7, 5, 3}, {0.25, 0.5, 0.75, 1}},
-        {2, 5, 0x00102030, {2}, {1.0 / 6}},
-        // line-opacity 0.5: the ramp up to half.
-        {5, 1, 0x7F102030, {5, 3}, {0.25, 0.5}},
-        // Far more blur than strokes: the first 16 steps.
-        {60, 99, 0x00102030, {}, {}},
-    };
-    for (const Case& c : cases) {
-        LineBlur::Stroke s[LineBlur::kMaxStrokes];
-        const size_t n = LineBlur::Strokes(c.width, c.blur, c.colour, s);
-        if (c.widths.empty()) {
-            EXPECT_EQ(n, LineBlur::kMaxStrokes);
-            EXPECT_EQ(s[n - 1].width, 60u - 2 * (LineBlur::kMaxStrokes - 1));
-            continue;
-        }
-        ASSERT_EQ(n, c.widths.size()) << c.width << " " << c.blur;
-        double a = 0;
-        for (size_t k = 0; k < n; ++k) {
-            EXPECT_EQ(s[k].width, c.widths[k]);
-            EXPECT_EQ(s[k].colour & 0xFFFFFF, c.colour & 0xFFFFFF);
-            const double own = (255 - (s[k].colour >> 24)) / 255.0;
-            a += own * (1 - a);
-            EXPECT_NEAR(a, c.alphas[k], 0.006) << c.width << " " << c.blur << " stroke " << k;
-        }
-    }
 }

@@ -392,9 +392,9 @@ TEST(ZqmapStyleSources, WhatNeighbouringTilesBothHoldIsDrawnOnce) {
     // and no line where a tile's buffer (16 pixels) cuts the square.
     int west = 0, east = 0, between = 0;
     for (int x = 0; x < 128; ++x) {
-        const bool red =
-            (picture.GetPixel(x, 100) & 0xFFFFFF) == 0xFF0000 || (picture.GetPixel(100, x) & 0xFFFFFF) == 0xFF0000;
-        (x < 30 ? west : x > 98 ? east : between) += red;
+        // Red, or red faded a little towards the white ground.
+        const auto red = [](unsigned long c) { return (c & 0xFF0000) == 0xFF0000 && (c & 0xFF) < 0x60; };
+        (x < 30 ? west : x > 98 ? east : between) += red(picture.GetPixel(x, 100)) || red(picture.GetPixel(100, x));
     }
     EXPECT_GT(west, 0);
     EXPECT_GT(east, 0);

@@ -160,6 +160,19 @@ public:
     virtual void DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,
                                    unsigned long colour, bool bound);
 
+    /// An open polyline whose width runs linearly along each segment from
+    /// widths[i] at points[i] to widths[i + 1] (widths of 0 are drawn as 1),
+    /// as DrawTrapeziumLine draws a segment, bound meaning the same, but
+    /// stroked as runs with round ends and corners: a segment is stroked at
+    /// the mean of its ends' widths (to 1/64 pixel), and segments of one
+    /// width are one stroke. Each run goes through
+    /// DrawPolyline's integer stroker, so no step uses
+    /// floating point for the points near the surface and every target
+    /// draws the same pixels. A perspective line narrowing with depth is
+    /// drawn this way.
+    virtual void DrawTaperedPolyline(const tagPOINT* points, const unsigned int* widths, unsigned int count,
+                                     unsigned long colour, bool bound);
+
     /// Fills one closed ring (the last point joins the first) with the
     /// even-odd rule, so a ring that runs round an outline and then round its
     /// holes, joined at a common vertex, leaves the holes open. Antialiased.

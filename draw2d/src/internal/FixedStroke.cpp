@@ -22,6 +22,53 @@ struct FixedStroke::Library {
     std::vector<std::remove_pointer<decltype(FT_Outline::contours)>::type> contours;
 };
 
+namespace {
+
+struct SpanTarget {
+    const FixedStroke::Target* target;
+    uint32_t colour;
+};
+
+// a × f / 255 for the two channels in bits 0–7 and 16–23 of x at once, with
+// Mul255's rounding (pixman's UN8x4_MUL_UN8, two channels per word).
+inline uint32_t Mul255Pair(uint32_t x, uint32_t f) {
+    uint32_t t = (x & 0x00FF00FFu) * f + 0x00800080u;
+    t = ((t >> 8) & 0x00FF00FFu) + t;
+    return (t >> 8) & 0x00FF00FFu;
+}
+
+// Blends one row's spans: coverage c of the colour over the pixel, with
+// pixman's rounding. Full coverage of an opaque colour writes it outright.
+// The colour and the surface are premultiplied, so no channel of the sum
+// exceeds 255 and two channels share each multiplication.
+void BlendSpans(int y, int count, const FT_Span* spans, void* user) {
+    const SpanTarget& t = *static_cast<const SpanTarget*>(user);
+    uint32_t* row = reinterpret_cast<uint32_t*>(t.target->data + static_cast<ptrdiff_t>(y) * t.target->stride);
+    const uint32_t colour = t.colour;
+    const bool crisp = t.target->crisp;
+    for (int s = 0; s < count; ++s) {
+        uint32_t* p = row + spans[s].x;
+        const unsigned len = spans[s].len;
+        uint32_t cov = spans[s].coverage;
+        if (crisp) {
+            if (cov < 128) continue;
+            cov = 255;
+        }
+        if (cov == 255 && (colour >> 24) == 255) {
+            for (unsigned i = 0; i < len; ++i) p[i] = colour;
+            continue;
+        }
+        const uint32_t src = Mul255Pair(colour, cov) | (Mul255Pair(colour >> 8, cov) << 8);
+        const uint32_t keep = 255 - (src >> 24);
+        for (unsigned i = 0; i < len; ++i) {
+            const uint32_t d = p[i];
+            p[i] = src + (Mul255Pair(d, keep) | (Mul255Pair(d >> 8, keep) << 8));
+        }
+    }
+}
+
+}  // namespace
+
 FixedStroke::FixedStroke() : m_ft(new Library) {
     if (FT_Init_FreeType(&m_ft->library) != 0 || FT_Stroker_New(m_ft->library, &m_ft->stroker) != 0) {
         if (m_ft->library) FT_Done_FreeType(m_ft->library);
@@ -59,11 +106,11 @@ void FixedStroke::Draw(int32_t width, Cap cap, Join join, uint32_t colour, const
     outline.contours = ft.contours.data();
     outline.flags = FT_OUTLINE_NONE;
 
-    SpanBlender spans(target, colour);
+    SpanTarget spans{&target, colour};
     FT_Raster_Params params{};
     params.source = &outline;
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-    params.gray_spans = SpanBlender::Spans;
+    params.gray_spans = BlendSpans;
     params.user = &spans;
     params.clip_box.xMin = target.clipLeft;
     params.clip_box.yMin = target.clipTop;
@@ -78,8 +125,8 @@ bool FixedStroke::AddOutline(int32_t width, Cap cap, Join join, bool reverse) {
     static const FT_Stroker_LineJoin joins[] = {FT_STROKER_LINEJOIN_MITER_FIXED, FT_STROKER_LINEJOIN_ROUND,
                                                 FT_STROKER_LINEJOIN_BEVEL};
     FT_Stroker stroker = m_ft->stroker;
-    // Radius in 26.6 (an odd width's half rounded up); miter limit 2 in 16.16.
-    FT_Stroker_Set(stroker, (static_cast<FT_Fixed>(width) + 1) / 2, caps[cap], joins[join], 2 << 16);
+    // Radius in 26.6 (width / 2); miter limit 2 in 16.16.
+    FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width) / 2, caps[cap], joins[join], 2 << 16);
     FT_Vector v{m_xy[0], m_xy[1]};
     if (FT_Stroker_BeginSubPath(stroker, &v, 1) != 0) return false;
     for (size_t i = 2; i + 1 < m_xy.size(); i += 2) {

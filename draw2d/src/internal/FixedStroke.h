@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "SpanBlender.h"
 #include "ZQPlatform.h"
 
 namespace ZQ_Common {
@@ -18,7 +17,11 @@ namespace Draw2DInternal {
 /// unit draws a line without one library call for a double operation, which
 /// cairo's stroker makes by the thousand. The polyline is stroked once, as
 /// one path: its corners are joins, not the overlapping ends of segments.
-/// Coverage is blended span by span by SpanBlender, not through pixman.
+///
+/// Coverage is blended here, span by span, rather than through pixman: a
+/// span of one solid colour is a multiply-add per channel, less than one
+/// pixman call costs to set up. The rounding is pixman's, so an
+/// opaque span at full coverage writes the colour's exact word.
 ///
 /// One per surface: it owns a FreeType library instance, its stroker and the
 /// outline's scratch arrays, which grow to the largest polyline drawn and are
@@ -28,8 +31,17 @@ public:
     enum Cap { CapButt, CapRound, CapSquare };
     enum Join { JoinMiter, JoinRound, JoinBevel };
 
-    /// Where the pixels go (see SpanBlender).
-    typedef SpanBlender::Target Target;
+    /// Where the pixels go: `data` holds height rows of width premultiplied
+    /// ARGB32 words, `stride` bytes apart; nothing outside clip is touched
+    /// (inclusive pixel bounds, already within the image). A crisp target
+    /// takes each pixel whole or not at all (coverage of half or more),
+    /// which keeps a road casing's one-pixel rim solid.
+    struct Target {
+        unsigned char* data;
+        int stride;
+        int32_t clipLeft, clipTop, clipRight, clipBottom;
+        bool crisp = false;
+    };
 
     FixedStroke();
     ~FixedStroke();
@@ -53,12 +65,13 @@ public:
     /// How many points were added since Begin. FreeType's outlines hold at
     /// most 32767 points, so a caller draws a longer polyline in pieces.
     size_t Count() const { return m_xy.size() / 2; }
-    /// Strokes the polyline added since Begin at `width` 26.6 units (1/64
-    /// pixel up to 2^24) and composites premultiplied `colour` over the target with the
+    /// Strokes the polyline added since Begin at `width` (26.6 fixed-point
+    /// pixels, 1/64 to 2^18 pixels)
+    /// and composites premultiplied `colour` over the target with the
     /// coverage. One point is a dot: round and square caps draw it, butt caps
     /// draw nothing. A miter longer than twice the width becomes a bevel.
     void Draw(int32_t width, Cap cap, Join join, uint32_t colour, const Target& target);
-    /// A band `width` 26.6 units wide along the centre that the following Draw
+    /// A band `width` wide (26.6, as Draw's) along the centre that the following Draw
     /// calls leave clear (0: none; a band as wide as the stroke or wider is
     /// ignored): two strokes either side of a gap, as one outline, so that
     /// each pixel is blended once and the gap's edges are those a stroke of

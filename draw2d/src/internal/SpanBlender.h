@@ -12,8 +12,8 @@ struct FT_Span_;
 namespace ZQ_Common {
 namespace Draw2DInternal {
 
-/// The span callback FixedStroke and FixedFill hand FreeType's antialiased
-/// rasteriser: coverage c of one premultiplied colour over the pixel, with
+/// The span callback FixedFill hands FreeType's antialiased rasteriser (the
+/// same blending as FixedStroke's): coverage c of one premultiplied colour over the pixel, with
 /// pixman's rounding, so an opaque span at full coverage writes the colour's
 /// exact word. A span of one solid colour is a multiply-add per channel, less
 /// than one pixman call costs to set up.

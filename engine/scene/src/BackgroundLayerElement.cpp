@@ -45,10 +45,10 @@ void BackgroundLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::
         return;
     }
     const double scale = 1.0 / std::max(1, m_scene->Sprites().Ratio());
-    double x, y, angle;
+    double x, y, angle, grow;
     PatternPlacement(ZQ_Common::ZQTrunc(image->Width() * scale), ZQ_Common::ZQTrunc(image->Height() * scale), x, y,
-                     angle);
-    render->PatternPolygon(ring, 4, *image, x, y, angle, scale, opacity);
+                     angle, grow);
+    render->PatternPolygon(ring, 4, *image, x, y, angle, scale * grow, opacity);
 }
 
 }  // namespace zqmap

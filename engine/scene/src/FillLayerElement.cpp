@@ -152,7 +152,7 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     };
     // Where the pattern lies this frame, worked out once per image size.
     int laidWidth = 0, laidHeight = 0;
-    double laidX = 0, laidY = 0, laidAngle = 0;
+    double laidX = 0, laidY = 0, laidAngle = 0, laidGrow = 1;
     const double patternScale = 1.0 / std::max(1, m_scene->Sprites().Ratio());
     unsigned long fill = 0, line = 0;
     bool draw = true, stroke = false;
@@ -221,11 +221,11 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                     laidWidth = image->Width();
                     laidHeight = image->Height();
                     PatternPlacement(ZQ_Common::ZQTrunc(laidWidth * patternScale),
-                                     ZQ_Common::ZQTrunc(laidHeight * patternScale), laidX, laidY, laidAngle);
+                                     ZQ_Common::ZQTrunc(laidHeight * patternScale), laidX, laidY, laidAngle, laidGrow);
                 }
                 render->PatternPolygon(const_cast<CZQPointDouble*>(ring->data()),
                                        static_cast<unsigned int>(ring->size()), *image, laidX, laidY, laidAngle,
-                                       patternScale, patternOpacity);
+                                       patternScale * laidGrow, patternOpacity);
             }
             if (stroke) m_outlines.push_back(Outline{f, r, line});
         }
@@ -235,22 +235,118 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
 
 void FillLayerElement::DrawOutlines(ZQ_Common::CZQMapRender* render, double moveX, double moveY) {
     // Over every area of the layer, as the outline pass follows the fill
-    // pass: a neighbour's fill never covers an outline.
-    for (const Outline& o : m_outlines) {
+    // pass: a neighbour's fill never covers an outline. A one-pixel outline
+    // lights the pixels its edges run through, as the reference's lines of
+    // one pixel do: top-down each vertex moves to the middle of its pixel.
+    const ViewWindow& w = m_scene->Window();
+    ZQ_Common::CZQMapView* view = w.View();
+    const bool snap = !w.Mode3D();
+    // The view's pixels to degrees is affine top-down; its inverse takes a
+    // point to its pixel.
+    const CZQPointDouble o = view->VpToGp(CZQPointDouble(0, 0));
+    const CZQPointDouble ex = view->VpToGp(CZQPointDouble(1, 0)), ey = view->VpToGp(CZQPointDouble(0, 1));
+    const double ax = ex.x - o.x, ay = ex.y - o.y, bx = ey.x - o.x, by = ey.y - o.y;
+    const double det = ax * by - ay * bx;
+    // To the view's pixels and back.
+    const auto toPixel = [&](const CZQPointDouble& g, double& px, double& py) {
+        const double dx = g.x - o.x, dy = g.y - o.y;
+        px = (dx * by - dy * bx) / det;
+        py = (ax * dy - ay * dx) / det;
+    };
+    const auto toGeo = [&](double px, double py) {
+        return CZQPointDouble(o.x + ax * px + bx * py, o.y + ay * px + by * py);
+    };
+    unsigned long colour = 0;
+    const auto flush = [&]() {
+        if (m_run.size() < 2) {
+            m_run.clear();
+            return;
+        }
+        unsigned long drawn = colour;
+        if (snap && det != 0) {
+            // The run's pixels fade as far as its edges lie from their
+            // middles (1 - smoothstep of the distance, as the reference's
+            // lines do), on the average along the run.
+            double sum = 0, length = 0, lx = 0, ly = 0, sx = 0, sy = 0;
+            for (size_t k = 0; k < m_run.size(); ++k) {
+                CZQPointDouble& q = m_run[k];
+                q.x += moveX;
+                q.y += moveY;
+                double px, py;
+                toPixel(q, px, py);
+                const double cx = std::floor(px) + 0.5, cy = std::floor(py) + 0.5;
+                if (k > 0) {
+                    const double ux = px - lx, uy = py - ly, len = std::sqrt(ux * ux + uy * uy);
+                    if (len > 0) {
+                        // How far the moved edge's middle lies across the edge.
+                        const double mx = (cx + sx - px - lx) / 2, my = (cy + sy - py - ly) / 2;
+                        sum += std::fabs(ux * my - uy * mx);
+                        length += len;
+                    }
+                }
+                lx = px;
+                ly = py;
+                sx = cx;
+                sy = cy;
+                q = toGeo(cx, cy);
+            }
+            const double d = length > 0 ? std::min(1.0, sum / length) : 0;
+            const double keep = 1 - d * d * (3 - 2 * d);
+            const unsigned long alpha = 255 - (colour >> 24);
+            const unsigned long faded = static_cast<unsigned long>(ZQ_Common::ZQTrunc(alpha * keep + 0.5));
+            drawn = ((255 - faded) << 24) | (colour & 0xFFFFFF);
+        } else {
+            for (CZQPointDouble& q : m_run) {
+                q.x += moveX;
+                q.y += moveY;
+            }
+        }
+        render->DrawPolyline(m_run.data(), static_cast<unsigned int>(m_run.size()), 1, drawn,
+                             ZQ_Common::CGraphics::LINE_CAP_BUTT, ZQ_Common::CGraphics::LINE_JOIN_MITER);
+        m_run.clear();
+    };
+    for (const Outline& ol : m_outlines) {
+        colour = ol.colour;
         // Only the tile's own stretch of each ring: the buffer's belongs to
         // the neighbour, and the cut along the buffer's edge is no outline.
-        const ZQ_Common::CZQRectDouble& tile = m_refs[o.ref].tile->bounds;
-        for (const TileFeature::Path& part : o.feature->parts) {
-            for (size_t k = 0; k + 1 < part.size() || (k + 1 == part.size() && part.size() > 2); ++k) {
-                CZQPointDouble a = part[k], b = part[k + 1 < part.size() ? k + 1 : 0];
-                if (a.x == b.x && a.y == b.y) continue;
-                if (!ClipToRect(a, b, tile)) continue;
-                a.x += moveX;
-                a.y += moveY;
-                b.x += moveX;
-                b.y += moveY;
-                render->Line(a, b, 1, o.colour);
+        const ZQ_Common::CZQRectDouble& tile = m_refs[ol.ref].tile->bounds;
+        for (const TileFeature::Path& part : ol.feature->parts) {
+            size_t n = part.size();
+            if (n > 2 && part[n - 1].x == part[0].x && part[n - 1].y == part[0].y) --n;  // closed: the first again
+            if (n < 2) continue;
+            bool inside = true;
+            for (size_t k = 0; k < n && inside; ++k)
+                inside = part[k].x >= tile.minX && part[k].x <= tile.maxX && part[k].y >= tile.minY &&
+                         part[k].y <= tile.maxY;
+            if (inside && n > 2) {
+                // Round from the middle of the first edge back to it: the
+                // ends meet flush, every corner is joined.
+                const CZQPointDouble mid((part[0].x + part[1].x) / 2, (part[0].y + part[1].y) / 2);
+                m_run.push_back(mid);
+                for (size_t k = 1; k < n; ++k) m_run.push_back(part[k]);
+                m_run.push_back(part[0]);
+                m_run.push_back(mid);
+                flush();
+                continue;
             }
+            for (size_t k = 0; k < n; ++k) {
+                const CZQPointDouble& a0 = part[k];
+                const CZQPointDouble& b0 = part[(k + 1) % n];
+                if (n == 2 && k == 1) break;
+                CZQPointDouble a = a0, b = b0;
+                if ((a.x == b.x && a.y == b.y) || !ClipToRect(a, b, tile)) {
+                    flush();
+                    continue;
+                }
+                const bool joined = !m_run.empty() && m_run.back().x == a.x && m_run.back().y == a.y;
+                if (!joined) {
+                    flush();
+                    m_run.push_back(a);
+                }
+                m_run.push_back(b);
+                if (b.x != b0.x || b.y != b0.y) flush();
+            }
+            flush();
         }
     }
     m_outlines.clear();

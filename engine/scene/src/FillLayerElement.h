@@ -51,6 +51,8 @@ private:
         unsigned long colour;
     };
     std::vector<Outline> m_outlines;
+    /// A stretch of an outline drawn as one line, reused.
+    TileFeature::Path m_run;
     /// A ring moved by fill-translate, reused from feature to feature.
     TileFeature::Path m_moved;
     /// A ring with its far vertices left out (DistanceDetail::Simplify).

@@ -181,9 +181,9 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
             render->DrawPolyline(points, static_cast<unsigned int>(count), ExactWidth(p.width, p.gap), p.colour, m_cap,
                                  m_join);
         else if (p.gap > 0)
-            render->PolylineBound(points, static_cast<unsigned int>(count), drawn, p.colour);
+            render->DrawPolylineBound(points, static_cast<unsigned int>(count), drawn, p.colour);
         else
-            render->Polyline(points, static_cast<unsigned int>(count), drawn, p.colour);
+            render->DrawPolyline(points, static_cast<unsigned int>(count), drawn, p.colour, m_cap, m_join);
     };
     size_t start = m_closed.size();
     for (size_t i = 1; i < m_closed.size(); ++i) {
@@ -272,19 +272,18 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
     }
     const bool casing = p.gap > 0;
     if (w.Mode3D()) {
-        // In perspective the segments narrow with depth one by one, and end
-        // and join round.
+        // In perspective the lines narrow with depth, and end and join round.
         const unsigned int drawn = casing ? Pixels(p.gap) : width;
         for (const TileFeature::Path& whole : *parts) {
             // Far vertices within a picture pixel of the last kept are left out.
             const TileFeature::Path& part = m_scene->Detail().Simplify(whole, f.bounds, m_simplified);
-            VisibleRuns(part, f.bounds, w, [&](const CZQPointDouble* points, size_t count) {
+            VisibleRunsByKeys(part, f.bounds, w, [&](const CZQPointDouble* points, size_t count) {
                 if (casing)
-                    render->PolylineBound(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn,
-                                          p.colour);
+                    render->DrawPolylineBound(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count),
+                                              drawn, p.colour);
                 else
-                    render->Polyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn,
-                                     p.colour);
+                    render->DrawPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), drawn,
+                                         p.colour, m_cap, m_join);
             });
         }
         return;

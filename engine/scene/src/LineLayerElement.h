@@ -19,8 +19,8 @@ namespace zqmap {
 ///   with Polyline, whose segments narrow with depth and end and join round;
 /// - with `line-gap-width` two lines of `line-width` either side of a gap:
 ///   top-down one DrawHollowPolyline as wide as the gap and both lines, its
-///   gap as CasingGap sets it (narrower under a road a later layer draws
-///   in it, so that no seam shows between them); in
+///   gap as CasingGap sets it (none under an opaque road a later layer
+///   draws in it: the casing is drawn whole, so no seam shows); in
 ///   perspective PolylineBound (the renderer draws the bound itself, at the
 ///   gap's width), which the fill above covers;
 /// - `line-blur` top-down fades a solid line from its edge inwards over the

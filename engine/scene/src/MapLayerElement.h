@@ -57,6 +57,24 @@ protected:
         NearRuns(path, view, draw);
     }
 
+    /// VisibleRuns with the tests in integers (OrderKey): a run may start
+    /// or end a segment further out, past a view edge it touches within a
+    /// millionth, which the renderer's own clipping drops. A processor
+    /// without a floating-point unit pays no library call per segment; the
+    /// perspective lines use it, whose features reach across the footprint.
+    template <class Draw>
+    static void VisibleRunsByKeys(const TileFeature::Path& path, const ZQ_Common::CZQRectDouble& bounds,
+                                  const ViewWindow& window, Draw draw) {
+        if (path.size() < 2) return;
+        const ZQ_Common::CZQRectDouble& view = window.GeoRect();
+        if (OrderKey(bounds.minX) > OrderKey(view.minX) && OrderKey(bounds.maxX) < OrderKey(view.maxX) &&
+            OrderKey(bounds.minY) > OrderKey(view.minY) && OrderKey(bounds.maxY) < OrderKey(view.maxY)) {
+            draw(path.data(), path.size());
+            return;
+        }
+        NearRuns(path, &view, 1, draw);
+    }
+
     /// Calls draw(points, count) for every run of consecutive segments of
     /// `path` whose bounding box meets `view`.
     template <class Draw>

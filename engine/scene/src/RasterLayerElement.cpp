@@ -53,27 +53,6 @@ struct RasterPaint {
     }
 };
 
-// How far the view draws the map from where its centre puts it, in screen
-// pixels: the view places the centre on its anchor pixel after truncating
-// the centre's own pixel, so the whole map lies up to a pixel off along each
-// screen axis. The view's inverse transform is affine: the centre's exact
-// screen point solves it.
-void ViewLag(ZQ_Common::CZQMapView& view, double& lagX, double& lagY) {
-    const CZQPointDouble o = view.VpToGp(CZQPointDouble(0, 0));
-    const CZQPointDouble ex = view.VpToGp(CZQPointDouble(1, 0)), ey = view.VpToGp(CZQPointDouble(0, 1));
-    const double ax = ex.x - o.x, ay = ex.y - o.y, bx = ey.x - o.x, by = ey.y - o.y;
-    const double det = ax * by - ay * bx;
-    lagX = lagY = 0;
-    if (!(std::fabs(det) > 0)) return;
-    const CZQPointDouble c = view.Center();
-    const double dx = c.x - o.x, dy = c.y - o.y;
-    const double sx = (dx * by - dy * bx) / det, sy = (ax * dy - ay * dx) / det;
-    const tagPOINT anchor = view.CenterOnScreen();
-    lagX = sx - anchor.x;
-    lagY = sy - anchor.y;
-    if (!(std::fabs(lagX) < 2 && std::fabs(lagY) < 2)) lagX = lagY = 0;
-}
-
 /// A channel of a premultiplied ARGB word.
 inline double Channel(uint32_t p, int shift) { return static_cast<double>((p >> shift) & 0xFF); }
 
@@ -111,7 +90,7 @@ void RasterLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
     // reference draws raster tiles, not where the view's whole-pixel
     // placement of the map would.
     double lagX = 0, lagY = 0;
-    ViewLag(*view, lagX, lagY);
+    w.CentreLag(lagX, lagY);
     for (const DecodedTile* t : m_scene->FrameTiles(m_style->source)) {
         if (!t->image || t->image->Width() <= 0) continue;
         const ZQ_Common::CPixelBuffer& img = *t->image;

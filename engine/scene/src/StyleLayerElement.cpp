@@ -73,8 +73,10 @@ bool StyleLayerElement::FeatureContext(const ZQ_Common::CZQRectDouble& box, cons
     return m_style->VisibleAt(out.zoom);
 }
 
-void StyleLayerElement::PatternPlacement(int width, int height, double& x, double& y, double& angle) const {
+void StyleLayerElement::PatternPlacement(int width, int height, double& x, double& y, double& angle,
+                                         double& grow) const {
     x = y = angle = 0;
+    grow = 1;
     if (!m_scene || width <= 0 || height <= 0) return;
     const ViewWindow& w = m_scene->Window();
     ZQ_Common::CZQMapView* view = w.View();
@@ -102,9 +104,10 @@ void StyleLayerElement::PatternPlacement(int width, int height, double& x, doubl
     const double c = std::cos(angle), sn = std::sin(angle);
     // From the centre to the pattern's first repeat at or before the corner:
     // the corner's pixel in the pyramid, reduced to one repeat of the image.
-    const double ox = (static_cast<double>(tx) - cx) * tile - static_cast<double>((tx * 512) % width);
-    const double oy = (static_cast<double>(ty) - cy) * tile - static_cast<double>((ty * 512) % height);
-    if (angle == 0.0) {
+    grow = tile / 512;
+    const double ox = (static_cast<double>(tx) - cx) * tile - static_cast<double>((tx * 512) % width) * grow;
+    const double oy = (static_cast<double>(ty) - cy) * tile - static_cast<double>((ty * 512) % height) * grow;
+    if (angle == 0.0 && grow == 1) {
         // On whole pixels an upright pattern is copied, not filtered: it stays sharp.
         x = std::floor(s.x + ox + 0.5);
         y = std::floor(s.y + oy + 0.5);

@@ -57,8 +57,11 @@ protected:
     /// origin (the corner's Web Mercator pixel reduced to one repeat), in
     /// pixels of the frame, along the map's east, so it turns with the map
     /// and stays put under scrolling. Worked out from the tile under the
-    /// centre; upright, the origin lies on a whole pixel.
-    void PatternPlacement(int width, int height, double& x, double& y, double& angle) const;
+    /// centre; upright at a whole zoom, the origin lies on a whole pixel.
+    /// Between whole zooms the pattern grows with its tiles, as the style
+    /// format lays patterns out in tile units: `grow` (2 to the zoom's
+    /// fraction) multiplies the image's pixel size.
+    void PatternPlacement(int width, int height, double& x, double& y, double& angle, double& grow) const;
     /// The geographic shift of a `-translate` property (pixels of the flat
     /// picture, x right and y down) with its `-translate-anchor`: `map`
     /// turns the shift with the map, `viewport` (true) keeps it on the screen's

@@ -196,4 +196,25 @@ bool ViewWindow::PathCovered(const std::vector<CZQPointDouble>& path, int margin
     return true;
 }
 
+void ViewWindow::CentreLag(double& lagX, double& lagY) const {
+    lagX = lagY = 0;
+    if (!m_view) return;
+    // The view's inverse transform is affine: the centre's exact screen
+    // point solves it.
+    ZQ_Common::CZQMapView& view = *m_view;
+    const ZQ_Common::CZQPointDouble o = view.VpToGp(ZQ_Common::CZQPointDouble(0, 0));
+    const ZQ_Common::CZQPointDouble ex = view.VpToGp(ZQ_Common::CZQPointDouble(1, 0));
+    const ZQ_Common::CZQPointDouble ey = view.VpToGp(ZQ_Common::CZQPointDouble(0, 1));
+    const double ax = ex.x - o.x, ay = ex.y - o.y, bx = ey.x - o.x, by = ey.y - o.y;
+    const double det = ax * by - ay * bx;
+    if (!(std::fabs(det) > 0)) return;
+    const ZQ_Common::CZQPointDouble c = view.Center();
+    const double dx = c.x - o.x, dy = c.y - o.y;
+    const double sx = (dx * by - dy * bx) / det, sy = (ax * dy - ay * dx) / det;
+    const tagPOINT anchor = view.CenterOnScreen();
+    lagX = sx - anchor.x;
+    lagY = sy - anchor.y;
+    if (!(std::fabs(lagX) < 2 && std::fabs(lagY) < 2)) lagX = lagY = 0;
+}
+
 }  // namespace zqmap

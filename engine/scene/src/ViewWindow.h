@@ -34,6 +34,13 @@ public:
     double Zoom() const { return m_zoom; }
     /// Effective rotation in radians (0 when the view is north-up).
     double Rotation() const { return m_rotation; }
+    /// How far, in screen pixels along each axis, the view draws the map
+    /// from where its exact centre puts it: the view places the centre on
+    /// its anchor pixel after truncating the centre's own pixel, so the
+    /// whole map lies up to a pixel off (0, 0 without a view). A layer that
+    /// samples the map at (x + lagX, y + lagY) for screen pixel (x, y) draws
+    /// it where the exact centre puts it.
+    void CentreLag(double& lagX, double& lagY) const;
     const ZQ_Common::CZQRectDouble& GeoRect() const { return m_geo; }
     /// The geographic rectangle of the flat screen itself; in perspective
     /// only its lower two thirds, the near part of the picture, where

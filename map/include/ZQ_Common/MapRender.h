@@ -59,11 +59,19 @@ public:
     /// renderer converts the points once, to 1/64 pixel (GpToVpFixed), and
     /// hands them to CGraphics::DrawPolylineFixed; after a scroll once per
     /// uncovered strip, clipped to it, so a piece that a strip's edge cuts
-    /// ends there without a cap. The base body, which the perspective
-    /// renderer keeps (its lines narrow with depth, segment by segment),
-    /// draws Polyline at the width truncated to whole pixels (at least 1).
+    /// ends there without a cap. The perspective renderer projects the points
+    /// once and hands each piece above the bottom row to
+    /// CGraphics::DrawTaperedPolyline with the width (truncated to whole
+    /// pixels, at least 1) at each point's depth (ends and corners round, as
+    /// its segments always were). The base body draws Polyline at that width.
     virtual void DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
                               CGraphics::LineCap cap, CGraphics::LineJoin join);
+    /// DrawPolyline's form for a casing: what PolylineBound draws, stroked as
+    /// DrawPolyline strokes. The perspective renderer draws it as its
+    /// DrawPolyline does, two pixels wider at every depth and crisp, as its
+    /// LineBound segments are; the base body draws PolylineBound.
+    virtual void DrawPolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                   unsigned long colour);
     /// DrawPolyline less a band `gap` pixels wide along its centre (a casing
     /// either side of a road, without the road); the top-down renderer hands
     /// it to CGraphics::DrawPolylineFixed with the gap, as DrawPolyline hands

@@ -1,6 +1,8 @@
 // The perspective renderer.
 #pragma once
 
+#include <vector>
+
 #include "MapRender.h"
 
 namespace ZQ_Common {
@@ -48,6 +50,10 @@ private:
     void DrawDashedline(CZQPointDouble from, CZQPointDouble to, int width, int* dashes, int dashCount, int* gapColours,
                         int gapColourCount, unsigned long colour, double phase, CZQRect* clip) override;
     void PolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned long colour) override;
+    void DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
+                      CGraphics::LineCap cap, CGraphics::LineJoin join) override;
+    void DrawPolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
+                           unsigned long colour) override;
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,
               CZQRect* clip) override;
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour) override;
@@ -68,6 +74,12 @@ private:
     /// null.
     void DrawSegment(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour,
                      bool bound, CZQRect* clip);
+    /// The one body of both DrawPolyline forms: each point converted once,
+    /// the polyline cut at the bottom row as DrawSegment cuts its segments,
+    /// and every piece left above it handed to the surface with the end
+    /// widths DrawSegment would give its points.
+    void DrawProjectedPolyline(const CZQPointDouble* points, unsigned int count, unsigned int width,
+                               unsigned long colour, bool bound);
     /// The device anchor of an image at `at`, or false when the image is not
     /// drawn: no surface bound, or the top-down anchor off the surface or
     /// below the bottom row.
@@ -92,6 +104,11 @@ private:
     /// truncated toward the later vertex of its edge; a vertex on the row
     /// followed by one below it is written twice.
     int CutPolygonBottom(tagPOINT* in, int count, tagPOINT* out);
+
+    /// DrawProjectedPolyline's piece, device points and their widths, kept
+    /// so that a frame allocates once.
+    std::vector<tagPOINT> m_piece;
+    std::vector<unsigned int> m_pieceWidths;
 };
 
 }  // namespace ZQ_Common

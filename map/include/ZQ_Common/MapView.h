@@ -136,6 +136,14 @@ public:
     /// A width in flat-screen pixels, drawn at the flat-screen point, to its
     /// width in the tilted view (never negative).
     double Lenth2Dto3D(double length, CZQPointDouble point);
+    /// The terms View2DTo3D and Lenth2Dto3D are formed from, for a caller
+    /// that projects many points with arithmetic of its own.
+    struct PerspectiveTerms {
+        double sin3D, cos3D;
+        int viewDistance, enlarged, lengthEnlarged;
+        unsigned int width, height;
+    };
+    PerspectiveTerms GetPerspectiveTerms() const;
 
     /// The inverse of View2DTo3D: the flat-screen point whose projection is
     /// the perspective point p, in doubles and without truncation. A device

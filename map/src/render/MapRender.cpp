@@ -104,6 +104,11 @@ void CZQMapRender::FillPolygon(CZQPointDouble* points, const unsigned int* ringS
     if (joined.size() >= 3) Polygon(joined.data(), static_cast<unsigned int>(joined.size()), colour);
 }
 
+void CZQMapRender::DrawPolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                     unsigned long colour) {
+    PolylineBound(points, count, width, colour);
+}
+
 void CZQMapRender::DrawHollowPolyline(CZQPointDouble* points, unsigned int count, unsigned int width, unsigned int,
                                       unsigned long colour, CGraphics::LineCap cap, CGraphics::LineJoin join) {
     DrawPolyline(points, count, width, colour, cap, join);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MapView.h"
+#include "PerspectivePoints.h"
 #include "RenderCommon.h"
 #include "ZQTrunc.h"
 
@@ -163,6 +164,59 @@ void CZQMapRender3D::PolylineBound(CZQPointDouble* points, unsigned int count, u
                                    unsigned long colour) {
     if (m_graphics == nullptr || count < 2) return;
     for (unsigned int i = 1; i < count; ++i) LineBound(points[i - 1], points[i], width, colour);
+}
+
+void CZQMapRender3D::DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
+                                  CGraphics::LineCap, CGraphics::LineJoin) {
+    // Whole pixels, at least 1, as the segment calls take them.
+    if (!(width > 0)) return;
+    const int32_t whole = ZQTrunc(width);
+    DrawProjectedPolyline(points, count, whole < 1 ? 1u : static_cast<unsigned int>(whole), colour, false);
+}
+
+void CZQMapRender3D::DrawPolylineBound(CZQPointDouble* points, unsigned int count, unsigned int width,
+                                       unsigned long colour) {
+    DrawProjectedPolyline(points, count, width, colour, true);
+}
+
+void CZQMapRender3D::DrawProjectedPolyline(const CZQPointDouble* points, unsigned int count, unsigned int width,
+                                           unsigned long colour, bool bound) {
+    if (m_graphics == nullptr || points == nullptr || count < 2) return;
+    m_piece.clear();
+    m_pieceWidths.clear();
+    const render::PerspectivePoints project(m_mapView, m_offsetX, m_offsetY);
+    const auto add = [&](const tagPOINT& topDown) {
+        tagPOINT device;
+        unsigned int drawn;
+        project.Project(topDown, width, bound, device, drawn);
+        m_piece.push_back(device);
+        m_pieceWidths.push_back(drawn);
+    };
+    const auto finish = [&]() {
+        if (m_piece.size() >= 2)
+            m_graphics->DrawTaperedPolyline(m_piece.data(), m_pieceWidths.data(),
+                                            static_cast<unsigned int>(m_piece.size()), colour, bound);
+        m_piece.clear();
+        m_pieceWidths.clear();
+    };
+    const auto same = [](const tagPOINT& a, const tagPOINT& b) { return a.x == b.x && a.y == b.y; };
+    tagPOINT last = m_mapView->GpToVp(points[0]);
+    for (unsigned int i = 1; i < count; ++i) {
+        const tagPOINT from = last, to = m_mapView->GpToVp(points[i]);
+        last = to;
+        tagPOINT p1 = from, p2 = to;
+        if (!CutLineButtom(p1, p2)) {
+            finish();
+            continue;
+        }
+        // A start moved onto the bottom row begins a new piece; an end moved
+        // there closes the piece.
+        if (!same(p1, from)) finish();
+        if (m_piece.empty()) add(p1);
+        add(p2);
+        if (!same(p2, to)) finish();
+    }
+    finish();
 }
 
 // ---------------------------------------------------------------------------

@@ -201,6 +201,10 @@ double CZQMapView::Lenth2Dto3D(double length, CZQPointDouble point) {
     return std::fabs(((numerator / denominator) * d) * length);
 }
 
+CZQMapView::PerspectiveTerms CZQMapView::GetPerspectiveTerms() const {
+    return PerspectiveTerms{m_sin3D, m_cos3D, m_viewDistance, m_enlarged, m_lengthEnlarged, m_width, m_height};
+}
+
 bool CZQMapView::View3DTo2D(CZQPointDouble p, CZQPointDouble& flat) {
     const double e = static_cast<double>(m_enlarged);
     const double d = static_cast<double>(m_viewDistance);
