@@ -14,6 +14,7 @@
 #include "DashRuns.h"
 #include "FixtureTiles.h"
 #include "LineBlur.h"
+#include "PathClip.h"
 #include "PathOffset.h"
 #include "SharpCorners.h"
 #include "ZQ_Common/Scene/MapScene.h"
@@ -414,6 +415,37 @@ TEST(ZqmapPaint, DashesFollowThePatternAcrossCornersAndStopAtTheClip) {
     for (const std::vector<double>& bad : std::vector<std::vector<double>>{{}, {1}, {0, 0}, {-1, 2}, {1e-9, 1e-9}}) {
         SCOPED_TRACE(bad.size());
         expect(cut({{0, 0}, {1e4, 0}}, bad, 1, nullptr), {{{0, 0}, {1e4, 0}}});
+    }
+}
+
+TEST(ZqmapPaint, PathsCutToTheirTileKeepOnlyTheRunsInside) {
+    using Path = zqmap::TileFeature::Path;
+    const ZQ_Common::CZQRectDouble tile(0, 0, 10, 10);
+    struct Case {
+        const char* what;
+        Path in;
+        std::vector<Path> out;
+    } const cases[] = {
+        {"inside stays whole", {{1, 1}, {5, 1}, {5, 5}}, {{{1, 1}, {5, 1}, {5, 5}}}},
+        {"crossing in and out is cut at both edges", {{-5, 5}, {5, 5}, {15, 5}}, {{{0, 5}, {5, 5}, {10, 5}}}},
+        {"out and back in gives two runs", {{5, 5}, {15, 5}, {15, 8}, {5, 8}}, {{{5, 5}, {10, 5}}, {{10, 8}, {5, 8}}}},
+        {"a diagonal past a corner is dropped", {{-2, 9}, {1, 12}}, {}},
+        {"along an edge counts as inside", {{0, 2}, {0, 8}}, {{{0, 2}, {0, 8}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Path> got;
+        Path run;
+        zqmap::PathClip::Runs(c.in.data(), c.in.size(), tile, run,
+                              [&](const ZQ_Common::CZQPointDouble* p, size_t n) { got.emplace_back(p, p + n); });
+        ASSERT_EQ(got.size(), c.out.size());
+        for (size_t d = 0; d < got.size(); ++d) {
+            ASSERT_EQ(got[d].size(), c.out[d].size()) << "run " << d;
+            for (size_t k = 0; k < got[d].size(); ++k) {
+                EXPECT_NEAR(got[d][k].x, c.out[d][k].x, 1e-9) << "run " << d << " point " << k;
+                EXPECT_NEAR(got[d][k].y, c.out[d][k].y, 1e-9) << "run " << d << " point " << k;
+            }
+        }
     }
 }
 

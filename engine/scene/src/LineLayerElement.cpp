@@ -5,6 +5,7 @@
 
 #include "DashRuns.h"
 #include "LineBlur.h"
+#include "PathClip.h"
 #include "PathOffset.h"
 #include "SharpCorners.h"
 
@@ -288,7 +289,7 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         }
         return;
     }
-    DrawFlat(render, f, *parts, moved, p, width);
+    DrawFlat(render, f, tile, *parts, moved, p, width);
 }
 
 void LineLayerElement::DrawDashed(ZQ_Common::CZQMapRender* render, const CZQPointDouble* points, size_t count,
@@ -343,8 +344,8 @@ void LineLayerElement::DrawPatterned(ZQ_Common::CZQMapRender* render, const Tile
 }
 
 void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f,
-                                const std::vector<TileFeature::Path>& parts, int moved, const Paint& p,
-                                unsigned int width) {
+                                const ZQ_Common::CZQRectDouble& tile, const std::vector<TileFeature::Path>& parts,
+                                int moved, const Paint& p, unsigned int width) {
     const ViewWindow& w = m_scene->Window();
     // Top-down a run is one stroke with the style's ends and corners; after a
     // scroll only the runs that reach into the uncovered strips.
@@ -379,6 +380,25 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
             render->FillPolygon(area.data(), &size, 1, p.colour, true);
         }
     };
+    // The reference draws each tile only within its bounds: a line drawn on
+    // into the neighbour's buffer lies over the neighbour's own copy, which
+    // the tiles' grids place a little apart (a thin line looks doubled) and
+    // a translucent one darkens. Butt ends only: a cut end of another cap
+    // would reach over the cut. An opaque line of 2 pixels or more goes on
+    // half a pixel past the edge, where the neighbour's copy covers it: two
+    // antialiased ends that only meet leave a light seam.
+    const bool cut = m_cap == ZQ_Common::CGraphics::LINE_CAP_BUTT;
+    ZQ_Common::CZQRectDouble bounds = tile;
+    if (!translucent && ExactWidth(p.width, p.gap) >= 2) {
+        const double mx = 0.5 * std::fabs(w.View()->ScaleX()), my = 0.5 * std::fabs(w.View()->ScaleY());
+        bounds = ZQ_Common::CZQRectDouble(tile.minX - mx, tile.minY - my, tile.maxX + mx, tile.maxY + my);
+    }
+    const auto within = [&](const CZQPointDouble* points, size_t count) {
+        if (cut)
+            PathClip::Runs(points, count, bounds, m_clipRun, run);
+        else
+            run(points, count);
+    };
     ZQ_Common::CZQRectDouble strips[2];
     const int nStrips = w.Scrolled() ? w.StripRects(Reach(width, m_join), strips) : 0;
     // The same test in integers, part by part: a feature may hold hundreds of
@@ -391,9 +411,9 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
         if (boxed && !cull.Meets(f.partBoxes[k])) continue;
         const TileFeature::Path& part = m_scene->Detail().Simplify(parts[k], f.bounds, m_simplified);
         if (nStrips > 0)
-            NearRuns(part, strips, nStrips, run);
+            NearRuns(part, strips, nStrips, within);
         else
-            VisibleRuns(part, f.bounds, w, run);
+            VisibleRuns(part, f.bounds, w, within);
     }
 }
 

@@ -76,8 +76,9 @@ private:
                        unsigned int width);
     /// Top-down: `parts` are the feature's paths, moved by at most `moved`
     /// pixels (line-offset, line-translate) from `f.parts`, whose boxes cull them.
-    void DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f, const std::vector<TileFeature::Path>& parts,
-                  int moved, const Paint& p, unsigned int width);
+    /// Translucent lines with butt ends are cut to their tile.
+    void DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f, const ZQ_Common::CZQRectDouble& tile,
+                  const std::vector<TileFeature::Path>& parts, int moved, const Paint& p, unsigned int width);
     /// A polygon's ring as a line, closed, without the stretches that run
     /// wholly outside its own tile: tiles cut polygons at their buffer's
     /// edge, and the neighbouring tile draws the buffer's part itself.
@@ -112,6 +113,8 @@ private:
     std::vector<TileFeature::Path> m_placed;
     /// A part with its far vertices left out (DistanceDetail::Simplify).
     std::vector<ZQ_Common::CZQPointDouble> m_simplified;
+    /// A run cut to its tile (PathClip).
+    TileFeature::Path m_clipRun;
 };
 
 }  // namespace zqmap
