@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "CasingGap.h"
+#include "DashRuns.h"
 #include "FixtureTiles.h"
 #include "LineBlur.h"
+#include "PathClip.h"
 #include "PathOffset.h"
 #include "SharpCorners.h"
 #include "ZQ_Common/Scene/MapScene.h"
@@ -364,6 +366,85 @@ TEST(ZqmapPaint, BlurredLinesRampTheirAlphaInwardsFromTheEdge) {
             const double own = (255 - (s[k].colour >> 24)) / 255.0;
             a += own * (1 - a);
             EXPECT_NEAR(a, c.alphas[k], 0.006) << c.width << " " << c.blur << " stroke " << k;
+        }
+    }
+}
+
+TEST(ZqmapPaint, DashesFollowThePatternAcrossCornersAndStopAtTheClip) {
+    using Path = zqmap::TileFeature::Path;
+    auto cut = [](const Path& in, const std::vector<double>& pattern, double scaleX,
+                  const ZQ_Common::CZQRectDouble* clip) {
+        std::vector<Path> dashes;
+        Path scratch;
+        zqmap::DashRuns::Cut(in, pattern, scaleX, 1, clip, scratch,
+                             [&](const ZQ_Common::CZQPointDouble* p, size_t n) { dashes.emplace_back(p, p + n); });
+        return dashes;
+    };
+    auto expect = [](const std::vector<Path>& got, const std::vector<Path>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t d = 0; d < got.size(); ++d) {
+            ASSERT_EQ(got[d].size(), want[d].size()) << "dash " << d;
+            for (size_t k = 0; k < got[d].size(); ++k) {
+                EXPECT_NEAR(got[d][k].x, want[d][k].x, 1e-9) << "dash " << d << " point " << k;
+                EXPECT_NEAR(got[d][k].y, want[d][k].y, 1e-9) << "dash " << d << " point " << k;
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("exact fractions, the last dash cut short by the end");
+        expect(cut({{0, 0}, {10, 0}}, {2.5, 1.5}, 1, nullptr),
+               {{{0, 0}, {2.5, 0}}, {{4, 0}, {6.5, 0}}, {{8, 0}, {10, 0}}});
+    }
+    {
+        SCOPED_TRACE("a dash carries on round a corner with the corner's point");
+        expect(cut({{0, 0}, {3, 0}, {3, 3}}, {4, 1}, 1, nullptr), {{{0, 0}, {3, 0}, {3, 1}}, {{3, 2}, {3, 3}}});
+    }
+    {
+        SCOPED_TRACE("lengths are pixels: two degrees to the pixel halve the geographic dash");
+        expect(cut({{0, 0}, {8, 0}}, {1, 1}, 2, nullptr), {{{0, 0}, {2, 0}}, {{4, 0}, {6, 0}}});
+    }
+    {
+        SCOPED_TRACE("a dash of no length is a dot for round caps");
+        expect(cut({{0, 0}, {4, 0}}, {0, 3}, 1, nullptr), {{{0, 0}, {0, 0}}, {{3, 0}, {3, 0}}});
+    }
+    {
+        SCOPED_TRACE("the clip cuts dashes without moving the phase");
+        const ZQ_Common::CZQRectDouble tile(3, -1, 9, 1);
+        expect(cut({{0, 0}, {10, 0}}, {2, 2}, 1, &tile), {{{4, 0}, {6, 0}}, {{8, 0}, {9, 0}}});
+    }
+    for (const std::vector<double>& bad : std::vector<std::vector<double>>{{}, {1}, {0, 0}, {-1, 2}, {1e-9, 1e-9}}) {
+        SCOPED_TRACE(bad.size());
+        expect(cut({{0, 0}, {1e4, 0}}, bad, 1, nullptr), {{{0, 0}, {1e4, 0}}});
+    }
+}
+
+TEST(ZqmapPaint, PathsCutToTheirTileKeepOnlyTheRunsInside) {
+    using Path = zqmap::TileFeature::Path;
+    const ZQ_Common::CZQRectDouble tile(0, 0, 10, 10);
+    struct Case {
+        const char* what;
+        Path in;
+        std::vector<Path> out;
+    } const cases[] = {
+        {"inside stays whole", {{1, 1}, {5, 1}, {5, 5}}, {{{1, 1}, {5, 1}, {5, 5}}}},
+        {"crossing in and out is cut at both edges", {{-5, 5}, {5, 5}, {15, 5}}, {{{0, 5}, {5, 5}, {10, 5}}}},
+        {"out and back in gives two runs", {{5, 5}, {15, 5}, {15, 8}, {5, 8}}, {{{5, 5}, {10, 5}}, {{10, 8}, {5, 8}}}},
+        {"a diagonal past a corner is dropped", {{-2, 9}, {1, 12}}, {}},
+        {"along an edge counts as inside", {{0, 2}, {0, 8}}, {{{0, 2}, {0, 8}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Path> got;
+        Path run;
+        zqmap::PathClip::Runs(c.in.data(), c.in.size(), tile, run,
+                              [&](const ZQ_Common::CZQPointDouble* p, size_t n) { got.emplace_back(p, p + n); });
+        ASSERT_EQ(got.size(), c.out.size());
+        for (size_t d = 0; d < got.size(); ++d) {
+            ASSERT_EQ(got[d].size(), c.out[d].size()) << "run " << d;
+            for (size_t k = 0; k < got[d].size(); ++k) {
+                EXPECT_NEAR(got[d][k].x, c.out[d][k].x, 1e-9) << "run " << d << " point " << k;
+                EXPECT_NEAR(got[d][k].y, c.out[d][k].y, 1e-9) << "run " << d << " point " << k;
+            }
         }
     }
 }

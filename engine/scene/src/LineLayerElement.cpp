@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DashRuns.h"
 #include "LineBlur.h"
+#include "PathClip.h"
 #include "PathOffset.h"
 #include "SharpCorners.h"
 
@@ -159,6 +161,12 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
     if (ring.size() < 2) return;
     m_closed.assign(ring.begin(), ring.end());
     m_closed.push_back(ring.front());
+    if (!m_pattern.empty() && !m_scene->Window().Mode3D() && render->SubPixel()) {
+        // With sub-pixel placement one phase round the whole ring; the tile's
+        // clip leaves out the stretches beyond it.
+        DrawDashed(render, m_closed.data(), m_closed.size(), tile, p, width);
+        return;
+    }
     auto outside = [&](const CZQPointDouble& q) {
         return q.x < tile.minX || q.x > tile.maxX || q.y < tile.minY || q.y > tile.maxY;
     };
@@ -166,7 +174,7 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
         CZQPointDouble* points = m_closed.data() + first;
         const size_t count = last - first + 1;
         if (!m_pattern.empty())
-            DrawDashed(render, points, count, width, p);
+            DrawDashed(render, points, count, tile, p, width);
         else if (!m_scene->Window().Mode3D() && p.gap > 0)
             render->DrawHollowPolyline(points, static_cast<unsigned int>(count), drawn, m_gap->Pixels(p.gap, drawn),
                                        p.colour, m_cap, m_join);
@@ -253,7 +261,7 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
                     covered = covered && w.PathCovered(part, static_cast<int>(width) + 1);
                 if (covered) return;
             }
-            for (const TileFeature::Path& part : *parts) DrawDashed(render, part.data(), part.size(), width, p);
+            for (const TileFeature::Path& part : *parts) DrawDashed(render, part.data(), part.size(), tile, p, width);
             return;
         }
         // Top-down the renderer cuts each line by the uncovered strips itself,
@@ -268,7 +276,7 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
             const TileFeature::Path& part = (*parts)[k];
             if (boxed && !cull.Meets(f.partBoxes[k])) continue;
             if (w.Scrolled() && w.PathCovered(part, Reach(width, m_join))) continue;
-            DrawDashed(render, part.data(), part.size(), width, p);
+            DrawDashed(render, part.data(), part.size(), tile, p, width);
         }
         return;
     }
@@ -290,21 +298,41 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         }
         return;
     }
-    DrawFlat(render, f, *parts, moved, p, width);
+    DrawFlat(render, f, tile, *parts, moved, p, width);
 }
 
 void LineLayerElement::DrawDashed(ZQ_Common::CZQMapRender* render, const CZQPointDouble* points, size_t count,
-                                  unsigned int width, const Paint& p) {
+                                  const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width) {
+    ZQ_Common::CZQMapView* view = m_scene->Window().View();
     // The renderer passes the list on to the drawing library, which only reads it.
     CZQPointDouble* path = const_cast<CZQPointDouble*>(points);
-    if (m_scene->Window().Mode3D())
+    if (m_scene->Window().Mode3D() || !view) {
         render->DrawDashedline(path, static_cast<int>(count), static_cast<int>(width), m_dashes.data(),
                                static_cast<int>(m_dashes.size()), nullptr, 0, p.colour, 0.0);
-    else
-        // Dashes end flat, as the dash lengths are measured; corners join as
-        // the style says.
+        return;
+    }
+    if (!render->SubPixel()) {
+        // Whole pixels: the pattern walked in integers by the drawing library,
+        // the dashes ending flat as their lengths are measured, corners
+        // joined as the style says.
         render->DrawDashedPolyline(path, static_cast<unsigned int>(count), width, p.colour, m_dashes.data(),
                                    static_cast<int>(m_dashes.size()), ZQ_Common::CGraphics::LINE_CAP_BUTT, m_join);
+        return;
+    }
+    // Sub-pixel placement: each dash cut from the path at its exact length.
+    // The dashes' own ends are butt unless the style rounds them; the
+    // pattern is exact, not rounded to whole pixels.
+    const ZQ_Common::CGraphics::LineCap cap =
+        m_cap == ZQ_Common::CGraphics::LINE_CAP_ROUND ? m_cap : ZQ_Common::CGraphics::LINE_CAP_BUTT;
+    m_dashPixels.clear();
+    for (double d : m_pattern) m_dashPixels.push_back(d * p.dashUnit);
+    m_dashPath.assign(points, points + count);
+    const double exact = ExactWidth(p.width, p.gap);
+    DashRuns::Cut(m_dashPath, m_dashPixels, view->ScaleX(), view->ScaleY(), &tile, m_dash,
+                  [&](const CZQPointDouble* dash, size_t n) {
+                      render->DrawPolyline(const_cast<CZQPointDouble*>(dash), static_cast<unsigned int>(n), exact,
+                                           p.colour, cap, m_join);
+                  });
 }
 
 void LineLayerElement::DrawPatterned(ZQ_Common::CZQMapRender* render, const TileFeature::Path& path, const Paint& p,
@@ -335,8 +363,8 @@ void LineLayerElement::DrawPatterned(ZQ_Common::CZQMapRender* render, const Tile
 }
 
 void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f,
-                                const std::vector<TileFeature::Path>& parts, int moved, const Paint& p,
-                                unsigned int width) {
+                                const ZQ_Common::CZQRectDouble& tile, const std::vector<TileFeature::Path>& parts,
+                                int moved, const Paint& p, unsigned int width) {
     const ViewWindow& w = m_scene->Window();
     // Top-down a run is one stroke with the style's ends and corners; after a
     // scroll only the runs that reach into the uncovered strips.
@@ -373,6 +401,26 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
             render->FillPolygon(area.data(), &size, 1, p.colour, true);
         }
     };
+    // The reference draws each tile only within its bounds: a line drawn on
+    // into the neighbour's buffer lies over the neighbour's own copy, which
+    // the tiles' grids place a little apart (a thin line looks doubled) and
+    // a translucent one darkens. Butt ends only: a cut end of another cap
+    // would reach over the cut. An opaque line of 2 pixels or more goes on
+    // half a pixel past the edge, where the neighbour's copy covers it: two
+    // antialiased ends that only meet leave a light seam.
+    // With sub-pixel placement only: whole pixels keep the device's pictures.
+    const bool cut = render->SubPixel() && m_cap == ZQ_Common::CGraphics::LINE_CAP_BUTT;
+    ZQ_Common::CZQRectDouble bounds = tile;
+    if (!translucent && ExactWidth(p.width, p.gap) >= 2) {
+        const double mx = 0.5 * std::fabs(w.View()->ScaleX()), my = 0.5 * std::fabs(w.View()->ScaleY());
+        bounds = ZQ_Common::CZQRectDouble(tile.minX - mx, tile.minY - my, tile.maxX + mx, tile.maxY + my);
+    }
+    const auto within = [&](const CZQPointDouble* points, size_t count) {
+        if (cut)
+            PathClip::Runs(points, count, bounds, m_clipRun, run);
+        else
+            run(points, count);
+    };
     ZQ_Common::CZQRectDouble strips[2];
     const int nStrips = w.Scrolled() ? w.StripRects(Reach(width, m_join), strips) : 0;
     // The same test in integers, part by part: a feature may hold hundreds of
@@ -385,9 +433,9 @@ void LineLayerElement::DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeatu
         if (boxed && !cull.Meets(f.partBoxes[k])) continue;
         const TileFeature::Path& part = m_scene->Detail().Simplify(parts[k], f.bounds, m_simplified);
         if (nStrips > 0)
-            NearRuns(part, strips, nStrips, run);
+            NearRuns(part, strips, nStrips, within);
         else
-            VisibleRuns(part, f.bounds, w, run);
+            VisibleRuns(part, f.bounds, w, within);
     }
 }
 

@@ -35,7 +35,10 @@ namespace zqmap {
 ///   each line's first point so it stays put under scrolling: top-down
 ///   DrawDashedPolyline (in integers; dashes end flat and join as
 ///   `line-join` says), in perspective DrawDashedline (flat ends, round
-///   joins).
+///   joins); with sub-pixel placement each dash its own polyline at its
+///   exact length (DashRuns), butt-ended unless the style rounds them.
+/// - with sub-pixel placement butt-ended lines are cut to their own tile
+///   (PathClip), whose neighbour draws its buffer's copy.
 /// - with `line-pattern` the sprite's image repeated along the line in place
 ///   of the colour (DrawPatterned; an image the sprite lacks leaves the line
 ///   unpainted, with one warning naming it);
@@ -74,20 +77,25 @@ private:
     /// across with the image repeated along it, its rows along the line,
     /// centred across it, at its pixel size (the sheet's pixel ratio), the
     /// repeat continuing from segment to segment.
-    /// One dashed line with the pattern in m_dashes.
-    void DrawDashed(ZQ_Common::CZQMapRender* render, const ZQ_Common::CZQPointDouble* points, size_t count,
-                    unsigned int width, const Paint& p);
     void DrawPatterned(ZQ_Common::CZQMapRender* render, const TileFeature::Path& path, const Paint& p,
                        unsigned int width);
     /// Top-down: `parts` are the feature's paths, moved by at most `moved`
     /// pixels (line-offset, line-translate) from `f.parts`, whose boxes cull them.
-    void DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f, const std::vector<TileFeature::Path>& parts,
-                  int moved, const Paint& p, unsigned int width);
+    /// Translucent lines with butt ends are cut to their tile.
+    void DrawFlat(ZQ_Common::CZQMapRender* render, const TileFeature& f, const ZQ_Common::CZQRectDouble& tile,
+                  const std::vector<TileFeature::Path>& parts, int moved, const Paint& p, unsigned int width);
     /// A polygon's ring as a line, closed, without the stretches that run
     /// wholly outside its own tile: tiles cut polygons at their buffer's
     /// edge, and the neighbouring tile draws the buffer's part itself.
     void DrawRing(ZQ_Common::CZQMapRender* render, const TileFeature::Path& ring, const ZQ_Common::CZQRectDouble& tile,
                   unsigned int width, unsigned int drawn, const Paint& p);
+
+    /// A dashed path: top-down in whole pixels one DrawDashedPolyline with
+    /// the pattern in m_dashes; with sub-pixel placement each dash its own
+    /// polyline (DashRuns) cut to its tile; in perspective the renderer's
+    /// dashed line.
+    void DrawDashed(ZQ_Common::CZQMapRender* render, const ZQ_Common::CZQPointDouble* points, size_t count,
+                    const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width);
 
     ZQ_Common::CGraphics::LineCap m_cap = ZQ_Common::CGraphics::LINE_CAP_BUTT;
     ZQ_Common::CGraphics::LineJoin m_join = ZQ_Common::CGraphics::LINE_JOIN_MITER;
@@ -98,6 +106,9 @@ private:
     const zqstyle::StyleLayer* m_gapFor = nullptr;
     std::vector<int> m_dashes;
     std::vector<double> m_pattern;
+    /// The pattern in pixels for DashRuns, a path to cut and a dash's points.
+    std::vector<double> m_dashPixels;
+    TileFeature::Path m_dashPath, m_dash;
     /// The overlaps at a run's sharp corners (SharpCorners), reused from run to run.
     std::vector<TileFeature::Path> m_overlaps;
     /// A polygon ring closed for the dashed-line call.
@@ -109,6 +120,8 @@ private:
     std::vector<TileFeature::Path> m_placed;
     /// A part with its far vertices left out (DistanceDetail::Simplify).
     std::vector<ZQ_Common::CZQPointDouble> m_simplified;
+    /// A run cut to its tile (PathClip).
+    TileFeature::Path m_clipRun;
 };
 
 }  // namespace zqmap
