@@ -32,15 +32,9 @@ void CGraphics::DrawDashedPolyline(const tagPOINT* points, unsigned int count, u
     if ((word >> 24) == 0) return;
     // The pixels that may change and the band as DrawPolyline has them: a
     // dash wholly farther from the clip than a miter reaches cannot touch it.
-    int64_t left = 0, top = 0, right = im.width - 1, bottom = im.height - 1;
-    if (clip) {
-        left = std::max<int64_t>(left, clip->left);
-        top = std::max<int64_t>(top, clip->top);
-        right = std::min<int64_t>(right, clip->right);
-        bottom = std::min<int64_t>(bottom, clip->bottom);
-    }
-    if (left > right || top > bottom) return;
-    const int64_t limit = 4 * (static_cast<int64_t>(im.width) + im.height) + 16;
+    int64_t left, top, right, bottom;
+    if (!im.ChangeablePixels(clip, left, top, right, bottom)) return;
+    const int64_t limit = im.StrokeWidthLimit();
     const int64_t w = width == 0 ? 1 : std::min<int64_t>(width, limit);
     const int64_t reach = w + 2;
     const int64_t bandL = left - reach, bandT = top - reach, bandR = right + 1 + reach, bandB = bottom + 1 + reach;

@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -221,6 +222,21 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     }
     /// The widest stroke drawn, in pixels; wider ones are drawn at it.
     int64_t StrokeWidthLimit() const;
+    /// The pixels an operation may change: the surface within clip (when
+    /// not null), inclusive bounds. False when that leaves none.
+    bool ChangeablePixels(const CZQRect* clip, int64_t& left, int64_t& top, int64_t& right, int64_t& bottom) const {
+        left = 0;
+        top = 0;
+        right = static_cast<int64_t>(width) - 1;
+        bottom = static_cast<int64_t>(height) - 1;
+        if (clip) {
+            left = std::max<int64_t>(left, clip->left);
+            top = std::max<int64_t>(top, clip->top);
+            right = std::min<int64_t>(right, clip->right);
+            bottom = std::min<int64_t>(bottom, clip->bottom);
+        }
+        return left <= right && top <= bottom;
+    }
     /// DrawPolyline's body: the polyline stroked at width64 (26.6, at most
     /// StrokeWidthLimit pixels) by the integer stroker, cut by the guard
     /// band first; crisp takes pixels whole (DrawTaperedPolyline's casings).

@@ -31,40 +31,6 @@ void CGraphics::DrawLine(CZQPoint from, CZQPoint to, unsigned int width, unsigne
                           CAIRO_LINE_CAP_ROUND, colour);
 }
 
-namespace {
-
-// Cuts the segment p–q to the box [l, r] × [t, b] one side at a time, the
-// crossings truncated toward zero in 64 bits (the coordinates are 26.6 within
-// a few surfaces of the origin, so the products stay far inside the range).
-// False when nothing of it is left.
-bool ClipToBox(int64_t& px, int64_t& py, int64_t& qx, int64_t& qy, int64_t l, int64_t t, int64_t r, int64_t b) {
-    // Each side as "coordinate u of axis (x or y) must be ≥ limit" after a
-    // sign flip for the upper sides.
-    for (int side = 0; side < 4; ++side) {
-        const bool alongX = side < 2;
-        const int64_t sign = side % 2 == 0 ? 1 : -1;
-        const int64_t limit = side == 0 ? l : side == 1 ? -r : side == 2 ? t : -b;
-        int64_t& pu = alongX ? px : py;
-        int64_t& pv = alongX ? py : px;
-        int64_t& qu = alongX ? qx : qy;
-        int64_t& qv = alongX ? qy : qx;
-        const bool pOut = sign * pu < limit, qOut = sign * qu < limit;
-        if (pOut && qOut) return false;
-        if (!pOut && !qOut) continue;
-        const int64_t at = sign * limit;
-        if (pOut) {
-            pv = pv + (qv - pv) * (at - pu) / (qu - pu);
-            pu = at;
-        } else {
-            qv = qv + (pv - qv) * (at - qu) / (pu - qu);
-            qu = at;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 void CGraphics::DrawPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned long colour,
                              LineCap cap, LineJoin join, const CZQRect* clip) {
     m_impl->ForgetLabelTail();
@@ -107,15 +73,8 @@ void StrokePoints(Impl& im, const Point* points, unsigned int count, int64_t wid
                   FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp) {
     const uint32_t word = PixelColour::ToPremultiplied(colour);
     if ((word >> 24) == 0) return;
-    // The pixels that may change: the surface, within clip.
-    int64_t left = 0, top = 0, right = im.width - 1, bottom = im.height - 1;
-    if (clip) {
-        left = std::max<int64_t>(left, clip->left);
-        top = std::max<int64_t>(top, clip->top);
-        right = std::min<int64_t>(right, clip->right);
-        bottom = std::min<int64_t>(bottom, clip->bottom);
-    }
-    if (left > right || top > bottom) return;
+    int64_t left, top, right, bottom;
+    if (!im.ChangeablePixels(clip, left, top, right, bottom)) return;
     // Nothing of a segment wholly farther from the clip than a miter reaches
     // (the width) can touch it: the polyline is cut there, into pieces that
     // end beyond the clip, where their ends do not show.
@@ -174,7 +133,7 @@ void StrokePoints(Impl& im, const Point* points, unsigned int count, int64_t wid
             const Fixed26 ca = Centre(a), ce = Centre(e);
             int64_t px = ca.x, py = ca.y, qx = ce.x, qy = ce.y;
             const int64_t startX = px, startY = py, endX = qx, endY = qy;
-            if (!ClipToBox(px, py, qx, qy, bandL * 64, bandT * 64, bandR * 64, bandB * 64)) {
+            if (!Draw2DInternal::SegmentClip::Fixed(px, py, qx, qy, bandL * 64, bandT * 64, bandR * 64, bandB * 64)) {
                 finish();
                 continue;
             }
@@ -219,8 +178,7 @@ void CGraphics::Impl::StrokePolyline(const Fixed26* points, unsigned int count, 
 void CGraphics::DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
                                    unsigned long colour, LineCap cap, LineJoin join, const CZQRect* clip) {
     // Past the guard band's width limit the line covers the surface: no gap.
-    const unsigned int limit = static_cast<unsigned int>(
-        std::min<int64_t>(4 * (static_cast<int64_t>(m_impl->width) + m_impl->height) + 16, INT32_MAX));
+    const unsigned int limit = static_cast<unsigned int>(std::min<int64_t>(m_impl->StrokeWidthLimit(), INT32_MAX));
     m_impl->Stroke().Hole(gap < width && width <= limit ? static_cast<int32_t>(gap) * 64 : 0);
     CGraphics::DrawPolyline(points, count, width, colour, cap, join, clip);
     m_impl->Stroke().Hole(0);
@@ -314,15 +272,8 @@ void CGraphics::FillPolygonFixed(const tagPOINT* points, const unsigned int* rin
     if (!im.surface || !points || !ringSizes || ringCount == 0) return;
     const uint32_t word = PixelColour::ToPremultiplied(colour);
     if ((word >> 24) == 0) return;
-    // The pixels that may change: the surface, within clip.
-    int64_t left = 0, top = 0, right = im.width - 1, bottom = im.height - 1;
-    if (clip) {
-        left = std::max<int64_t>(left, clip->left);
-        top = std::max<int64_t>(top, clip->top);
-        right = std::min<int64_t>(right, clip->right);
-        bottom = std::min<int64_t>(bottom, clip->bottom);
-    }
-    if (left > right || top > bottom) return;
+    int64_t left, top, right, bottom;
+    if (!im.ChangeablePixels(clip, left, top, right, bottom)) return;
     im.Flush();
     im.Fill().Fill(points, ringSizes, ringCount, word, antialias, im.Target(left, top, right, bottom));
     im.Dirty();

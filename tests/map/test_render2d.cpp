@@ -237,6 +237,10 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
          "DrawPolylineFixed",
          {{110 * 64 + 32, 10 * 64}, {110 * 64 + 32, 200 * 64}, {20 * 64, 200 * 64 + 48}},
          {272, 0, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL}},
+        {false,
+         "DrawDashedPolyline",
+         {{110, 10}, {110, 200}, {20, 200}},
+         {4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL, 6, 2, 3}},
     };
     int dashes[] = {6, 2, 3};
     const struct {
@@ -254,7 +258,11 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
             render.SetSubPixel(m.subPixel);
             render.SetOffset(10, 0);
             render.SetCutType(c.dx, c.dy);
-            render.DrawPolyline(path, 3, 4.25, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
+            if (std::string(m.op) == "DrawDashedPolyline")
+                render.DrawDashedPolyline(path, 3, 4, 0x123456, dashes, 3, CGraphics::LINE_CAP_BUTT,
+                                          CGraphics::LINE_JOIN_BEVEL);
+            else
+                render.DrawPolyline(path, 3, 4.25, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
             const std::vector<Call> calls = surface.Of(m.op);
             ASSERT_EQ(calls.size(), std::max<size_t>(c.clips.size(), 1));
             EXPECT_EQ(surface.calls.size(), calls.size()) << "one kind of stroke only";
@@ -275,28 +283,6 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
     render.DrawPolyline(path, 3, 0.5, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL);
     ASSERT_EQ(surface.Of("DrawPolyline").size(), 1u);
     EXPECT_EQ(surface.Of("DrawPolyline")[0].nums[0], 1);
-    // The dashed form, in whole pixels with its pattern.
-    const std::vector<tagPOINT> dashedDevice = {{110, 10}, {110, 200}, {20, 200}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + " dashed");
-        surface.Clear();
-        render.SetOffset(10, 0);
-        render.SetCutType(c.dx, c.dy);
-        render.DrawDashedPolyline(path, 3, 4, 0x123456, dashes, 3, CGraphics::LINE_CAP_BUTT,
-                                  CGraphics::LINE_JOIN_BEVEL);
-        const std::vector<Call> calls = surface.Of("DrawDashedPolyline");
-        ASSERT_EQ(calls.size(), std::max<size_t>(c.clips.size(), 1));
-        ASSERT_EQ(surface.calls.size(), calls.size());
-        const std::vector<double> nums = {4, 0x123456, CGraphics::LINE_CAP_BUTT, CGraphics::LINE_JOIN_BEVEL, 6, 2, 3};
-        for (size_t k = 0; k < calls.size(); ++k) {
-            EXPECT_EQ(calls[k].points, dashedDevice);
-            EXPECT_EQ(calls[k].nums, nums);
-            if (c.clips.empty())
-                EXPECT_FALSE(calls[k].hasDest);
-            else
-                EXPECT_EQ(Str(calls[k].dest), Str(c.clips[k]));
-        }
-    }
     // The perspective renderer keeps the segment calls, and the dashed form
     // becomes its dashed line from the pattern's start.
     CZQMapRender3D r3(480, 272, &view);
