@@ -16,6 +16,13 @@ namespace {
 
 bool Begins(const std::string& s, const char* p) { return s.compare(0, std::char_traits<char>::length(p), p) == 0; }
 
+// A group of the family: the family's name alone or followed by '-' and the
+// property ("line-width"), so "linear-filter-…" is not a line test.
+bool OfFamily(const std::string& group, const char* family) {
+    const size_t n = std::char_traits<char>::length(family);
+    return Begins(group, family) && (group.size() == n || group[n] == '-');
+}
+
 double Number(const json& o, const char* key, double fallback) {
     return o.is_object() && o.contains(key) && o[key].is_number() ? o[key].get<double>() : fallback;
 }
@@ -28,8 +35,8 @@ const std::set<std::string> kSourceTypes = {"vector", "geojson", "raster"};
 
 std::string SuiteTest::Family() const {
     for (const char* f : {"background", "fill", "line", "circle", "raster"})
-        if (Begins(group, f) && !Begins(group, "fill-extrusion")) return f;
-    if (Begins(group, "symbol") || Begins(group, "text") || Begins(group, "icon")) return "symbol";
+        if (OfFamily(group, f) && !OfFamily(group, "fill-extrusion")) return f;
+    if (OfFamily(group, "symbol") || OfFamily(group, "text") || OfFamily(group, "icon")) return "symbol";
     return "other";
 }
 

@@ -170,7 +170,9 @@ TEST(RenderSuiteTest, ReadsTheCameraAndSkipsWhatTheEngineCannotDraw) {
                                                             {"raster-hue-rotate", "raster"},
                                                             {"text-font", "symbol"},
                                                             {"icon-size", "symbol"},
-                                                            {"geojson", "other"}};
+                                                            {"geojson", "other"},
+                                                            {"linear-filter-opacity-edge", "other"},
+                                                            {"line", "line"}};
     for (const auto& f : families) {
         SuiteTest t;
         t.group = f.first;
