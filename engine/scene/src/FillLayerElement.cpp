@@ -225,7 +225,7 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                 }
                 render->PatternPolygon(const_cast<CZQPointDouble*>(ring->data()),
                                        static_cast<unsigned int>(ring->size()), *image, laidX, laidY, laidAngle,
-                                       patternScale * laidGrow, patternOpacity);
+                                       patternScale * laidGrow, patternOpacity, antialias);
             }
             if (stroke) m_outlines.push_back(Outline{f, r, line});
         }
