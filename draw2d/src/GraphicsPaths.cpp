@@ -326,7 +326,8 @@ void CGraphics::PatternPolygon(const tagPOINT* points, unsigned long count, cons
 }
 
 void CGraphics::DrawPatternPolylineFixed(const tagPOINT* points, unsigned int count, double width,
-                                         const CPixelBuffer& image, double scale, double opacity, const CZQRect* clip) {
+                                         const CPixelBuffer& image, double scale, double opacity, double step,
+                                         const CZQRect* clip) {
     m_impl->ForgetLabelTail();
     Impl& im = *m_impl;
     if (!im.surface || !points || count < 2 || image.Width() <= 0 || image.Height() <= 0) return;
@@ -343,7 +344,7 @@ void CGraphics::DrawPatternPolylineFixed(const tagPOINT* points, unsigned int co
     im.Flush();
     Draw2DInternal::PatternStroke stroke;
     stroke.Draw(xs.data(), ys.data(), count, std::min(width, static_cast<double>(im.StrokeWidthLimit())) / 2.0,
-                source, scale, opacity, im.Target(left, top, right, bottom));
+                source, scale, opacity, step, im.Target(left, top, right, bottom));
     im.Dirty();
 }
 

@@ -26,7 +26,7 @@ int Floor(double v) { return ZQTrunc(std::floor(v)); }
 }  // namespace
 
 void PatternStroke::Draw(const double* x, const double* y, unsigned int count, double halfWidth, const Image& image,
-                         double scale, double opacity, const SpanBlender::Target& target) {
+                         double scale, double opacity, double step, const SpanBlender::Target& target) {
     if (!x || !y || count < 2 || !(halfWidth > 0) || !(scale > 0) || !(opacity > 0) || image.width <= 0 ||
         image.height <= 0 || !image.data)
         return;
@@ -42,6 +42,8 @@ void PatternStroke::Draw(const double* x, const double* y, unsigned int count, d
         const double dx = x[i] - x[i - 1], dy = y[i] - y[i - 1];
         m_along[i] = m_along[i - 1] + std::sqrt(dx * dx + dy * dy);
     }
+    if (step > 0)
+        for (double& d : m_along) d = std::floor(d / step) * step;
     // Each segment's quad: its start corners from the last segment's miter
     // (or a butt end), its end corners from the next.
     double startX = 0, startY = 0;  // the extrusion at the segment's start

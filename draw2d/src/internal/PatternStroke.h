@@ -30,9 +30,12 @@ public:
     };
     /// `x`, `y`: the points in pixels (pixel i's centre at i + 0.5), `count`
     /// of them. `halfWidth` in pixels; `scale` surface pixels per image
-    /// pixel; `opacity` 0 … 1. Only inside the target's clip.
+    /// pixel; `opacity` 0 … 1; `step`, when positive, the pixels in which
+    /// the distance along the line is counted at each point (rounded down
+    /// to a whole number of steps, as a renderer storing it in few bits
+    /// does). Only inside the target's clip.
     void Draw(const double* x, const double* y, unsigned int count, double halfWidth, const Image& image, double scale,
-              double opacity, const SpanBlender::Target& target);
+              double opacity, double step, const SpanBlender::Target& target);
 
 private:
     struct Corner {

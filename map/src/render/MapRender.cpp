@@ -50,7 +50,7 @@ void CZQMapRender::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source
 }
 
 void CZQMapRender::DrawPatternPolyline(CZQPointDouble*, unsigned int, double, const CPixelBuffer&, double, double,
-                                       const CZQPointDouble*) {}
+                                       double, const CZQPointDouble*) {}
 
 void CZQMapRender::PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image, double, double,
                                   double, double, double opacity) {

@@ -317,7 +317,7 @@ void CZQMapRender2D::PatternPolygon(CZQPointDouble* points, unsigned int count, 
 }
 
 void CZQMapRender2D::DrawPatternPolyline(CZQPointDouble* points, unsigned int count, double width,
-                                         const CPixelBuffer& image, double scale, double opacity,
+                                         const CPixelBuffer& image, double scale, double opacity, double step,
                                          const CZQPointDouble* within) {
     if (m_graphics == nullptr || points == nullptr || count < 2 || !m_subPixel) return;
     m_device.resize(count);
@@ -340,7 +340,7 @@ void CZQMapRender2D::DrawPatternPolyline(CZQPointDouble* points, unsigned int co
         CZQRect both(std::max(clip.left, box.left), std::max(clip.top, box.top), std::min(clip.right, box.right),
                      std::min(clip.bottom, box.bottom));
         if (both.left > both.right || both.top > both.bottom) return;
-        m_graphics->DrawPatternPolylineFixed(m_device.data(), count, width, image, scale, opacity, &both);
+        m_graphics->DrawPatternPolylineFixed(m_device.data(), count, width, image, scale, opacity, step, &both);
     };
     if (m_cutType == 0) {
         paint(CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
