@@ -165,9 +165,12 @@ uint32_t PatternStroke::Sample(double u, double v) const {
     const auto texel = [&](int i, int j) -> uint32_t {
         i %= im.width;
         if (i < 0) i += im.width;
-        if (j == -1) j = im.height - 1;
-        else if (j == im.height) j = 0;
-        else if (j < 0 || j > im.height) return 0;
+        if (j == -1)
+            j = im.height - 1;
+        else if (j == im.height)
+            j = 0;
+        else if (j < 0 || j > im.height)
+            return 0;
         return im.data[static_cast<int64_t>(j) * im.stride + i];
     };
     const uint32_t p00 = texel(i0, j0), p10 = texel(i0 + 1, j0), p01 = texel(i0, j0 + 1), p11 = texel(i0 + 1, j0 + 1);

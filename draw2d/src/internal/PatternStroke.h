@@ -25,7 +25,7 @@ namespace Draw2DInternal {
 class PatternStroke {
 public:
     struct Image {
-        const uint32_t* data;  ///< premultiplied ARGB32 rows
+        const uint32_t* data;       ///< premultiplied ARGB32 rows
         int width, height, stride;  ///< stride in words
     };
     /// `x`, `y`: the points in pixels (pixel i's centre at i + 0.5), `count`
