@@ -37,8 +37,23 @@ const int64_t kNearlyStraight = (int64_t(1) << 48) - (int64_t(1) << 48) / 100;
 
 inline int64_t FloorDiv64(int64_t v) { return v >= 0 ? v / 64 : -((-v + 63) / 64); }
 
+uint32_t ISqrt32(uint32_t n) {
+    uint32_t res = 0, bit = n ? uint32_t(1) << ((31 - __builtin_clz(n)) & ~1) : 0;
+    while (bit) {
+        if (n >= res + bit) {
+            n -= res + bit;
+            res = (res >> 1) + bit;
+        } else {
+            res >>= 1;
+        }
+        bit >>= 2;
+    }
+    return res;
+}
+
+// 32-bit steps where the value allows: a soft 64-bit step costs several.
 uint64_t ISqrt(uint64_t n) {
-    if (n == 0) return 0;
+    if (n <= UINT32_MAX) return ISqrt32(static_cast<uint32_t>(n));
     uint64_t res = 0, bit = uint64_t(1) << ((63 - __builtin_clzll(n)) & ~1);
     while (bit) {
         if (n >= res + bit) {
@@ -313,7 +328,7 @@ void DistanceStroke::Run(const Vertex* v, size_t n, bool capStart, bool capEnd, 
         const int64_t mlen = static_cast<int64_t>(ISqrt(static_cast<uint64_t>(mx * mx + my * my)));
         // Turned back on itself: the ends are across, a round join covers.
         if (mlen < (int64_t(1) << 12)) {
-            if (m_style.join == JoinRound) inner ? Disc<true>(v[i]) : Disc<false>(v[i]);
+            if (m_style.join == JoinRound) e.piece = End::PieceDisc;
             continue;
         }
         e.mx = (mx << 24) / mlen;
@@ -334,14 +349,18 @@ void DistanceStroke::Run(const Vertex* v, size_t n, bool capStart, bool capEnd, 
         }
         e.kind = End::Split;
         e.inner = cross > 0 ? 1 : -1;
-        if (join == JoinRound)
-            inner ? Disc<true>(v[i]) : Disc<false>(v[i]);
-        else
-            inner ? Bevel<true>(v[i], d1, d2) : Bevel<false>(v[i], d1, d2);
+        e.piece = join == JoinRound ? End::PieceDisc : End::PieceBevel;
     }
+    // The bodies first: a join's or cap's pixels that a body already
+    // covers in full then cost a comparison, not a square root.
     for (size_t i = 0; i + 1 < n; ++i)
         inner ? Body<true>(v[i], v[i + 1], m_dirs[i], m_ends[i], m_ends[i + 1])
               : Body<false>(v[i], v[i + 1], m_dirs[i], m_ends[i], m_ends[i + 1]);
+    for (size_t i = 1; i + 1 < n; ++i) {
+        if (m_ends[i].piece == End::PieceDisc) inner ? Disc<true>(v[i]) : Disc<false>(v[i]);
+        if (m_ends[i].piece == End::PieceBevel)
+            inner ? Bevel<true>(v[i], m_dirs[i - 1], m_dirs[i]) : Bevel<false>(v[i], m_dirs[i - 1], m_dirs[i]);
+    }
     if (cap == CapRound) {
         if (capStart) inner ? Disc<true>(v[0]) : Disc<false>(v[0]);
         if (capEnd) inner ? Disc<true>(v[n - 1]) : Disc<false>(v[n - 1]);

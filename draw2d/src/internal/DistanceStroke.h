@@ -96,6 +96,8 @@ public:
         int64_t reach = 0;
         /// Across: how far beyond the cut (fine) the coverage fades out.
         int64_t fade = 0;
+        /// The corner's own piece (a round or bevel join at the vertex).
+        enum Piece { PieceNone, PieceDisc, PieceBevel } piece = PieceNone;
     };
 
 private:
