@@ -367,8 +367,8 @@ void DistanceStroke::Run(const Vertex* v, size_t n, bool capStart, bool capEnd, 
     }
 }
 
-void DistanceStroke::Draw(const Fixed26* points, const int64_t* widths, size_t count, int64_t width,
-                          const Style& style, uint32_t colour, const SpanBlender::Target& target) {
+void DistanceStroke::Draw(const Fixed26* points, const int64_t* widths, size_t count, int64_t width, const Style& style,
+                          uint32_t colour, const SpanBlender::Target& target) {
     if (!points || count == 0 || (colour >> 24) == 0) return;
     if (target.clipLeft > target.clipRight || target.clipTop > target.clipBottom) return;
     m_style = style;
@@ -420,7 +420,8 @@ void DistanceStroke::Draw(const Fixed26* points, const int64_t* widths, size_t c
         const auto radius = [&](size_t i) { return inner ? gap / 2 : widthAt(i) / 2; };
         // A line under a pixel wide is as faint as it is thin.
         const int64_t thinnest = inner ? gap : widest;
-        if (!m_ramp.crisp && thinnest < 64) m_ramp.cap = static_cast<uint32_t>(std::max<int64_t>(1, thinnest * 255 / 64));
+        if (!m_ramp.crisp && thinnest < 64)
+            m_ramp.cap = static_cast<uint32_t>(std::max<int64_t>(1, thinnest * 255 / 64));
         std::vector<Vertex>& run = m_run;
         run.clear();
         size_t last = 0;
