@@ -166,33 +166,58 @@ void DistanceStroke::Body(const Vertex& a, const Vertex& b, const Direction& d, 
         int64_t along = rx * ux + ry * uy, across = ry * ux - rx * uy;
         int64_t r = ra + kHalf + (kq ? ((along >> 8) * kq) >> 16 : 0);
         int64_t ds = sx * start.mx + sy * start.my, de = ex * end.mx + ey * end.my;
+        // Everything the loop reads in locals: a store through the byte mask
+        // may alias any member, which would otherwise be read again per pixel.
+        uint8_t* const mask = &m_mask[static_cast<size_t>(y - m_top) * static_cast<size_t>(m_width)] - m_left;
+        const Ramp ramp = m_ramp;
+        const bool startAcross = start.kind == End::Across, startSplit = start.kind == End::Split;
+        const bool endAcross = end.kind == End::Across, endSplit = end.kind == End::Split;
+        const bool startInner = start.inner > 0, endInner = end.inner > 0;
+        const int64_t startFade = start.fade, endFade = end.fade;
         int32_t first = INT32_MAX, last = INT32_MIN;
         for (int32_t x = x0; x <= x1; ++x, along += stepA, across += stepC, r += stepR, ds += stepS, de += stepE) {
             // The ends: across the segment or along the corner's bisector
             // (a pixel on a bisector belongs to the next segment's body).
-            const bool innerSide = (across > 0) == (start.inner > 0);
-            const bool innerEnd = (across > 0) == (end.inner > 0);
             uint32_t fade = 255;
-            if (start.kind == End::Across || (start.kind == End::Split && !innerSide)) {
+            if (startAcross || (startSplit && (across > 0) != startInner)) {
                 if (along < from) {
-                    if (along < from - start.fade) continue;
-                    fade = static_cast<uint32_t>((along - from + start.fade) >> 18) * kFadeK >> 24;
+                    if (along < from - startFade) continue;
+                    fade = static_cast<uint32_t>((along - from + startFade) >> 18) * kFadeK >> 24;
                 }
             } else if (ds < 0) {
                 continue;
             }
-            if (end.kind == End::Across || (end.kind == End::Split && !innerEnd)) {
+            if (endAcross || (endSplit && (across > 0) != endInner)) {
                 if (along >= to) {
-                    if (along >= to + end.fade) continue;
-                    fade = std::min(fade, static_cast<uint32_t>((to + end.fade - along) >> 18) * kFadeK >> 24);
+                    if (along >= to + endFade) continue;
+                    fade = std::min(fade, static_cast<uint32_t>((to + endFade - along) >> 18) * kFadeK >> 24);
                 }
             } else if (de >= 0) {
                 continue;
             }
-            const uint32_t c = (Cover(r - (across < 0 ? -across : across)) * fade + 127) / 255;
+            const int64_t e = r - (across < 0 ? -across : across);
+            uint32_t c;
+            if (ramp.crisp)
+                c = e >= kHalf ? 255u : 0u;
+            else if (e <= 0)
+                continue;
+            else if (e >= ramp.rho)
+                c = ramp.cap;
+            else
+                c = std::min<uint32_t>(ramp.cap, static_cast<uint32_t>(e >> 18) * ramp.k >> 24);
+            if (fade < 255) {
+                // c × fade / 255, rounded as pixman rounds.
+                const uint32_t t = c * fade + 128;
+                c = (t + (t >> 8)) >> 8;
+            }
             if (c == 0) continue;
-            Put<Inner>(x, y, c);
-            first = std::min(first, x);
+            uint8_t& m = mask[x];
+            if (Inner) {
+                if (255 - c < m) m = static_cast<uint8_t>(255 - c);
+            } else if (c > m) {
+                m = static_cast<uint8_t>(c);
+            }
+            if (first > x) first = x;
             last = x;
         }
         if (!Inner && first <= last) Extend(y, first, last);
