@@ -691,7 +691,9 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
         }
         if (w.Covered(extent) || m_scene->KeptClear(extent)) continue;
         if (w.Mode3D() && !m_scene->ScreenLabels().TryPlace(Shifted(s->boxes, p.x, p.y))) continue;
-        if (s->icon) {
+        if (s->icon && render->SubPixel() && !w.Mode3D()) {
+            DrawIconExactly(render, iconAt, *s->icon, m_scene->Sprites().Sdf(s->candidate->icon));
+        } else if (s->icon) {
             CZQPointDouble at = iconAt;
             render->DrawImageCenter(at, s->icon, nullptr);
         }
@@ -707,6 +709,32 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
             render->DrawTextW(rect, line.text, &font, ALIGN_LEFT_TOP);
         }
     }
+}
+
+void SymbolLayerElement::DrawIconExactly(ZQ_Common::CZQMapRender* render, const CZQPointDouble& at,
+                                         const CPixelBuffer& icon, bool resample) {
+    // The icon's middle on the point's exact pixel position: a rectangle
+    // painted with the icon from its corner. A signed-distance icon is
+    // resampled there, as the reference samples those linearly; any other
+    // is copied to the whole pixels whose middles take its nearest pixels.
+    ZQ_Common::CZQMapView* view = m_scene->Window().View();
+    const tagPOINT exact = view->GpToVpFixed(at);
+    const double w = icon.Width(), h = icon.Height();
+    double left = exact.x / 64.0 - w / 2, top = exact.y / 64.0 - h / 2;
+    if (!resample) {
+        left = std::ceil(left - 0.5);
+        top = std::ceil(top - 0.5);
+    }
+    const double dx0 = left - exact.x / 64.0, dy0 = top - exact.y / 64.0;
+    // The view's pixels to degrees is affine top-down: steps of one pixel.
+    const CZQPointDouble o = view->VpToGp(CZQPointDouble(0, 0));
+    const CZQPointDouble ex = view->VpToGp(CZQPointDouble(1, 0)), ey = view->VpToGp(CZQPointDouble(0, 1));
+    const auto corner = [&](double dx, double dy) {
+        return CZQPointDouble(at.x + (ex.x - o.x) * dx + (ey.x - o.x) * dy,
+                              at.y + (ex.y - o.y) * dx + (ey.y - o.y) * dy);
+    };
+    CZQPointDouble quad[4] = {corner(dx0, dy0), corner(dx0 + w, dy0), corner(dx0 + w, dy0 + h), corner(dx0, dy0 + h)};
+    render->PatternPolygon(quad, 4, icon, left, top, 0, 1, 1, true);
 }
 
 void SymbolLayerElement::RenderLines(ZQ_Common::CZQMapRender* render) {

@@ -150,6 +150,11 @@ private:
     bool MakeText(const Candidate& c, const zqstyle::StyleContext& ctx, ZQ_Common::CZQFont& font, std::wstring& text,
                   int& width, int& height, std::vector<TextLine>* lines = nullptr);
     void RenderPoints(ZQ_Common::CZQMapRender* render);
+    /// With sub-pixel placement top-down: `icon` centred on the exact
+    /// position of `at`, resampled there or (not `resample`) on the nearest
+    /// whole pixels.
+    void DrawIconExactly(ZQ_Common::CZQMapRender* render, const ZQ_Common::CZQPointDouble& at,
+                         const ZQ_Common::CPixelBuffer& icon, bool resample);
     void RenderLines(ZQ_Common::CZQMapRender* render);
     void RenderIconsAlong(ZQ_Common::CZQMapRender* render, const zqstyle::StyleContext& c);
     void DrawAlong3D(ZQ_Common::CZQMapRender* render, const PlacedLine& p);
