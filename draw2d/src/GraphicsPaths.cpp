@@ -10,6 +10,7 @@
 #include "internal/FixedStroke.h"
 #include "internal/GuardBand.h"
 #include "internal/PathWalk.h"
+#include "internal/PatternStroke.h"
 #include "internal/PixelColour.h"
 #include "internal/SegmentClip.h"
 #include "internal/TaperedHull.h"
@@ -321,6 +322,28 @@ void CGraphics::Impl::PaintPattern(const CPixelBuffer& image, double originX, do
     }
     cairo_pattern_destroy(pattern);
     cairo_surface_destroy(src);
+}
+
+void CGraphics::DrawPatternPolylineFixed(const tagPOINT* points, unsigned int count, double width,
+                                         const CPixelBuffer& image, double scale, double opacity, double step,
+                                         const CZQRect* clip) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    if (!im.surface || !points || count < 2 || image.Width() <= 0 || image.Height() <= 0) return;
+    if (!(width > 0) || !(scale > 0) || !(opacity > 0) || !std::isfinite(width) || !std::isfinite(scale)) return;
+    int64_t left, top, right, bottom;
+    if (!im.ChangeablePixels(clip, left, top, right, bottom)) return;
+    std::vector<double> xs(count), ys(count);
+    for (unsigned int i = 0; i < count; ++i) {
+        xs[i] = points[i].x / 64.0;
+        ys[i] = points[i].y / 64.0;
+    }
+    const Draw2DInternal::PatternStroke::Image source{image.Data(), image.Width(), image.Height(), image.Stride() / 4};
+    im.Flush();
+    Draw2DInternal::PatternStroke stroke;
+    stroke.Draw(xs.data(), ys.data(), count, std::min(width, static_cast<double>(im.StrokeWidthLimit())) / 2.0, source,
+                scale, opacity, step, im.Target(left, top, right, bottom));
+    im.Dirty();
 }
 
 namespace {

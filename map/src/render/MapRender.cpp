@@ -49,6 +49,9 @@ void CZQMapRender::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source
     if (m_graphics != nullptr) m_graphics->DrawImage(dest, image, source, nullptr);
 }
 
+void CZQMapRender::DrawPatternPolyline(CZQPointDouble*, unsigned int, double, const CPixelBuffer&, double, double,
+                                       double, const CZQPointDouble*) {}
+
 void CZQMapRender::PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image, double, double,
                                   double, double, double opacity, bool) {
     const int w = image.Width(), h = image.Height();
