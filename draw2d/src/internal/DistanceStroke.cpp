@@ -100,15 +100,16 @@ void DistanceStroke::Extend(int32_t py, int32_t lo, int32_t hi) {
 template <class Row>
 void DistanceStroke::Rows(const int64_t* x, const int64_t* y, int n, Row row) {
     int64_t ymin = y[0], ymax = y[0];
-    int64_t slope[6];
+    int64_t slope[6], slack[6];
     for (int k = 0; k < n; ++k) {
         ymin = std::min(ymin, y[k]);
         ymax = std::max(ymax, y[k]);
         const int q = k + 1 < n ? k + 1 : 0;
         const int64_t dy = y[q] - y[k];
         slope[k] = dy != 0 ? ((x[q] - x[k]) * 65536) / dy : 0;
+        // The corners' rounding (a unit or two) and the slope's truncation.
+        slack[k] = 2 + ((dy < 0 ? -dy : dy) >> 15);
     }
-    // Two units of slack for the corners' rounding.
     const int64_t j0 = std::max<int64_t>(m_top, -FloorDiv64(-(ymin - 2 - 32)));
     const int64_t j1 = std::min<int64_t>(m_bottom, FloorDiv64(ymax + 2 - 32));
     for (int64_t j = j0; j <= j1; ++j) {
@@ -126,13 +127,14 @@ void DistanceStroke::Rows(const int64_t* x, const int64_t* y, int n, Row row) {
                 const int64_t yy = std::min(std::max(yc, lo), hi);
                 xa = xb = x[k] + (((yy - y[k]) * slope[k]) >> 16);
             }
-            xmin = std::min(xmin, std::min(xa, xb));
-            xmax = std::max(xmax, std::max(xa, xb));
+            xmin = std::min(xmin, std::min(xa, xb) - slack[k]);
+            xmax = std::max(xmax, std::max(xa, xb) + slack[k]);
         }
         if (xmin > xmax) continue;
-        // One pixel of slack either side: the pixels' own tests are exact.
-        const int64_t i0 = std::max<int64_t>(m_left, FloorDiv64(xmin - 32));
-        const int64_t i1 = std::min<int64_t>(m_right, FloorDiv64(xmax - 32) + 1);
+        // The pixels whose centres lie in [xmin, xmax]; their own tests are
+        // exact.
+        const int64_t i0 = std::max<int64_t>(m_left, -FloorDiv64(-(xmin - 32)));
+        const int64_t i1 = std::min<int64_t>(m_right, FloorDiv64(xmax - 32));
         if (i0 <= i1) row(static_cast<int32_t>(j), static_cast<int32_t>(i0), static_cast<int32_t>(i1));
     }
 }
@@ -150,7 +152,7 @@ void DistanceStroke::Body(const Vertex& a, const Vertex& b, const Direction& d, 
     const int64_t from = -start.ext, to = lf + end.ext;
     // The polygon that holds every pixel centre with coverage, in 26.6.
     const int64_t ro = std::max(a.r, b.r) + 33;
-    const int64_t fu = (from >> 24) - 1 - start.reach, tu = (to >> 24) + 1 + end.reach;
+    const int64_t fu = ((from - start.fade) >> 24) - 1 - start.reach, tu = ((to + end.fade) >> 24) + 1 + end.reach;
     int64_t px[4], py[4];
     const int64_t al[4] = {fu, tu, tu, fu}, ac[4] = {-ro, -ro, ro, ro};
     for (int k = 0; k < 4; ++k) {
