@@ -25,12 +25,14 @@ const int64_t kUnit = int64_t(1) << 24;
 // puts it shows as antialiasing, not as a pixel gained or lost.
 const int64_t kFade = kHalf;
 const uint32_t kFadeK = static_cast<uint32_t>((int64_t(255) << 24) / 2048);
-// The widest line, in 26.6 (2^18 pixels), and the largest blur.
-const int64_t kMaxWidth = int64_t(1) << 24;
-// Beyond this many 26.6 units from the clip a segment is first cut in
-// doubles (only segments from far off pay), so the integer work below stays
-// within 2^22 units and its products within 64 bits.
-const int64_t kNear = int64_t(1) << 21;
+// The widest line, in 26.6 (2^14 pixels, more than a surface's width
+// limit): the cut segments then stay within 2^23 units, their squared
+// lengths in 2^16 steps within 64 bits.
+const int64_t kMaxWidth = int64_t(1) << 20;
+// Beyond this many 26.6 units (2^20 pixels) from the clip a segment is
+// first cut in doubles (only segments from that far off pay); nearer, the
+// integer cut's products stay within 2^56.
+const int64_t kNear = int64_t(1) << 26;
 // Joins this close to straight (cosine above 0.99) are drawn as miters:
 // a round or bevel join differs from it by under a 400th of the width.
 const int64_t kNearlyStraight = (int64_t(1) << 48) - (int64_t(1) << 48) / 100;

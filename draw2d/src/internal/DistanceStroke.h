@@ -65,7 +65,7 @@ public:
     /// clip. Repeated points are left out; a polyline whose points all
     /// coincide is a dot (round: a disc, square: a square, butt: nothing).
     /// A miter longer than twice the width becomes a bevel. Widths are
-    /// limited to 2^18 pixels; points anywhere in the int64 range are cut to
+    /// limited to 2^14 pixels; points anywhere in the int64 range are cut to
     /// the clip's neighbourhood first.
     void Draw(const Fixed26* points, const int64_t* widths, size_t count, int64_t width, const Style& style,
               uint32_t colour, const SpanBlender::Target& target);
