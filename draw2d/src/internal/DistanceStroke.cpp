@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "SegmentClip.h"
 #include "ZQTrunc.h"
@@ -36,6 +37,33 @@ const int64_t kNear = int64_t(1) << 26;
 // Joins this close to straight (cosine above 0.99) are drawn as miters:
 // a round or bevel join differs from it by under a 400th of the width.
 const int64_t kNearlyStraight = (int64_t(1) << 48) - (int64_t(1) << 48) / 100;
+
+// Rows shorter than this are tested pixel by pixel: finding their full run
+// would cost more than it saves.
+const int32_t kRunMin = 4;
+
+// Narrows [lo, hi] to the k at which g0 + k gs >= 0 (a linear term of a row,
+// fine units; the result is exact, empty when lo > hi).
+inline void Narrow(int64_t g0, int64_t gs, int32_t& lo, int32_t& hi) {
+    if (lo > hi) return;
+    const int64_t glo = g0 + lo * gs, ghi = g0 + hi * gs;
+    if (glo >= 0 && ghi >= 0) return;
+    if (glo < 0 && ghi < 0) {
+        hi = lo - 1;
+        return;
+    }
+    // One end in, the other out: gs is not 0, the crossing lies between,
+    // and the term's distance from it (a > 0) takes ceil(a / |gs|) steps.
+    const uint64_t a = static_cast<uint64_t>(gs > 0 ? -glo : -ghi), b = static_cast<uint64_t>(gs > 0 ? gs : -gs);
+    // 32-bit division where both fit: a 64-bit one costs several times more
+    // where there is no divider.
+    const uint64_t q =
+        (a | b) <= UINT32_MAX ? (static_cast<uint32_t>(a) - 1) / static_cast<uint32_t>(b) + 1 : (a - 1) / b + 1;
+    if (gs > 0)
+        lo += static_cast<int32_t>(q);
+    else
+        hi -= static_cast<int32_t>(q);
+}
 
 inline int64_t FloorDiv64(int64_t v) { return v >= 0 ? v / 64 : -((-v + 63) / 64); }
 
@@ -167,9 +195,9 @@ void DistanceStroke::Body(const Vertex& a, const Vertex& b, const Direction& d, 
     Rows(px, py, 4, [&](int32_t y, int32_t x0, int32_t x1) {
         const int64_t rx = 64 * static_cast<int64_t>(x0) + 32 - a.x, ry = 64 * static_cast<int64_t>(y) + 32 - a.y;
         const int64_t sx = rx, sy = ry, ex = rx - (b.x - a.x), ey = ry - (b.y - a.y);
-        int64_t along = rx * ux + ry * uy, across = ry * ux - rx * uy;
-        int64_t r = ra + kHalf + (kq ? ((along >> 8) * kq) >> 16 : 0);
-        int64_t ds = sx * start.mx + sy * start.my, de = ex * end.mx + ey * end.my;
+        const int64_t along0 = rx * ux + ry * uy, across0 = ry * ux - rx * uy;
+        const int64_t r0 = ra + kHalf + (kq ? ((along0 >> 8) * kq) >> 16 : 0);
+        const int64_t ds0 = sx * start.mx + sy * start.my, de0 = ex * end.mx + ey * end.my;
         // Everything the loop reads in locals: a store through the byte mask
         // may alias any member, which would otherwise be read again per pixel.
         uint8_t* const mask = &m_mask[static_cast<size_t>(y - m_top) * static_cast<size_t>(m_width)] - m_left;
@@ -179,50 +207,93 @@ void DistanceStroke::Body(const Vertex& a, const Vertex& b, const Direction& d, 
         const bool startInner = start.inner > 0, endInner = end.inner > 0;
         const int64_t startFade = start.fade, endFade = end.fade;
         int32_t first = INT32_MAX, last = INT32_MIN;
-        for (int32_t x = x0; x <= x1; ++x, along += stepA, across += stepC, r += stepR, ds += stepS, de += stepE) {
-            // The ends: across the segment or along the corner's bisector
-            // (a pixel on a bisector belongs to the next segment's body).
-            uint32_t fade = 255;
-            if (startAcross || (startSplit && (across > 0) != startInner)) {
-                if (along < from) {
-                    if (along < from - startFade) continue;
-                    fade = static_cast<uint32_t>((along - from + startFade) >> 18) * kFadeK >> 24;
+        // The pixels xa..xb one by one, each with its own tests.
+        const auto each = [&](int32_t xa, int32_t xb) {
+            const int64_t k = xa - x0;
+            int64_t along = along0 + k * stepA, across = across0 + k * stepC, r = r0 + k * stepR;
+            int64_t ds = ds0 + k * stepS, de = de0 + k * stepE;
+            for (int32_t x = xa; x <= xb; ++x, along += stepA, across += stepC, r += stepR, ds += stepS, de += stepE) {
+                // The ends: across the segment or along the corner's bisector
+                // (a pixel on a bisector belongs to the next segment's body).
+                uint32_t fade = 255;
+                if (startAcross || (startSplit && (across > 0) != startInner)) {
+                    if (along < from) {
+                        if (along < from - startFade) continue;
+                        fade = static_cast<uint32_t>((along - from + startFade) >> 18) * kFadeK >> 24;
+                    }
+                } else if (ds < 0) {
+                    continue;
                 }
-            } else if (ds < 0) {
-                continue;
-            }
-            if (endAcross || (endSplit && (across > 0) != endInner)) {
-                if (along >= to) {
-                    if (along >= to + endFade) continue;
-                    fade = std::min(fade, static_cast<uint32_t>((to + endFade - along) >> 18) * kFadeK >> 24);
+                if (endAcross || (endSplit && (across > 0) != endInner)) {
+                    if (along >= to) {
+                        if (along >= to + endFade) continue;
+                        fade = std::min(fade, static_cast<uint32_t>((to + endFade - along) >> 18) * kFadeK >> 24);
+                    }
+                } else if (de >= 0) {
+                    continue;
                 }
-            } else if (de >= 0) {
-                continue;
+                const int64_t e = r - (across < 0 ? -across : across);
+                uint32_t c;
+                if (ramp.crisp)
+                    c = e >= kHalf ? 255u : 0u;
+                else if (e <= 0)
+                    continue;
+                else if (e >= ramp.rho)
+                    c = ramp.cap;
+                else
+                    c = std::min<uint32_t>(ramp.cap, static_cast<uint32_t>(e >> 18) * ramp.k >> 24);
+                if (fade < 255) {
+                    // c × fade / 255, rounded as pixman rounds.
+                    const uint32_t t = c * fade + 128;
+                    c = (t + (t >> 8)) >> 8;
+                }
+                if (c == 0) continue;
+                uint8_t& m = mask[x];
+                if (Inner) {
+                    if (255 - c < m) m = static_cast<uint8_t>(255 - c);
+                } else if (c > m) {
+                    m = static_cast<uint8_t>(c);
+                }
+                if (first > x) first = x;
+                last = x;
             }
-            const int64_t e = r - (across < 0 ? -across : across);
-            uint32_t c;
-            if (ramp.crisp)
-                c = e >= kHalf ? 255u : 0u;
-            else if (e <= 0)
-                continue;
-            else if (e >= ramp.rho)
-                c = ramp.cap;
-            else
-                c = std::min<uint32_t>(ramp.cap, static_cast<uint32_t>(e >> 18) * ramp.k >> 24);
-            if (fade < 255) {
-                // c × fade / 255, rounded as pixman rounds.
-                const uint32_t t = c * fade + 128;
-                c = (t + (t >> 8)) >> 8;
+        };
+        // The run every test passes in full (no end's fade, the ramp's full
+        // coverage), found once from the row's linear terms: its pixels take
+        // the same value without being tested one by one.
+        int32_t lo = 0, hi = x1 - x0;
+        if (hi >= kRunMin) {
+            if (startAcross || startSplit) Narrow(along0 - from, stepA, lo, hi);
+            if (!startAcross) Narrow(ds0, stepS, lo, hi);
+            if (endAcross || endSplit) Narrow(to - 1 - along0, -stepA, lo, hi);
+            if (!endAcross) Narrow(-1 - de0, -stepE, lo, hi);
+            const int64_t t = ramp.crisp ? kHalf : ramp.rho;
+            Narrow(r0 - t - across0, stepR - stepC, lo, hi);
+            Narrow(r0 - t + across0, stepR + stepC, lo, hi);
+        } else {
+            lo = hi + 1;
+        }
+        if (lo > hi) {
+            each(x0, x1);
+        } else {
+            const int32_t fa = x0 + lo, fb = x0 + hi;
+            each(x0, fa - 1);
+            const uint32_t c = ramp.crisp ? 255u : ramp.cap;
+            if (c == 255) {
+                std::memset(mask + fa, Inner ? 0 : 255, static_cast<size_t>(fb - fa + 1));
+            } else {
+                for (int32_t x = fa; x <= fb; ++x) {
+                    uint8_t& m = mask[x];
+                    if (Inner) {
+                        if (255 - c < m) m = static_cast<uint8_t>(255 - c);
+                    } else if (c > m) {
+                        m = static_cast<uint8_t>(c);
+                    }
+                }
             }
-            if (c == 0) continue;
-            uint8_t& m = mask[x];
-            if (Inner) {
-                if (255 - c < m) m = static_cast<uint8_t>(255 - c);
-            } else if (c > m) {
-                m = static_cast<uint8_t>(c);
-            }
-            if (first > x) first = x;
-            last = x;
+            first = std::min(first, fa);
+            last = std::max(last, fb);
+            each(fb + 1, x1);
         }
         if (!Inner && first <= last) Extend(y, first, last);
     });
