@@ -41,6 +41,8 @@ const int64_t kNearlyStraight = (int64_t(1) << 48) - (int64_t(1) << 48) / 100;
 // Rows shorter than this are tested pixel by pixel: finding their full run
 // would cost more than it saves.
 const int32_t kRunMin = 4;
+// A disc's row finds its runs by two square roots: worth it on long rows.
+const int32_t kDiscRunMin = 24;
 
 // Narrows [lo, hi] to the k at which g0 + k gs >= 0 (a linear term of a row,
 // fine units; the result is exact, empty when lo > hi).
@@ -311,30 +313,83 @@ void DistanceStroke::Disc(const Vertex& v) {
     const int64_t ys[4] = {v.y - reach, v.y - reach, v.y + reach, v.y + reach};
     // Large discs find the rim's distance in coarser steps, within range.
     const bool coarse = ro >= (int64_t(1) << 22);
+    const bool small = ro < (int64_t(1) << 14);
+    const uint32_t solid = m_ramp.crisp ? 255u : m_ramp.cap;
     Rows(xs, ys, 4, [&](int32_t y, int32_t x0, int32_t x1) {
         const int64_t dy = 64 * static_cast<int64_t>(y) + 32 - v.y;
-        int64_t dx = 64 * static_cast<int64_t>(x0) + 32 - v.x;
-        int64_t dd = dx * dx + dy * dy;
-        const uint8_t* m = &m_mask[static_cast<size_t>(y - m_top) * static_cast<size_t>(m_width)];
+        uint8_t* const m = &m_mask[static_cast<size_t>(y - m_top) * static_cast<size_t>(m_width)] - m_left;
         int32_t first = INT32_MAX, last = INT32_MIN;
-        for (int32_t x = x0; x <= x1; ++x, dd += 128 * dx + 4096, dx += 64) {
-            if (dd >= ro2) continue;
-            uint32_t c;
-            if (dd <= full2) {
-                c = m_ramp.crisp ? 255u : m_ramp.cap;
-            } else if (m_ramp.crisp) {
-                continue;
-            } else {
-                // The pixel cannot gain: skip the square root.
-                if (Inner ? m[x - m_left] == 0 : m[x - m_left] >= m_ramp.cap) continue;
-                const int64_t dist = coarse ? static_cast<int64_t>(ISqrt(static_cast<uint64_t>(dd))) << 24
-                                            : static_cast<int64_t>(ISqrt(static_cast<uint64_t>(dd) << 16)) << 16;
-                c = Cover((ro << 24) - dist);
-                if (c == 0) continue;
+        // The rim's pixels xa..xb one by one.
+        const auto loop = [&](auto zero, int32_t xa, int32_t xb) {
+            using D = decltype(zero);
+            D dx = static_cast<D>(64 * static_cast<int64_t>(xa) + 32 - v.x);
+            D dd = static_cast<D>(static_cast<int64_t>(dx) * dx + dy * dy);
+            for (int32_t x = xa; x <= xb; ++x, dd += 128 * dx + 4096, dx += 64) {
+                if (dd >= ro2) continue;
+                uint32_t c;
+                if (dd <= full2) {
+                    c = solid;
+                } else if (m_ramp.crisp) {
+                    continue;
+                } else {
+                    // The pixel cannot gain: skip the square root.
+                    if (Inner ? m[x] == 0 : m[x] >= m_ramp.cap) continue;
+                    const int64_t dist = coarse ? static_cast<int64_t>(ISqrt(static_cast<uint64_t>(dd))) << 24
+                                                : static_cast<int64_t>(ISqrt(static_cast<uint64_t>(dd) << 16)) << 16;
+                    c = Cover((ro << 24) - dist);
+                    if (c == 0) continue;
+                }
+                uint8_t& mx = m[x];
+                if (Inner) {
+                    if (255 - c < mx) mx = static_cast<uint8_t>(255 - c);
+                } else if (c > mx) {
+                    mx = static_cast<uint8_t>(c);
+                }
+                first = std::min(first, x);
+                last = x;
             }
-            Put<Inner>(x, y, c);
-            first = std::min(first, x);
-            last = x;
+        };
+        // A disc under 256 pixels in radius steps in 32 bits (its box's
+        // corners stay below 2^30): a 64-bit step costs several where words are 32.
+        const auto each = [&](int32_t xa, int32_t xb) {
+            if (small)
+                loop(int32_t(0), xa, xb);
+            else
+                loop(int64_t(0), xa, xb);
+        };
+        // The pixels whose centres lie within sqrt(q) of the centre
+        // horizontally, on this row: one square root a row, exact.
+        const auto within = [&](int64_t q, int32_t& lo, int32_t& hi) {
+            if (q < 0) {
+                lo = x1 + 1;
+                hi = x1;
+                return;
+            }
+            const int64_t sq = static_cast<int64_t>(ISqrt(static_cast<uint64_t>(q)));
+            lo = static_cast<int32_t>(std::max<int64_t>(x0, -FloorDiv64(sq - (v.x - 32))));
+            hi = static_cast<int32_t>(std::min<int64_t>(x1, FloorDiv64(v.x - 32 + sq)));
+        };
+        if (x1 - x0 < kDiscRunMin) {
+            each(x0, x1);
+        } else {
+            // The disc's pixels on the row, and among them the fully
+            // covered run, filled without tests.
+            int32_t lo, hi, fa, fb;
+            within(ro2 - 1 - dy * dy, lo, hi);
+            within(full2 - dy * dy, fa, fb);
+            if (fa > fb) {
+                each(lo, hi);
+            } else {
+                each(lo, fa - 1);
+                if (solid == 255) {
+                    std::memset(m + fa, Inner ? 0 : 255, static_cast<size_t>(fb - fa + 1));
+                } else {
+                    for (int32_t x = fa; x <= fb; ++x) Put<Inner>(x, y, solid);
+                }
+                first = std::min(first, fa);
+                last = std::max(last, fb);
+                each(fb + 1, hi);
+            }
         }
         if (!Inner && first <= last) Extend(y, first, last);
     });
