@@ -339,12 +339,11 @@ void CGraphics::DrawPatternPolylineFixed(const tagPOINT* points, unsigned int co
         xs[i] = points[i].x / 64.0;
         ys[i] = points[i].y / 64.0;
     }
-    const Draw2DInternal::PatternStroke::Image source{image.Data(), image.Width(), image.Height(),
-                                                      image.Stride() / 4};
+    const Draw2DInternal::PatternStroke::Image source{image.Data(), image.Width(), image.Height(), image.Stride() / 4};
     im.Flush();
     Draw2DInternal::PatternStroke stroke;
-    stroke.Draw(xs.data(), ys.data(), count, std::min(width, static_cast<double>(im.StrokeWidthLimit())) / 2.0,
-                source, scale, opacity, step, im.Target(left, top, right, bottom));
+    stroke.Draw(xs.data(), ys.data(), count, std::min(width, static_cast<double>(im.StrokeWidthLimit())) / 2.0, source,
+                scale, opacity, step, im.Target(left, top, right, bottom));
     im.Dirty();
 }
 

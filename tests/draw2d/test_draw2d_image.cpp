@@ -162,3 +162,66 @@ TEST(Draw2DImage, PatternPolygonRepeatsTheImageFromItsOrigin) {
             for (int x = 0; x < 20; ++x) ASSERT_EQ(g.GetPixel(x, y), 0xFFFFFFul) << x << ", " << y;
     }
 }
+
+TEST(Draw2DImage, PatternPolylineLaysTheImageAlongTheLine) {
+    // A 4 × 4 image of sixteen colours along a line 4 pixels wide from
+    // (2, 10) to (30, 10): its columns repeat along the line from the first
+    // point, its rows lie across it with the first row on the right of
+    // travel (below, going right), and the ends are hard.
+    CPixelBuffer image(4, 4, 0);
+    auto colour = [](int col, int row) { return 0xFF000000u | static_cast<uint32_t>(0x101010 * (col + 4 * row) + 8); };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) image.Data()[r * 4 + c] = colour(c, r);
+    const tagPOINT line[2] = {{2 * 64, 10 * 64}, {30 * 64, 10 * 64}};
+    CGraphics g;
+    ASSERT_TRUE(g.Initialize(40, 20, 0xFFFFFF));
+    g.DrawPatternPolylineFixed(line, 2, 4, image, 1, 1, 0, nullptr);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = x >= 2 && x < 30 && y >= 8 && y < 12;
+            const unsigned long want = inside ? (colour((x - 2) % 4, 11 - y) & 0xFFFFFFu) : 0xFFFFFFul;
+            ASSERT_EQ(g.GetPixel(x, y), want) << x << ", " << y;
+        }
+    // Only within the clip.
+    CGraphics clipped;
+    ASSERT_TRUE(clipped.Initialize(40, 20, 0xFFFFFF));
+    const CZQRect clip(10, 0, 19, 19);
+    clipped.DrawPatternPolylineFixed(line, 2, 4, image, 1, 1, 0, &clip);
+    for (int x = 0; x < 40; ++x) EXPECT_EQ(clipped.GetPixel(x, 9) != 0xFFFFFFul, x >= 10 && x <= 19) << x;
+}
+
+TEST(Draw2DImage, PatternPolylineCoversACornerOnce) {
+    // A square turn, translucent, in one colour: the miter fills the outer
+    // corner and the inner one is painted once, so every pixel of the line
+    // is the same mix; a pixel a full width off the line is left alone.
+    const tagPOINT turn[3] = {{2 * 64, 10 * 64}, {20 * 64, 10 * 64}, {20 * 64, 28 * 64}};
+    CGraphics g;
+    ASSERT_TRUE(g.Initialize(32, 32, 0xFFFFFF));
+    g.DrawPatternPolylineFixed(turn, 3, 4, CPixelBuffer(2, 2, 0x000000), 1, 0.5, 0, nullptr);
+    const unsigned long mix = g.GetPixel(10, 9);
+    EXPECT_NEAR(static_cast<int>(mix & 0xFF), 128, 1);
+    for (auto p : {std::pair<int, int>{21, 8}, {18, 11}, {19, 10}, {20, 9}, {21, 11}, {19, 20}})
+        EXPECT_EQ(g.GetPixel(p.first, p.second), mix) << p.first << ", " << p.second;
+    EXPECT_EQ(g.GetPixel(23, 7), 0xFFFFFFul);
+    EXPECT_EQ(g.GetPixel(16, 13), 0xFFFFFFul);
+    // What draws nothing at all.
+    const CPixelBuffer empty, black(2, 2, 0x000000);
+    struct Nothing {
+        const char* what;
+        unsigned int count;
+        double width;
+        const CPixelBuffer* image;
+        double opacity;
+    } const nothing[] = {{"one point", 1, 4, &black, 1},
+                         {"width 0", 3, 0, &black, 1},
+                         {"an empty image", 3, 4, &empty, 1},
+                         {"opacity 0", 3, 4, &black, 0}};
+    for (const Nothing& n : nothing) {
+        SCOPED_TRACE(n.what);
+        CGraphics none;
+        ASSERT_TRUE(none.Initialize(32, 32, 0xFFFFFF));
+        none.DrawPatternPolylineFixed(turn, n.count, n.width, *n.image, 1, n.opacity, 0, nullptr);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) ASSERT_EQ(none.GetPixel(x, y), 0xFFFFFFul) << x << ", " << y;
+    }
+}

@@ -44,60 +44,69 @@ void PatternStroke::Draw(const double* x, const double* y, unsigned int count, d
     }
     if (step > 0)
         for (double& d : m_along) d = std::floor(d / step) * step;
-    // Each segment's quad: its start corners from the last segment's miter
-    // (or a butt end), its end corners from the next.
-    double startX = 0, startY = 0;  // the extrusion at the segment's start
-    bool open = true;               // the segment starts with a butt end
-    unsigned int from = 0;
-    for (unsigned int i = 1; i < count; ++i) {
-        const double dx = x[i] - x[from], dy = y[i] - y[from];
-        const double length = std::sqrt(dx * dx + dy * dy);
-        if (!(length > 0)) continue;
-        // The normal: to the right of travel on the y-down surface.
-        const double nx = -dy / length, ny = dx / length;
-        if (open) {
-            startX = nx;
-            startY = ny;
+    // The strip's pairs of corners: one pair at each end (a flat end), one
+    // at a mitred corner, two at a sharper one, whose second pair turns the
+    // strip over (its sides swap), as the reference builds its strips.
+    m_pairs.clear();
+    unsigned int last = 0;  // the last point kept
+    double px = 0, py = 0;  // the last segment's normal
+    bool started = false;
+    for (unsigned int i = 1; i <= count; ++i) {
+        double nx = px, ny = py;
+        if (i < count) {
+            const double dx = x[i] - x[last], dy = y[i] - y[last];
+            const double length = std::sqrt(dx * dx + dy * dy);
+            if (!(length > 0)) continue;
+            // The normal: to the right of travel on the y-down surface.
+            nx = -dy / length;
+            ny = dx / length;
         }
-        // The next segment's normal, past repeated points.
-        unsigned int next = i + 1;
-        double mx = nx, my = ny;
-        bool joined = false;
-        while (next < count) {
-            const double ex = x[next] - x[i], ey = y[next] - y[i];
-            const double l2 = std::sqrt(ex * ex + ey * ey);
-            if (l2 > 0) {
-                const double qx = -ey / l2, qy = ex / l2;
-                const double sx = nx + qx, sy = ny + qy;
-                const double s = std::sqrt(sx * sx + sy * sy);
-                if (s > 1e-9) {
-                    const double jx = sx / s, jy = sy / s;
-                    const double cosHalf = jx * qx + jy * qy;
-                    // A miter up to twice the half width; sharper corners
-                    // end both segments flat.
-                    if (cosHalf >= 0.5) {
-                        mx = jx / cosHalf;
-                        my = jy / cosHalf;
-                        joined = true;
-                    }
+        if (!started) {
+            m_pairs.push_back(Pair{x[last], y[last], nx, ny, m_along[last]});
+            started = true;
+        } else if (i == count) {
+            m_pairs.push_back(Pair{x[last], y[last], px, py, m_along[last]});
+        } else {
+            const double sx = px + nx, sy = py + ny;
+            const double s = std::sqrt(sx * sx + sy * sy);
+            const double jx = s > 0 ? sx / s : nx, jy = s > 0 ? sy / s : ny;
+            const double cosHalf = jx * nx + jy * ny;
+            const double miter = cosHalf != 0 ? 1 / cosHalf : 1e9;
+            if (miter <= 2) {
+                m_pairs.push_back(Pair{x[last], y[last], jx * miter, jy * miter, m_along[last]});
+            } else {
+                double fx, fy;
+                if (miter > 100) {
+                    fx = -nx;
+                    fy = -ny;
+                } else {
+                    const double dir = px * ny - py * nx > 0 ? -1 : 1;
+                    const double ddx = px - nx, ddy = py - ny;
+                    const double bevel = miter * s / std::sqrt(ddx * ddx + ddy * ddy);
+                    fx = -jy * bevel * dir;
+                    fy = jx * bevel * dir;
                 }
-                break;
+                m_pairs.push_back(Pair{x[last], y[last], fx, fy, m_along[last]});
+                m_pairs.push_back(Pair{x[last], y[last], -fx, -fy, m_along[last]});
             }
-            ++next;
         }
-        const double o = m_outset;
-        // Corners: the extrusion's side across = -1, the other side +1, as
-        // the image's first row lies on the right of travel.
-        const Corner a{x[from] + startX * o, y[from] + startY * o, m_along[from], -1.0};
-        const Corner b{x[from] - startX * o, y[from] - startY * o, m_along[from], 1.0};
-        const Corner c{x[i] + mx * o, y[i] + my * o, m_along[i], -1.0};
-        const Corner d{x[i] - mx * o, y[i] - my * o, m_along[i], 1.0};
+        if (i == count) break;
+        px = nx;
+        py = ny;
+        last = i;
+    }
+    // Corners: the extrusion's side across = -1, the other side +1, as the
+    // image's first row lies on the right of travel.
+    const double o = m_outset;
+    for (size_t k = 1; k < m_pairs.size(); ++k) {
+        const Pair& p = m_pairs[k - 1];
+        const Pair& q = m_pairs[k];
+        const Corner a{p.x + p.ex * o, p.y + p.ey * o, p.along, -1.0};
+        const Corner b{p.x - p.ex * o, p.y - p.ey * o, p.along, 1.0};
+        const Corner c{q.x + q.ex * o, q.y + q.ey * o, q.along, -1.0};
+        const Corner d{q.x - q.ex * o, q.y - q.ey * o, q.along, 1.0};
         Triangle(a, b, c);
-        Triangle(b, d, c);
-        startX = mx;
-        startY = my;
-        open = !joined;
-        from = i;
+        Triangle(b, c, d);
     }
 }
 
@@ -165,9 +174,12 @@ uint32_t PatternStroke::Sample(double u, double v) const {
     const auto texel = [&](int i, int j) -> uint32_t {
         i %= im.width;
         if (i < 0) i += im.width;
-        if (j == -1) j = im.height - 1;
-        else if (j == im.height) j = 0;
-        else if (j < 0 || j > im.height) return 0;
+        if (j == -1)
+            j = im.height - 1;
+        else if (j == im.height)
+            j = 0;
+        else if (j < 0 || j > im.height)
+            return 0;
         return im.data[static_cast<int64_t>(j) * im.stride + i];
     };
     const uint32_t p00 = texel(i0, j0), p10 = texel(i0 + 1, j0), p01 = texel(i0, j0 + 1), p11 = texel(i0 + 1, j0 + 1);

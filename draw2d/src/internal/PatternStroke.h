@@ -16,7 +16,7 @@ namespace Draw2DInternal {
 /// own size, so a line wider than the image shows its repeated edge row
 /// and then nothing). The line is a strip of quads, one per segment, joined
 /// by miters (a corner whose miter is longer than twice the half width is
-/// left as two butt ends); inside a quad the distance and the place across
+/// bevelled by turning the strip over, as the reference does); inside a quad the distance and the place across
 /// are interpolated from its corners as a triangle strip is, so a miter's
 /// wedge stretches the image round the corner. Coverage is a one-pixel
 /// ramp across the width (full within half the width less half a pixel);
@@ -25,7 +25,7 @@ namespace Draw2DInternal {
 class PatternStroke {
 public:
     struct Image {
-        const uint32_t* data;  ///< premultiplied ARGB32 rows
+        const uint32_t* data;       ///< premultiplied ARGB32 rows
         int width, height, stride;  ///< stride in words
     };
     /// `x`, `y`: the points in pixels (pixel i's centre at i + 0.5), `count`
@@ -41,10 +41,14 @@ private:
     struct Corner {
         double x, y, along, across;
     };
+    struct Pair {
+        double x, y, ex, ey, along;  ///< a point, its extrusion, its distance
+    };
     void Triangle(const Corner& a, const Corner& b, const Corner& c);
     uint32_t Sample(double u, double v) const;
 
     std::vector<double> m_along;
+    std::vector<Pair> m_pairs;
     const Image* m_image = nullptr;
     const SpanBlender::Target* m_target = nullptr;
     double m_outset = 0, m_scale = 1;

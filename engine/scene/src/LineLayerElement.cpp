@@ -233,8 +233,8 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         for (const TileFeature::Path& part : *parts) {
             m_closed.assign(part.begin(), part.end());
             if (ring && !part.empty()) m_closed.push_back(part.front());
-            render->DrawPatternPolyline(m_closed.data(), static_cast<unsigned int>(m_closed.size()), p.width,
-                                        *p.image, scale, std::min(1.0, p.opacity), step, within);
+            render->DrawPatternPolyline(m_closed.data(), static_cast<unsigned int>(m_closed.size()), p.width, *p.image,
+                                        scale, std::min(1.0, p.opacity), step, within);
         }
         return;
     }

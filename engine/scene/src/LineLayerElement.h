@@ -40,8 +40,12 @@ namespace zqmap {
 /// - with sub-pixel placement butt-ended lines are cut to their own tile
 ///   (PathClip), whose neighbour draws its buffer's copy.
 /// - with `line-pattern` the sprite's image repeated along the line in place
-///   of the colour (DrawPatterned; an image the sprite lacks leaves the line
-///   unpainted, with one warning naming it);
+///   of the colour (an image the sprite lacks leaves the line unpainted,
+///   with one warning naming it): with sub-pixel placement painted pixel by
+///   pixel as the reference paints it (DrawPatternPolyline: at the image's
+///   own size across the line, starting again at each line's first point
+///   in each tile, each tile within its bounds), with whole pixels one
+///   PatternPolygon per segment (DrawPatterned);
 /// Polygon rings are drawn closed, less the edges tiles add where they cut
 /// a polygon (DrawRing). `line-opacity` makes the colour translucent.
 class LineLayerElement : public StyleLayerElement {
@@ -73,7 +77,7 @@ private:
     /// DrawFeature's solid lines top-down: each visible run one stroke with
     /// the style's ends and corners; after a scroll only the runs that reach
     /// into the uncovered strips.
-    /// A line of line-pattern: each segment a rectangle `width` pixels
+    /// A line of line-pattern with whole pixels: each segment a rectangle `width` pixels
     /// across with the image repeated along it, its rows along the line,
     /// centred across it, at its pixel size (the sheet's pixel ratio), the
     /// repeat continuing from segment to segment.
