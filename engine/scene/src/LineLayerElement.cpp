@@ -163,8 +163,15 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
     m_closed.push_back(ring.front());
     if (!m_pattern.empty() && !m_scene->Window().Mode3D() && render->SubPixel()) {
         // With sub-pixel placement one phase round the whole ring; the tile's
-        // clip leaves out the stretches beyond it.
-        DrawDashed(render, m_closed.data(), m_closed.size(), tile, p, width);
+        // clip leaves out the stretches beyond it. The reference counts the
+        // ring's first point as reached from its last, so the pattern starts
+        // as far into itself as the closing edge is long.
+        size_t last = ring.size() - 1;
+        while (last > 0 && ring[last].x == ring[0].x && ring[last].y == ring[0].y) --last;
+        const ZQ_Common::CZQMapView* view = m_scene->Window().View();
+        const double start =
+            std::hypot((ring[0].x - ring[last].x) / view->ScaleX(), (ring[0].y - ring[last].y) / view->ScaleY());
+        DrawDashed(render, m_closed.data(), m_closed.size(), tile, p, width, start);
         return;
     }
     auto outside = [&](const CZQPointDouble& q) {
@@ -227,9 +234,7 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         // starting again at each line's first point in the tile.
         const CZQPointDouble within[2] = {CZQPointDouble(tile.minX, tile.maxY), CZQPointDouble(tile.maxX, tile.minY)};
         const double scale = 1.0 / std::max(1, m_scene->Sprites().Ratio());
-        // The reference counts the distance along a line in steps of 2 of
-        // the 8192 units across a tile.
-        const double step = 2.0 / 8192.0 * std::fabs((tile.maxX - tile.minX) / w.View()->ScaleX());
+        const double step = StepAlong(tile);
         for (const TileFeature::Path& part : *parts) {
             m_closed.assign(part.begin(), part.end());
             if (ring && !part.empty()) m_closed.push_back(part.front());
@@ -318,7 +323,8 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
 }
 
 void LineLayerElement::DrawDashed(ZQ_Common::CZQMapRender* render, const CZQPointDouble* points, size_t count,
-                                  const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width) {
+                                  const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width,
+                                  double start) {
     ZQ_Common::CZQMapView* view = m_scene->Window().View();
     // The renderer passes the list on to the drawing library, which only reads it.
     CZQPointDouble* path = const_cast<CZQPointDouble*>(points);
@@ -344,11 +350,20 @@ void LineLayerElement::DrawDashed(ZQ_Common::CZQMapRender* render, const CZQPoin
     for (double d : m_pattern) m_dashPixels.push_back(d * p.dashUnit);
     m_dashPath.assign(points, points + count);
     const double exact = ExactWidth(p.width, p.gap);
-    DashRuns::Cut(m_dashPath, m_dashPixels, view->ScaleX(), view->ScaleY(), &tile, m_dash,
-                  [&](const CZQPointDouble* dash, size_t n) {
-                      render->DrawPolyline(const_cast<CZQPointDouble*>(dash), static_cast<unsigned int>(n), exact,
-                                           p.colour, cap, m_join);
-                  });
+    DashRuns::Cut(
+        m_dashPath, m_dashPixels, view->ScaleX(), view->ScaleY(), &tile, m_dash,
+        [&](const CZQPointDouble* dash, size_t n) {
+            render->DrawPolyline(const_cast<CZQPointDouble*>(dash), static_cast<unsigned int>(n), exact, p.colour, cap,
+                                 m_join);
+        },
+        StepAlong(tile), start);
+}
+
+double LineLayerElement::StepAlong(const ZQ_Common::CZQRectDouble& tile) const {
+    // The reference counts the distance along a line in steps of 2 of the
+    // 8192 units across a tile.
+    const double across = std::fabs((tile.maxX - tile.minX) / m_scene->Window().View()->ScaleX());
+    return std::isfinite(across) ? 2.0 / 8192.0 * across : 0.0;
 }
 
 void LineLayerElement::DrawPatterned(ZQ_Common::CZQMapRender* render, const TileFeature::Path& path, const Paint& p,

@@ -83,6 +83,9 @@ private:
     /// repeat continuing from segment to segment.
     void DrawPatterned(ZQ_Common::CZQMapRender* render, const TileFeature::Path& path, const Paint& p,
                        unsigned int width);
+    /// The pixels in which the reference counts the distance along a line
+    /// of `tile` (patterns and dashes are placed by it).
+    double StepAlong(const ZQ_Common::CZQRectDouble& tile) const;
     /// Top-down: `parts` are the feature's paths, moved by at most `moved`
     /// pixels (line-offset, line-translate) from `f.parts`, whose boxes cull them.
     /// Translucent lines with butt ends are cut to their tile.
@@ -97,9 +100,10 @@ private:
     /// A dashed path: top-down in whole pixels one DrawDashedPolyline with
     /// the pattern in m_dashes; with sub-pixel placement each dash its own
     /// polyline (DashRuns) cut to its tile; in perspective the renderer's
-    /// dashed line.
+    /// dashed line. `start`: with sub-pixel placement, the pixels of the
+    /// pattern passed at the first point.
     void DrawDashed(ZQ_Common::CZQMapRender* render, const ZQ_Common::CZQPointDouble* points, size_t count,
-                    const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width);
+                    const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width, double start = 0);
 
     ZQ_Common::CGraphics::LineCap m_cap = ZQ_Common::CGraphics::LINE_CAP_BUTT;
     ZQ_Common::CGraphics::LineJoin m_join = ZQ_Common::CGraphics::LINE_JOIN_MITER;
