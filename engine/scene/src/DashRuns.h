@@ -33,8 +33,8 @@ public:
     /// in few bits places its dashes so). `start`: the distance counted at
     /// the first point (the pattern begins that far into itself).
     static void Cut(const TileFeature::Path& path, const std::vector<double>& pattern, double scaleX, double scaleY,
-                    const ZQ_Common::CZQRectDouble* clip, TileFeature::Path& scratch, const Emit& emit,
-                    double step = 0, double start = 0);
+                    const ZQ_Common::CZQRectDouble* clip, TileFeature::Path& scratch, const Emit& emit, double step = 0,
+                    double start = 0);
 };
 
 }  // namespace zqmap
