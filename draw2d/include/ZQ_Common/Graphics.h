@@ -249,6 +249,16 @@ public:
     virtual void DrawPatternPolylineFixed(const tagPOINT* points, unsigned int count, double width,
                                           const CPixelBuffer& image, double scale, double opacity, double step,
                                           const CZQRect* clip);
+    /// The same strip in `colour`, cut into dashes along it: `dashes` (an
+    /// even count of pixel lengths, dash and gap by turns) from the first
+    /// point `start` pixels into the pattern, each end of a dash fading
+    /// through a smooth step `ramp` pixels either side of it (0: hard), the
+    /// distance at each point counted in `step`s as DrawPatternPolylineFixed
+    /// counts it. An odd count, a negative length or a pattern of no length
+    /// draws nothing.
+    virtual void DrawSoftDashedPolylineFixed(const tagPOINT* points, unsigned int count, double width,
+                                             unsigned long colour, const double* dashes, unsigned int dashCount,
+                                             double ramp, double step, double start, const CZQRect* clip);
 
     /// Draws text (zero-terminated, one code point per wchar_t) inside rect,
     /// placed by align; lines break only at '\n'. The text, halo included,

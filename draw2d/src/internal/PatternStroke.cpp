@@ -27,17 +27,39 @@ int Floor(double v) { return ZQTrunc(std::floor(v)); }
 
 void PatternStroke::Draw(const double* x, const double* y, unsigned int count, double halfWidth, const Image& image,
                          double scale, double opacity, double step, const SpanBlender::Target& target) {
-    if (!x || !y || count < 2 || !(halfWidth > 0) || !(scale > 0) || !(opacity > 0) || image.width <= 0 ||
-        image.height <= 0 || !image.data)
-        return;
+    if (!(scale > 0) || image.width <= 0 || image.height <= 0 || !image.data) return;
     m_image = &image;
+    m_scale = scale;
+    m_dashes.clear();
+    Strip(x, y, count, halfWidth, opacity, step, 0, target);
+}
+
+void PatternStroke::DrawDashes(const double* x, const double* y, unsigned int count, double halfWidth,
+                               const double* dashes, unsigned int dashCount, double ramp, uint32_t colour,
+                               double opacity, double step, double start, const SpanBlender::Target& target) {
+    if (!dashes || dashCount < 2 || dashCount % 2 || (colour >> 24) == 0) return;
+    m_period = 0;
+    for (unsigned int k = 0; k < dashCount; ++k) {
+        if (!(dashes[k] >= 0 && dashes[k] < 1e9)) return;
+        m_period += dashes[k];
+    }
+    if (!(m_period > 0)) return;
+    m_dashes.assign(dashes, dashes + dashCount);
+    m_ramp = ramp > 0 && ramp < 1e6 ? ramp : 0;
+    m_colour = colour;
+    m_image = nullptr;
+    Strip(x, y, count, halfWidth, opacity, step, start > 0 && start < 1e12 ? start : 0, target);
+}
+
+void PatternStroke::Strip(const double* x, const double* y, unsigned int count, double halfWidth, double opacity,
+                          double step, double start, const SpanBlender::Target& target) {
+    if (!x || !y || count < 2 || !(halfWidth > 0) || !(opacity > 0)) return;
     m_target = &target;
     // The coverage ramp's outer half pixel lies beyond the half width.
     m_outset = halfWidth + 0.5;
-    m_scale = scale;
     m_opacity = static_cast<uint32_t>(ZQTrunc(std::min(1.0, opacity) * 256.0 + 0.5));
     // The distance along the line at each point; repeated points add nothing.
-    m_along.assign(count, 0.0);
+    m_along.assign(count, start);
     for (unsigned int i = 1; i < count; ++i) {
         const double dx = x[i] - x[i - 1], dy = y[i] - y[i - 1];
         m_along[i] = m_along[i - 1] + std::sqrt(dx * dx + dy * dy);
@@ -128,7 +150,7 @@ void PatternStroke::Triangle(const Corner& a0, const Corner& b0, const Corner& c
     if (left > right || top > bottom) return;
     const bool ownA = OwnsBorder(b->x, b->y, c->x, c->y), ownB = OwnsBorder(c->x, c->y, a->x, a->y),
                ownC = OwnsBorder(a->x, a->y, b->x, b->y);
-    const double repeat = m_image->width * m_scale, tall = m_image->height * m_scale;
+    const double repeat = m_image ? m_image->width * m_scale : 1, tall = m_image ? m_image->height * m_scale : 1;
     for (int py = top; py <= bottom; ++py) {
         uint32_t* row = reinterpret_cast<uint32_t*>(t.data + static_cast<int64_t>(py) * t.stride);
         const double cy = py + 0.5;
@@ -141,14 +163,20 @@ void PatternStroke::Triangle(const Corner& a0, const Corner& b0, const Corner& c
             if ((wa == 0 && !ownA) || (wb == 0 && !ownB) || (wc == 0 && !ownC)) continue;
             const double along = (wa * a->along + wb * b->along + wc * c->along) / area;
             const double across = (wa * a->across + wb * b->across + wc * c->across) / area;
-            const double cover = std::min(1.0, std::max(0.0, m_outset - std::fabs(across) * m_outset));
+            double cover = std::min(1.0, std::max(0.0, m_outset - std::fabs(across) * m_outset));
             if (!(cover > 0)) continue;
-            // The image's place: its columns repeat along, its middle row on
-            // the centre line; in image pixels.
-            const double u = (along / repeat - std::floor(along / repeat)) * m_image->width;
-            const double v = (0.5 + across * m_outset / tall) * m_image->height;
-            const uint32_t s = Sample(u, v);
-            if (s == 0) continue;
+            uint32_t s;
+            if (m_image) {
+                // The image's place: its columns repeat along, its middle row
+                // on the centre line; in image pixels.
+                const double u = (along / repeat - std::floor(along / repeat)) * m_image->width;
+                const double v = (0.5 + across * m_outset / tall) * m_image->height;
+                s = Sample(u, v);
+            } else {
+                s = m_colour;
+                cover *= DashCover(along);
+            }
+            if (s == 0 || !(cover > 0)) continue;
             const uint32_t k = static_cast<uint32_t>(ZQTrunc(cover * static_cast<double>(m_opacity) + 0.5));
             uint32_t& dst = row[px];
             const uint32_t sa = (((s >> 24) & 0xFF) * k + 128) >> 8;
@@ -161,6 +189,25 @@ void PatternStroke::Triangle(const Corner& a0, const Corner& b0, const Corner& c
             dst = out;
         }
     }
+}
+
+double PatternStroke::DashCover(double along) const {
+    // The signed distance to the nearest end of a dash (inside a dash
+    // positive), through a smooth step `m_ramp` pixels either side of it.
+    const double at = along - std::floor(along / m_period) * m_period;
+    double from = 0, distance = 0;
+    for (size_t k = 0; k < m_dashes.size(); ++k) {
+        const double to = from + m_dashes[k];
+        if (at <= to || k + 1 == m_dashes.size()) {
+            const double d = std::min(at - from, to - at);
+            distance = k % 2 == 0 ? d : -d;
+            break;
+        }
+        from = to;
+    }
+    if (!(m_ramp > 0)) return distance >= 0 ? 1.0 : 0.0;
+    const double t = std::min(1.0, std::max(0.0, (distance + m_ramp) / (2 * m_ramp)));
+    return t * t * (3 - 2 * t);
 }
 
 uint32_t PatternStroke::Sample(double u, double v) const {

@@ -36,6 +36,14 @@ public:
     /// does). Only inside the target's clip.
     void Draw(const double* x, const double* y, unsigned int count, double halfWidth, const Image& image, double scale,
               double opacity, double step, const SpanBlender::Target& target);
+    /// The same strip in one premultiplied `colour`, cut into dashes:
+    /// `dashes` alternate dash and gap lengths in pixels along the line
+    /// (an even count, from the first point `start` pixels into the
+    /// pattern), each end of a dash fading through a smooth step `ramp`
+    /// pixels either side of it (0: hard).
+    void DrawDashes(const double* x, const double* y, unsigned int count, double halfWidth, const double* dashes,
+                    unsigned int dashCount, double ramp, uint32_t colour, double opacity, double step, double start,
+                    const SpanBlender::Target& target);
 
 private:
     struct Corner {
@@ -44,7 +52,10 @@ private:
     struct Pair {
         double x, y, ex, ey, along;  ///< a point, its extrusion, its distance
     };
+    void Strip(const double* x, const double* y, unsigned int count, double halfWidth, double opacity, double step,
+               double start, const SpanBlender::Target& target);
     void Triangle(const Corner& a, const Corner& b, const Corner& c);
+    double DashCover(double along) const;
     uint32_t Sample(double u, double v) const;
 
     std::vector<double> m_along;
@@ -52,6 +63,9 @@ private:
     const Image* m_image = nullptr;
     const SpanBlender::Target* m_target = nullptr;
     double m_outset = 0, m_scale = 1;
+    std::vector<double> m_dashes;
+    double m_period = 0, m_ramp = 0;
+    uint32_t m_colour = 0;
     uint32_t m_opacity = 256;
 };
 

@@ -53,8 +53,14 @@ void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::S
     if (!m_pattern.empty()) {
         const double level = std::floor(c.zoom);
         const double atLevel = m_style->Number(StyleProperty::LineWidth, zqstyle::StyleContext(level, c.scratch), f);
-        p.dashUnit = atLevel * std::pow(2.0, c.zoom - level);
+        const double grown = std::pow(2.0, c.zoom - level);
+        p.dashUnit = atLevel * grown;
         if (!(p.dashUnit > 0 && p.dashUnit < 1e6)) p.dashUnit = 1;
+        // The reference fades each end of a dash over its dash texture's
+        // gamma: half a texture of 256 levels either side, which at a
+        // whole zoom (where it still blends in the pattern of the half
+        // scale) is about a pixel, grown with the map between zooms.
+        p.dashRamp = 255.0 / 512.0 * grown * (c.zoom == level ? 2.0 : 1.0);
     }
     p.image = nullptr;
     if (m_style->Set(StyleProperty::LinePattern)) {
@@ -348,8 +354,19 @@ void LineLayerElement::DrawDashed(ZQ_Common::CZQMapRender* render, const CZQPoin
         m_cap == ZQ_Common::CGraphics::LINE_CAP_ROUND ? m_cap : ZQ_Common::CGraphics::LINE_CAP_BUTT;
     m_dashPixels.clear();
     for (double d : m_pattern) m_dashPixels.push_back(d * p.dashUnit);
-    m_dashPath.assign(points, points + count);
     const double exact = ExactWidth(p.width, p.gap);
+    if (m_cap == ZQ_Common::CGraphics::LINE_CAP_BUTT && m_join == ZQ_Common::CGraphics::LINE_JOIN_MITER &&
+        !(p.gap > 0)) {
+        // Flat ends and mitred corners, as the reference draws its dashes:
+        // one strip whose distance along runs round the corners, the dashes'
+        // ends soft, each tile within its bounds.
+        const CZQPointDouble within[2] = {CZQPointDouble(tile.minX, tile.maxY), CZQPointDouble(tile.maxX, tile.minY)};
+        render->DrawSoftDashedPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), exact,
+                                       p.colour, m_dashPixels.data(), static_cast<unsigned int>(m_dashPixels.size()),
+                                       p.dashRamp, StepAlong(tile), start, within);
+        return;
+    }
+    m_dashPath.assign(points, points + count);
     DashRuns::Cut(
         m_dashPath, m_dashPixels, view->ScaleX(), view->ScaleY(), &tile, m_dash,
         [&](const CZQPointDouble* dash, size_t n) {

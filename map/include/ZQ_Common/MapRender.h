@@ -139,6 +139,14 @@ public:
     virtual void DrawPatternPolyline(CZQPointDouble* points, unsigned int count, double width,
                                      const CPixelBuffer& image, double scale, double opacity, double step,
                                      const CZQPointDouble* within);
+    /// A line `width` pixels wide in `colour` cut into dashes as
+    /// CGraphics::DrawSoftDashedPolylineFixed cuts it (the lengths, the
+    /// start, the ramp and the step in view pixels), within the box of
+    /// `within` as DrawPatternPolyline. Top-down with SubPixel on; the base
+    /// body draws nothing.
+    virtual void DrawSoftDashedPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
+                                        const double* dashes, unsigned int dashCount, double ramp, double step,
+                                        double start, const CZQPointDouble* within);
     /// Image with the middle of its bottom row at `at`; null source = whole image.
     virtual void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) = 0;
     /// Image with the middle of its right column at `at`; null source = whole image.

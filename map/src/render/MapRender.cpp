@@ -52,6 +52,9 @@ void CZQMapRender::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source
 void CZQMapRender::DrawPatternPolyline(CZQPointDouble*, unsigned int, double, const CPixelBuffer&, double, double,
                                        double, const CZQPointDouble*) {}
 
+void CZQMapRender::DrawSoftDashedPolyline(CZQPointDouble*, unsigned int, double, unsigned long, const double*,
+                                          unsigned int, double, double, double, const CZQPointDouble*) {}
+
 void CZQMapRender::PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image, double, double,
                                   double, double, double opacity) {
     const int w = image.Width(), h = image.Height();
