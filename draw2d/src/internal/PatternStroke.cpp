@@ -73,8 +73,23 @@ void PatternStroke::Strip(const double* x, const double* y, unsigned int count, 
     unsigned int last = 0;  // the last point kept
     double px = 0, py = 0;  // the last segment's normal
     bool started = false;
+    // A ring (its last point its first) is mitred at its first point too:
+    // the normal of its last segment leads into the first.
+    const bool ring = count > 3 && x[0] == x[count - 1] && y[0] == y[count - 1];
+    double rx = 0, ry = 0;  // a ring's last segment's normal
+    if (ring)
+        for (unsigned int k = count - 1; k > 0; --k) {
+            const double dx = x[count - 1] - x[k - 1], dy = y[count - 1] - y[k - 1];
+            const double length = std::sqrt(dx * dx + dy * dy);
+            if (length > 0) {
+                rx = -dy / length;
+                ry = dx / length;
+                break;
+            }
+        }
+    const bool closed = ring && (rx != 0 || ry != 0);
     for (unsigned int i = 1; i <= count; ++i) {
-        double nx = px, ny = py;
+        double nx = closed ? rx : px, ny = closed ? ry : py;
         if (i < count) {
             const double dx = x[i] - x[last], dy = y[i] - y[last];
             const double length = std::sqrt(dx * dx + dy * dy);
@@ -82,36 +97,30 @@ void PatternStroke::Strip(const double* x, const double* y, unsigned int count, 
             // The normal: to the right of travel on the y-down surface.
             nx = -dy / length;
             ny = dx / length;
-        }
-        if (!started) {
-            m_pairs.push_back(Pair{x[last], y[last], nx, ny, m_along[last]});
-            started = true;
-        } else if (i == count) {
-            m_pairs.push_back(Pair{x[last], y[last], px, py, m_along[last]});
-        } else {
-            const double sx = px + nx, sy = py + ny;
-            const double s = std::sqrt(sx * sx + sy * sy);
-            const double jx = s > 0 ? sx / s : nx, jy = s > 0 ? sy / s : ny;
-            const double cosHalf = jx * nx + jy * ny;
-            const double miter = cosHalf != 0 ? 1 / cosHalf : 1e9;
-            if (miter <= 2) {
-                m_pairs.push_back(Pair{x[last], y[last], jx * miter, jy * miter, m_along[last]});
-            } else {
-                double fx, fy;
-                if (miter > 100) {
-                    fx = -nx;
-                    fy = -ny;
-                } else {
-                    const double dir = px * ny - py * nx > 0 ? -1 : 1;
-                    const double ddx = px - nx, ddy = py - ny;
-                    const double bevel = miter * s / std::sqrt(ddx * ddx + ddy * ddy);
-                    fx = -jy * bevel * dir;
-                    fy = jx * bevel * dir;
+        } else if (closed) {
+            // The ring's last point joins its first segment.
+            for (unsigned int k = 1; k < count; ++k) {
+                const double dx = x[k] - x[0], dy = y[k] - y[0];
+                const double length = std::sqrt(dx * dx + dy * dy);
+                if (length > 0) {
+                    nx = -dy / length;
+                    ny = dx / length;
+                    break;
                 }
-                m_pairs.push_back(Pair{x[last], y[last], fx, fy, m_along[last]});
-                m_pairs.push_back(Pair{x[last], y[last], -fx, -fy, m_along[last]});
             }
         }
+        if (!started && !closed) {
+            m_pairs.push_back(Pair{x[last], y[last], nx, ny, m_along[last]});
+        } else if (i == count && !closed) {
+            m_pairs.push_back(Pair{x[last], y[last], px, py, m_along[last]});
+        } else {
+            if (!started) {
+                px = rx;
+                py = ry;
+            }
+            Join(x[last], y[last], px, py, nx, ny, m_along[last]);
+        }
+        started = true;
         if (i == count) break;
         px = nx;
         py = ny;
@@ -130,6 +139,31 @@ void PatternStroke::Strip(const double* x, const double* y, unsigned int count, 
         Triangle(a, b, c);
         Triangle(b, c, d);
     }
+}
+
+void PatternStroke::Join(double x, double y, double px, double py, double nx, double ny, double along) {
+    const double sx = px + nx, sy = py + ny;
+    const double s = std::sqrt(sx * sx + sy * sy);
+    const double jx = s > 0 ? sx / s : nx, jy = s > 0 ? sy / s : ny;
+    const double cosHalf = jx * nx + jy * ny;
+    const double miter = cosHalf != 0 ? 1 / cosHalf : 1e9;
+    if (miter <= 2) {
+        m_pairs.push_back(Pair{x, y, jx * miter, jy * miter, along});
+        return;
+    }
+    double fx, fy;
+    if (miter > 100) {
+        fx = -nx;
+        fy = -ny;
+    } else {
+        const double dir = px * ny - py * nx > 0 ? -1 : 1;
+        const double ddx = px - nx, ddy = py - ny;
+        const double bevel = miter * s / std::sqrt(ddx * ddx + ddy * ddy);
+        fx = -jy * bevel * dir;
+        fy = jx * bevel * dir;
+    }
+    m_pairs.push_back(Pair{x, y, fx, fy, along});
+    m_pairs.push_back(Pair{x, y, -fx, -fy, along});
 }
 
 void PatternStroke::Triangle(const Corner& a0, const Corner& b0, const Corner& c0) {

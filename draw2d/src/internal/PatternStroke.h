@@ -16,7 +16,8 @@ namespace Draw2DInternal {
 /// own size, so a line wider than the image shows its repeated edge row
 /// and then nothing). The line is a strip of quads, one per segment, joined
 /// by miters (a corner whose miter is longer than twice the half width is
-/// bevelled by turning the strip over, as the reference does); inside a quad the distance and the place across
+/// bevelled by turning the strip over, as the reference does; a ring, whose
+/// last point is its first, is mitred there too); inside a quad the distance and the place across
 /// are interpolated from its corners as a triangle strip is, so a miter's
 /// wedge stretches the image round the corner. Coverage is a one-pixel
 /// ramp across the width (full within half the width less half a pixel);
@@ -54,6 +55,9 @@ private:
     };
     void Strip(const double* x, const double* y, unsigned int count, double halfWidth, double opacity, double step,
                double start, const SpanBlender::Target& target);
+    /// The pairs at a corner from a segment of normal (px, py) into one of
+    /// normal (nx, ny).
+    void Join(double x, double y, double px, double py, double nx, double ny, double along);
     void Triangle(const Corner& a, const Corner& b, const Corner& c);
     double DashCover(double along) const;
     uint32_t Sample(double u, double v) const;

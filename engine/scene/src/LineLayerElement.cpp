@@ -38,6 +38,50 @@ int Reach(unsigned int width, ZQ_Common::CGraphics::LineJoin join) {
     return (join == ZQ_Common::CGraphics::LINE_JOIN_MITER ? w : w / 2) + 3;
 }
 
+// The reference's strips put a point `offset` pixels before and after each
+// corner that turns by more than 75 degrees (where the segment is long
+// enough), which keeps the stretch of a miter's interpolation near the
+// corner; patterns and dashes drawn as strips follow them. A ring (last
+// point the first) has its first corner treated so too. `sx`, `sy`: the
+// geographic units of a pixel.
+void AddCornerPoints(const CZQPointDouble* in, size_t n, double offset, double sx, double sy, TileFeature::Path& out) {
+    out.clear();
+    if (n == 0) return;
+    const auto length = [&](const CZQPointDouble& a, const CZQPointDouble& b) {
+        return std::hypot((b.x - a.x) / sx, (b.y - a.y) / sy);
+    };
+    const auto sharp = [&](const CZQPointDouble& a, const CZQPointDouble& b, const CZQPointDouble& c) {
+        const double l1 = length(a, b), l2 = length(b, c);
+        if (!(l1 > 0 && l2 > 0)) return false;
+        const double dot = ((b.x - a.x) / sx * (c.x - b.x) / sx + (b.y - a.y) / sy * (c.y - b.y) / sy) / (l1 * l2);
+        // The cosine of half the angle between the normals.
+        return std::sqrt(std::max(0.0, (1 + dot) / 2)) < 0.79335334029;  // cos 37.5°
+    };
+    const bool ring = n > 3 && in[0].x == in[n - 1].x && in[0].y == in[n - 1].y;
+    const auto after = [&](const CZQPointDouble& at, const CZQPointDouble& next) {
+        const double l = length(at, next);
+        if (l > 2 * offset)
+            out.push_back(CZQPointDouble(at.x + (next.x - at.x) * offset / l, at.y + (next.y - at.y) * offset / l));
+    };
+    out.push_back(in[0]);
+    if (ring && sharp(in[n - 2], in[0], in[1])) after(in[0], in[1]);
+    for (size_t i = 1; i < n; ++i) {
+        const CZQPointDouble at = in[i];
+        const CZQPointDouble prev = out.back();
+        if (at.x == prev.x && at.y == prev.y) continue;
+        const bool last = i + 1 == n;
+        const CZQPointDouble* next = !last ? &in[i + 1] : ring ? &in[1] : nullptr;
+        const bool turn = next && sharp(prev, at, *next);
+        if (turn) {
+            const double l = length(prev, at);
+            if (l > 2 * offset)
+                out.push_back(CZQPointDouble(at.x - (at.x - prev.x) * offset / l, at.y - (at.y - prev.y) * offset / l));
+        }
+        out.push_back(at);
+        if (turn && !last) after(at, *next);
+    }
+}
+
 }  // namespace
 
 void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::StyleFeature* f, Paint& p) {
@@ -50,6 +94,8 @@ void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::S
     if (!(std::fabs(p.offset) < 1e4)) p.offset = 0;
     p.colour = col.ToZQ(opacity);
     p.opacity = opacity;
+    p.grown = std::pow(2.0, c.zoom - std::floor(c.zoom));
+    if (!(p.grown >= 1 && p.grown <= 2)) p.grown = 1;
     if (!m_pattern.empty()) {
         const double level = std::floor(c.zoom);
         const double atLevel = m_style->Number(StyleProperty::LineWidth, zqstyle::StyleContext(level, c.scratch), f);
@@ -244,6 +290,9 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         for (const TileFeature::Path& part : *parts) {
             m_closed.assign(part.begin(), part.end());
             if (ring && !part.empty()) m_closed.push_back(part.front());
+            AddCornerPoints(m_closed.data(), m_closed.size(), 15.0 * p.grown, w.View()->ScaleX(), w.View()->ScaleY(),
+                            m_dashPath);
+            m_closed.swap(m_dashPath);
             render->DrawPatternPolyline(m_closed.data(), static_cast<unsigned int>(m_closed.size()), p.width, *p.image,
                                         scale, std::min(1.0, p.opacity), step, within);
         }
@@ -361,9 +410,10 @@ void LineLayerElement::DrawDashed(ZQ_Common::CZQMapRender* render, const CZQPoin
         // one strip whose distance along runs round the corners, the dashes'
         // ends soft, each tile within its bounds.
         const CZQPointDouble within[2] = {CZQPointDouble(tile.minX, tile.maxY), CZQPointDouble(tile.maxX, tile.minY)};
-        render->DrawSoftDashedPolyline(const_cast<CZQPointDouble*>(points), static_cast<unsigned int>(count), exact,
-                                       p.colour, m_dashPixels.data(), static_cast<unsigned int>(m_dashPixels.size()),
-                                       p.dashRamp, StepAlong(tile), start, within);
+        AddCornerPoints(points, count, 15.0 * p.grown, view->ScaleX(), view->ScaleY(), m_dashPath);
+        render->DrawSoftDashedPolyline(m_dashPath.data(), static_cast<unsigned int>(m_dashPath.size()), exact, p.colour,
+                                       m_dashPixels.data(), static_cast<unsigned int>(m_dashPixels.size()), p.dashRamp,
+                                       StepAlong(tile), start, within);
         return;
     }
     m_dashPath.assign(points, points + count);

@@ -67,6 +67,8 @@ private:
         /// zoom level below, grown with the map to the frame's zoom (the
         /// dashes keep their length on the ground between whole zooms).
         double dashUnit = 1;
+        /// How much the map has grown since the zoom level below (1 … 2).
+        double grown = 1;
         /// Pixels either side of a dash's end over which it fades in.
         double dashRamp = 1;
         /// The line-pattern image, drawn in place of the colour.
