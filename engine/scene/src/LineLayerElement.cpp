@@ -107,6 +107,10 @@ void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::S
         // whole zoom (where it still blends in the pattern of the half
         // scale) is about a pixel, grown with the map between zooms.
         p.dashRamp = 255.0 / 512.0 * grown * (c.zoom == level ? 2.0 : 1.0);
+        // Below zoom 4 the view, linear in degrees, places points up to a
+        // pixel or more from where Web Mercator puts them; soft ends would
+        // show that shift at every dash, hard ones (DashRuns) hide it.
+        p.softDashes = c.zoom >= 4;
     }
     p.image = nullptr;
     if (m_style->Set(StyleProperty::LinePattern)) {
@@ -404,8 +408,8 @@ void LineLayerElement::DrawDashed(ZQ_Common::CZQMapRender* render, const CZQPoin
     m_dashPixels.clear();
     for (double d : m_pattern) m_dashPixels.push_back(d * p.dashUnit);
     const double exact = ExactWidth(p.width, p.gap);
-    if (m_cap == ZQ_Common::CGraphics::LINE_CAP_BUTT && m_join == ZQ_Common::CGraphics::LINE_JOIN_MITER &&
-        !(p.gap > 0)) {
+    if (p.softDashes && m_cap == ZQ_Common::CGraphics::LINE_CAP_BUTT &&
+        m_join == ZQ_Common::CGraphics::LINE_JOIN_MITER && !(p.gap > 0)) {
         // Flat ends and mitred corners, as the reference draws its dashes:
         // one strip whose distance along runs round the corners, the dashes'
         // ends soft, each tile within its bounds.

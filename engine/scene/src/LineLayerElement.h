@@ -35,8 +35,11 @@ namespace zqmap {
 ///   each line's first point so it stays put under scrolling: top-down
 ///   DrawDashedPolyline (in integers; dashes end flat and join as
 ///   `line-join` says), in perspective DrawDashedline (flat ends, round
-///   joins); with sub-pixel placement each dash its own polyline at its
-///   exact length (DashRuns), butt-ended unless the style rounds them.
+///   joins); with sub-pixel placement, flat ends and mitred corners one
+///   strip along the line whose dashes fade in at their ends
+///   (DrawSoftDashedPolyline, from zoom 4), otherwise each dash its own
+///   polyline at its exact length (DashRuns), butt-ended unless the style
+///   rounds them.
 /// - with sub-pixel placement butt-ended lines are cut to their own tile
 ///   (PathClip), whose neighbour draws its buffer's copy.
 /// - with `line-pattern` the sprite's image repeated along the line in place
@@ -71,6 +74,8 @@ private:
         double grown = 1;
         /// Pixels either side of a dash's end over which it fades in.
         double dashRamp = 1;
+        /// Whether dashes are drawn as one strip with soft ends.
+        bool softDashes = true;
         /// The line-pattern image, drawn in place of the colour.
         ZQ_Common::CPixelBuffer* image = nullptr;
         bool draw = true;
