@@ -237,6 +237,13 @@ public:
     /// nothing.
     virtual void PatternPolygon(const tagPOINT* points, unsigned long count, const CPixelBuffer& image, double originX,
                                 double originY, double angle, double scale, double opacity);
+    /// PatternPolygon of a ring in 26.6 (1/64 pixel, vertices on pixel
+    /// corners at whole pixels), only inside clip (surface pixels) when clip
+    /// is not null; `antialias` false paints the pixels whose middles lie
+    /// inside the ring, and no others.
+    virtual void PatternPolygonFixed(const tagPOINT* points, unsigned long count, const CPixelBuffer& image,
+                                     double originX, double originY, double angle, double scale, double opacity,
+                                     bool antialias, const CZQRect* clip);
     /// A polyline `width` pixels wide painted with `image` laid along it:
     /// its columns repeat along the line from the first point, its middle
     /// row on the centre line, each image pixel `scale` surface pixels

@@ -113,12 +113,20 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const zqstyle::StyleLayer& style = *m_style;
     // fill-antialias false fills whole pixels and leaves the outline out as well.
     const bool antialias = m_style->Boolean(StyleProperty::FillAntialias, c);
-    const bool outlined = m_style->Set(StyleProperty::FillOutlineColor) && antialias;
+    const bool ownOutline = m_style->Set(StyleProperty::FillOutlineColor) && antialias;
+    // With sub-pixel placement an opaque antialiased area is filled at the
+    // pixels whose middles it holds and its outline (in the fill's colour
+    // when the style gives none) shades its edges, as the reference draws
+    // it: areas that touch then meet without a light seam between them. (A
+    // translucent one keeps its edges shaded by area: the reference's
+    // outline of the fill's colour shows only beside the layer's fills.)
+    const bool sharpEdges = antialias && render->SubPixel() && !m_scene->Window().Mode3D();
+    bool sharp = false;
     const zqstyle::StyleExpression& outline = m_style->Get(StyleProperty::FillOutlineColor);
     const bool patterned = m_style->Set(StyleProperty::FillPattern);
     const zqstyle::StyleExpression& pattern = m_style->Get(StyleProperty::FillPattern);
     const bool perFeature = (patterned && pattern.FeatureDependent()) || colour.FeatureDependent() ||
-                            opacity.FeatureDependent() || (outlined && outline.FeatureDependent());
+                            opacity.FeatureDependent() || (ownOutline && outline.FeatureDependent());
     TileStyleFeature& adapter = m_scene->Adapter();
     // A pattern is tiled in place of the colour.
     ZQ_Common::CPixelBuffer* image = nullptr;
@@ -146,9 +154,10 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
         draw = a > 0 && col.a > 0 && !missing && (!image || (image->Width() > 0 && image->Height() > 0));
         fill = col.ToZQ(a);
         // Without a colour of its own the outline is the fill's.
-        line = outlined ? outline.Colour(at, f, col).ToZQ(a) : fill;
+        line = ownOutline ? outline.Colour(at, f, col).ToZQ(a) : fill;
         // An outline of its own colour shows even round an invisible fill.
-        stroke = outlined && !missing && a > 0 && (line >> 24) != 0xFF;
+        sharp = sharpEdges && !image && (fill >> 24) == 0;
+        stroke = (ownOutline || sharp) && !missing && a > 0 && (line >> 24) != 0xFF;
     };
     // Where the pattern lies this frame, worked out once per image size.
     int laidWidth = 0, laidHeight = 0;
@@ -214,7 +223,7 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                 }
                 if (!image) {
                     const unsigned int size = static_cast<unsigned int>(ring->size());
-                    render->FillPolygon(const_cast<CZQPointDouble*>(ring->data()), &size, 1, fill, antialias);
+                    render->FillPolygon(const_cast<CZQPointDouble*>(ring->data()), &size, 1, fill, antialias && !sharp);
                     continue;
                 }
                 if (image->Width() != laidWidth || image->Height() != laidHeight) {
@@ -225,7 +234,7 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                 }
                 render->PatternPolygon(const_cast<CZQPointDouble*>(ring->data()),
                                        static_cast<unsigned int>(ring->size()), *image, laidX, laidY, laidAngle,
-                                       patternScale * laidGrow, patternOpacity);
+                                       patternScale * laidGrow, patternOpacity, antialias);
             }
             if (stroke) m_outlines.push_back(Outline{f, r, line});
         }
@@ -271,11 +280,19 @@ void FillLayerElement::DrawOutlines(ZQ_Common::CZQMapRender* render, double move
     // one ending there lights its pixel, as of the reference's lines of one
     // pixel mostly the one ending there does.
     const bool edges = snap && det != 0 && render->SubPixel();
+    // Sub-pixel placement draws the map where the view's exact centre puts
+    // it, the view's own pixels lagging behind by a fraction.
+    double lagX = 0, lagY = 0;
+    if (edges) w.CentreLag(lagX, lagY);
     const auto flushEdges = [&]() {
         for (size_t k = 1; k < m_run.size(); ++k) {
             double ax, ay, bx, by;
             toPixel(CZQPointDouble(m_run[k - 1].x + moveX, m_run[k - 1].y + moveY), ax, ay);
             toPixel(CZQPointDouble(m_run[k].x + moveX, m_run[k].y + moveY), bx, by);
+            ax -= lagX;
+            bx -= lagX;
+            ay -= lagY;
+            by -= lagY;
             const double ux = bx - ax, uy = by - ay, len = std::sqrt(ux * ux + uy * uy);
             if (!(len > 0)) continue;
             const double sx = std::floor(ax) + 0.5, sy = std::floor(ay) + 0.5;
@@ -289,7 +306,7 @@ void FillLayerElement::DrawOutlines(ZQ_Common::CZQMapRender* render, double move
             // How far the moved edge's middle lies across the edge.
             const double mx = (sx + ex - ax - bx) / 2, my = (sy + ey - ay - by) / 2;
             const double d = std::min(1.0, std::fabs(ux * my - uy * mx) / len);
-            CZQPointDouble line[2] = {toGeo(from.x, from.y), toGeo(to.x, to.y)};
+            CZQPointDouble line[2] = {toGeo(from.x + lagX, from.y + lagY), toGeo(to.x + lagX, to.y + lagY)};
             render->DrawPolyline(line, 2, 1, faded(d), ZQ_Common::CGraphics::LINE_CAP_BUTT,
                                  ZQ_Common::CGraphics::LINE_JOIN_MITER);
         }

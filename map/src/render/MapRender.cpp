@@ -56,7 +56,7 @@ void CZQMapRender::DrawSoftDashedPolyline(CZQPointDouble*, unsigned int, double,
                                           unsigned int, double, double, double, const CZQPointDouble*) {}
 
 void CZQMapRender::PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image, double, double,
-                                  double, double, double opacity) {
+                                  double, double, double opacity, bool) {
     const int w = image.Width(), h = image.Height();
     if (m_graphics == nullptr || count < 3 || w <= 0 || h <= 0 || !(opacity > 0)) return;
     // The mean of the premultiplied pixels, then divided by the mean alpha.

@@ -298,8 +298,26 @@ void CZQMapRender2D::Polygon(CZQPointDouble* points, unsigned int count, unsigne
 }
 
 void CZQMapRender2D::PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image,
-                                    double originX, double originY, double angle, double scale, double opacity) {
+                                    double originX, double originY, double angle, double scale, double opacity,
+                                    bool antialias) {
     if (m_graphics == nullptr || count < 3) return;
+    if (m_subPixel) {
+        m_device.resize(count);
+        for (unsigned int i = 0; i < count; ++i)
+            m_device[i] = ToDeviceFixed(m_mapView, points[i], m_offsetX, m_offsetY);
+        const double fx = originX + m_offsetX, fy = originY + m_offsetY;
+        if (m_cutType == 0) {
+            m_graphics->PatternPolygonFixed(m_device.data(), count, image, fx, fy, angle, scale, opacity, antialias,
+                                            nullptr);
+            return;
+        }
+        CZQRect clips[2];
+        const int n = StripClips(m_cutType, m_cutX, m_cutY, clips);
+        for (int k = 0; k < n; ++k)
+            m_graphics->PatternPolygonFixed(m_device.data(), count, image, fx, fy, angle, scale, opacity, antialias,
+                                            &clips[k]);
+        return;
+    }
     std::vector<tagPOINT> ring = ToDevice(m_mapView, points, count, m_offsetX, m_offsetY);
     const double x = originX + m_offsetX, y = originY + m_offsetY;
     CGraphics* graphics = m_graphics;
