@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Graphics.h"
 #include "PixelBuffer.h"
@@ -256,4 +257,58 @@ TEST(Draw2DImage, PatternPolygonFixedPlacesTheRingInSixtyFourthsOfAPixel) {
     clipped.PatternPolygonFixed(square, 4, black, 0, 0, 0, 1, 1, false, &clip);
     EXPECT_EQ(clipped.GetPixel(5, 4), 0x000000ul);
     EXPECT_EQ(clipped.GetPixel(5, 5), 0xFFFFFFul);
+}
+
+TEST(Draw2DImage, SoftDashesFadeAtTheirEndsAndFollowTheirStart) {
+    // Black dashes of 5 and gaps of 5 along a line 4 pixels wide from
+    // (2, 10) to (42, 10); the level of row 9 along it (0 white, 255 black).
+    const tagPOINT line[2] = {{2 * 64, 10 * 64}, {42 * 64, 10 * 64}};
+    const double dashes[2] = {5, 5};
+    auto levels = [&](double ramp, double start, const double* pattern, unsigned int count) {
+        CGraphics g;
+        EXPECT_TRUE(g.Initialize(48, 20, 0xFFFFFF));
+        g.DrawSoftDashedPolylineFixed(line, 2, 4, 0x000000, pattern, count, ramp, 0, start, nullptr);
+        std::vector<int> out;
+        for (int x = 0; x < 48; ++x) out.push_back(255 - static_cast<int>(g.GetPixel(x, 9) & 0xFF));
+        return out;
+    };
+    {
+        SCOPED_TRACE("hard ends: whole pixels in and out");
+        const std::vector<int> got = levels(0, 0, dashes, 2);
+        for (int x = 0; x < 48; ++x) {
+            const bool dash = x >= 2 && x < 42 && (x - 2) % 10 < 5;
+            EXPECT_EQ(got[x], dash ? 255 : 0) << x;
+        }
+    }
+    {
+        SCOPED_TRACE("a ramp of a pixel: a smooth step about each end");
+        const std::vector<int> got = levels(1, 0, dashes, 2);
+        EXPECT_EQ(got[4], 255);                  // 2.5 pixels in
+        EXPECT_NEAR(got[6], 215, 2);             // half a pixel before the end
+        EXPECT_NEAR(got[7], 40, 2);              // half a pixel after it
+        EXPECT_EQ(got[9], 0);                    // in the gap
+        EXPECT_NEAR(got[11], 40, 2);             // half a pixel before the next dash's start
+        EXPECT_NEAR(got[11] + got[12], 255, 1);  // symmetric about it
+    }
+    {
+        SCOPED_TRACE("a start of 5 begins in the gap");
+        const std::vector<int> got = levels(0, 5, dashes, 2);
+        EXPECT_EQ(got[3], 0);
+        EXPECT_EQ(got[8], 255);
+    }
+    const double odd[3] = {5, 5, 5}, negative[2] = {5, -1}, none[2] = {0, 0};
+    for (const double* bad : {odd, negative, none}) {
+        const std::vector<int> got = levels(0, 0, bad, bad == odd ? 3 : 2);
+        for (int x = 0; x < 48; ++x) ASSERT_EQ(got[x], 0) << x;
+    }
+    // A ring (its last point its first) is mitred at its first point: the
+    // outer corner there is painted as at the others.
+    const tagPOINT ring[5] = {
+        {6 * 64, 6 * 64}, {20 * 64, 6 * 64}, {20 * 64, 20 * 64}, {6 * 64, 20 * 64}, {6 * 64, 6 * 64}};
+    const double solid[2] = {1000, 1};
+    CGraphics g;
+    ASSERT_TRUE(g.Initialize(26, 26, 0xFFFFFF));
+    g.DrawSoftDashedPolylineFixed(ring, 5, 4, 0x000000, solid, 2, 0, 0, 0, nullptr);
+    EXPECT_EQ(g.GetPixel(21, 21), 0x000000ul);  // a corner within the ring
+    EXPECT_EQ(g.GetPixel(4, 4), 0x000000ul);    // the first point's corner
 }
