@@ -324,7 +324,7 @@ void CGraphics::Impl::PaintPattern(const CPixelBuffer& image, double originX, do
     cairo_surface_destroy(src);
 }
 
-void CGraphics::DrawPatternPolylineFixed(const tagPOINT* points, unsigned int count, double width,
+void CGraphics::DrawPatternPolylineFixed(const tagPOINT* points, unsigned int count, bool ring, double width,
                                          const CPixelBuffer& image, double scale, double opacity, double step,
                                          const CZQRect* clip) {
     m_impl->ForgetLabelTail();
@@ -341,12 +341,12 @@ void CGraphics::DrawPatternPolylineFixed(const tagPOINT* points, unsigned int co
     const Draw2DInternal::PatternStroke::Image source{image.Data(), image.Width(), image.Height(), image.Stride() / 4};
     im.Flush();
     Draw2DInternal::PatternStroke stroke;
-    stroke.Draw(xs.data(), ys.data(), count, std::min(width, static_cast<double>(im.StrokeWidthLimit())) / 2.0, source,
-                scale, opacity, step, im.Target(left, top, right, bottom));
+    stroke.Draw(xs.data(), ys.data(), count, ring, std::min(width, static_cast<double>(im.StrokeWidthLimit())) / 2.0,
+                source, scale, opacity, step, im.Target(left, top, right, bottom));
     im.Dirty();
 }
 
-void CGraphics::DrawSoftDashedPolylineFixed(const tagPOINT* points, unsigned int count, double width,
+void CGraphics::DrawSoftDashedPolylineFixed(const tagPOINT* points, unsigned int count, bool ring, double width,
                                             unsigned long colour, const double* dashes, unsigned int dashCount,
                                             double ramp, double step, double start, const CZQRect* clip) {
     m_impl->ForgetLabelTail();
@@ -364,8 +364,9 @@ void CGraphics::DrawSoftDashedPolylineFixed(const tagPOINT* points, unsigned int
     }
     im.Flush();
     Draw2DInternal::PatternStroke stroke;
-    stroke.DrawDashes(xs.data(), ys.data(), count, std::min(width, static_cast<double>(im.StrokeWidthLimit())) / 2.0,
-                      dashes, dashCount, ramp, word, 1.0, step, start, im.Target(left, top, right, bottom));
+    stroke.DrawDashes(xs.data(), ys.data(), count, ring,
+                      std::min(width, static_cast<double>(im.StrokeWidthLimit())) / 2.0, dashes, dashCount, ramp, word,
+                      1.0, step, start, im.Target(left, top, right, bottom));
     im.Dirty();
 }
 

@@ -176,7 +176,7 @@ TEST(Draw2DImage, PatternPolylineLaysTheImageAlongTheLine) {
     const tagPOINT line[2] = {{2 * 64, 10 * 64}, {30 * 64, 10 * 64}};
     CGraphics g;
     ASSERT_TRUE(g.Initialize(40, 20, 0xFFFFFF));
-    g.DrawPatternPolylineFixed(line, 2, 4, image, 1, 1, 0, nullptr);
+    g.DrawPatternPolylineFixed(line, 2, false, 4, image, 1, 1, 0, nullptr);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) {
             const bool inside = x >= 2 && x < 30 && y >= 8 && y < 12;
@@ -187,7 +187,7 @@ TEST(Draw2DImage, PatternPolylineLaysTheImageAlongTheLine) {
     CGraphics clipped;
     ASSERT_TRUE(clipped.Initialize(40, 20, 0xFFFFFF));
     const CZQRect clip(10, 0, 19, 19);
-    clipped.DrawPatternPolylineFixed(line, 2, 4, image, 1, 1, 0, &clip);
+    clipped.DrawPatternPolylineFixed(line, 2, false, 4, image, 1, 1, 0, &clip);
     for (int x = 0; x < 40; ++x) EXPECT_EQ(clipped.GetPixel(x, 9) != 0xFFFFFFul, x >= 10 && x <= 19) << x;
 }
 
@@ -198,7 +198,7 @@ TEST(Draw2DImage, PatternPolylineCoversACornerOnce) {
     const tagPOINT turn[3] = {{2 * 64, 10 * 64}, {20 * 64, 10 * 64}, {20 * 64, 28 * 64}};
     CGraphics g;
     ASSERT_TRUE(g.Initialize(32, 32, 0xFFFFFF));
-    g.DrawPatternPolylineFixed(turn, 3, 4, CPixelBuffer(2, 2, 0x000000), 1, 0.5, 0, nullptr);
+    g.DrawPatternPolylineFixed(turn, 3, false, 4, CPixelBuffer(2, 2, 0x000000), 1, 0.5, 0, nullptr);
     const unsigned long mix = g.GetPixel(10, 9);
     EXPECT_NEAR(static_cast<int>(mix & 0xFF), 128, 1);
     for (auto p : {std::pair<int, int>{21, 8}, {18, 11}, {19, 10}, {20, 9}, {21, 11}, {19, 20}})
@@ -221,7 +221,7 @@ TEST(Draw2DImage, PatternPolylineCoversACornerOnce) {
         SCOPED_TRACE(n.what);
         CGraphics none;
         ASSERT_TRUE(none.Initialize(32, 32, 0xFFFFFF));
-        none.DrawPatternPolylineFixed(turn, n.count, n.width, *n.image, 1, n.opacity, 0, nullptr);
+        none.DrawPatternPolylineFixed(turn, n.count, false, n.width, *n.image, 1, n.opacity, 0, nullptr);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) ASSERT_EQ(none.GetPixel(x, y), 0xFFFFFFul) << x << ", " << y;
     }
@@ -267,7 +267,7 @@ TEST(Draw2DImage, SoftDashesFadeAtTheirEndsAndFollowTheirStart) {
     auto levels = [&](double ramp, double start, const double* pattern, unsigned int count) {
         CGraphics g;
         EXPECT_TRUE(g.Initialize(48, 20, 0xFFFFFF));
-        g.DrawSoftDashedPolylineFixed(line, 2, 4, 0x000000, pattern, count, ramp, 0, start, nullptr);
+        g.DrawSoftDashedPolylineFixed(line, 2, false, 4, 0x000000, pattern, count, ramp, 0, start, nullptr);
         std::vector<int> out;
         for (int x = 0; x < 48; ++x) out.push_back(255 - static_cast<int>(g.GetPixel(x, 9) & 0xFF));
         return out;
@@ -301,14 +301,20 @@ TEST(Draw2DImage, SoftDashesFadeAtTheirEndsAndFollowTheirStart) {
         const std::vector<int> got = levels(0, 0, bad, bad == odd ? 3 : 2);
         for (int x = 0; x < 48; ++x) ASSERT_EQ(got[x], 0) << x;
     }
-    // A ring (its last point its first) is mitred at its first point: the
-    // outer corner there is painted as at the others.
+    // A polygon's ring (its last point its first) is mitred at its first
+    // point: the outer corner there is painted as at the others.
     const tagPOINT ring[5] = {
         {6 * 64, 6 * 64}, {20 * 64, 6 * 64}, {20 * 64, 20 * 64}, {6 * 64, 20 * 64}, {6 * 64, 6 * 64}};
     const double solid[2] = {1000, 1};
     CGraphics g;
     ASSERT_TRUE(g.Initialize(26, 26, 0xFFFFFF));
-    g.DrawSoftDashedPolylineFixed(ring, 5, 4, 0x000000, solid, 2, 0, 0, 0, nullptr);
+    g.DrawSoftDashedPolylineFixed(ring, 5, true, 4, 0x000000, solid, 2, 0, 0, 0, nullptr);
     EXPECT_EQ(g.GetPixel(21, 21), 0x000000ul);  // a corner within the ring
     EXPECT_EQ(g.GetPixel(4, 4), 0x000000ul);    // the first point's corner
+    // The same points as a line that comes back to its start end flat there.
+    CGraphics open;
+    ASSERT_TRUE(open.Initialize(26, 26, 0xFFFFFF));
+    open.DrawSoftDashedPolylineFixed(ring, 5, false, 4, 0x000000, solid, 2, 0, 0, 0, nullptr);
+    EXPECT_EQ(open.GetPixel(21, 21), 0x000000ul);
+    EXPECT_EQ(open.GetPixel(4, 4), 0xFFFFFFul);
 }

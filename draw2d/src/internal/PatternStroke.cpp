@@ -25,16 +25,17 @@ int Floor(double v) { return ZQTrunc(std::floor(v)); }
 
 }  // namespace
 
-void PatternStroke::Draw(const double* x, const double* y, unsigned int count, double halfWidth, const Image& image,
-                         double scale, double opacity, double step, const SpanBlender::Target& target) {
+void PatternStroke::Draw(const double* x, const double* y, unsigned int count, bool ring, double halfWidth,
+                         const Image& image, double scale, double opacity, double step,
+                         const SpanBlender::Target& target) {
     if (!(scale > 0) || image.width <= 0 || image.height <= 0 || !image.data) return;
     m_image = &image;
     m_scale = scale;
     m_dashes.clear();
-    Strip(x, y, count, halfWidth, opacity, step, 0, target);
+    Strip(x, y, count, ring, halfWidth, opacity, step, 0, target);
 }
 
-void PatternStroke::DrawDashes(const double* x, const double* y, unsigned int count, double halfWidth,
+void PatternStroke::DrawDashes(const double* x, const double* y, unsigned int count, bool ring, double halfWidth,
                                const double* dashes, unsigned int dashCount, double ramp, uint32_t colour,
                                double opacity, double step, double start, const SpanBlender::Target& target) {
     if (!dashes || dashCount < 2 || dashCount % 2 || (colour >> 24) == 0) return;
@@ -48,11 +49,11 @@ void PatternStroke::DrawDashes(const double* x, const double* y, unsigned int co
     m_ramp = ramp > 0 && ramp < 1e6 ? ramp : 0;
     m_colour = colour;
     m_image = nullptr;
-    Strip(x, y, count, halfWidth, opacity, step, start > 0 && start < 1e12 ? start : 0, target);
+    Strip(x, y, count, ring, halfWidth, opacity, step, start > 0 && start < 1e12 ? start : 0, target);
 }
 
-void PatternStroke::Strip(const double* x, const double* y, unsigned int count, double halfWidth, double opacity,
-                          double step, double start, const SpanBlender::Target& target) {
+void PatternStroke::Strip(const double* x, const double* y, unsigned int count, bool closedRing, double halfWidth,
+                          double opacity, double step, double start, const SpanBlender::Target& target) {
     if (!x || !y || count < 2 || !(halfWidth > 0) || !(opacity > 0)) return;
     m_target = &target;
     // The coverage ramp's outer half pixel lies beyond the half width.
@@ -75,7 +76,7 @@ void PatternStroke::Strip(const double* x, const double* y, unsigned int count, 
     bool started = false;
     // A ring (its last point its first) is mitred at its first point too:
     // the normal of its last segment leads into the first.
-    const bool ring = count > 3 && x[0] == x[count - 1] && y[0] == y[count - 1];
+    const bool ring = closedRing && count > 3 && x[0] == x[count - 1] && y[0] == y[count - 1];
     double rx = 0, ry = 0;  // a ring's last segment's normal
     if (ring)
         for (unsigned int k = count - 1; k > 0; --k) {

@@ -16,8 +16,8 @@ namespace Draw2DInternal {
 /// own size, so a line wider than the image shows its repeated edge row
 /// and then nothing). The line is a strip of quads, one per segment, joined
 /// by miters (a corner whose miter is longer than twice the half width is
-/// bevelled by turning the strip over, as the reference does; a ring, whose
-/// last point is its first, is mitred there too); inside a quad the distance and the place across
+/// bevelled by turning the strip over, as the reference does; a ring is
+/// mitred at its first point too); inside a quad the distance and the place across
 /// are interpolated from its corners as a triangle strip is, so a miter's
 /// wedge stretches the image round the corner. Coverage is a one-pixel
 /// ramp across the width (full within half the width less half a pixel);
@@ -30,21 +30,23 @@ public:
         int width, height, stride;  ///< stride in words
     };
     /// `x`, `y`: the points in pixels (pixel i's centre at i + 0.5), `count`
-    /// of them. `halfWidth` in pixels; `scale` surface pixels per image
+    /// of them; `ring`: a polygon's ring, whose last point is its first and
+    /// which is mitred there too (a line that only returns to its start
+    /// ends flat). `halfWidth` in pixels; `scale` surface pixels per image
     /// pixel; `opacity` 0 … 1; `step`, when positive, the pixels in which
     /// the distance along the line is counted at each point (rounded down
     /// to a whole number of steps, as a renderer storing it in few bits
     /// does). Only inside the target's clip.
-    void Draw(const double* x, const double* y, unsigned int count, double halfWidth, const Image& image, double scale,
-              double opacity, double step, const SpanBlender::Target& target);
+    void Draw(const double* x, const double* y, unsigned int count, bool ring, double halfWidth, const Image& image,
+              double scale, double opacity, double step, const SpanBlender::Target& target);
     /// The same strip in one premultiplied `colour`, cut into dashes:
     /// `dashes` alternate dash and gap lengths in pixels along the line
     /// (an even count, from the first point `start` pixels into the
     /// pattern), each end of a dash fading through a smooth step `ramp`
     /// pixels either side of it (0: hard).
-    void DrawDashes(const double* x, const double* y, unsigned int count, double halfWidth, const double* dashes,
-                    unsigned int dashCount, double ramp, uint32_t colour, double opacity, double step, double start,
-                    const SpanBlender::Target& target);
+    void DrawDashes(const double* x, const double* y, unsigned int count, bool ring, double halfWidth,
+                    const double* dashes, unsigned int dashCount, double ramp, uint32_t colour, double opacity,
+                    double step, double start, const SpanBlender::Target& target);
 
 private:
     struct Corner {
@@ -53,8 +55,8 @@ private:
     struct Pair {
         double x, y, ex, ey, along;  ///< a point, its extrusion, its distance
     };
-    void Strip(const double* x, const double* y, unsigned int count, double halfWidth, double opacity, double step,
-               double start, const SpanBlender::Target& target);
+    void Strip(const double* x, const double* y, unsigned int count, bool ring, double halfWidth, double opacity,
+               double step, double start, const SpanBlender::Target& target);
     /// The pairs at a corner from a segment of normal (px, py) into one of
     /// normal (nx, ny).
     void Join(double x, double y, double px, double py, double nx, double ny, double along);

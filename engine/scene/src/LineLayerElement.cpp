@@ -41,10 +41,11 @@ int Reach(unsigned int width, ZQ_Common::CGraphics::LineJoin join) {
 // The reference's strips put a point `offset` pixels before and after each
 // corner that turns by more than 75 degrees (where the segment is long
 // enough), which keeps the stretch of a miter's interpolation near the
-// corner; patterns and dashes drawn as strips follow them. A ring (last
-// point the first) has its first corner treated so too. `sx`, `sy`: the
+// corner; patterns and dashes drawn as strips follow them. A polygon's
+// ring (`closed`, last point the first) has its first corner treated so too. `sx`, `sy`: the
 // geographic units of a pixel.
-void AddCornerPoints(const CZQPointDouble* in, size_t n, double offset, double sx, double sy, TileFeature::Path& out) {
+void AddCornerPoints(const CZQPointDouble* in, size_t n, bool closed, double offset, double sx, double sy,
+                     TileFeature::Path& out) {
     out.clear();
     if (n == 0) return;
     const auto length = [&](const CZQPointDouble& a, const CZQPointDouble& b) {
@@ -57,7 +58,7 @@ void AddCornerPoints(const CZQPointDouble* in, size_t n, double offset, double s
         // The cosine of half the angle between the normals.
         return std::sqrt(std::max(0.0, (1 + dot) / 2)) < 0.79335334029;  // cos 37.5°
     };
-    const bool ring = n > 3 && in[0].x == in[n - 1].x && in[0].y == in[n - 1].y;
+    const bool ring = closed && n > 3 && in[0].x == in[n - 1].x && in[0].y == in[n - 1].y;
     const auto after = [&](const CZQPointDouble& at, const CZQPointDouble& next) {
         const double l = length(at, next);
         if (l > 2 * offset)
@@ -227,7 +228,7 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
         const ZQ_Common::CZQMapView* view = m_scene->Window().View();
         const double start =
             std::hypot((ring[0].x - ring[last].x) / view->ScaleX(), (ring[0].y - ring[last].y) / view->ScaleY());
-        DrawDashed(render, m_closed.data(), m_closed.size(), tile, p, width, start);
+        DrawDashed(render, m_closed.data(), m_closed.size(), tile, p, width, start, true);
         return;
     }
     auto outside = [&](const CZQPointDouble& q) {
@@ -294,11 +295,11 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         for (const TileFeature::Path& part : *parts) {
             m_closed.assign(part.begin(), part.end());
             if (ring && !part.empty()) m_closed.push_back(part.front());
-            AddCornerPoints(m_closed.data(), m_closed.size(), 15.0 * p.grown, w.View()->ScaleX(), w.View()->ScaleY(),
-                            m_dashPath);
+            AddCornerPoints(m_closed.data(), m_closed.size(), ring, 15.0 * p.grown, w.View()->ScaleX(),
+                            w.View()->ScaleY(), m_dashPath);
             m_closed.swap(m_dashPath);
-            render->DrawPatternPolyline(m_closed.data(), static_cast<unsigned int>(m_closed.size()), p.width, *p.image,
-                                        scale, std::min(1.0, p.opacity), step, within);
+            render->DrawPatternPolyline(m_closed.data(), static_cast<unsigned int>(m_closed.size()), ring, p.width,
+                                        *p.image, scale, std::min(1.0, p.opacity), step, within);
         }
         return;
     }
@@ -383,7 +384,7 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
 
 void LineLayerElement::DrawDashed(ZQ_Common::CZQMapRender* render, const CZQPointDouble* points, size_t count,
                                   const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width,
-                                  double start) {
+                                  double start, bool ring) {
     ZQ_Common::CZQMapView* view = m_scene->Window().View();
     // The renderer passes the list on to the drawing library, which only reads it.
     CZQPointDouble* path = const_cast<CZQPointDouble*>(points);
@@ -414,10 +415,10 @@ void LineLayerElement::DrawDashed(ZQ_Common::CZQMapRender* render, const CZQPoin
         // one strip whose distance along runs round the corners, the dashes'
         // ends soft, each tile within its bounds.
         const CZQPointDouble within[2] = {CZQPointDouble(tile.minX, tile.maxY), CZQPointDouble(tile.maxX, tile.minY)};
-        AddCornerPoints(points, count, 15.0 * p.grown, view->ScaleX(), view->ScaleY(), m_dashPath);
-        render->DrawSoftDashedPolyline(m_dashPath.data(), static_cast<unsigned int>(m_dashPath.size()), exact, p.colour,
-                                       m_dashPixels.data(), static_cast<unsigned int>(m_dashPixels.size()), p.dashRamp,
-                                       StepAlong(tile), start, within);
+        AddCornerPoints(points, count, ring, 15.0 * p.grown, view->ScaleX(), view->ScaleY(), m_dashPath);
+        render->DrawSoftDashedPolyline(m_dashPath.data(), static_cast<unsigned int>(m_dashPath.size()), ring, exact,
+                                       p.colour, m_dashPixels.data(), static_cast<unsigned int>(m_dashPixels.size()),
+                                       p.dashRamp, StepAlong(tile), start, within);
         return;
     }
     m_dashPath.assign(points, points + count);

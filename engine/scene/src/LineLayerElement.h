@@ -110,9 +110,11 @@ private:
     /// the pattern in m_dashes; with sub-pixel placement each dash its own
     /// polyline (DashRuns) cut to its tile; in perspective the renderer's
     /// dashed line. `start`: with sub-pixel placement, the pixels of the
-    /// pattern passed at the first point.
+    /// pattern passed at the first point; `ring`: the points are a polygon's
+    /// closed ring.
     void DrawDashed(ZQ_Common::CZQMapRender* render, const ZQ_Common::CZQPointDouble* points, size_t count,
-                    const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width, double start = 0);
+                    const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width, double start = 0,
+                    bool ring = false);
 
     ZQ_Common::CGraphics::LineCap m_cap = ZQ_Common::CGraphics::LINE_CAP_BUTT;
     ZQ_Common::CGraphics::LineJoin m_join = ZQ_Common::CGraphics::LINE_JOIN_MITER;

@@ -367,22 +367,22 @@ void CZQMapRender2D::StripLine(CZQPointDouble* points, unsigned int count, const
     for (int k = 0; k < n; ++k) within_(clips[k]);
 }
 
-void CZQMapRender2D::DrawPatternPolyline(CZQPointDouble* points, unsigned int count, double width,
+void CZQMapRender2D::DrawPatternPolyline(CZQPointDouble* points, unsigned int count, bool ring, double width,
                                          const CPixelBuffer& image, double scale, double opacity, double step,
                                          const CZQPointDouble* within) {
     if (m_graphics == nullptr || points == nullptr || count < 2 || !m_subPixel) return;
     StripLine(points, count, within, [&](const CZQRect& clip) {
-        m_graphics->DrawPatternPolylineFixed(m_device.data(), count, width, image, scale, opacity, step, &clip);
+        m_graphics->DrawPatternPolylineFixed(m_device.data(), count, ring, width, image, scale, opacity, step, &clip);
     });
 }
 
-void CZQMapRender2D::DrawSoftDashedPolyline(CZQPointDouble* points, unsigned int count, double width,
+void CZQMapRender2D::DrawSoftDashedPolyline(CZQPointDouble* points, unsigned int count, bool ring, double width,
                                             unsigned long colour, const double* dashes, unsigned int dashCount,
                                             double ramp, double step, double start, const CZQPointDouble* within) {
     if (m_graphics == nullptr || points == nullptr || count < 2 || !m_subPixel) return;
     StripLine(points, count, within, [&](const CZQRect& clip) {
-        m_graphics->DrawSoftDashedPolylineFixed(m_device.data(), count, width, colour, dashes, dashCount, ramp, step,
-                                                start, &clip);
+        m_graphics->DrawSoftDashedPolylineFixed(m_device.data(), count, ring, width, colour, dashes, dashCount, ramp,
+                                                step, start, &clip);
     });
 }
 
