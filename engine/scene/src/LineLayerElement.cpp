@@ -42,10 +42,12 @@ int Reach(unsigned int width, ZQ_Common::CGraphics::LineJoin join) {
 // corner that turns by more than 75 degrees (where the segment is long
 // enough), which keeps the stretch of a miter's interpolation near the
 // corner; patterns and dashes drawn as strips follow them. A polygon's
-// ring (`closed`, last point the first) has its first corner treated so too. `sx`, `sy`: the
+// ring (`closed`, last point the first) has its first corner treated so too.
+// The step to a new point is rounded to the tile's grid (`unitX`, `unitY`:
+// the geographic size of one of its 8192 units), as the reference's is. `sx`, `sy`: the
 // geographic units of a pixel.
-void AddCornerPoints(const CZQPointDouble* in, size_t n, bool closed, double offset, double sx, double sy,
-                     TileFeature::Path& out) {
+void AddCornerPoints(const CZQPointDouble* in, size_t n, bool closed, double offset, double sx, double sy, double unitX,
+                     double unitY, TileFeature::Path& out) {
     out.clear();
     if (n == 0) return;
     const auto length = [&](const CZQPointDouble& a, const CZQPointDouble& b) {
@@ -59,10 +61,18 @@ void AddCornerPoints(const CZQPointDouble* in, size_t n, bool closed, double off
         return std::sqrt(std::max(0.0, (1 + dot) / 2)) < 0.79335334029;  // cos 37.5°
     };
     const bool ring = closed && n > 3 && in[0].x == in[n - 1].x && in[0].y == in[n - 1].y;
+    // A step of `f` of the way from a to b, on the tile's grid.
+    const auto step = [&](const CZQPointDouble& a, const CZQPointDouble& b, double f) {
+        const double dx = (b.x - a.x) * f, dy = (b.y - a.y) * f;
+        return CZQPointDouble(unitX > 0 ? std::floor(dx / unitX + 0.5) * unitX : dx,
+                              unitY > 0 ? std::floor(dy / unitY + 0.5) * unitY : dy);
+    };
     const auto after = [&](const CZQPointDouble& at, const CZQPointDouble& next) {
         const double l = length(at, next);
-        if (l > 2 * offset)
-            out.push_back(CZQPointDouble(at.x + (next.x - at.x) * offset / l, at.y + (next.y - at.y) * offset / l));
+        if (l > 2 * offset) {
+            const CZQPointDouble d = step(at, next, offset / l);
+            out.push_back(CZQPointDouble(at.x + d.x, at.y + d.y));
+        }
     };
     out.push_back(in[0]);
     if (ring && sharp(in[n - 2], in[0], in[1])) after(in[0], in[1]);
@@ -75,8 +85,10 @@ void AddCornerPoints(const CZQPointDouble* in, size_t n, bool closed, double off
         const bool turn = next && sharp(prev, at, *next);
         if (turn) {
             const double l = length(prev, at);
-            if (l > 2 * offset)
-                out.push_back(CZQPointDouble(at.x - (at.x - prev.x) * offset / l, at.y - (at.y - prev.y) * offset / l));
+            if (l > 2 * offset) {
+                const CZQPointDouble d = step(prev, at, offset / l);
+                out.push_back(CZQPointDouble(at.x - d.x, at.y - d.y));
+            }
         }
         out.push_back(at);
         if (turn && !last) after(at, *next);
@@ -296,7 +308,8 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
             m_closed.assign(part.begin(), part.end());
             if (ring && !part.empty()) m_closed.push_back(part.front());
             AddCornerPoints(m_closed.data(), m_closed.size(), ring, 15.0 * p.grown, w.View()->ScaleX(),
-                            w.View()->ScaleY(), m_dashPath);
+                            w.View()->ScaleY(), (tile.maxX - tile.minX) / 8192.0, (tile.maxY - tile.minY) / 8192.0,
+                            m_dashPath);
             m_closed.swap(m_dashPath);
             render->DrawPatternPolyline(m_closed.data(), static_cast<unsigned int>(m_closed.size()), ring, p.width,
                                         *p.image, scale, std::min(1.0, p.opacity), step, within);
@@ -415,7 +428,8 @@ void LineLayerElement::DrawDashed(ZQ_Common::CZQMapRender* render, const CZQPoin
         // one strip whose distance along runs round the corners, the dashes'
         // ends soft, each tile within its bounds.
         const CZQPointDouble within[2] = {CZQPointDouble(tile.minX, tile.maxY), CZQPointDouble(tile.maxX, tile.minY)};
-        AddCornerPoints(points, count, ring, 15.0 * p.grown, view->ScaleX(), view->ScaleY(), m_dashPath);
+        AddCornerPoints(points, count, ring, 15.0 * p.grown, view->ScaleX(), view->ScaleY(),
+                        (tile.maxX - tile.minX) / 8192.0, (tile.maxY - tile.minY) / 8192.0, m_dashPath);
         render->DrawSoftDashedPolyline(m_dashPath.data(), static_cast<unsigned int>(m_dashPath.size()), ring, exact,
                                        p.colour, m_dashPixels.data(), static_cast<unsigned int>(m_dashPixels.size()),
                                        p.dashRamp, StepAlong(tile), start, within);
