@@ -260,42 +260,80 @@ void DistanceStroke::Body(const Vertex& a, const Vertex& b, const Direction& d, 
                 last = x;
             }
         };
-        // The run every test passes in full (no end's fade, the ramp's full
-        // coverage), found once from the row's linear terms: its pixels take
-        // the same value without being tested one by one.
+        // Where the row passes its ends' tests (no fade), only the distance
+        // from the centre line is left to test, and where the ramp's full
+        // coverage is reached too the pixels all take one value: both runs
+        // are found once from the row's linear terms.
+        const auto sides = [&](int32_t xa, int32_t xb) {
+            const int64_t k = xa - x0, sp = stepR - stepC, sq = stepR + stepC;
+            // r - |across| as the smaller of r - across and r + across.
+            int64_t p = r0 - across0 + k * sp, q = r0 + across0 + k * sq;
+            for (int32_t x = xa; x <= xb; ++x, p += sp, q += sq) {
+                const int64_t e = p < q ? p : q;
+                uint32_t c;
+                if (ramp.crisp)
+                    c = e >= kHalf ? 255u : 0u;
+                else if (e <= 0)
+                    continue;
+                else if (e >= ramp.rho)
+                    c = ramp.cap;
+                else
+                    c = std::min<uint32_t>(ramp.cap, static_cast<uint32_t>(e >> 18) * ramp.k >> 24);
+                if (c == 0) continue;
+                uint8_t& m = mask[x];
+                if (Inner) {
+                    if (255 - c < m) m = static_cast<uint8_t>(255 - c);
+                } else if (c > m) {
+                    m = static_cast<uint8_t>(c);
+                }
+                if (first > x) first = x;
+                last = x;
+            }
+        };
         int32_t lo = 0, hi = x1 - x0;
-        if (hi >= kRunMin) {
+        if (hi >= 1) {
             if (startAcross || startSplit) Narrow(along0 - from, stepA, lo, hi);
             if (!startAcross) Narrow(ds0, stepS, lo, hi);
             if (endAcross || endSplit) Narrow(to - 1 - along0, -stepA, lo, hi);
             if (!endAcross) Narrow(-1 - de0, -stepE, lo, hi);
-            const int64_t t = ramp.crisp ? kHalf : ramp.rho;
-            Narrow(r0 - t - across0, stepR - stepC, lo, hi);
-            Narrow(r0 - t + across0, stepR + stepC, lo, hi);
         } else {
             lo = hi + 1;
         }
         if (lo > hi) {
             each(x0, x1);
         } else {
-            const int32_t fa = x0 + lo, fb = x0 + hi;
-            each(x0, fa - 1);
-            const uint32_t c = ramp.crisp ? 255u : ramp.cap;
-            if (c == 255) {
-                std::memset(mask + fa, Inner ? 0 : 255, static_cast<size_t>(fb - fa + 1));
+            each(x0, x0 + lo - 1);
+            int32_t fl = lo, fh = hi;
+            if (hi - lo >= kRunMin) {
+                const int64_t t = ramp.crisp ? kHalf : ramp.rho;
+                Narrow(r0 - t - across0, stepR - stepC, fl, fh);
+                Narrow(r0 - t + across0, stepR + stepC, fl, fh);
             } else {
-                for (int32_t x = fa; x <= fb; ++x) {
-                    uint8_t& m = mask[x];
-                    if (Inner) {
-                        if (255 - c < m) m = static_cast<uint8_t>(255 - c);
-                    } else if (c > m) {
-                        m = static_cast<uint8_t>(c);
+                fl = fh + 1;
+            }
+            if (fl > fh) {
+                sides(x0 + lo, x0 + hi);
+            } else {
+                const int32_t fa = x0 + fl, fb = x0 + fh;
+                sides(x0 + lo, fa - 1);
+                const uint32_t c = ramp.crisp ? 255u : ramp.cap;
+                if (c == 255) {
+                    std::memset(mask + fa, Inner ? 0 : 255, static_cast<size_t>(fb - fa + 1));
+                } else {
+                    for (int32_t x = fa; x <= fb; ++x) {
+                        uint8_t& m = mask[x];
+                        if (Inner) {
+                            if (255 - c < m) m = static_cast<uint8_t>(255 - c);
+                        } else if (c > m) {
+                            m = static_cast<uint8_t>(c);
+                        }
                     }
                 }
+                first = std::min(first, fa);
+                last = std::max(last, fb);
+                sides(fb + 1, x0 + hi);
             }
-            first = std::min(first, fa);
-            last = std::max(last, fb);
-            each(fb + 1, x1);
+            each(x0 + hi + 1, x1);
         }
         if (!Inner && first <= last) Extend(y, first, last);
     });
