@@ -36,8 +36,12 @@ namespace Draw2DInternal {
 /// pixel, an integer square root only on the antialiased rim of a round
 /// cap or join), one division or two per segment. Only the rows near each
 /// piece are visited, and on each row only the pixels near it: the work
-/// follows the covered pixels, not the surface. Every target draws the same
-/// pixels.
+/// follows the covered pixels, not the surface. On each row of a body (and
+/// of a large disc) the run of fully covered pixels, and the run where only
+/// the distance from the centre line is left to test, are found once from
+/// the row's linear terms, exactly: the interior is filled without a test
+/// per pixel, the few pixels of the rim and the ends take the full tests.
+/// Every target draws the same pixels.
 ///
 /// One per surface: the mask and scratch arrays grow to the largest clip
 /// drawn into and are then reused, so a stroke allocates nothing.
