@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZQTrunc.h"
+
 namespace zqmap {
 
 using ZQ_Common::CZQPointDouble;
@@ -15,6 +17,7 @@ void DistanceDetail::Update(ZQ_Common::CZQMapView* view, bool perspective, doubl
     m_active = false;
     m_haveQuad = false;
     m_beyondFlatY = -1e300;
+    m_fixed = false;
     if (!perspective || !std::isfinite(zoom)) return;
     const double w = view->Width(), h = view->Height();
     const double w2 = static_cast<double>(view->Width() >> 1);
@@ -84,7 +87,52 @@ void DistanceDetail::Update(ZQ_Common::CZQMapView* view, bool perspective, doubl
             m_reach[i] = std::fabs(m_nx[i]) * m_marginX + std::fabs(m_ny[i]) * m_marginY;
         }
     }
+    UpdateFixed(c);
     (void)w;
+}
+
+namespace {
+
+// A converted coordinate's distance from the centre beyond which RowKey
+// gives up: the products stay below 2^62.
+const int64_t kKeyReach = int64_t{1} << 31;
+
+}  // namespace
+
+void DistanceDetail::UpdateFixed(const CZQPointDouble& centre) {
+    // Units of 2^-shift degrees, at most 1/256 of a flat pixel.
+    int e = 0;
+    std::frexp(std::min(m_unitX, m_unitY), &e);  // the unit is at least 2^(e - 1) degrees
+    const int shift = 9 - e;
+    // The row's coefficients per unit, the larger of them in [2^30, 2^31).
+    const double perUnit = std::ldexp(std::max(std::fabs(m_fy[0]), std::fabs(m_fy[1])), -shift);
+    int eb = 0;
+    std::frexp(perUnit, &eb);
+    const int rowShift = 31 - eb;
+    // Where the picture's magnification is 1: 1 / m falls with the flat row.
+    if (shift < 0 || shift > 60 || !(perUnit > 0) || !std::isfinite(perUnit) || rowShift < 0 || rowShift > 60 ||
+        !(m_alpha > 0))
+        return;
+    const double row0 = m_fy[0] * centre.x + m_fy[1] * centre.y + m_fy[2];
+    const double unityRow = m_height - (1.0 - m_beta) / m_alpha;
+    if (!std::isfinite(row0) || !std::isfinite(unityRow)) return;
+    m_shift = shift;
+    m_rowShift = rowShift;
+    m_ox = ZQ_Common::ZQTruncScaled(centre.x, shift);
+    m_oy = ZQ_Common::ZQTruncScaled(centre.y, shift);
+    m_c0 = ZQ_Common::ZQTruncScaled(m_fy[0], rowShift - shift);
+    m_c1 = ZQ_Common::ZQTruncScaled(m_fy[1], rowShift - shift);
+    m_beyondKey = ZQ_Common::ZQTruncScaled(m_beyondFlatY - row0, rowShift);
+    m_unityKey = ZQ_Common::ZQTruncScaled(unityRow - row0, rowShift);
+    m_fixed = true;
+}
+
+bool DistanceDetail::RowKey(const CZQPointDouble& p, int64_t& key) const {
+    const int64_t dx = ZQ_Common::ZQTruncScaled(p.x, m_shift) - m_ox;
+    const int64_t dy = ZQ_Common::ZQTruncScaled(p.y, m_shift) - m_oy;
+    if (dx <= -kKeyReach || dx >= kKeyReach || dy <= -kKeyReach || dy >= kKeyReach) return false;
+    key = m_c0 * dx + m_c1 * dy;
+    return true;
 }
 
 double DistanceDetail::Magnification(double y) const {
@@ -142,39 +190,61 @@ bool DistanceDetail::InFootprint(const CZQRectDouble& box) const {
 const std::vector<CZQPointDouble>& DistanceDetail::Simplify(const std::vector<CZQPointDouble>& path,
                                                             const CZQRectDouble& box,
                                                             std::vector<CZQPointDouble>& scratch) const {
-    if (!m_active || path.size() < 3) return path;
-    // One picture pixel at the feature's nearest point, in flat pixels, and
-    // so in geographic units; a vertex within that of the last kept one on
-    // both axes lies within about a pixel of it on the picture.
-    const double m = Magnification(NearestFlatRow(box));
+    if (!m_active || !m_fixed || path.size() < 3) return path;
+    // The rows of the box's nearest and farthest corners, as keys.
+    int64_t nearKey, farKey;
+    if (!RowKey(CZQPointDouble(m_c0 > 0 ? box.maxX : box.minX, m_c1 > 0 ? box.maxY : box.minY), nearKey) ||
+        !RowKey(CZQPointDouble(m_c0 > 0 ? box.minX : box.maxX, m_c1 > 0 ? box.minY : box.maxY), farKey))
+        return path;
     // Wholly this side of the cut row and magnified everywhere (a flat
     // pixel spans more than a picture pixel): vertices that close are rare,
     // and testing every one would cost more than it saves.
-    const bool reachesBeyond = FarthestFlatRow(box) < m_beyondFlatY;
-    if (!reachesBeyond && m >= 1.0) return path;
+    const bool reachesBeyond = farKey < m_beyondKey;
     // Where the picture magnifies, only the runs beyond the cut row thin.
-    const bool thin = m < 1.0;
-    const double flat = 1.0 / std::max(m, 1e-9);
-    const double tx = flat * m_unitX * 0.7, ty = flat * m_unitY * 0.7;
-    // The flat row along the path, as a geographic half-plane: a·x + b·y < T.
-    const double limit = m_beyondFlatY - m_fy[2];
-    auto beyond = [&](const CZQPointDouble& p) { return reachesBeyond && m_fy[0] * p.x + m_fy[1] * p.y < limit; };
+    const bool thin = nearKey < m_unityKey;
+    if (!reachesBeyond && !thin) return path;
+    // One picture pixel at the feature's nearest point, in flat pixels, and
+    // so in units; a vertex within that of the last kept one on both axes
+    // lies within about a pixel of it on the picture. (Doubles once per
+    // feature.)
+    int64_t tx = 0, ty = 0;
+    if (thin) {
+        const double flat = 1.0 / std::max(Magnification(NearestFlatRow(box)), 1e-9);
+        tx = ZQ_Common::ZQTruncScaled(flat * m_unitX * 0.7, m_shift);
+        ty = ZQ_Common::ZQTruncScaled(flat * m_unitY * 0.7, m_shift);
+    }
+    // Each vertex converted once: its units, whether the form reaches it,
+    // and whether it lies beyond the cut row (a half-plane on the ground).
+    struct Vertex {
+        int64_t x, y;
+        bool reached, beyond;
+    };
+    const auto convert = [&](const CZQPointDouble& p) {
+        Vertex v{ZQ_Common::ZQTruncScaled(p.x, m_shift) - m_ox, ZQ_Common::ZQTruncScaled(p.y, m_shift) - m_oy, false,
+                 false};
+        v.reached = v.x > -kKeyReach && v.x < kKeyReach && v.y > -kKeyReach && v.y < kKeyReach;
+        v.beyond = reachesBeyond && v.reached && m_c0 * v.x + m_c1 * v.y < m_beyondKey;
+        return v;
+    };
     size_t kept = 1;
     scratch.clear();
     scratch.push_back(path.front());
-    bool before = beyond(path.front());
-    bool here = beyond(path[1]);
+    Vertex last = convert(path.front());
+    bool before = last.beyond;
+    Vertex here = convert(path[1]);
     for (size_t i = 1; i + 1 < path.size(); ++i) {
-        const bool after = beyond(path[i + 1]);
-        const bool inside = here && before && after;
-        before = here;
+        const Vertex after = convert(path[i + 1]);
+        const bool inside = here.beyond && before && after.beyond;
+        const Vertex v = here;
+        before = here.beyond;
         here = after;
         if (inside) continue;
-        if (thin) {
-            const CZQPointDouble& last = scratch.back();
-            if (std::fabs(path[i].x - last.x) < tx && std::fabs(path[i].y - last.y) < ty) continue;
+        if (thin && v.reached && last.reached) {
+            const int64_t dx = v.x - last.x, dy = v.y - last.y;
+            if (dx < tx && -dx < tx && dy < ty && -dy < ty) continue;
         }
         scratch.push_back(path[i]);
+        last = v;
         ++kept;
     }
     scratch.push_back(path.back());

@@ -18,7 +18,14 @@ const int64_t kMaxDistance = int64_t{1} << 12;
 const unsigned int kMaxWidth = 1u << 16;
 const unsigned int kMaxSide = 1u << 16;  // of the view, in pixels
 
-int64_t ToFraction(double v) { return ZQTrunc(v * kOne + 0.5); }
+// round(v · 2^24), half up, as trunc(v · 2^24 + 0.5) gives it for the
+// sine and cosine of a tilt (v in [0, 1], where that sum is exact): from the
+// bits, without a library call on a processor without a floating-point
+// unit. Others through the double formula.
+int64_t ToFraction(double v) {
+    if (v >= 0 && v <= 1) return (ZQTruncScaled(v, kFraction + 1) + 1) >> 1;
+    return ZQTrunc(v * kOne + 0.5);
+}
 
 }  // namespace
 
