@@ -18,6 +18,8 @@ void DistanceDetail::Update(ZQ_Common::CZQMapView* view, bool perspective, doubl
     m_haveQuad = false;
     m_beyondFlatY = -1e300;
     m_fixed = false;
+    m_fixedQuad = false;
+    m_zoomKeys.clear();
     if (!perspective || !std::isfinite(zoom)) return;
     const double w = view->Width(), h = view->Height();
     const double w2 = static_cast<double>(view->Width() >> 1);
@@ -77,6 +79,7 @@ void DistanceDetail::Update(ZQ_Common::CZQMapView* view, bool perspective, doubl
         }
         m_quadBox = CZQRectDouble(qx0 - m_marginX, qy0 - m_marginY, qx1 + m_marginX, qy1 + m_marginY);
         const double sign = area >= 0 ? 1.0 : -1.0;
+        m_quadSign = area >= 0 ? 1 : -1;
         for (int i = 0; i < 4; ++i) {
             const CZQPointDouble& a = m_quad[i];
             const CZQPointDouble& b = m_quad[(i + 1) % 4];
@@ -125,6 +128,50 @@ void DistanceDetail::UpdateFixed(const CZQPointDouble& centre) {
     m_beyondKey = ZQ_Common::ZQTruncScaled(m_beyondFlatY - row0, rowShift);
     m_unityKey = ZQ_Common::ZQTruncScaled(unityRow - row0, rowShift);
     m_fixed = true;
+    // The zoom steps as row keys, down to two steps past the farthest row.
+    const int steps = std::min(16 * 32, ZQ_Common::ZQTrunc(std::ceil((m_zoom - m_farthestZoom) * 16.0)) + 2);
+    for (int k = 0; k <= steps; ++k) {
+        const double ratio = std::exp2(k == 0 ? 1e-3 : k / 16.0);
+        const double row = m_height - (m_anchorInv * ratio - m_beta) / m_alpha;
+        if (!std::isfinite(row)) break;
+        m_zoomKeys.push_back(ZQ_Common::ZQTruncScaled(row - row0, rowShift));
+    }
+    // The footprint in units.
+    if (!m_haveQuad) return;
+    int64_t qbox[4];
+    if (!BoxUnits(m_quadBox, qbox)) return;
+    const int64_t mx = ZQ_Common::ZQTruncScaled(m_marginX, shift) + 1;
+    const int64_t my = ZQ_Common::ZQTruncScaled(m_marginY, shift) + 1;
+    for (int i = 0; i < 4; ++i) {
+        int64_t corner[4];
+        if (!BoxUnits(CZQRectDouble(m_quad[i].x, m_quad[i].y, m_quad[i].x, m_quad[i].y), corner)) return;
+        m_qx[i] = corner[0];
+        m_qy[i] = corner[1];
+    }
+    // Normals below 2^28 units and corner offsets below 2^32 keep the
+    // products below 2^60. A side's normal rounded to units turns it by a
+    // few millionths; the reach takes a few pixels more for that.
+    const int64_t limit = int64_t{1} << 28, slack = int64_t{1} << 10;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        m_qnx[i] = m_quadSign * (m_qy[j] - m_qy[i]);
+        m_qny[i] = -m_quadSign * (m_qx[j] - m_qx[i]);
+        if (m_qnx[i] <= -limit || m_qnx[i] >= limit || m_qny[i] <= -limit || m_qny[i] >= limit) return;
+        m_qReach[i] =
+            (m_qnx[i] < 0 ? -m_qnx[i] : m_qnx[i]) * (mx + slack) + (m_qny[i] < 0 ? -m_qny[i] : m_qny[i]) * (my + slack);
+    }
+    for (int i = 0; i < 4; ++i) m_qBox[i] = qbox[i];
+    m_fixedQuad = true;
+}
+
+bool DistanceDetail::BoxUnits(const CZQRectDouble& box, int64_t out[4]) const {
+    out[0] = ZQ_Common::ZQTruncScaled(box.minX, m_shift) - m_ox;
+    out[1] = ZQ_Common::ZQTruncScaled(box.minY, m_shift) - m_oy;
+    out[2] = ZQ_Common::ZQTruncScaled(box.maxX, m_shift) - m_ox;
+    out[3] = ZQ_Common::ZQTruncScaled(box.maxY, m_shift) - m_oy;
+    for (int i = 0; i < 4; ++i)
+        if (out[i] <= -kKeyReach || out[i] >= kKeyReach) return false;
+    return true;
 }
 
 bool DistanceDetail::RowKey(const CZQPointDouble& p, int64_t& key) const {
@@ -168,11 +215,39 @@ double DistanceDetail::FarthestFlatRow(const CZQRectDouble& box) const {
 
 double DistanceDetail::ZoomOf(const CZQRectDouble& box) const {
     if (!m_active) return m_zoom;
+    int64_t key;
+    if (m_fixed && m_zoomKeys.size() > 1 &&
+        RowKey(CZQPointDouble(m_c0 > 0 ? box.maxX : box.minX, m_c1 > 0 ? box.maxY : box.minY), key) &&
+        key >= m_zoomKeys.back()) {
+        if (key >= m_zoomKeys[0]) return m_zoom;
+        // The first step whose row the box's nearest point reaches.
+        size_t lo = 1, hi = m_zoomKeys.size() - 1;
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (key >= m_zoomKeys[mid])
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return m_zoom - static_cast<double>(lo) / 16.0;
+    }
     return ZoomAtFlatRow(NearestFlatRow(box));
 }
 
 bool DistanceDetail::InFootprint(const CZQRectDouble& box) const {
     if (!m_active || !m_haveQuad) return true;
+    int64_t b[4];
+    if (m_fixedQuad && BoxUnits(box, b)) {
+        // The test below in the units of RowKey (rounded so that it lets
+        // through a little more, never less).
+        if (b[2] < m_qBox[0] || b[0] > m_qBox[2] || b[3] < m_qBox[1] || b[1] > m_qBox[3]) return false;
+        for (int i = 0; i < 4; ++i) {
+            const int64_t x = m_qnx[i] > 0 ? b[0] : b[2];
+            const int64_t y = m_qny[i] > 0 ? b[1] : b[3];
+            if ((x - m_qx[i]) * m_qnx[i] + (y - m_qy[i]) * m_qny[i] > m_qReach[i]) return false;
+        }
+        return true;
+    }
     // Separating axes: the box is out when it lies beyond the footprint's
     // grown bounding box, or wholly beyond one side (by more than the
     // margin): its corner nearest that side, along the side's normal, is.

@@ -127,6 +127,20 @@ private:
     int m_shift = 0, m_rowShift = 0;
     int64_t m_ox = 0, m_oy = 0, m_c0 = 0, m_c1 = 0;
     int64_t m_beyondKey = 0, m_unityKey = 0;
+    /// ZoomOf in integers: the keys of the rows where the local zoom falls
+    /// below the frame's (m_zoomKeys[0]) and then by each further sixteenth
+    /// of a level (m_zoomKeys[k]: the farthest row at k sixteenths down),
+    /// falling; rows beyond the last take the double formula.
+    std::vector<int64_t> m_zoomKeys;
+    /// InFootprint in integers, in the units of RowKey relative to the
+    /// centre: the footprint's grown box, corners, normals and reaches.
+    bool m_fixedQuad = false;
+    int64_t m_quadSign = 1;
+    int64_t m_qBox[4] = {0, 0, 0, 0};
+    int64_t m_qx[4] = {0, 0, 0, 0}, m_qy[4] = {0, 0, 0, 0};
+    int64_t m_qnx[4] = {0, 0, 0, 0}, m_qny[4] = {0, 0, 0, 0}, m_qReach[4] = {0, 0, 0, 0};
+    /// The box's corners in those units, or false beyond RowKey's reach.
+    bool BoxUnits(const ZQ_Common::CZQRectDouble& box, int64_t out[4]) const;
 };
 
 }  // namespace zqmap

@@ -10,7 +10,8 @@ namespace ZQ_Common {
 
 namespace render {
 class FlatPoints;
-}
+class PerspectivePoints;
+}  // namespace render
 
 /// Draws the tilted perspective view: points go through the view's flat
 /// transform, are cut at the bottom screen row, projected with View2DTo3D
@@ -128,6 +129,9 @@ private:
     /// when the view's terms change (never copied: a copy makes its own).
     std::unique_ptr<render::FlatPoints> m_flat;
     const render::FlatPoints& Flat();
+    /// The integer View2DTo3D of those operations, kept the same way.
+    std::unique_ptr<render::PerspectivePoints> m_project;
+    const render::PerspectivePoints& Project();
 };
 
 }  // namespace ZQ_Common

@@ -28,6 +28,7 @@ public:
 
     /// Whether the view's terms are still those this was made from.
     bool Matches(const CZQMapView::FlatTerms& terms) const;
+    CZQMapView* View() const { return m_view; }
     tagPOINT Convert(const CZQPointDouble& gp) const;
 
 private:

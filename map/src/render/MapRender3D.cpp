@@ -112,13 +112,22 @@ CZQMapRender3D::CZQMapRender3D(const CZQMapRender3D& other) : CZQMapRender(other
 CZQMapRender3D& CZQMapRender3D::operator=(const CZQMapRender3D& other) {
     CZQMapRender::operator=(other);
     m_flat.reset();
+    m_project.reset();
     return *this;
 }
 CZQMapRender3D::~CZQMapRender3D() {}
 
 const render::FlatPoints& CZQMapRender3D::Flat() {
-    if (!m_flat || !m_flat->Matches(m_mapView->GetFlatTerms())) m_flat.reset(new render::FlatPoints(m_mapView));
+    if (!m_flat || m_flat->View() != m_mapView || !m_flat->Matches(m_mapView->GetFlatTerms()))
+        m_flat.reset(new render::FlatPoints(m_mapView));
     return *m_flat;
+}
+
+const render::PerspectivePoints& CZQMapRender3D::Project() {
+    if (!m_project || m_project->View() != m_mapView ||
+        !m_project->Matches(m_mapView->GetPerspectiveTerms(), m_offsetX, m_offsetY))
+        m_project.reset(new render::PerspectivePoints(m_mapView, m_offsetX, m_offsetY));
+    return *m_project;
 }
 
 // ---------------------------------------------------------------------------
@@ -194,7 +203,7 @@ void CZQMapRender3D::DrawProjectedPolyline(const CZQPointDouble* points, unsigne
     if (m_graphics == nullptr || points == nullptr || count < 2) return;
     m_piece.clear();
     m_pieceWidths.clear();
-    const render::PerspectivePoints project(m_mapView, m_offsetX, m_offsetY);
+    const render::PerspectivePoints& project = Project();
     const auto add = [&](const tagPOINT& topDown) {
         tagPOINT device;
         unsigned int drawn;
@@ -257,7 +266,7 @@ void CZQMapRender3D::FillPolygon(CZQPointDouble* points, const unsigned int* rin
                                  unsigned long colour, bool antialias) {
     if (m_graphics == nullptr || points == nullptr || ringSizes == nullptr || ringCount == 0) return;
     const render::FlatPoints& flat = Flat();
-    const render::PerspectivePoints project(m_mapView, m_offsetX, m_offsetY);
+    const render::PerspectivePoints& project = Project();
     m_fill.clear();
     m_fillSizes.clear();
     size_t at = 0;

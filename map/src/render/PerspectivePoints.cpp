@@ -1,5 +1,7 @@
 #include "PerspectivePoints.h"
 
+#include <cstring>
+
 #include "RenderCommon.h"
 #include "ZQTrunc.h"
 
@@ -30,8 +32,8 @@ int64_t ToFraction(double v) {
 }  // namespace
 
 PerspectivePoints::PerspectivePoints(CZQMapView* view, int32_t offsetX, int32_t offsetY)
-    : m_view(view), m_offsetX(offsetX), m_offsetY(offsetY) {
-    const CZQMapView::PerspectiveTerms t = view->GetPerspectiveTerms();
+    : m_view(view), m_terms(view->GetPerspectiveTerms()), m_offsetX(offsetX), m_offsetY(offsetY) {
+    const CZQMapView::PerspectiveTerms& t = m_terms;
     m_d = t.viewDistance;
     m_e = t.enlarged;
     m_w2 = t.width >> 1;
@@ -45,6 +47,18 @@ PerspectivePoints::PerspectivePoints(CZQMapView* view, int32_t offsetX, int32_t 
                 m_e >= 1 && m_e <= 16 && t.lengthEnlarged >= 0 && t.lengthEnlarged <= 16 && t.width < kMaxSide &&
                 t.height < kMaxSide;
     m_widthFactor = t.lengthEnlarged * m_cos + one;
+}
+
+bool PerspectivePoints::Matches(const CZQMapView::PerspectiveTerms& t, int32_t offsetX, int32_t offsetY) const {
+    const auto same = [](double a, double b) {
+        uint64_t x, y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x == y;
+    };
+    return offsetX == m_offsetX && offsetY == m_offsetY && same(t.sin3D, m_terms.sin3D) &&
+           same(t.cos3D, m_terms.cos3D) && t.viewDistance == m_terms.viewDistance && t.enlarged == m_terms.enlarged &&
+           t.lengthEnlarged == m_terms.lengthEnlarged && t.width == m_terms.width && t.height == m_terms.height;
 }
 
 void PerspectivePoints::Project(const tagPOINT& p, unsigned int width, bool bound, tagPOINT& device,
