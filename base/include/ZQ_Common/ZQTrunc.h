@@ -7,18 +7,14 @@
 
 namespace ZQ_Common {
 
-/// Truncates toward zero, as a C cast does inside the int32 range.
-/// Outside it the plain cast is undefined behaviour, so this saturates:
-/// values at or beyond the range give INT32_MIN / INT32_MAX, and NaN gives 0.
-/// Inline because it sits on the per-vertex path of every conversion.
-inline int32_t ZQTrunc(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+/// Saturates a 64-bit integer to the int32 range.
+inline int32_t ZQClamp32(int64_t v) {
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
 }
 
-/// ZQTrunc's conversion into fixed point: v · 2^shift (shift within
+/// The truncation into fixed point: v · 2^shift (shift within
 /// −1000 … 1000) truncated toward zero into 64 bits, NaN giving 0 and values
 /// at or beyond ±2^62 saturating there. The scaling by a power of two is
 /// exact (a result too small to be normal is below 1, and truncates to 0),
@@ -59,18 +55,28 @@ inline int64_t ZQTruncScaled(double v, int shift) {
     double power;
     std::memcpy(&power, &b, sizeof power);
     const double t = v * power;
+    if (t > -4611686018427387904.0 && t < 4611686018427387904.0) return static_cast<int64_t>(t);
     if (!(t == t)) return 0;
-    if (t >= 4611686018427387904.0) return limit;
-    if (t <= -4611686018427387904.0) return -limit;
-    return static_cast<int64_t>(t);
+    return t > 0 ? limit : -limit;
 #endif
 }
 
-/// Saturates a 64-bit integer to the int32 range.
-inline int32_t ZQClamp32(int64_t v) {
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+/// Truncates toward zero, as a C cast does inside the int32 range.
+/// Outside it the plain cast is undefined behaviour, so this saturates:
+/// values at or beyond the range give INT32_MIN / INT32_MAX, and NaN gives 0.
+/// Inline because it sits on the per-vertex path of every conversion.
+/// Where doubles are a library call (soft-float ARM) it is the same
+/// truncation read from the double's bits (ZQTruncScaled), which spares the
+/// four calls of the comparisons and the conversion.
+inline int32_t ZQTrunc(double v) {
+#if defined(__arm__) && defined(__SOFTFP__)
+    return ZQClamp32(ZQTruncScaled(v, 0));
+#else
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
+#endif
 }
 
 }  // namespace ZQ_Common

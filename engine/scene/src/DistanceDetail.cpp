@@ -297,7 +297,9 @@ const std::vector<CZQPointDouble>& DistanceDetail::Simplify(const std::vector<CZ
     const auto convert = [&](const CZQPointDouble& p) {
         Vertex v{ZQ_Common::ZQTruncScaled(p.x, m_shift) - m_ox, ZQ_Common::ZQTruncScaled(p.y, m_shift) - m_oy, false,
                  false};
-        v.reached = v.x > -kKeyReach && v.x < kKeyReach && v.y > -kKeyReach && v.y < kKeyReach;
+        // (Both bounds in one unsigned comparison each.)
+        v.reached = static_cast<uint64_t>(v.x + kKeyReach - 1) < static_cast<uint64_t>(2 * kKeyReach - 1) &&
+                    static_cast<uint64_t>(v.y + kKeyReach - 1) < static_cast<uint64_t>(2 * kKeyReach - 1);
         v.beyond = reachesBeyond && v.reached && m_c0 * v.x + m_c1 * v.y < m_beyondKey;
         return v;
     };

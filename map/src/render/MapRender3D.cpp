@@ -187,9 +187,11 @@ void CZQMapRender3D::PolylineBound(CZQPointDouble* points, unsigned int count, u
 
 void CZQMapRender3D::DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
                                   CGraphics::LineCap, CGraphics::LineJoin) {
-    // Whole pixels, at least 1, as the segment calls take them.
-    if (!(width > 0)) return;
+    // Whole pixels, at least 1, as the segment calls take them. (The
+    // comparison only for a width below 1: on a processor without a
+    // floating-point unit it is a library call.)
     const int32_t whole = ZQTrunc(width);
+    if (whole < 1 && !(width > 0)) return;
     DrawProjectedPolyline(points, count, whole < 1 ? 1u : static_cast<unsigned int>(whole), colour, false);
 }
 
