@@ -245,6 +245,10 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     /// StrokePolyline for points in 26.6 (pixel x's centre is 64 x + 32).
     void StrokePolyline(const Fixed26* points, unsigned int count, int64_t width64, Draw2DInternal::FixedStroke::Cap c,
                         Draw2DInternal::FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp);
+    /// PatternPolygon's and PatternPolygonFixed's body: paints `image`
+    /// repeated within `ring` (surface pixels), inside clip when it is not null.
+    void PaintPattern(const CPixelBuffer& image, double originX, double originY, double angle, double scale,
+                      double opacity, bool antialias, const CZQRect* clip);
     /// After the pixels were written directly.
     void Dirty() const {
         if (surface) cairo_surface_mark_dirty(surface);

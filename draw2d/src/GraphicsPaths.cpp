@@ -10,6 +10,7 @@
 #include "internal/FixedStroke.h"
 #include "internal/GuardBand.h"
 #include "internal/PathWalk.h"
+#include "internal/PatternStroke.h"
 #include "internal/PixelColour.h"
 #include "internal/SegmentClip.h"
 #include "internal/TaperedHull.h"
@@ -279,16 +280,9 @@ void CGraphics::FillPolygonFixed(const tagPOINT* points, const unsigned int* rin
     im.Dirty();
 }
 
-void CGraphics::PatternPolygon(const tagPOINT* points, unsigned long count, const CPixelBuffer& image, double originX,
-                               double originY, double angle, double scale, double opacity) {
-    m_impl->ForgetLabelTail();
-    Impl& im = *m_impl;
-    if (!im.surface || !points || count < 3 || image.Width() <= 0 || image.Height() <= 0) return;
-    if (!(scale > 0) || !(opacity > 0) || !std::isfinite(originX) || !std::isfinite(originY) || !std::isfinite(angle))
-        return;
-    im.ring.resize(count);
-    for (unsigned long i = 0; i < count; ++i)
-        im.ring[i] = BandPoint{static_cast<double>(points[i].x), static_cast<double>(points[i].y)};
+void CGraphics::Impl::PaintPattern(const CPixelBuffer& image, double originX, double originY, double angle,
+                                   double scale, double opacity, bool antialias, const CZQRect* clip) {
+    Impl& im = *this;
     im.Band().ClipRing(im.ring.data(), im.ring.size(), im.clipped, im.scratch);
     if (im.clipped.size() < 3) return;
     // Only read: the surface made over the image's pixels never draws into them.
@@ -308,8 +302,14 @@ void CGraphics::PatternPolygon(const tagPOINT* points, unsigned long count, cons
     if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) {
         cairo_pattern_set_matrix(pattern, &m);
         cairo_pattern_set_filter(pattern, upright ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-        im.Prepare(0);
+        // Without antialiasing the pixels whose middles lie inside.
+        im.Prepare(0, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
         cairo_t* cr = im.cr;
+        if (clip) {
+            cairo_rectangle(cr, clip->left, clip->top, static_cast<double>(clip->right) - clip->left + 1,
+                            static_cast<double>(clip->bottom) - clip->top + 1);
+            cairo_clip(cr);
+        }
         cairo_move_to(cr, im.clipped[0].x, im.clipped[0].y);
         for (size_t i = 1; i < im.clipped.size(); ++i) cairo_line_to(cr, im.clipped[i].x, im.clipped[i].y);
         cairo_close_path(cr);
@@ -322,6 +322,62 @@ void CGraphics::PatternPolygon(const tagPOINT* points, unsigned long count, cons
     }
     cairo_pattern_destroy(pattern);
     cairo_surface_destroy(src);
+}
+
+void CGraphics::DrawPatternPolylineFixed(const tagPOINT* points, unsigned int count, double width,
+                                         const CPixelBuffer& image, double scale, double opacity, double step,
+                                         const CZQRect* clip) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    if (!im.surface || !points || count < 2 || image.Width() <= 0 || image.Height() <= 0) return;
+    if (!(width > 0) || !(scale > 0) || !(opacity > 0) || !std::isfinite(width) || !std::isfinite(scale)) return;
+    int64_t left, top, right, bottom;
+    if (!im.ChangeablePixels(clip, left, top, right, bottom)) return;
+    std::vector<double> xs(count), ys(count);
+    for (unsigned int i = 0; i < count; ++i) {
+        xs[i] = points[i].x / 64.0;
+        ys[i] = points[i].y / 64.0;
+    }
+    const Draw2DInternal::PatternStroke::Image source{image.Data(), image.Width(), image.Height(), image.Stride() / 4};
+    im.Flush();
+    Draw2DInternal::PatternStroke stroke;
+    stroke.Draw(xs.data(), ys.data(), count, std::min(width, static_cast<double>(im.StrokeWidthLimit())) / 2.0, source,
+                scale, opacity, step, im.Target(left, top, right, bottom));
+    im.Dirty();
+}
+
+namespace {
+
+bool PatternDrawn(const CPixelBuffer& image, double originX, double originY, double angle, double scale,
+                  double opacity) {
+    return image.Width() > 0 && image.Height() > 0 && scale > 0 && opacity > 0 && std::isfinite(originX) &&
+           std::isfinite(originY) && std::isfinite(angle);
+}
+
+}  // namespace
+
+void CGraphics::PatternPolygon(const tagPOINT* points, unsigned long count, const CPixelBuffer& image, double originX,
+                               double originY, double angle, double scale, double opacity) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    if (!im.surface || !points || count < 3 || !PatternDrawn(image, originX, originY, angle, scale, opacity)) return;
+    im.ring.resize(count);
+    for (unsigned long i = 0; i < count; ++i)
+        im.ring[i] = BandPoint{static_cast<double>(points[i].x), static_cast<double>(points[i].y)};
+    im.PaintPattern(image, originX, originY, angle, scale, opacity, true, nullptr);
+}
+
+void CGraphics::PatternPolygonFixed(const tagPOINT* points, unsigned long count, const CPixelBuffer& image,
+                                    double originX, double originY, double angle, double scale, double opacity,
+                                    bool antialias, const CZQRect* clip) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    if (!im.surface || !points || count < 3 || !PatternDrawn(image, originX, originY, angle, scale, opacity)) return;
+    int64_t left, top, right, bottom;
+    if (!im.ChangeablePixels(clip, left, top, right, bottom)) return;
+    im.ring.resize(count);
+    for (unsigned long i = 0; i < count; ++i) im.ring[i] = BandPoint{points[i].x / 64.0, points[i].y / 64.0};
+    im.PaintPattern(image, originX, originY, angle, scale, opacity, antialias, clip);
 }
 
 namespace {

@@ -64,7 +64,9 @@ SuiteTest SuiteTest::Read(const std::string& suite, const std::string& group, co
         t.lon = style["center"][0].is_number() ? style["center"][0].get<double>() : 0;
         t.lat = style["center"][1].is_number() ? style["center"][1].get<double>() : 0;
     }
-    t.zoom = Number(style, "zoom", 0);
+    // The suite's pictures were drawn by a map whose zoom ranges from 0 to
+    // 20, its default limits: a style asking for more is drawn at 20.
+    t.zoom = std::min(std::max(Number(style, "zoom", 0), 0.0), 20.0);
     t.bearing = Number(style, "bearing", 0);
     t.pitch = Number(style, "pitch", 0);
 

@@ -162,3 +162,35 @@ TEST(Draw2DImage, PatternPolygonRepeatsTheImageFromItsOrigin) {
             for (int x = 0; x < 20; ++x) ASSERT_EQ(g.GetPixel(x, y), 0xFFFFFFul) << x << ", " << y;
     }
 }
+
+TEST(Draw2DImage, PatternPolygonFixedPlacesTheRingInSixtyFourthsOfAPixel) {
+    // A black image over the square (2.25, 2.25)–(9.75, 9.75) in 1/64 pixel.
+    const CPixelBuffer black(2, 2, 0x000000);
+    const tagPOINT square[4] = {{144, 144}, {624, 144}, {624, 624}, {144, 624}};
+    // Without antialiasing the pixels whose middles lie inside, solid:
+    // columns and rows 2 … 9, where the whole-pixel operation would round
+    // the corners to 2 and 10 and fill to 9 only.
+    CGraphics crisp;
+    ASSERT_TRUE(crisp.Initialize(12, 12, 0xFFFFFF));
+    crisp.PatternPolygonFixed(square, 4, black, 0, 0, 0, 1, 1, false, nullptr);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool inside = x >= 2 && x <= 9 && y >= 2 && y <= 9;
+            ASSERT_EQ(crisp.GetPixel(x, y), inside ? 0x000000ul : 0xFFFFFFul) << x << ", " << y;
+        }
+    // Antialiased the edge pixels are three quarters covered, the inner ones whole.
+    CGraphics soft;
+    ASSERT_TRUE(soft.Initialize(12, 12, 0xFFFFFF));
+    soft.PatternPolygonFixed(square, 4, black, 0, 0, 0, 1, 1, true, nullptr);
+    EXPECT_EQ(soft.GetPixel(5, 5), 0x000000ul);
+    EXPECT_NEAR(static_cast<int>(soft.GetPixel(2, 5) & 0xFF), 64, 3);
+    EXPECT_NEAR(static_cast<int>(soft.GetPixel(9, 5) & 0xFF), 64, 3);
+    EXPECT_EQ(soft.GetPixel(10, 5), 0xFFFFFFul);
+    // A clip keeps it to its pixels.
+    CGraphics clipped;
+    ASSERT_TRUE(clipped.Initialize(12, 12, 0xFFFFFF));
+    const CZQRect clip(0, 0, 11, 4);
+    clipped.PatternPolygonFixed(square, 4, black, 0, 0, 0, 1, 1, false, &clip);
+    EXPECT_EQ(clipped.GetPixel(5, 4), 0x000000ul);
+    EXPECT_EQ(clipped.GetPixel(5, 5), 0xFFFFFFul);
+}

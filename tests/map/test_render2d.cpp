@@ -514,6 +514,42 @@ TEST_F(Render2D, PatternPolygonIsCutAsPolygonIsAndEveryPieceSharesTheOrigin) {
     }
 }
 
+// With sub-pixel placement a pattern's ring goes over in 1/64 pixel as a
+// fill's does, once per exposed strip clipped to it, with its antialiasing.
+TEST_F(Render2D, SubPixelPatternPolygonHandsOverExactPointsOncePerExposedStrip) {
+    const CPixelBuffer image(4, 4, 0x336699);
+    CZQPointDouble ring[] = {G(10, 10), G(100.5, 10), G(100.5, 60.25)};
+    const std::vector<tagPOINT> device = {{640, 640}, {6432, 640}, {6432, 3856}};
+    const struct {
+        int dx, dy;
+        std::vector<CZQRect> clips;
+    } cases[] = {
+        {0, 0, {}},
+        {5, 6, {CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, 26), CZQRect(INT32_MIN, 27, 25, INT32_MAX)}},
+    };
+    render.SetSubPixel(true);
+    for (const auto& c : cases)
+        for (const bool antialias : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + " " + std::to_string(antialias));
+            surface.Clear();
+            render.SetCutType(c.dx, c.dy);
+            render.PatternPolygon(ring, 3, image, 3.5, 7, 0.25, 0.5, 0.75, antialias);
+            EXPECT_TRUE(surface.Of("PatternPolygon").empty());
+            const std::vector<Call> calls = surface.Of("PatternPolygonFixed");
+            ASSERT_EQ(calls.size(), std::max<size_t>(c.clips.size(), 1));
+            for (size_t k = 0; k < calls.size(); ++k) {
+                EXPECT_EQ(calls[k].points, device);
+                EXPECT_EQ(calls[k].image, &image);
+                EXPECT_EQ(calls[k].nums, (std::vector<double>{3, 3.5, 7, 0.25, 0.5, 0.75, antialias ? 1.0 : 0.0}));
+                if (c.clips.empty())
+                    EXPECT_FALSE(calls[k].hasDest);
+                else
+                    EXPECT_EQ(Str(calls[k].dest), Str(c.clips[k]));
+            }
+        }
+    render.SetSubPixel(false);
+}
+
 TEST(ConcreteRenderersPattern, PerspectiveDrawsAPatternAsItsMeanColour) {
     CZQMapView view(64, 64);
     view.SetScaleXY(1, 1);

@@ -131,6 +131,7 @@ TEST(RenderSuiteTest, ReadsTheCameraAndSkipsWhatTheEngineCannotDraw) {
          "fill-extrusion layers (not drawn by the engine)"},
         {"regressions/video", R"({"version": 8, "sources": {"v": {"type": "video"}}, )" + background + "}",
          "video sources (not read by the engine)"},
+        {"line-width/deep", R"({"version": 8, "zoom": 21, "sources": {}, )" + background + "}", ""},
         {"text-field/broken", "{ not json", ""},
     };
     for (const Case& c : cases) {
@@ -160,6 +161,8 @@ TEST(RenderSuiteTest, ReadsTheCameraAndSkipsWhatTheEngineCannotDraw) {
     const SuiteTest pitched = SuiteTest::Read(suite.string(), "circle-radius", "pitched");
     EXPECT_EQ(pitched.width, 512);  // the suite's defaults
     EXPECT_DOUBLE_EQ(pitched.allowed, 0.00015);
+    // The reference's map stops at zoom 20.
+    EXPECT_DOUBLE_EQ(SuiteTest::Read(suite.string(), "line-width", "deep").zoom, 20);
     EXPECT_EQ(SuiteTest::List(suite.string(), "raster").size(), 1u);
     // The families the results are counted in.
     const std::pair<const char*, const char*> families[] = {{"background-opacity", "background"},

@@ -293,6 +293,20 @@ void RecordingGraphics::PatternPolygon(const tagPOINT* points, unsigned long cou
     if (forward) CGraphics::PatternPolygon(points, count, image, originX, originY, angle, scale, opacity);
 }
 
+void RecordingGraphics::PatternPolygonFixed(const tagPOINT* points, unsigned long count, const CPixelBuffer& image,
+                                            double originX, double originY, double angle, double scale, double opacity,
+                                            bool antialias, const CZQRect* clip) {
+    Call& c = Add(Call::Pattern, "PatternPolygonFixed");
+    if (points) c.points.assign(points, points + count);
+    AddRect(c, clip);
+    c.nums = {static_cast<double>(count), originX, originY, angle, scale, opacity, antialias ? 1.0 : 0.0};
+    c.image = &image;
+    c.antialias = antialias;
+    if ((c.hasDest = clip != nullptr)) c.dest = *clip;
+    if (forward)
+        CGraphics::PatternPolygonFixed(points, count, image, originX, originY, angle, scale, opacity, antialias, clip);
+}
+
 void RecordingGraphics::TextOut(CZQFont* font, CZQRect* rect, const wchar_t* text, AlignType align) {
     Call& c = Add(Call::Text, "TextOut");
     AddRect(c, rect);

@@ -144,6 +144,11 @@ public:
     /// Recorded with nums {count, originX, originY, angle, scale, opacity} and the image.
     void PatternPolygon(const tagPOINT* points, unsigned long count, const ZQ_Common::CPixelBuffer& image,
                         double originX, double originY, double angle, double scale, double opacity) override;
+    /// Recorded as op "PatternPolygonFixed" with the points (1/64 pixel), its
+    /// clip and nums {count, originX, originY, angle, scale, opacity, antialias}.
+    void PatternPolygonFixed(const tagPOINT* points, unsigned long count, const ZQ_Common::CPixelBuffer& image,
+                             double originX, double originY, double angle, double scale, double opacity, bool antialias,
+                             const ZQ_Common::CZQRect* clip) override;
     void TextOut(ZQ_Common::CZQFont* font, ZQ_Common::CZQRect* rect, const wchar_t* text, AlignType align) override;
     double DrawDashedline(tagPOINT* points, int count, int width, int* dashes, int dashCount, int* gapColours,
                           int gapColourCount, unsigned long colour, double phase) override;

@@ -158,6 +158,19 @@ TEST(ZqmapPaint, CirclesDrawTheirStrokeOutsideTheDiscAndMoveByTheirTranslation) 
     const unsigned long edge = blurred.At(5000, 5000, 4, 0);
     EXPECT_NE(edge, kDisc);
     EXPECT_NE(edge, kGround);
+    // Blurred with a stroke, the opaque part (out to half the 10 pixels)
+    // turns from the disc's colour into the stroke's: every channel between
+    // theirs, none lightened by the ground showing through where the rings
+    // the blur is drawn in meet.
+    Frame stroked(Style("town", R"("circle-blur": 0.5, "circle-stroke-width": 4, "circle-stroke-color": "#109020")"),
+                  0);
+    for (int dx = -5; dx <= 5; ++dx)
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int v = static_cast<int>((stroked.At(5000, 5000, dx, 0) >> shift) & 0xFF);
+            const int a = static_cast<int>((kDisc >> shift) & 0xFF), b = static_cast<int>((kRing >> shift) & 0xFF);
+            EXPECT_GE(v, std::min(a, b) - 2) << dx << " " << shift;
+            EXPECT_LE(v, std::max(a, b) + 2) << dx << " " << shift;
+        }
 }
 
 TEST(ZqmapPaint, FillOutlinesShowRoundAFillOfNoColourUnlessAntialiasingIsOff) {

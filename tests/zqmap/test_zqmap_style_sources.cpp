@@ -136,6 +136,27 @@ TEST(ZqmapGeoJson, TilesHoldWhatReachesThemClippedToTheirBuffer) {
     EXPECT_TRUE(CutOne(data, TileId{4, 0, 0}).empty());
 }
 
+TEST(ZqmapGeoJson, WorldCopiesHoldTheDataShiftedByWholeTurns) {
+    // A point and an area near the antimeridian, seen from the world copies
+    // either side of it (a view of a zoom-0 world wider than the screen).
+    const std::string data = R"({"type": "FeatureCollection", "features": [
+      {"type": "Feature", "geometry": {"type": "Point", "coordinates": [179, 0]}},
+      {"type": "Feature", "geometry": {"type": "Polygon", "coordinates": [[[-179, -5], [-170, -5], [-170, 5]]]}}]})";
+    for (const int x : {-1, 1, -3}) {
+        const std::vector<TileFeature> f = CutOne(data, TileId{0, x, 0});
+        ASSERT_EQ(f.size(), 2u) << x;
+        EXPECT_NEAR(f[0].parts.at(0).at(0).x, 179 + 360.0 * x, 1e-9) << x;
+        EXPECT_NEAR(f[1].bounds.minX, -179 + 360.0 * x, 1e-9) << x;
+        EXPECT_NEAR(f[1].fills.at(0).at(1).x, -170 + 360.0 * x, 1e-9) << x;
+    }
+    // Tiles of a world copy at a higher zoom hold what their own column does.
+    const std::vector<TileFeature> west = CutOne(data, TileId{2, -1, 1});
+    ASSERT_FALSE(west.empty());
+    EXPECT_EQ(west[0].type, TileFeature::Point);
+    EXPECT_NEAR(west[0].parts.at(0).at(0).x, 179 - 360.0, 1e-9);
+    EXPECT_TRUE(CutOne(data, TileId{2, -2, 1}).empty());
+}
+
 TEST(ZqmapGeoJson, MaxzoomAndToleranceSetTheDetail) {
     // A line of many small steps: simplified below maxzoom, kept whole at it.
     std::string coords;

@@ -237,6 +237,25 @@ public:
     /// nothing.
     virtual void PatternPolygon(const tagPOINT* points, unsigned long count, const CPixelBuffer& image, double originX,
                                 double originY, double angle, double scale, double opacity);
+    /// PatternPolygon of a ring in 26.6 (1/64 pixel, vertices on pixel
+    /// corners at whole pixels), only inside clip (surface pixels) when clip
+    /// is not null; `antialias` false paints the pixels whose middles lie
+    /// inside the ring, and no others.
+    virtual void PatternPolygonFixed(const tagPOINT* points, unsigned long count, const CPixelBuffer& image,
+                                     double originX, double originY, double angle, double scale, double opacity,
+                                     bool antialias, const CZQRect* clip);
+    /// A polyline `width` pixels wide painted with `image` laid along it:
+    /// its columns repeat along the line from the first point, its middle
+    /// row on the centre line, each image pixel `scale` surface pixels
+    /// across; corners mitred (miters over twice the half width end both
+    /// segments flat), ends flat and hard, the width's edges antialiased
+    /// over one pixel, the image filtered, at `opacity` (0 … 1). `step`,
+    /// when positive, counts the distance along the line at each point in
+    /// whole steps of that many pixels, rounded down. Points in 26.6 as
+    /// DrawPolylineFixed's. Only inside clip when it is not null.
+    virtual void DrawPatternPolylineFixed(const tagPOINT* points, unsigned int count, double width,
+                                          const CPixelBuffer& image, double scale, double opacity, double step,
+                                          const CZQRect* clip);
 
     /// Draws text (zero-terminated, one code point per wchar_t) inside rect,
     /// placed by align; lines break only at '\n'. The text, halo included,

@@ -100,18 +100,20 @@ void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
             m_radii.erase(std::unique(m_radii.begin(), m_radii.end()), m_radii.end());
             // The colour `d` pixels from the centre: fill and stroke mixed as
             // premultiplied colours, times what is left of the opacity.
-            auto colourAt = [&](double d) {
+            auto premultipliedAt = [&](double d) {
                 const double mix = stroke <= 0 ? 0.0
                                    : band > 1  ? Step(radius - band, radius, d)
                                                : (d > radius ? 1.0 : 0.0);
                 const double fade = band > 1 ? 1 - Step(outer - band, outer, d) : 1.0;
-                const double af = fill.a * opacity * (1 - mix), as = line.a * strokeOpacity * opacity * mix;
-                const double alpha = (af + as) * fade;
-                if (!(alpha > 0)) return 0xFF000000ul;
-                const double sum = af + as;
-                const StyleColour c((fill.r * af + line.r * as) / sum, (fill.g * af + line.g * as) / sum,
-                                    (fill.b * af + line.b * as) / sum, std::min(1.0, alpha));
-                return c.ToZQ();
+                const double af = fill.a * opacity * (1 - mix) * fade,
+                             as = line.a * strokeOpacity * opacity * mix * fade;
+                return StyleColour(fill.r * af + line.r * as, fill.g * af + line.g * as, fill.b * af + line.b * as,
+                                   std::min(1.0, af + as));
+            };
+            auto colourAt = [&](double d) {
+                const StyleColour p = premultipliedAt(d);
+                if (!(p.a > 0)) return 0xFF000000ul;
+                return StyleColour(p.r / p.a, p.g / p.a, p.b / p.a, p.a).ToZQ();
             };
             // With sub-pixel placement the edges of an unblurred circle fade
             // out over the pixel inside them, as the style specification's
@@ -128,6 +130,31 @@ void CircleLayerElement::Render(ZQ_Common::CZQMapRender* render, ZQ_Common::CZQR
                     // would show twice as dark.
                     if (!InTile(tile, p[v])) continue;
                     const CZQPointDouble at(p[v].x + moveX, p[v].y + moveY);
+                    if (band > 1) {
+                        // Blurred: discs from the outermost in, each the colour
+                        // that over the ones outside it makes its ring's (over
+                        // an opaque one, its ring's own), so that across every
+                        // edge the colour passes from one ring's to the next,
+                        // with no seam where rings meet.
+                        StyleColour under(0, 0, 0, 0);
+                        for (size_t k = m_radii.size() - 1; k >= 1; --k) {
+                            const StyleColour want = premultipliedAt((m_radii[k - 1] + m_radii[k]) / 2);
+                            const double a = under.a < 1 - 1e-9
+                                                 ? std::min(1.0, std::max(0.0, (want.a - under.a) / (1 - under.a)))
+                                                 : 1.0;
+                            const auto part = [&](double w, double u) {
+                                return std::min(255 * a, std::max(0.0, w - (1 - a) * u));
+                            };
+                            const StyleColour disc(part(want.r, under.r), part(want.g, under.g), part(want.b, under.b),
+                                                   a);
+                            under = StyleColour(disc.r + (1 - a) * under.r, disc.g + (1 - a) * under.g,
+                                                disc.b + (1 - a) * under.b, a + (1 - a) * under.a);
+                            if (a > 0)
+                                Annulus(render, at, 0, m_radii[k], sides,
+                                        StyleColour(disc.r / a, disc.g / a, disc.b / a, a).ToZQ());
+                        }
+                        continue;
+                    }
                     for (size_t k = 1; k < m_radii.size(); ++k) {
                         const unsigned long colour = colourAt((m_radii[k - 1] + m_radii[k]) / 2);
                         if ((colour >> 24) == 0xFF) continue;

@@ -113,12 +113,20 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
     const zqstyle::StyleLayer& style = *m_style;
     // fill-antialias false fills whole pixels and leaves the outline out as well.
     const bool antialias = m_style->Boolean(StyleProperty::FillAntialias, c);
-    const bool outlined = m_style->Set(StyleProperty::FillOutlineColor) && antialias;
+    const bool ownOutline = m_style->Set(StyleProperty::FillOutlineColor) && antialias;
+    // With sub-pixel placement an opaque antialiased area is filled at the
+    // pixels whose middles it holds and its outline (in the fill's colour
+    // when the style gives none) shades its edges, as the reference draws
+    // it: areas that touch then meet without a light seam between them. (A
+    // translucent one keeps its edges shaded by area: the reference's
+    // outline of the fill's colour shows only beside the layer's fills.)
+    const bool sharpEdges = antialias && render->SubPixel() && !m_scene->Window().Mode3D();
+    bool sharp = false;
     const zqstyle::StyleExpression& outline = m_style->Get(StyleProperty::FillOutlineColor);
     const bool patterned = m_style->Set(StyleProperty::FillPattern);
     const zqstyle::StyleExpression& pattern = m_style->Get(StyleProperty::FillPattern);
     const bool perFeature = (patterned && pattern.FeatureDependent()) || colour.FeatureDependent() ||
-                            opacity.FeatureDependent() || (outlined && outline.FeatureDependent());
+                            opacity.FeatureDependent() || (ownOutline && outline.FeatureDependent());
     TileStyleFeature& adapter = m_scene->Adapter();
     // A pattern is tiled in place of the colour.
     ZQ_Common::CPixelBuffer* image = nullptr;
@@ -146,9 +154,10 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
         draw = a > 0 && col.a > 0 && !missing && (!image || (image->Width() > 0 && image->Height() > 0));
         fill = col.ToZQ(a);
         // Without a colour of its own the outline is the fill's.
-        line = outlined ? outline.Colour(at, f, col).ToZQ(a) : fill;
+        line = ownOutline ? outline.Colour(at, f, col).ToZQ(a) : fill;
         // An outline of its own colour shows even round an invisible fill.
-        stroke = outlined && !missing && a > 0 && (line >> 24) != 0xFF;
+        sharp = sharpEdges && !image && (fill >> 24) == 0;
+        stroke = (ownOutline || sharp) && !missing && a > 0 && (line >> 24) != 0xFF;
     };
     // Where the pattern lies this frame, worked out once per image size.
     int laidWidth = 0, laidHeight = 0;
@@ -214,7 +223,7 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                 }
                 if (!image) {
                     const unsigned int size = static_cast<unsigned int>(ring->size());
-                    render->FillPolygon(const_cast<CZQPointDouble*>(ring->data()), &size, 1, fill, antialias);
+                    render->FillPolygon(const_cast<CZQPointDouble*>(ring->data()), &size, 1, fill, antialias && !sharp);
                     continue;
                 }
                 if (image->Width() != laidWidth || image->Height() != laidHeight) {
@@ -225,7 +234,7 @@ void FillLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
                 }
                 render->PatternPolygon(const_cast<CZQPointDouble*>(ring->data()),
                                        static_cast<unsigned int>(ring->size()), *image, laidX, laidY, laidAngle,
-                                       patternScale * laidGrow, patternOpacity);
+                                       patternScale * laidGrow, patternOpacity, antialias);
             }
             if (stroke) m_outlines.push_back(Outline{f, r, line});
         }
@@ -257,9 +266,59 @@ void FillLayerElement::DrawOutlines(ZQ_Common::CZQMapRender* render, double move
         return CZQPointDouble(o.x + ax * px + bx * py, o.y + ay * px + by * py);
     };
     unsigned long colour = 0;
+    // The colour faded as far as an edge lies from the middles of its
+    // pixels (1 - smoothstep of the distance, as the reference's lines do).
+    const auto faded = [&](double d) {
+        const double keep = 1 - d * d * (3 - 2 * d);
+        const unsigned long alpha = 255 - (colour >> 24);
+        const unsigned long left = static_cast<unsigned long>(ZQ_Common::ZQTrunc(alpha * keep + 0.5));
+        return ((255 - left) << 24) | (colour & 0xFFFFFF);
+    };
+    // With sub-pixel placement every edge is a line of its own in its own
+    // fade, lighting the pixels it passes along its longer axis from the one
+    // after its first up to its last: of two edges meeting at a corner, the
+    // one ending there lights its pixel, as of the reference's lines of one
+    // pixel mostly the one ending there does.
+    const bool edges = snap && det != 0 && render->SubPixel();
+    // Sub-pixel placement draws the map where the view's exact centre puts
+    // it, the view's own pixels lagging behind by a fraction.
+    double lagX = 0, lagY = 0;
+    if (edges) w.CentreLag(lagX, lagY);
+    const auto flushEdges = [&]() {
+        for (size_t k = 1; k < m_run.size(); ++k) {
+            double ax, ay, bx, by;
+            toPixel(CZQPointDouble(m_run[k - 1].x + moveX, m_run[k - 1].y + moveY), ax, ay);
+            toPixel(CZQPointDouble(m_run[k].x + moveX, m_run[k].y + moveY), bx, by);
+            ax -= lagX;
+            bx -= lagX;
+            ay -= lagY;
+            by -= lagY;
+            const double ux = bx - ax, uy = by - ay, len = std::sqrt(ux * ux + uy * uy);
+            if (!(len > 0)) continue;
+            const double sx = std::floor(ax) + 0.5, sy = std::floor(ay) + 0.5;
+            const double ex = std::floor(bx) + 0.5, ey = std::floor(by) + 0.5;
+            const double span = std::max(std::fabs(ex - sx), std::fabs(ey - sy));
+            // Within one pixel an edge lights nothing of its own.
+            if (!(span > 0)) continue;
+            // Half a pixel along the longer axis, on the line through the middles.
+            const double vx = (ex - sx) / span / 2, vy = (ey - sy) / span / 2;
+            const CZQPointDouble from(sx + vx, sy + vy), to(ex + vx, ey + vy);
+            // How far the moved edge's middle lies across the edge.
+            const double mx = (sx + ex - ax - bx) / 2, my = (sy + ey - ay - by) / 2;
+            const double d = std::min(1.0, std::fabs(ux * my - uy * mx) / len);
+            CZQPointDouble line[2] = {toGeo(from.x + lagX, from.y + lagY), toGeo(to.x + lagX, to.y + lagY)};
+            render->DrawPolyline(line, 2, 1, faded(d), ZQ_Common::CGraphics::LINE_CAP_BUTT,
+                                 ZQ_Common::CGraphics::LINE_JOIN_MITER);
+        }
+        m_run.clear();
+    };
     const auto flush = [&]() {
         if (m_run.size() < 2) {
             m_run.clear();
+            return;
+        }
+        if (edges) {
+            flushEdges();
             return;
         }
         unsigned long drawn = colour;
@@ -290,11 +349,7 @@ void FillLayerElement::DrawOutlines(ZQ_Common::CZQMapRender* render, double move
                 sy = cy;
                 q = toGeo(cx, cy);
             }
-            const double d = length > 0 ? std::min(1.0, sum / length) : 0;
-            const double keep = 1 - d * d * (3 - 2 * d);
-            const unsigned long alpha = 255 - (colour >> 24);
-            const unsigned long faded = static_cast<unsigned long>(ZQ_Common::ZQTrunc(alpha * keep + 0.5));
-            drawn = ((255 - faded) << 24) | (colour & 0xFFFFFF);
+            drawn = faded(length > 0 ? std::min(1.0, sum / length) : 0);
         } else {
             for (CZQPointDouble& q : m_run) {
                 q.x += moveX;
@@ -318,6 +373,12 @@ void FillLayerElement::DrawOutlines(ZQ_Common::CZQMapRender* render, double move
             for (size_t k = 0; k < n && inside; ++k)
                 inside = part[k].x >= tile.minX && part[k].x <= tile.maxX && part[k].y >= tile.minY &&
                          part[k].y <= tile.maxY;
+            if (inside && n > 2 && edges) {
+                m_run.assign(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(n));
+                m_run.push_back(part[0]);
+                flush();
+                continue;
+            }
             if (inside && n > 2) {
                 // Round from the middle of the first edge back to it: the
                 // ends meet flush, every corner is joined.

@@ -227,6 +227,22 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         }
         parts = &m_placed;
     }
+    if (p.image && !w.Mode3D() && render->SubPixel()) {
+        // Each tile paints its own lines within its bounds only, the image
+        // starting again at each line's first point in the tile.
+        const CZQPointDouble within[2] = {CZQPointDouble(tile.minX, tile.maxY), CZQPointDouble(tile.maxX, tile.minY)};
+        const double scale = 1.0 / std::max(1, m_scene->Sprites().Ratio());
+        // The reference counts the distance along a line in steps of 2 of
+        // the 8192 units across a tile.
+        const double step = 2.0 / 8192.0 * std::fabs((tile.maxX - tile.minX) / w.View()->ScaleX());
+        for (const TileFeature::Path& part : *parts) {
+            m_closed.assign(part.begin(), part.end());
+            if (ring && !part.empty()) m_closed.push_back(part.front());
+            render->DrawPatternPolyline(m_closed.data(), static_cast<unsigned int>(m_closed.size()), p.width, *p.image,
+                                        scale, std::min(1.0, p.opacity), step, within);
+        }
+        return;
+    }
     if (p.image && !w.Mode3D()) {
         for (const TileFeature::Path& part : *parts) {
             if (!ring) {

@@ -514,10 +514,31 @@ SourceInfo GeoJsonTileSource::Info() {
 
 void GeoJsonTileSource::Cut(const std::vector<TileFeature>& features, const TileId& id, const Settings& settings,
                             DecodedTile& tile) {
+    const double n = std::ldexp(1.0, id.z);
+    const long long columns = 1LL << id.z;
+    if (id.x < 0 || id.x >= columns) {
+        // A world copy east or west of the antimeridian: the tile it repeats,
+        // its longitudes shifted by whole turns (as vector tiles are decoded
+        // at their unwrapped address).
+        TileId wrapped = id;
+        wrapped.x = static_cast<int>(((id.x % columns) + columns) % columns);
+        Cut(features, wrapped, settings, tile);
+        const double shift = static_cast<double>(id.x - wrapped.x) / n * 360.0;
+        for (TileLayer& l : tile.layers)
+            for (TileFeature& f : l.features) {
+                for (GeoPath& p : f.parts)
+                    for (CZQPointDouble& q : p) q.x += shift;
+                for (GeoPath& p : f.fills)
+                    for (CZQPointDouble& q : p) q.x += shift;
+                f.ComputeBounds();
+            }
+        tile.id = id;
+        tile.bounds = WebMercator::TileBounds(id);
+        return;
+    }
     tile.id = id;
     tile.bounds = WebMercator::TileBounds(id);
     tile.layers.clear();
-    const double n = std::ldexp(1.0, id.z);
     const double buffer = std::max(0.0, settings.buffer) / 512.0;
     const double lo = -buffer, hi = 1 + buffer;
     // The tile is 512 pixels of the style's zoom: the tolerance in tile units.

@@ -123,11 +123,26 @@ public:
     /// (radians, clockwise), each of its pixels `scale` view pixels across,
     /// at `opacity`; as CGraphics::PatternPolygon draws it. The top-down
     /// renderer fills only the uncovered strips after a scroll, the pieces
-    /// meeting seamlessly since they share the origin. The base body, which
-    /// the perspective renderer keeps, fills the polygon in the image's mean
-    /// colour: in a tilted view a texture reads as its tint.
+    /// meeting seamlessly since they share the origin; with SubPixel on it
+    /// places the points in 1/64 pixel (CGraphics::PatternPolygonFixed) and
+    /// `antialias` false paints only the pixels whose middles lie inside.
+    /// The base body, which the perspective renderer keeps, fills the
+    /// polygon in the image's mean colour: in a tilted view a texture reads
+    /// as its tint.
     virtual void PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image, double originX,
-                                double originY, double angle, double scale, double opacity);
+                                double originY, double angle, double scale, double opacity, bool antialias = true);
+    /// A line `width` pixels wide painted with `image` laid along it, as
+    /// CGraphics::DrawPatternPolylineFixed paints it: the image repeating
+    /// along the line from its first point, each image pixel `scale` view
+    /// pixels across, at `opacity`, the distance along counted in whole
+    /// `step`s of view pixels when step is positive. When `within` is not null only the
+    /// pixels whose centres lie in the box between its two geographic
+    /// corners are painted (a tile draws its own lines only). Top-down with
+    /// SubPixel on; the base body, which the perspective renderer and whole
+    /// pixels keep, draws nothing.
+    virtual void DrawPatternPolyline(CZQPointDouble* points, unsigned int count, double width,
+                                     const CPixelBuffer& image, double scale, double opacity, double step,
+                                     const CZQPointDouble* within);
     /// Image with the middle of its bottom row at `at`; null source = whole image.
     virtual void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) = 0;
     /// Image with the middle of its right column at `at`; null source = whole image.

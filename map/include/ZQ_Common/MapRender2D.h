@@ -74,7 +74,9 @@ private:
     void FillPolygon(CZQPointDouble* points, const unsigned int* ringSizes, unsigned int ringCount,
                      unsigned long colour, bool antialias) override;
     void PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image, double originX,
-                        double originY, double angle, double scale, double opacity) override;
+                        double originY, double angle, double scale, double opacity, bool antialias = true) override;
+    void DrawPatternPolyline(CZQPointDouble* points, unsigned int count, double width, const CPixelBuffer& image,
+                             double scale, double opacity, double step, const CZQPointDouble* within) override;
     void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     void DrawImageRightCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     /// Centred like the plain form. With a clip only the part of the image

@@ -49,8 +49,11 @@ void CZQMapRender::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source
     if (m_graphics != nullptr) m_graphics->DrawImage(dest, image, source, nullptr);
 }
 
+void CZQMapRender::DrawPatternPolyline(CZQPointDouble*, unsigned int, double, const CPixelBuffer&, double, double,
+                                       double, const CZQPointDouble*) {}
+
 void CZQMapRender::PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image, double, double,
-                                  double, double, double opacity) {
+                                  double, double, double opacity, bool) {
     const int w = image.Width(), h = image.Height();
     if (m_graphics == nullptr || count < 3 || w <= 0 || h <= 0 || !(opacity > 0)) return;
     // The mean of the premultiplied pixels, then divided by the mean alpha.

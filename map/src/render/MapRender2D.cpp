@@ -298,8 +298,26 @@ void CZQMapRender2D::Polygon(CZQPointDouble* points, unsigned int count, unsigne
 }
 
 void CZQMapRender2D::PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image,
-                                    double originX, double originY, double angle, double scale, double opacity) {
+                                    double originX, double originY, double angle, double scale, double opacity,
+                                    bool antialias) {
     if (m_graphics == nullptr || count < 3) return;
+    if (m_subPixel) {
+        m_device.resize(count);
+        for (unsigned int i = 0; i < count; ++i)
+            m_device[i] = ToDeviceFixed(m_mapView, points[i], m_offsetX, m_offsetY);
+        const double fx = originX + m_offsetX, fy = originY + m_offsetY;
+        if (m_cutType == 0) {
+            m_graphics->PatternPolygonFixed(m_device.data(), count, image, fx, fy, angle, scale, opacity, antialias,
+                                            nullptr);
+            return;
+        }
+        CZQRect clips[2];
+        const int n = StripClips(m_cutType, m_cutX, m_cutY, clips);
+        for (int k = 0; k < n; ++k)
+            m_graphics->PatternPolygonFixed(m_device.data(), count, image, fx, fy, angle, scale, opacity, antialias,
+                                            &clips[k]);
+        return;
+    }
     std::vector<tagPOINT> ring = ToDevice(m_mapView, points, count, m_offsetX, m_offsetY);
     const double x = originX + m_offsetX, y = originY + m_offsetY;
     CGraphics* graphics = m_graphics;
@@ -314,6 +332,41 @@ void CZQMapRender2D::PatternPolygon(CZQPointDouble* points, unsigned int count, 
     CutLine lines[2];
     const int n = CutLinesOf(m_cutType, m_cutX, m_cutY, lines);
     FillCut(ring.data(), static_cast<int>(count), lines, n, fill);
+}
+
+void CZQMapRender2D::DrawPatternPolyline(CZQPointDouble* points, unsigned int count, double width,
+                                         const CPixelBuffer& image, double scale, double opacity, double step,
+                                         const CZQPointDouble* within) {
+    if (m_graphics == nullptr || points == nullptr || count < 2 || !m_subPixel) return;
+    m_device.resize(count);
+    for (unsigned int i = 0; i < count; ++i) m_device[i] = ToDeviceFixed(m_mapView, points[i], m_offsetX, m_offsetY);
+    CZQRect box(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    if (within) {
+        // The pixels whose centres (64 i + 32) lie in [low, high).
+        const tagPOINT a = ToDeviceFixed(m_mapView, within[0], m_offsetX, m_offsetY);
+        const tagPOINT b = ToDeviceFixed(m_mapView, within[1], m_offsetX, m_offsetY);
+        const auto first = [](int64_t low) {
+            const int64_t n = low - 32 + 63;  // ceil((low - 32) / 64) as a floor
+            return ZQClamp32(n >= 0 ? n / 64 : -((-n + 63) / 64));
+        };
+        const int64_t x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y),
+                      y1 = std::max(a.y, b.y);
+        box = CZQRect(first(x0), first(y0), ZQClamp32(static_cast<int64_t>(first(x1)) - 1),
+                      ZQClamp32(static_cast<int64_t>(first(y1)) - 1));
+    }
+    const auto paint = [&](const CZQRect& clip) {
+        CZQRect both(std::max(clip.left, box.left), std::max(clip.top, box.top), std::min(clip.right, box.right),
+                     std::min(clip.bottom, box.bottom));
+        if (both.left > both.right || both.top > both.bottom) return;
+        m_graphics->DrawPatternPolylineFixed(m_device.data(), count, width, image, scale, opacity, step, &both);
+    };
+    if (m_cutType == 0) {
+        paint(CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+        return;
+    }
+    CZQRect clips[2];
+    const int n = StripClips(m_cutType, m_cutX, m_cutY, clips);
+    for (int k = 0; k < n; ++k) paint(clips[k]);
 }
 
 // ------------------------------------------------------------------- images
