@@ -24,37 +24,6 @@ const unsigned int kMaxSide = 1u << 16;  // of the view, in pixels
 // sine and cosine of a tilt (v in [0, 1], where that sum is exact): from the
 // bits, without a library call on a processor without a floating-point
 // unit. Others through the double formula.
-// trunc(num / z) for 0 < z and |num| < 2^62. Without a divide instruction
-// (ARMv5) a 64-bit division is a library call of a few hundred
-// instructions, and a point takes three by one depth: there the depth's
-// reciprocal is taken once (`reciprocal` = floor(2^62 / z), z at least 2^30
-// so that it fits 32 bits) and each quotient is the product's high part,
-// which falls short of the exact one by at most 2, put right by the
-// remainder. The quotients are exact either way.
-struct Depth {
-    explicit Depth(int64_t z) : z(z) {
-#if defined(__arm__) && !defined(__ARM_FEATURE_IDIV)
-        if (z >= (int64_t{1} << 30)) reciprocal = (uint64_t{1} << 62) / static_cast<uint64_t>(z);
-#endif
-    }
-    int64_t Divide(int64_t num) const {
-        if (reciprocal == 0) return num / z;
-        const bool negative = num < 0;
-        const uint64_t n = negative ? 0 - static_cast<uint64_t>(num) : static_cast<uint64_t>(num);
-        // floor(n · r / 2^62) from 32-bit halves: n < 2^62 and r ≤ 2^32.
-        const uint64_t high = (n >> 32) * reciprocal + (((n & 0xFFFFFFFFu) * reciprocal) >> 32);
-        uint64_t q = high >> 30;
-        uint64_t rest = n - q * static_cast<uint64_t>(z);
-        while (rest >= static_cast<uint64_t>(z)) {
-            ++q;
-            rest -= static_cast<uint64_t>(z);
-        }
-        return negative ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
-    }
-    int64_t z;
-    uint64_t reciprocal = 0;
-};
-
 int64_t ToFraction(double v) {
     if (v >= 0 && v <= 1) return (ZQTruncScaled(v, kFraction + 1) + 1) >> 1;
     return ZQTrunc(v * kOne + 0.5);
@@ -104,12 +73,11 @@ void PerspectivePoints::Project(const tagPOINT& p, unsigned int width, bool boun
     // depth z = cos·t + d, here all in 24 fractional bits but x.
     const int64_t z = m_cos * t + (m_d << kFraction);
     const int64_t a = m_sin * t - (m_h2 << kFraction);
-    const Depth depth(z);
-    const int64_t px = depth.Divide(m_d * x * (int64_t{1} << kFraction) + m_w2 * z);
-    const int64_t py = depth.Divide(m_h2 * z - m_d * a);
+    const int64_t px = (m_d * x * (int64_t{1} << kFraction) + m_w2 * z) / z;
+    const int64_t py = (m_h2 * z - m_d * a) / z;
     device = Offset(tagPOINT{static_cast<int32_t>(px), static_cast<int32_t>(py)}, m_offsetX, m_offsetY);
     // Lenth2Dto3D: (lengthEnlarged · cos + 1) · d · width / z.
-    const int64_t w = depth.Divide(m_widthFactor * m_d * static_cast<int64_t>(width)) + (bound ? 2 : 0);
+    const int64_t w = m_widthFactor * m_d * static_cast<int64_t>(width) / z + (bound ? 2 : 0);
     drawn = static_cast<unsigned int>(w);
 }
 
