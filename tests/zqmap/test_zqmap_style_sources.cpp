@@ -578,3 +578,34 @@ TEST(ZqmapStyleSources, NoRasterTilesAreDrawnBelowTheSourcesMinzoom) {
     EXPECT_EQ(Draw(scene, sources, ZQ_Common::CZQPointDouble(0, 0), 2).GetPixel(64, 64) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(Draw(scene, sources, ZQ_Common::CZQPointDouble(0, 0), 1).GetPixel(64, 64) & 0xFFFFFF, 0xFFFFFFu);
 }
+
+TEST(ZqmapStyleSources, TouchingAreasMeetWithoutALightSeamWithSubPixelPlacement) {
+    // Two black squares sharing an edge a third of a pixel into a column,
+    // on white: filled by area each would cover part of that column, the two
+    // parts laid over each other leaving it grey; the column is the
+    // square's whose area holds its middle, and the edge is shaded by the
+    // outline of each.
+    const fs::path dir = ZqmapRun::Scratch("style-sources", "seam");
+    const std::string path = (dir / "style.json").string();
+    // At style zoom 1 (zoom 2 of 256-pixel tiles) a pixel is 360 / 1024 degrees.
+    const double edge = (5 + 1 / 3.0) * 360 / 1024;
+    std::ofstream(path) << R"({"version": 8,
+      "sources": {"areas": {"type": "geojson", "data": {"type": "FeatureCollection", "features": [
+        {"type": "Feature", "geometry": {"type": "Polygon", "coordinates": [[[-10, -10], [)" +
+                               std::to_string(edge) + R"(, -10], [)" + std::to_string(edge) +
+                               R"(, 10], [-10, 10], [-10, -10]]]}},
+        {"type": "Feature", "geometry": {"type": "Polygon", "coordinates": [[[)" +
+                               std::to_string(edge) + R"(, -10], [10, -10], [10, 10], [)" + std::to_string(edge) +
+                               R"(, 10], [)" + std::to_string(edge) + R"(, -10]]]}}]}}},
+      "layers": [
+        {"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+        {"id": "areas", "type": "fill", "source": "areas", "paint": {"fill-color": "#000000"}}]})";
+    const zqstyle::StyleDocument style = zqstyle::StyleDocument::Load(path, zqmap::MapScene::StyleOptions());
+    StyleSources sources(style, Quiet());
+    zqmap::MapScene scene(sources, style);
+    scene.SubPixel(true);
+    const ZQ_Common::CGraphics picture = Draw(scene, sources, ZQ_Common::CZQPointDouble(0, 0), 2);
+    // The shared edge runs down column 64 + 5 = 69; rows 60 … 68 lie well inside.
+    for (int y = 60; y <= 68; ++y)
+        for (int x = 66; x <= 72; ++x) EXPECT_EQ(picture.GetPixel(x, y) & 0xFFFFFF, 0u) << x << ", " << y;
+}

@@ -169,6 +169,40 @@ TEST(ZqmapIconLook, SignedDistanceIconsAreFilledAndHaloedByTheirDistance) {
     EXPECT_NEAR(static_cast<double>(255 - (IconLook::Sdf(icon, s).GetPixel(0, 0) >> 24)), 191, 1);
 }
 
+TEST(ZqmapIconLook, AShiftedSignedDistanceIconReadsItsFieldBetweenItsPixels) {
+    // A field rising and falling across four pixels, its outline's value
+    // (0.75, alpha 191) reached only between pixels 1 and 2.
+    const CPixelBuffer icon = Row({0x00000000u, 0x9F000000u, 0xDF000000u, 0x00000000u});
+    IconLook::Style s;
+    s.sdf = true;
+    s.colour = zqstyle::StyleColour(255, 0, 0, 1);
+    const CPixelBuffer whole = IconLook::Sdf(icon, s);
+    s.shiftX = 0.5;
+    const CPixelBuffer half = IconLook::Sdf(icon, s);
+    // A column and a row more, the field moved by half a pixel: pixel 2 of
+    // the moved image reads the field between pixels 1 and 2, 0.75 there,
+    // so half the fill; on whole pixels the image is never half covered.
+    ASSERT_EQ(half.Width(), 5);
+    ASSERT_EQ(half.Height(), 2);
+    EXPECT_NEAR(static_cast<double>(255 - (half.GetPixel(2, 0) >> 24)), 128, 6);
+    for (int x = 0; x < 4; ++x) {
+        const unsigned long a = 255 - (whole.GetPixel(x, 0) >> 24);
+        EXPECT_TRUE(a < 40 || a > 215) << x << ": " << a;
+    }
+    EXPECT_EQ(half.GetPixel(4, 0) >> 24, 0xFFul) << "beyond the field: transparent";
+    EXPECT_EQ(half.GetPixel(2, 1) >> 24, 0xFFul) << "the row below the field: transparent";
+    // The looks made are kept apart by their shift.
+    IconLook looks;
+    CPixelBuffer sheet = icon;
+    s.shiftX = 0;
+    const IconLook::Result a = looks.Get("dot", &sheet, s);
+    s.shiftX = 0.5;
+    const IconLook::Result b = looks.Get("dot", &sheet, s);
+    ASSERT_TRUE(a.image && b.image);
+    EXPECT_EQ(a.image->Width(), 4);
+    EXPECT_EQ(b.image->Width(), 5);
+}
+
 TEST(ZqmapIconLook, StretchOffsetAndTurnMoveTheIconsPixelsAndTheirBox) {
     CPixelBuffer icon(4, 2, 0x00336699);
     IconLook looks;

@@ -88,7 +88,9 @@ CPixelBuffer Shifted(const CPixelBuffer& src, int dx, int dy) {
 }  // namespace
 
 CPixelBuffer IconLook::Sdf(const CPixelBuffer& icon, const Style& s) {
-    CPixelBuffer out(icon.Width(), icon.Height(), 0xFF000000);
+    const bool shifted = s.shiftX != 0 || s.shiftY != 0;
+    const int grow = shifted ? 1 : 0;
+    CPixelBuffer out(icon.Width() + grow, icon.Height() + grow, 0xFF000000);
     const double scale = s.scale > 0.01 ? s.scale : 0.01;
     const double gamma = kEdgeGamma / scale;
     const bool halo = s.haloWidth > 0 && s.halo.a > 0;
@@ -99,9 +101,12 @@ CPixelBuffer IconLook::Sdf(const CPixelBuffer& icon, const Style& s) {
     const double op = std::max(0.0, std::min(1.0, s.opacity));
     const double fillA = s.colour.a * op, haloA = s.halo.a * op;
     const int ss = icon.Stride() / 4, ds = out.Stride() / 4;
-    for (int y = 0; y < icon.Height(); ++y)
-        for (int x = 0; x < icon.Width(); ++x) {
-            const double d = Channel(icon.Data()[y * ss + x], 3) / 255.0;
+    double sampled[4];
+    for (int y = 0; y < out.Height(); ++y)
+        for (int x = 0; x < out.Width(); ++x) {
+            // Moved, the field is read between its pixels (nothing beyond its edge).
+            if (shifted) Sample(icon, x - s.shiftX, y - s.shiftY, sampled);
+            const double d = (shifted ? sampled[3] : Channel(icon.Data()[y * ss + x], 3)) / 255.0;
             const double f = fillA * SmoothStep(kOutline - gamma, kOutline + gamma, d);
             const double h = halo ? haloA * SmoothStep(haloEdge - haloGamma, haloEdge + haloGamma, d) : 0;
             // The fill over the halo, premultiplied.
@@ -151,13 +156,17 @@ IconLook::Result IconLook::Get(const std::string& name, CPixelBuffer* icon, cons
     const bool plain =
         !s.sdf && !(s.opacity < 1) && w == icon->Width() && h == icon->Height() && !turned && dx == 0 && dy == 0;
     if (plain) return r;
-    char look[256];
-    std::snprintf(look, sizeof look,
-                  "|%d|%.3f,%.3f,%.3f,%.3f|%.3f,%.3f,%.3f,%.3f|%.3f|%.3f|%.4f|%.3f|%.3f|%dx%d|%d,%d|%.3f,%.3f",
-                  s.sdf ? 1 : 0, s.colour.r, s.colour.g, s.colour.b, s.colour.a, s.halo.r, s.halo.g, s.halo.b, s.halo.a,
-                  s.haloWidth, s.haloBlur, s.scale, s.opacity, turned ? turn : 0.0, w, h, dx, dy, turned ? ox : 0.0,
-                  turned ? oy : 0.0);
-    const std::string key = name + look;
+    Style look = s;
+    if (!s.sdf || turned || dx != 0 || dy != 0 || !(s.shiftX >= 0 && s.shiftX < 1 && s.shiftY >= 0 && s.shiftY < 1))
+        look.shiftX = look.shiftY = 0;
+    char text[288];
+    std::snprintf(
+        text, sizeof text,
+        "|%d|%.3f,%.3f,%.3f,%.3f|%.3f,%.3f,%.3f,%.3f|%.3f|%.3f|%.4f|%.3f|%.3f|%dx%d|%d,%d|%.3f,%.3f|%.4f,%.4f",
+        s.sdf ? 1 : 0, s.colour.r, s.colour.g, s.colour.b, s.colour.a, s.halo.r, s.halo.g, s.halo.b, s.halo.a,
+        s.haloWidth, s.haloBlur, s.scale, s.opacity, turned ? turn : 0.0, w, h, dx, dy, turned ? ox : 0.0,
+        turned ? oy : 0.0, look.shiftX, look.shiftY);
+    const std::string key = name + text;
     auto found = m_made.find(key);
     if (found != m_made.end()) {
         r.image = found->second.get();
@@ -175,7 +184,7 @@ IconLook::Result IconLook::Get(const std::string& name, CPixelBuffer* icon, cons
     }
     CPixelBuffer image = (w != icon->Width() || h != icon->Height()) ? Stretched(*icon, w, h) : *icon;
     if (s.sdf)
-        image = Sdf(image, s);
+        image = Sdf(image, look);
     else if (s.opacity < 1)
         Fade(image, std::max(0.0, s.opacity));
     if (turned) {

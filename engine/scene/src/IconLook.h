@@ -47,6 +47,11 @@ public:
         int width = 0, height = 0;
         /// Pixels right and down.
         double offsetX = 0, offsetY = 0;
+        /// A signed-distance icon neither offset nor turned: how far (0 … 1
+        /// pixel, right and down) its field lies within an image one column
+        /// and one row wider, so that it can stand between whole pixels and
+        /// still be drawn pixel for pixel.
+        double shiftX = 0, shiftY = 0;
     };
     /// What to draw centred on the anchor, and where the icon's own pixels
     /// lie relative to the anchor (what collides and must be on screen).

@@ -272,7 +272,8 @@ CPixelBuffer* SymbolLayerElement::PlainIcon(const Candidate& c, const StyleConte
     return m_scene->Sprites().Icon(c.icon, s);
 }
 
-IconLook::Result SymbolLayerElement::IconFor(const Candidate& c, const StyleContext& ctx, const PlacedPoint* p) {
+IconLook::Result SymbolLayerElement::IconFor(const Candidate& c, const StyleContext& ctx, const PlacedPoint* p,
+                                             double shiftX, double shiftY) {
     double size = 1;
     CPixelBuffer* icon = PlainIcon(c, ctx, &size);
     if (!icon) return IconLook::Result();
@@ -290,6 +291,8 @@ IconLook::Result SymbolLayerElement::IconFor(const Candidate& c, const StyleCont
         look.haloBlur = m_style->Number(StyleProperty::IconHaloBlur, ctx, &a);
     }
     look.rotate = m_style->Number(StyleProperty::IconRotate, ctx, &a);
+    look.shiftX = shiftX;
+    look.shiftY = shiftY;
     // icon-offset is in pixels of the icon at size 1.
     const StyleValue off = m_style->Value(StyleProperty::IconOffset, ctx, &a);
     if (off.kind == StyleValue::Array && off.count == 2 && off.items[0].kind == StyleValue::Number &&
@@ -691,7 +694,9 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
         }
         if (w.Covered(extent) || m_scene->KeptClear(extent)) continue;
         if (w.Mode3D() && !m_scene->ScreenLabels().TryPlace(Shifted(s->boxes, p.x, p.y))) continue;
-        if (s->icon) {
+        if (s->icon && render->SubPixel() && !w.Mode3D()) {
+            DrawIconExactly(render, iconAt, *s->icon, m_scene->Sprites().Sdf(s->candidate->icon), *s, frame);
+        } else if (s->icon) {
             CZQPointDouble at = iconAt;
             render->DrawImageCenter(at, s->icon, nullptr);
         }
@@ -707,6 +712,61 @@ void SymbolLayerElement::RenderPoints(ZQ_Common::CZQMapRender* render) {
             render->DrawTextW(rect, line.text, &font, ALIGN_LEFT_TOP);
         }
     }
+}
+
+void SymbolLayerElement::DrawIconExactly(ZQ_Common::CZQMapRender* render, const CZQPointDouble& at,
+                                         const CPixelBuffer& icon, bool resample, const PlacedPoint& placed,
+                                         const StyleContext& ctx) {
+    // The icon's middle on the point's exact pixel position: a rectangle
+    // painted with the icon from its corner. A signed-distance icon's field
+    // is read there, as the reference samples those linearly; any other is
+    // copied to the whole pixels whose middles take its nearest pixels.
+    ZQ_Common::CZQMapView* view = m_scene->Window().View();
+    const tagPOINT exact = view->GpToVpFixed(at);
+    const double w = icon.Width(), h = icon.Height();
+    double left = exact.x / 64.0 - w / 2, top = exact.y / 64.0 - h / 2;
+    const CPixelBuffer* drawn = &icon;
+    if (!resample) {
+        left = std::ceil(left - 0.5);
+        top = std::ceil(top - 0.5);
+    } else {
+        // A signed-distance icon's field moved by the fraction (in
+        // sixteenths) within an image a pixel wider, drawn pixel for pixel:
+        // its edges as sharp there as on whole pixels.
+        double l = std::floor(left), t = std::floor(top);
+        double fx = std::floor((left - l) * 16 + 0.5) / 16, fy = std::floor((top - t) * 16 + 0.5) / 16;
+        if (fx >= 1) {
+            l += 1;
+            fx = 0;
+        }
+        if (fy >= 1) {
+            t += 1;
+            fy = 0;
+        }
+        const IconLook::Result moved =
+            fx > 0 || fy > 0 ? IconFor(*placed.candidate, ctx, &placed, fx, fy) : IconLook::Result();
+        if (fx == 0 && fy == 0) {
+            left = l;
+            top = t;
+        } else if (moved.image && moved.image->Width() == icon.Width() + 1 &&
+                   moved.image->Height() == icon.Height() + 1) {
+            drawn = moved.image;
+            left = l;
+            top = t;
+        }
+    }
+    const double dx0 = left - exact.x / 64.0, dy0 = top - exact.y / 64.0;
+    // The view's pixels to degrees is affine top-down: steps of one pixel.
+    const CZQPointDouble o = view->VpToGp(CZQPointDouble(0, 0));
+    const CZQPointDouble ex = view->VpToGp(CZQPointDouble(1, 0)), ey = view->VpToGp(CZQPointDouble(0, 1));
+    const auto corner = [&](double dx, double dy) {
+        return CZQPointDouble(at.x + (ex.x - o.x) * dx + (ey.x - o.x) * dy,
+                              at.y + (ex.y - o.y) * dx + (ey.y - o.y) * dy);
+    };
+    const double dw = drawn->Width(), dh = drawn->Height();
+    CZQPointDouble quad[4] = {corner(dx0, dy0), corner(dx0 + dw, dy0), corner(dx0 + dw, dy0 + dh),
+                              corner(dx0, dy0 + dh)};
+    render->PatternPolygon(quad, 4, *drawn, left, top, 0, 1, 1, true);
 }
 
 void SymbolLayerElement::RenderLines(ZQ_Common::CZQMapRender* render) {

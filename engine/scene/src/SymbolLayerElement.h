@@ -150,13 +150,22 @@ private:
     bool MakeText(const Candidate& c, const zqstyle::StyleContext& ctx, ZQ_Common::CZQFont& font, std::wstring& text,
                   int& width, int& height, std::vector<TextLine>* lines = nullptr);
     void RenderPoints(ZQ_Common::CZQMapRender* render);
+    /// With sub-pixel placement top-down: `icon` centred on the exact
+    /// position of `at`, resampled there or (not `resample`) on the nearest
+    /// whole pixels.
+    void DrawIconExactly(ZQ_Common::CZQMapRender* render, const ZQ_Common::CZQPointDouble& at,
+                         const ZQ_Common::CPixelBuffer& icon, bool resample, const PlacedPoint& placed,
+                         const zqstyle::StyleContext& ctx);
     void RenderLines(ZQ_Common::CZQMapRender* render);
     void RenderIconsAlong(ZQ_Common::CZQMapRender* render, const zqstyle::StyleContext& c);
     void DrawAlong3D(ZQ_Common::CZQMapRender* render, const PlacedLine& p);
     bool KeptClear(const PlacedLine& p) const;
     /// The icon of a point symbol as drawn; with text placed in `p` and
     /// icon-text-fit, stretched over that text.
-    IconLook::Result IconFor(const Candidate& c, const zqstyle::StyleContext& ctx, const PlacedPoint* p = nullptr);
+    /// `shiftX`, `shiftY`: IconLook::Style's, for a signed-distance icon
+    /// drawn between whole pixels.
+    IconLook::Result IconFor(const Candidate& c, const zqstyle::StyleContext& ctx, const PlacedPoint* p = nullptr,
+                             double shiftX = 0, double shiftY = 0);
     /// The sprite's icon scaled by icon-size (for icons along lines).
     ZQ_Common::CPixelBuffer* PlainIcon(const Candidate& c, const zqstyle::StyleContext& ctx, double* size = nullptr);
 
