@@ -128,8 +128,9 @@ void DistanceDetail::UpdateFixed(const CZQPointDouble& centre) {
     m_beyondKey = ZQ_Common::ZQTruncScaled(m_beyondFlatY - row0, rowShift);
     m_unityKey = ZQ_Common::ZQTruncScaled(unityRow - row0, rowShift);
     m_fixed = true;
-    // The zoom steps as row keys, down to two steps past the farthest row.
-    const int steps = std::min(16 * 32, ZQ_Common::ZQTrunc(std::ceil((m_zoom - m_farthestZoom) * 16.0)) + 2);
+    // The zoom steps as row keys, down to two levels past the farthest row
+    // (boxes reach beyond it by the footprint's margin).
+    const int steps = std::min(16 * 32, ZQ_Common::ZQTrunc(std::ceil((m_zoom - m_farthestZoom) * 16.0)) + 32);
     for (int k = 0; k <= steps; ++k) {
         const double ratio = std::exp2(k == 0 ? 1e-3 : k / 16.0);
         const double row = m_height - (m_anchorInv * ratio - m_beta) / m_alpha;
@@ -284,7 +285,8 @@ const std::vector<CZQPointDouble>& DistanceDetail::Simplify(const std::vector<CZ
     // feature.)
     int64_t tx = 0, ty = 0;
     if (thin) {
-        const double flat = 1.0 / std::max(Magnification(NearestFlatRow(box)), 1e-9);
+        // 1 / m is the linear form itself: no division.
+        const double flat = std::min(m_alpha * (m_height - NearestFlatRow(box)) + m_beta, 1e9);
         tx = ZQ_Common::ZQTruncScaled(flat * m_unitX * 0.7, m_shift);
         ty = ZQ_Common::ZQTruncScaled(flat * m_unitY * 0.7, m_shift);
     }
