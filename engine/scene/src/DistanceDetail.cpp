@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ZQTrunc.h"
 
@@ -19,6 +20,7 @@ void DistanceDetail::Update(ZQ_Common::CZQMapView* view, bool perspective, doubl
     m_beyondFlatY = -1e300;
     m_fixed = false;
     m_fixedQuad = false;
+    m_lastBoxSet = false;
     m_zoomKeys.clear();
     if (!perspective || !std::isfinite(zoom)) return;
     const double w = view->Width(), h = view->Height();
@@ -175,6 +177,28 @@ bool DistanceDetail::BoxUnits(const CZQRectDouble& box, int64_t out[4]) const {
     return true;
 }
 
+bool DistanceDetail::BoxKeys(const CZQRectDouble& box, int64_t& nearKey, int64_t& farKey) const {
+    // A feature's box is asked for by its local zoom and then by every one
+    // of its parts' simplification: the last box's keys are kept, the box
+    // compared by its bits.
+    uint64_t bits[4];
+    std::memcpy(&bits[0], &box.minX, sizeof bits[0]);
+    std::memcpy(&bits[1], &box.minY, sizeof bits[1]);
+    std::memcpy(&bits[2], &box.maxX, sizeof bits[2]);
+    std::memcpy(&bits[3], &box.maxY, sizeof bits[3]);
+    if (!(m_lastBoxSet && bits[0] == m_lastBox[0] && bits[1] == m_lastBox[1] && bits[2] == m_lastBox[2] &&
+          bits[3] == m_lastBox[3])) {
+        m_lastReached =
+            RowKey(CZQPointDouble(m_c0 > 0 ? box.maxX : box.minX, m_c1 > 0 ? box.maxY : box.minY), m_lastNear) &&
+            RowKey(CZQPointDouble(m_c0 > 0 ? box.minX : box.maxX, m_c1 > 0 ? box.minY : box.maxY), m_lastFar);
+        for (int i = 0; i < 4; ++i) m_lastBox[i] = bits[i];
+        m_lastBoxSet = true;
+    }
+    nearKey = m_lastNear;
+    farKey = m_lastFar;
+    return m_lastReached;
+}
+
 bool DistanceDetail::RowKey(const CZQPointDouble& p, int64_t& key) const {
     const int64_t dx = ZQ_Common::ZQTruncScaled(p.x, m_shift) - m_ox;
     const int64_t dy = ZQ_Common::ZQTruncScaled(p.y, m_shift) - m_oy;
@@ -216,10 +240,8 @@ double DistanceDetail::FarthestFlatRow(const CZQRectDouble& box) const {
 
 double DistanceDetail::ZoomOf(const CZQRectDouble& box) const {
     if (!m_active) return m_zoom;
-    int64_t key;
-    if (m_fixed && m_zoomKeys.size() > 1 &&
-        RowKey(CZQPointDouble(m_c0 > 0 ? box.maxX : box.minX, m_c1 > 0 ? box.maxY : box.minY), key) &&
-        key >= m_zoomKeys.back()) {
+    int64_t key, unused;
+    if (m_fixed && m_zoomKeys.size() > 1 && BoxKeys(box, key, unused) && key >= m_zoomKeys.back()) {
         if (key >= m_zoomKeys[0]) return m_zoom;
         // The first step whose row the box's nearest point reaches.
         size_t lo = 1, hi = m_zoomKeys.size() - 1;
@@ -269,9 +291,7 @@ const std::vector<CZQPointDouble>& DistanceDetail::Simplify(const std::vector<CZ
     if (!m_active || !m_fixed || path.size() < 3) return path;
     // The rows of the box's nearest and farthest corners, as keys.
     int64_t nearKey, farKey;
-    if (!RowKey(CZQPointDouble(m_c0 > 0 ? box.maxX : box.minX, m_c1 > 0 ? box.maxY : box.minY), nearKey) ||
-        !RowKey(CZQPointDouble(m_c0 > 0 ? box.minX : box.maxX, m_c1 > 0 ? box.minY : box.maxY), farKey))
-        return path;
+    if (!BoxKeys(box, nearKey, farKey)) return path;
     // Wholly this side of the cut row and magnified everywhere (a flat
     // pixel spans more than a picture pixel): vertices that close are rare,
     // and testing every one would cost more than it saves.

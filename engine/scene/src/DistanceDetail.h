@@ -93,6 +93,9 @@ private:
     /// The flat row of a point relative to the centre's, in 2^-m_rowShift
     /// pixels (the integer form); false when the point lies beyond its reach.
     bool RowKey(const ZQ_Common::CZQPointDouble& p, int64_t& key) const;
+    /// The keys of a box's nearest and farthest corners (false when either
+    /// lies beyond the reach); the last box's are kept.
+    bool BoxKeys(const ZQ_Common::CZQRectDouble& box, int64_t& nearKey, int64_t& farKey) const;
     void UpdateFixed(const ZQ_Common::CZQPointDouble& centre);
 
     bool m_active = false;
@@ -135,6 +138,10 @@ private:
     /// InFootprint in integers, in the units of RowKey relative to the
     /// centre: the footprint's grown box, corners, normals and reaches.
     bool m_fixedQuad = false;
+    /// BoxKeys' last box (its bits) and keys; forgotten at every Update.
+    mutable bool m_lastBoxSet = false, m_lastReached = false;
+    mutable uint64_t m_lastBox[4] = {0, 0, 0, 0};
+    mutable int64_t m_lastNear = 0, m_lastFar = 0;
     int64_t m_quadSign = 1;
     int64_t m_qBox[4] = {0, 0, 0, 0};
     int64_t m_qx[4] = {0, 0, 0, 0}, m_qy[4] = {0, 0, 0, 0};
