@@ -16,6 +16,8 @@
 
 #include "Graphics.h"
 #include "internal/DashPattern.h"
+#include "internal/DistanceStroke.h"
+#include "internal/Fixed26.h"
 #include "internal/FixedDash.h"
 #include "internal/FixedFill.h"
 #include "internal/FixedStroke.h"
@@ -27,13 +29,6 @@
 #include "internal/PixelColour.h"
 
 namespace ZQ_Common {
-
-namespace Draw2DInternal {
-/// A point in 26.6 fixed-point pixels, in 64 bits: far-off points too.
-struct Fixed26 {
-    int64_t x, y;
-};
-}  // namespace Draw2DInternal
 
 /// Hidden: a class nested in an exported class would be exported with it.
 struct __attribute__((visibility("hidden"))) CGraphics::Impl {
@@ -108,7 +103,7 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     /// The integer stroker of DrawPolyline, made on first use.
     std::unique_ptr<Draw2DInternal::FixedStroke> stroke;
     using Fixed26 = Draw2DInternal::Fixed26;
-    /// DrawTaperedPolyline's run of one width, kept so that a frame
+    /// DrawTaperedPolyline's points in 26.6, kept so that a frame
     /// allocates once.
     std::vector<Fixed26> taperedRun;
     /// DrawPolylineFixed's points as the stroke body takes them.
@@ -117,6 +112,21 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
         if (!stroke) stroke.reset(new Draw2DInternal::FixedStroke);
         return *stroke;
     }
+    /// The distance rasteriser of DrawPolylineFixed and DrawTaperedPolyline,
+    /// made on first use.
+    std::unique_ptr<Draw2DInternal::DistanceStroke> distance;
+    Draw2DInternal::DistanceStroke& Distance() {
+        if (!distance) distance.reset(new Draw2DInternal::DistanceStroke);
+        return *distance;
+    }
+    /// DrawTaperedPolyline's widths in 26.6.
+    std::vector<int64_t> taperedWidths;
+    /// DrawPolylineFixed (points and widths in 26.6) through the distance
+    /// rasteriser: the surface within clip, widths limited to
+    /// StrokeWidthLimit.
+    void DistancePolyline(const Fixed26* points, const int64_t* widths, unsigned int count, int64_t width,
+                          const Draw2DInternal::DistanceStroke::Style& style, unsigned long colour,
+                          const CZQRect* clip);
     /// DrawDashedPolyline's pattern, kept so that a line allocates nothing.
     Draw2DInternal::FixedDash fixedDash;
     /// The surface's pixels for FixedStroke and FixedFill, with the clip
@@ -239,11 +249,8 @@ struct __attribute__((visibility("hidden"))) CGraphics::Impl {
     }
     /// DrawPolyline's body: the polyline stroked at width64 (26.6, at most
     /// StrokeWidthLimit pixels) by the integer stroker, cut by the guard
-    /// band first; crisp takes pixels whole (DrawTaperedPolyline's casings).
+    /// band first; crisp takes pixels whole.
     void StrokePolyline(const tagPOINT* points, unsigned int count, int64_t width64, Draw2DInternal::FixedStroke::Cap c,
-                        Draw2DInternal::FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp);
-    /// StrokePolyline for points in 26.6 (pixel x's centre is 64 x + 32).
-    void StrokePolyline(const Fixed26* points, unsigned int count, int64_t width64, Draw2DInternal::FixedStroke::Cap c,
                         Draw2DInternal::FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp);
     /// PatternPolygon's and PatternPolygonFixed's body: paints `image`
     /// repeated within `ring` (surface pixels), inside clip when it is not null.

@@ -19,6 +19,7 @@ namespace ZQ_Common {
 
 using Draw2DInternal::BandPoint;
 using Draw2DInternal::DashPattern;
+using Draw2DInternal::DistanceStroke;
 using Draw2DInternal::FixedStroke;
 using Draw2DInternal::GuardBand;
 using Draw2DInternal::PathWalk;
@@ -54,20 +55,16 @@ int64_t CGraphics::Impl::StrokeWidthLimit() const {
 namespace {
 
 // StrokePolyline's body, for whole-pixel points (a pixel x has its centre
-// at 64 x + 32 in 26.6) and for 26.6 ones.
+// at 64 x + 32 in 26.6).
 using Draw2DInternal::Fixed26;
 
 // The unit of a point's coordinates in 26.6, its centre in 26.6 and a
-// coordinate's centre in pixels (exact in a double) for whole-pixel points
-// and 26.6 ones.
+// coordinate's centre in pixels (exact in a double).
 inline int64_t Unit(const tagPOINT*) { return 1; }
-inline int64_t Unit(const Fixed26*) { return 64; }
 inline Fixed26 Centre(const tagPOINT& p) {
     return Fixed26{static_cast<int64_t>(p.x) * 64 + 32, static_cast<int64_t>(p.y) * 64 + 32};
 }
-inline Fixed26 Centre(const Fixed26& p) { return p; }
 inline double CentreInPixels(int32_t v) { return v + 0.5; }
-inline double CentreInPixels(int64_t v) { return static_cast<double>(v) / 64.0; }
 
 template <class Impl, class Point>
 void StrokePoints(Impl& im, const Point* points, unsigned int count, int64_t width64, FixedStroke::Cap c,
@@ -171,11 +168,6 @@ void CGraphics::Impl::StrokePolyline(const tagPOINT* points, unsigned int count,
     StrokePoints(*this, points, count, width64, c, j, colour, clip, crisp);
 }
 
-void CGraphics::Impl::StrokePolyline(const Fixed26* points, unsigned int count, int64_t width64, FixedStroke::Cap c,
-                                     FixedStroke::Join j, unsigned long colour, const CZQRect* clip, bool crisp) {
-    StrokePoints(*this, points, count, width64, c, j, colour, clip, crisp);
-}
-
 void CGraphics::DrawHollowPolyline(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
                                    unsigned long colour, LineCap cap, LineJoin join, const CZQRect* clip) {
     // Past the guard band's width limit the line covers the surface: no gap.
@@ -190,19 +182,33 @@ void CGraphics::DrawPolylineFixed(const tagPOINT* points, unsigned int count, un
     m_impl->ForgetLabelTail();
     Impl& im = *m_impl;
     if (!im.surface || !points || count == 0 || width == 0) return;
-    static const FixedStroke::Cap caps[] = {FixedStroke::CapButt, FixedStroke::CapRound, FixedStroke::CapSquare};
-    static const FixedStroke::Join joins[] = {FixedStroke::JoinMiter, FixedStroke::JoinRound, FixedStroke::JoinBevel};
-    const FixedStroke::Cap c = caps[cap >= LINE_CAP_BUTT && cap <= LINE_CAP_SQUARE ? cap : LINE_CAP_ROUND];
-    const FixedStroke::Join j = joins[join >= LINE_JOIN_MITER && join <= LINE_JOIN_BEVEL ? join : LINE_JOIN_ROUND];
-    const int64_t limit = im.StrokeWidthLimit() * 64;
-    const int64_t w = std::min<int64_t>(width, limit);
-    // Past the width limit the line covers the surface: no gap.
-    im.Stroke().Hole(gap < width && width <= limit ? static_cast<int32_t>(gap) : 0);
+    static const DistanceStroke::Cap caps[] = {DistanceStroke::CapButt, DistanceStroke::CapRound,
+                                               DistanceStroke::CapSquare};
+    static const DistanceStroke::Join joins[] = {DistanceStroke::JoinMiter, DistanceStroke::JoinRound,
+                                                 DistanceStroke::JoinBevel};
+    DistanceStroke::Style style;
+    style.cap = caps[cap >= LINE_CAP_BUTT && cap <= LINE_CAP_SQUARE ? cap : LINE_CAP_ROUND];
+    style.join = joins[join >= LINE_JOIN_MITER && join <= LINE_JOIN_BEVEL ? join : LINE_JOIN_ROUND];
+    style.gap = gap < width ? gap : 0;
     std::vector<Impl::Fixed26>& run = im.fixedRun;
     run.resize(count);
     for (unsigned int i = 0; i < count; ++i) run[i] = Impl::Fixed26{points[i].x, points[i].y};
-    im.StrokePolyline(run.data(), count, w, c, j, colour, clip, false);
-    im.Stroke().Hole(0);
+    im.DistancePolyline(run.data(), nullptr, count, width, style, colour, clip);
+}
+
+void CGraphics::Impl::DistancePolyline(const Fixed26* points, const int64_t* widths, unsigned int count, int64_t width,
+                                       const DistanceStroke::Style& style, unsigned long colour, const CZQRect* clip) {
+    const uint32_t word = PixelColour::ToPremultiplied(colour);
+    if ((word >> 24) == 0) return;
+    int64_t left, top, right, bottom;
+    if (!ChangeablePixels(clip, left, top, right, bottom)) return;
+    // Past the width limit a line covers the surface anyway: no gap.
+    const int64_t limit = StrokeWidthLimit() * 64;
+    DistanceStroke::Style s = style;
+    if (width > limit) s.gap = 0;
+    Flush();
+    Distance().Draw(points, widths, count, std::min(width, limit), s, word, Target(left, top, right, bottom));
+    Dirty();
 }
 
 void CGraphics::DrawTrapeziumLine(tagPOINT from, unsigned int fromWidth, tagPOINT to, unsigned int toWidth,

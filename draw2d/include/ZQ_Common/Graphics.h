@@ -144,15 +144,31 @@ public:
     virtual void DrawDashedPolyline(const tagPOINT* points, unsigned int count, unsigned int width,
                                     unsigned long colour, const int* dashes, int dashCount, LineCap cap, LineJoin join,
                                     const CZQRect* clip);
-    /// DrawPolyline at sub-pixel precision: points and width in 26.6 fixed
-    /// point (1/64 pixel). Point (x, y) lies at x / 64, y / 64 in surface
-    /// coordinates, where pixel (i, j) covers [i, i + 1) × [j, j + 1), so
-    /// the centre of pixel (i, j) is (64 i + 32, 64 j + 32) and DrawPolyline's
-    /// point (i, j) is this operation's (64 i + 32, 64 j + 32). A width of 0
-    /// draws nothing; a width below a pixel draws a faint line (its coverage
-    /// is its width). `gap` (1/64 pixel too) leaves a band along the centre
-    /// clear as DrawHollowPolyline does; 0 leaves none. The same integer
-    /// path, clipping and limits as DrawPolyline.
+    /// An open polyline at sub-pixel precision: points and width in 26.6
+    /// fixed point (1/64 pixel). Point (x, y) lies at x / 64, y / 64 in
+    /// surface coordinates, where pixel (i, j) covers [i, i + 1) × [j, j + 1),
+    /// so the centre of pixel (i, j) is (64 i + 32, 64 j + 32). A width of 0
+    /// draws nothing. `gap` (1/64 pixel too) leaves a band along the centre
+    /// clear (a casing without its road); 0, or the width or more, leaves
+    /// none. Only inside clip (surface pixels) when clip is not null.
+    /// Antialiased across the width only: each pixel takes its coverage from
+    /// its centre's distance d to the centre line, full where d is within
+    /// half the width less half a pixel, none beyond half the width plus half
+    /// a pixel, linear between (a line below a pixel wide is as faint as it
+    /// is thin); the gap's edges likewise. The ends cut hard, a pixel being
+    /// in when its centre is (butt at the end point, square half the width
+    /// and half a pixel beyond it), and fade out within the next half pixel;
+    /// round ends fade by the distance from the end point. So lines that
+    /// meet end to end, and pieces drawn with abutting clips, leave no seam.
+    /// Corners: a miter joins the two edges where they meet (each segment's
+    /// body ends on the corner's bisector; a miter longer than twice the
+    /// width becomes a bevel), a round join fades by the distance from the
+    /// vertex, a bevel by the distance from its cut.
+    /// One polyline is one coverage, so a translucent line is blended once
+    /// at its own corners and overlaps. A polyline whose points all coincide
+    /// is a dot (none with butt caps). Computed in integers (DistanceStroke,
+    /// visiting only the pixels near each segment), so every target draws
+    /// the same pixels.
     virtual void DrawPolylineFixed(const tagPOINT* points, unsigned int count, unsigned int width, unsigned int gap,
                                    unsigned long colour, LineCap cap, LineJoin join, const CZQRect* clip);
     /// DrawPolyline less a band `gap` pixels wide along its centre: two
@@ -176,14 +192,12 @@ public:
 
     /// An open polyline whose width runs linearly along each segment from
     /// widths[i] at points[i] to widths[i + 1] (widths of 0 are drawn as 1),
-    /// as DrawTrapeziumLine draws a segment, bound meaning the same, but
-    /// stroked as runs with round ends and corners: a segment is stroked at
-    /// the mean of its ends' widths (to 1/64 pixel), and segments of one
-    /// width are one stroke. Each run goes through
-    /// DrawPolyline's integer stroker, so no step uses
-    /// floating point for the points near the surface and every target
-    /// draws the same pixels. A perspective line narrowing with depth is
-    /// drawn this way.
+    /// with round ends and corners of each vertex's width, bound meaning
+    /// what it means for DrawTrapeziumLine (each pixel whole or not at all:
+    /// in when its centre lies within the line). Drawn as DrawPolylineFixed
+    /// draws, through the pixels' centres, as one coverage, in integers, so
+    /// no step uses floating point and every target draws the same pixels.
+    /// A perspective line narrowing with depth is drawn this way.
     virtual void DrawTaperedPolyline(const tagPOINT* points, const unsigned int* widths, unsigned int count,
                                      unsigned long colour, bool bound);
 
