@@ -330,7 +330,7 @@ void CGraphics::Impl::PaintPattern(const CPixelBuffer& image, double originX, do
     cairo_surface_destroy(src);
 }
 
-void CGraphics::DrawPatternPolylineFixed(const tagPOINT* points, unsigned int count, double width,
+void CGraphics::DrawPatternPolylineFixed(const tagPOINT* points, unsigned int count, bool ring, double width,
                                          const CPixelBuffer& image, double scale, double opacity, double step,
                                          const CZQRect* clip) {
     m_impl->ForgetLabelTail();
@@ -347,8 +347,32 @@ void CGraphics::DrawPatternPolylineFixed(const tagPOINT* points, unsigned int co
     const Draw2DInternal::PatternStroke::Image source{image.Data(), image.Width(), image.Height(), image.Stride() / 4};
     im.Flush();
     Draw2DInternal::PatternStroke stroke;
-    stroke.Draw(xs.data(), ys.data(), count, std::min(width, static_cast<double>(im.StrokeWidthLimit())) / 2.0, source,
-                scale, opacity, step, im.Target(left, top, right, bottom));
+    stroke.Draw(xs.data(), ys.data(), count, ring, std::min(width, static_cast<double>(im.StrokeWidthLimit())) / 2.0,
+                source, scale, opacity, step, im.Target(left, top, right, bottom));
+    im.Dirty();
+}
+
+void CGraphics::DrawSoftDashedPolylineFixed(const tagPOINT* points, unsigned int count, bool ring, double width,
+                                            unsigned long colour, const double* dashes, unsigned int dashCount,
+                                            double ramp, double step, double start, const CZQRect* clip) {
+    m_impl->ForgetLabelTail();
+    Impl& im = *m_impl;
+    if (!im.surface || !points || count < 2 || !dashes) return;
+    if (!(width > 0) || !std::isfinite(width)) return;
+    const uint32_t word = PixelColour::ToPremultiplied(colour);
+    if ((word >> 24) == 0) return;
+    int64_t left, top, right, bottom;
+    if (!im.ChangeablePixels(clip, left, top, right, bottom)) return;
+    std::vector<double> xs(count), ys(count);
+    for (unsigned int i = 0; i < count; ++i) {
+        xs[i] = points[i].x / 64.0;
+        ys[i] = points[i].y / 64.0;
+    }
+    im.Flush();
+    Draw2DInternal::PatternStroke stroke;
+    stroke.DrawDashes(xs.data(), ys.data(), count, ring,
+                      std::min(width, static_cast<double>(im.StrokeWidthLimit())) / 2.0, dashes, dashCount, ramp, word,
+                      1.0, step, start, im.Target(left, top, right, bottom));
     im.Dirty();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Graphics.h"
 #include "PixelBuffer.h"
@@ -163,6 +164,69 @@ TEST(Draw2DImage, PatternPolygonRepeatsTheImageFromItsOrigin) {
     }
 }
 
+TEST(Draw2DImage, PatternPolylineLaysTheImageAlongTheLine) {
+    // A 4 × 4 image of sixteen colours along a line 4 pixels wide from
+    // (2, 10) to (30, 10): its columns repeat along the line from the first
+    // point, its rows lie across it with the first row on the right of
+    // travel (below, going right), and the ends are hard.
+    CPixelBuffer image(4, 4, 0);
+    auto colour = [](int col, int row) { return 0xFF000000u | static_cast<uint32_t>(0x101010 * (col + 4 * row) + 8); };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) image.Data()[r * 4 + c] = colour(c, r);
+    const tagPOINT line[2] = {{2 * 64, 10 * 64}, {30 * 64, 10 * 64}};
+    CGraphics g;
+    ASSERT_TRUE(g.Initialize(40, 20, 0xFFFFFF));
+    g.DrawPatternPolylineFixed(line, 2, false, 4, image, 1, 1, 0, nullptr);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = x >= 2 && x < 30 && y >= 8 && y < 12;
+            const unsigned long want = inside ? (colour((x - 2) % 4, 11 - y) & 0xFFFFFFu) : 0xFFFFFFul;
+            ASSERT_EQ(g.GetPixel(x, y), want) << x << ", " << y;
+        }
+    // Only within the clip.
+    CGraphics clipped;
+    ASSERT_TRUE(clipped.Initialize(40, 20, 0xFFFFFF));
+    const CZQRect clip(10, 0, 19, 19);
+    clipped.DrawPatternPolylineFixed(line, 2, false, 4, image, 1, 1, 0, &clip);
+    for (int x = 0; x < 40; ++x) EXPECT_EQ(clipped.GetPixel(x, 9) != 0xFFFFFFul, x >= 10 && x <= 19) << x;
+}
+
+TEST(Draw2DImage, PatternPolylineCoversACornerOnce) {
+    // A square turn, translucent, in one colour: the miter fills the outer
+    // corner and the inner one is painted once, so every pixel of the line
+    // is the same mix; a pixel a full width off the line is left alone.
+    const tagPOINT turn[3] = {{2 * 64, 10 * 64}, {20 * 64, 10 * 64}, {20 * 64, 28 * 64}};
+    CGraphics g;
+    ASSERT_TRUE(g.Initialize(32, 32, 0xFFFFFF));
+    g.DrawPatternPolylineFixed(turn, 3, false, 4, CPixelBuffer(2, 2, 0x000000), 1, 0.5, 0, nullptr);
+    const unsigned long mix = g.GetPixel(10, 9);
+    EXPECT_NEAR(static_cast<int>(mix & 0xFF), 128, 1);
+    for (auto p : {std::pair<int, int>{21, 8}, {18, 11}, {19, 10}, {20, 9}, {21, 11}, {19, 20}})
+        EXPECT_EQ(g.GetPixel(p.first, p.second), mix) << p.first << ", " << p.second;
+    EXPECT_EQ(g.GetPixel(23, 7), 0xFFFFFFul);
+    EXPECT_EQ(g.GetPixel(16, 13), 0xFFFFFFul);
+    // What draws nothing at all.
+    const CPixelBuffer empty, black(2, 2, 0x000000);
+    struct Nothing {
+        const char* what;
+        unsigned int count;
+        double width;
+        const CPixelBuffer* image;
+        double opacity;
+    } const nothing[] = {{"one point", 1, 4, &black, 1},
+                         {"width 0", 3, 0, &black, 1},
+                         {"an empty image", 3, 4, &empty, 1},
+                         {"opacity 0", 3, 4, &black, 0}};
+    for (const Nothing& n : nothing) {
+        SCOPED_TRACE(n.what);
+        CGraphics none;
+        ASSERT_TRUE(none.Initialize(32, 32, 0xFFFFFF));
+        none.DrawPatternPolylineFixed(turn, n.count, false, n.width, *n.image, 1, n.opacity, 0, nullptr);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) ASSERT_EQ(none.GetPixel(x, y), 0xFFFFFFul) << x << ", " << y;
+    }
+}
+
 TEST(Draw2DImage, PatternPolygonFixedPlacesTheRingInSixtyFourthsOfAPixel) {
     // A black image over the square (2.25, 2.25)–(9.75, 9.75) in 1/64 pixel.
     const CPixelBuffer black(2, 2, 0x000000);
@@ -193,4 +257,64 @@ TEST(Draw2DImage, PatternPolygonFixedPlacesTheRingInSixtyFourthsOfAPixel) {
     clipped.PatternPolygonFixed(square, 4, black, 0, 0, 0, 1, 1, false, &clip);
     EXPECT_EQ(clipped.GetPixel(5, 4), 0x000000ul);
     EXPECT_EQ(clipped.GetPixel(5, 5), 0xFFFFFFul);
+}
+
+TEST(Draw2DImage, SoftDashesFadeAtTheirEndsAndFollowTheirStart) {
+    // Black dashes of 5 and gaps of 5 along a line 4 pixels wide from
+    // (2, 10) to (42, 10); the level of row 9 along it (0 white, 255 black).
+    const tagPOINT line[2] = {{2 * 64, 10 * 64}, {42 * 64, 10 * 64}};
+    const double dashes[2] = {5, 5};
+    auto levels = [&](double ramp, double start, const double* pattern, unsigned int count) {
+        CGraphics g;
+        EXPECT_TRUE(g.Initialize(48, 20, 0xFFFFFF));
+        g.DrawSoftDashedPolylineFixed(line, 2, false, 4, 0x000000, pattern, count, ramp, 0, start, nullptr);
+        std::vector<int> out;
+        for (int x = 0; x < 48; ++x) out.push_back(255 - static_cast<int>(g.GetPixel(x, 9) & 0xFF));
+        return out;
+    };
+    {
+        SCOPED_TRACE("hard ends: whole pixels in and out");
+        const std::vector<int> got = levels(0, 0, dashes, 2);
+        for (int x = 0; x < 48; ++x) {
+            const bool dash = x >= 2 && x < 42 && (x - 2) % 10 < 5;
+            EXPECT_EQ(got[x], dash ? 255 : 0) << x;
+        }
+    }
+    {
+        SCOPED_TRACE("a ramp of a pixel: a smooth step about each end");
+        const std::vector<int> got = levels(1, 0, dashes, 2);
+        EXPECT_EQ(got[4], 255);                  // 2.5 pixels in
+        EXPECT_NEAR(got[6], 215, 2);             // half a pixel before the end
+        EXPECT_NEAR(got[7], 40, 2);              // half a pixel after it
+        EXPECT_EQ(got[9], 0);                    // in the gap
+        EXPECT_NEAR(got[11], 40, 2);             // half a pixel before the next dash's start
+        EXPECT_NEAR(got[11] + got[12], 255, 1);  // symmetric about it
+    }
+    {
+        SCOPED_TRACE("a start of 5 begins in the gap");
+        const std::vector<int> got = levels(0, 5, dashes, 2);
+        EXPECT_EQ(got[3], 0);
+        EXPECT_EQ(got[8], 255);
+    }
+    const double odd[3] = {5, 5, 5}, negative[2] = {5, -1}, none[2] = {0, 0};
+    for (const double* bad : {odd, negative, none}) {
+        const std::vector<int> got = levels(0, 0, bad, bad == odd ? 3 : 2);
+        for (int x = 0; x < 48; ++x) ASSERT_EQ(got[x], 0) << x;
+    }
+    // A polygon's ring (its last point its first) is mitred at its first
+    // point: the outer corner there is painted as at the others.
+    const tagPOINT ring[5] = {
+        {6 * 64, 6 * 64}, {20 * 64, 6 * 64}, {20 * 64, 20 * 64}, {6 * 64, 20 * 64}, {6 * 64, 6 * 64}};
+    const double solid[2] = {1000, 1};
+    CGraphics g;
+    ASSERT_TRUE(g.Initialize(26, 26, 0xFFFFFF));
+    g.DrawSoftDashedPolylineFixed(ring, 5, true, 4, 0x000000, solid, 2, 0, 0, 0, nullptr);
+    EXPECT_EQ(g.GetPixel(21, 21), 0x000000ul);  // a corner within the ring
+    EXPECT_EQ(g.GetPixel(4, 4), 0x000000ul);    // the first point's corner
+    // The same points as a line that comes back to its start end flat there.
+    CGraphics open;
+    ASSERT_TRUE(open.Initialize(26, 26, 0xFFFFFF));
+    open.DrawSoftDashedPolylineFixed(ring, 5, false, 4, 0x000000, solid, 2, 0, 0, 0, nullptr);
+    EXPECT_EQ(open.GetPixel(21, 21), 0x000000ul);
+    EXPECT_EQ(open.GetPixel(4, 4), 0xFFFFFFul);
 }

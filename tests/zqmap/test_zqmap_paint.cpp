@@ -386,11 +386,12 @@ TEST(ZqmapPaint, BlurredLinesRampTheirAlphaInwardsFromTheEdge) {
 TEST(ZqmapPaint, DashesFollowThePatternAcrossCornersAndStopAtTheClip) {
     using Path = zqmap::TileFeature::Path;
     auto cut = [](const Path& in, const std::vector<double>& pattern, double scaleX,
-                  const ZQ_Common::CZQRectDouble* clip) {
+                  const ZQ_Common::CZQRectDouble* clip, double step = 0, double start = 0) {
         std::vector<Path> dashes;
         Path scratch;
-        zqmap::DashRuns::Cut(in, pattern, scaleX, 1, clip, scratch,
-                             [&](const ZQ_Common::CZQPointDouble* p, size_t n) { dashes.emplace_back(p, p + n); });
+        zqmap::DashRuns::Cut(
+            in, pattern, scaleX, 1, clip, scratch,
+            [&](const ZQ_Common::CZQPointDouble* p, size_t n) { dashes.emplace_back(p, p + n); }, step, start);
         return dashes;
     };
     auto expect = [](const std::vector<Path>& got, const std::vector<Path>& want) {
@@ -424,6 +425,17 @@ TEST(ZqmapPaint, DashesFollowThePatternAcrossCornersAndStopAtTheClip) {
         SCOPED_TRACE("the clip cuts dashes without moving the phase");
         const ZQ_Common::CZQRectDouble tile(3, -1, 9, 1);
         expect(cut({{0, 0}, {10, 0}}, {2, 2}, 1, &tile), {{{4, 0}, {6, 0}}, {{8, 0}, {9, 0}}});
+    }
+    {
+        SCOPED_TRACE("a start distance enters the pattern that far: in a gap, then in a dash");
+        expect(cut({{0, 0}, {8, 0}}, {2, 2}, 1, nullptr, 0, 3), {{{1, 0}, {3, 0}}, {{5, 0}, {7, 0}}});
+        expect(cut({{0, 0}, {8, 0}}, {2, 2}, 1, nullptr, 0, 5), {{{0, 0}, {1, 0}}, {{3, 0}, {5, 0}}, {{7, 0}, {8, 0}}});
+    }
+    {
+        SCOPED_TRACE("with a step the distances at the points are rounded down and each segment takes its share");
+        // In steps of 4: counted 0, 4 (from 5) and 8 (from 10), so each
+        // segment holds one period in 5 units.
+        expect(cut({{0, 0}, {5, 0}, {10, 0}}, {2, 2}, 1, nullptr, 4), {{{0, 0}, {2.5, 0}}, {{5, 0}, {7.5, 0}}});
     }
     for (const std::vector<double>& bad : std::vector<std::vector<double>>{{}, {1}, {0, 0}, {-1, 2}, {1e-9, 1e-9}}) {
         SCOPED_TRACE(bad.size());

@@ -266,10 +266,22 @@ public:
     /// over one pixel, the image filtered, at `opacity` (0 … 1). `step`,
     /// when positive, counts the distance along the line at each point in
     /// whole steps of that many pixels, rounded down. Points in 26.6 as
-    /// DrawPolylineFixed's. Only inside clip when it is not null.
-    virtual void DrawPatternPolylineFixed(const tagPOINT* points, unsigned int count, double width,
+    /// DrawPolylineFixed's; `ring`: a polygon's ring (its last point its
+    /// first), mitred at its first point too, where a line that only comes
+    /// back to its start ends flat. Only inside clip when it is not null.
+    virtual void DrawPatternPolylineFixed(const tagPOINT* points, unsigned int count, bool ring, double width,
                                           const CPixelBuffer& image, double scale, double opacity, double step,
                                           const CZQRect* clip);
+    /// The same strip in `colour`, cut into dashes along it: `dashes` (an
+    /// even count of pixel lengths, dash and gap by turns) from the first
+    /// point `start` pixels into the pattern, each end of a dash fading
+    /// through a smooth step `ramp` pixels either side of it (0: hard), the
+    /// distance at each point counted in `step`s as DrawPatternPolylineFixed
+    /// counts it. An odd count, a negative length or a pattern of no length
+    /// draws nothing.
+    virtual void DrawSoftDashedPolylineFixed(const tagPOINT* points, unsigned int count, bool ring, double width,
+                                             unsigned long colour, const double* dashes, unsigned int dashCount,
+                                             double ramp, double step, double start, const CZQRect* clip);
 
     /// Draws text (zero-terminated, one code point per wchar_t) inside rect,
     /// placed by align; lines break only at '\n'. The text, halo included,

@@ -26,9 +26,15 @@ public:
     /// path that would break into more than a million dashes. With `clip`,
     /// only the dashes' parts inside it are emitted: a tile's features reach
     /// into its neighbours' buffers, where the neighbours draw the same line
-    /// with their own phase.
+    /// with their own phase. With `step` positive the distance along the
+    /// path is counted at each point in whole steps of that many pixels,
+    /// rounded down, and the pattern runs evenly over each segment from
+    /// one point's count to the next (a renderer that stores the distance
+    /// in few bits places its dashes so). `start`: the distance counted at
+    /// the first point (the pattern begins that far into itself).
     static void Cut(const TileFeature::Path& path, const std::vector<double>& pattern, double scaleX, double scaleY,
-                    const ZQ_Common::CZQRectDouble* clip, TileFeature::Path& scratch, const Emit& emit);
+                    const ZQ_Common::CZQRectDouble* clip, TileFeature::Path& scratch, const Emit& emit, double step = 0,
+                    double start = 0);
 };
 
 }  // namespace zqmap

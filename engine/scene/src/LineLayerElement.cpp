@@ -38,6 +38,63 @@ int Reach(unsigned int width, ZQ_Common::CGraphics::LineJoin join) {
     return (join == ZQ_Common::CGraphics::LINE_JOIN_MITER ? w : w / 2) + 3;
 }
 
+// The reference's strips put a point `offset` pixels before and after each
+// corner that turns by more than 75 degrees (where the segment is long
+// enough), which keeps the stretch of a miter's interpolation near the
+// corner; patterns and dashes drawn as strips follow them. A polygon's
+// ring (`closed`, last point the first) has its first corner treated so too.
+// The step to a new point is rounded to the tile's grid (`unitX`, `unitY`:
+// the geographic size of one of its 8192 units), as the reference's is. `sx`, `sy`: the
+// geographic units of a pixel.
+void AddCornerPoints(const CZQPointDouble* in, size_t n, bool closed, double offset, double sx, double sy, double unitX,
+                     double unitY, TileFeature::Path& out) {
+    out.clear();
+    if (n == 0) return;
+    const auto length = [&](const CZQPointDouble& a, const CZQPointDouble& b) {
+        return std::hypot((b.x - a.x) / sx, (b.y - a.y) / sy);
+    };
+    const auto sharp = [&](const CZQPointDouble& a, const CZQPointDouble& b, const CZQPointDouble& c) {
+        const double l1 = length(a, b), l2 = length(b, c);
+        if (!(l1 > 0 && l2 > 0)) return false;
+        const double dot = ((b.x - a.x) / sx * (c.x - b.x) / sx + (b.y - a.y) / sy * (c.y - b.y) / sy) / (l1 * l2);
+        // The cosine of half the angle between the normals.
+        return std::sqrt(std::max(0.0, (1 + dot) / 2)) < 0.79335334029;  // cos 37.5°
+    };
+    const bool ring = closed && n > 3 && in[0].x == in[n - 1].x && in[0].y == in[n - 1].y;
+    // A step of `f` of the way from a to b, on the tile's grid.
+    const auto step = [&](const CZQPointDouble& a, const CZQPointDouble& b, double f) {
+        const double dx = (b.x - a.x) * f, dy = (b.y - a.y) * f;
+        return CZQPointDouble(unitX > 0 ? std::floor(dx / unitX + 0.5) * unitX : dx,
+                              unitY > 0 ? std::floor(dy / unitY + 0.5) * unitY : dy);
+    };
+    const auto after = [&](const CZQPointDouble& at, const CZQPointDouble& next) {
+        const double l = length(at, next);
+        if (l > 2 * offset) {
+            const CZQPointDouble d = step(at, next, offset / l);
+            out.push_back(CZQPointDouble(at.x + d.x, at.y + d.y));
+        }
+    };
+    out.push_back(in[0]);
+    if (ring && sharp(in[n - 2], in[0], in[1])) after(in[0], in[1]);
+    for (size_t i = 1; i < n; ++i) {
+        const CZQPointDouble at = in[i];
+        const CZQPointDouble prev = out.back();
+        if (at.x == prev.x && at.y == prev.y) continue;
+        const bool last = i + 1 == n;
+        const CZQPointDouble* next = !last ? &in[i + 1] : ring ? &in[1] : nullptr;
+        const bool turn = next && sharp(prev, at, *next);
+        if (turn) {
+            const double l = length(prev, at);
+            if (l > 2 * offset) {
+                const CZQPointDouble d = step(prev, at, offset / l);
+                out.push_back(CZQPointDouble(at.x - d.x, at.y - d.y));
+            }
+        }
+        out.push_back(at);
+        if (turn && !last) after(at, *next);
+    }
+}
+
 }  // namespace
 
 void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::StyleFeature* f, Paint& p) {
@@ -50,11 +107,23 @@ void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::S
     if (!(std::fabs(p.offset) < 1e4)) p.offset = 0;
     p.colour = col.ToZQ(opacity);
     p.opacity = opacity;
+    p.grown = std::pow(2.0, c.zoom - std::floor(c.zoom));
+    if (!(p.grown >= 1 && p.grown <= 2)) p.grown = 1;
     if (!m_pattern.empty()) {
         const double level = std::floor(c.zoom);
         const double atLevel = m_style->Number(StyleProperty::LineWidth, zqstyle::StyleContext(level, c.scratch), f);
-        p.dashUnit = atLevel * std::pow(2.0, c.zoom - level);
+        const double grown = std::pow(2.0, c.zoom - level);
+        p.dashUnit = atLevel * grown;
         if (!(p.dashUnit > 0 && p.dashUnit < 1e6)) p.dashUnit = 1;
+        // The reference fades each end of a dash over its dash texture's
+        // gamma: half a texture of 256 levels either side, which at a
+        // whole zoom (where it still blends in the pattern of the half
+        // scale) is about a pixel, grown with the map between zooms.
+        p.dashRamp = 255.0 / 512.0 * grown * (c.zoom == level ? 2.0 : 1.0);
+        // Below zoom 4 the view, linear in degrees, places points up to a
+        // pixel or more from where Web Mercator puts them; soft ends would
+        // show that shift at every dash, hard ones (DashRuns) hide it.
+        p.softDashes = c.zoom >= 4;
     }
     p.image = nullptr;
     if (m_style->Set(StyleProperty::LinePattern)) {
@@ -168,8 +237,15 @@ void LineLayerElement::DrawRing(ZQ_Common::CZQMapRender* render, const TileFeatu
     m_closed.push_back(ring.front());
     if (!m_pattern.empty() && !m_scene->Window().Mode3D() && render->SubPixel()) {
         // With sub-pixel placement one phase round the whole ring; the tile's
-        // clip leaves out the stretches beyond it.
-        DrawDashed(render, m_closed.data(), m_closed.size(), tile, p, width);
+        // clip leaves out the stretches beyond it. The reference counts the
+        // ring's first point as reached from its last, so the pattern starts
+        // as far into itself as the closing edge is long.
+        size_t last = ring.size() - 1;
+        while (last > 0 && ring[last].x == ring[0].x && ring[last].y == ring[0].y) --last;
+        const ZQ_Common::CZQMapView* view = m_scene->Window().View();
+        const double start =
+            std::hypot((ring[0].x - ring[last].x) / view->ScaleX(), (ring[0].y - ring[last].y) / view->ScaleY());
+        DrawDashed(render, m_closed.data(), m_closed.size(), tile, p, width, start, true);
         return;
     }
     auto outside = [&](const CZQPointDouble& q) {
@@ -232,14 +308,16 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         // starting again at each line's first point in the tile.
         const CZQPointDouble within[2] = {CZQPointDouble(tile.minX, tile.maxY), CZQPointDouble(tile.maxX, tile.minY)};
         const double scale = 1.0 / std::max(1, m_scene->Sprites().Ratio());
-        // The reference counts the distance along a line in steps of 2 of
-        // the 8192 units across a tile.
-        const double step = 2.0 / 8192.0 * std::fabs((tile.maxX - tile.minX) / w.View()->ScaleX());
+        const double step = StepAlong(tile);
         for (const TileFeature::Path& part : *parts) {
             m_closed.assign(part.begin(), part.end());
             if (ring && !part.empty()) m_closed.push_back(part.front());
-            render->DrawPatternPolyline(m_closed.data(), static_cast<unsigned int>(m_closed.size()), p.width, *p.image,
-                                        scale, std::min(1.0, p.opacity), step, within);
+            AddCornerPoints(m_closed.data(), m_closed.size(), ring, 15.0 * p.grown, w.View()->ScaleX(),
+                            w.View()->ScaleY(), (tile.maxX - tile.minX) / 8192.0, (tile.maxY - tile.minY) / 8192.0,
+                            m_dashPath);
+            m_closed.swap(m_dashPath);
+            render->DrawPatternPolyline(m_closed.data(), static_cast<unsigned int>(m_closed.size()), ring, p.width,
+                                        *p.image, scale, std::min(1.0, p.opacity), step, within);
         }
         return;
     }
@@ -323,7 +401,8 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
 }
 
 void LineLayerElement::DrawDashed(ZQ_Common::CZQMapRender* render, const CZQPointDouble* points, size_t count,
-                                  const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width) {
+                                  const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width,
+                                  double start, bool ring) {
     ZQ_Common::CZQMapView* view = m_scene->Window().View();
     // The renderer passes the list on to the drawing library, which only reads it.
     CZQPointDouble* path = const_cast<CZQPointDouble*>(points);
@@ -347,13 +426,35 @@ void LineLayerElement::DrawDashed(ZQ_Common::CZQMapRender* render, const CZQPoin
         m_cap == ZQ_Common::CGraphics::LINE_CAP_ROUND ? m_cap : ZQ_Common::CGraphics::LINE_CAP_BUTT;
     m_dashPixels.clear();
     for (double d : m_pattern) m_dashPixels.push_back(d * p.dashUnit);
-    m_dashPath.assign(points, points + count);
     const double exact = ExactWidth(p.width, p.gap);
-    DashRuns::Cut(m_dashPath, m_dashPixels, view->ScaleX(), view->ScaleY(), &tile, m_dash,
-                  [&](const CZQPointDouble* dash, size_t n) {
-                      render->DrawPolyline(const_cast<CZQPointDouble*>(dash), static_cast<unsigned int>(n), exact,
-                                           p.colour, cap, m_join);
-                  });
+    if (p.softDashes && m_cap == ZQ_Common::CGraphics::LINE_CAP_BUTT &&
+        m_join == ZQ_Common::CGraphics::LINE_JOIN_MITER && !(p.gap > 0)) {
+        // Flat ends and mitred corners, as the reference draws its dashes:
+        // one strip whose distance along runs round the corners, the dashes'
+        // ends soft, each tile within its bounds.
+        const CZQPointDouble within[2] = {CZQPointDouble(tile.minX, tile.maxY), CZQPointDouble(tile.maxX, tile.minY)};
+        AddCornerPoints(points, count, ring, 15.0 * p.grown, view->ScaleX(), view->ScaleY(),
+                        (tile.maxX - tile.minX) / 8192.0, (tile.maxY - tile.minY) / 8192.0, m_dashPath);
+        render->DrawSoftDashedPolyline(m_dashPath.data(), static_cast<unsigned int>(m_dashPath.size()), ring, exact,
+                                       p.colour, m_dashPixels.data(), static_cast<unsigned int>(m_dashPixels.size()),
+                                       p.dashRamp, StepAlong(tile), start, within);
+        return;
+    }
+    m_dashPath.assign(points, points + count);
+    DashRuns::Cut(
+        m_dashPath, m_dashPixels, view->ScaleX(), view->ScaleY(), &tile, m_dash,
+        [&](const CZQPointDouble* dash, size_t n) {
+            render->DrawPolyline(const_cast<CZQPointDouble*>(dash), static_cast<unsigned int>(n), exact, p.colour, cap,
+                                 m_join);
+        },
+        StepAlong(tile), start);
+}
+
+double LineLayerElement::StepAlong(const ZQ_Common::CZQRectDouble& tile) const {
+    // The reference counts the distance along a line in steps of 2 of the
+    // 8192 units across a tile.
+    const double across = std::fabs((tile.maxX - tile.minX) / m_scene->Window().View()->ScaleX());
+    return std::isfinite(across) ? 2.0 / 8192.0 * across : 0.0;
 }
 
 void LineLayerElement::DrawPatterned(ZQ_Common::CZQMapRender* render, const TileFeature::Path& path, const Paint& p,

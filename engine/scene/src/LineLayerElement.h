@@ -35,13 +35,20 @@ namespace zqmap {
 ///   each line's first point so it stays put under scrolling: top-down
 ///   DrawDashedPolyline (in integers; dashes end flat and join as
 ///   `line-join` says), in perspective DrawDashedline (flat ends, round
-///   joins); with sub-pixel placement each dash its own polyline at its
-///   exact length (DashRuns), butt-ended unless the style rounds them.
+///   joins); with sub-pixel placement, flat ends and mitred corners one
+///   strip along the line whose dashes fade in at their ends
+///   (DrawSoftDashedPolyline, from zoom 4), otherwise each dash its own
+///   polyline at its exact length (DashRuns), butt-ended unless the style
+///   rounds them.
 /// - with sub-pixel placement butt-ended lines are cut to their own tile
 ///   (PathClip), whose neighbour draws its buffer's copy.
 /// - with `line-pattern` the sprite's image repeated along the line in place
-///   of the colour (DrawPatterned; an image the sprite lacks leaves the line
-///   unpainted, with one warning naming it);
+///   of the colour (an image the sprite lacks leaves the line unpainted,
+///   with one warning naming it): with sub-pixel placement painted pixel by
+///   pixel as the reference paints it (DrawPatternPolyline: at the image's
+///   own size across the line, starting again at each line's first point
+///   in each tile, each tile within its bounds), with whole pixels one
+///   PatternPolygon per segment (DrawPatterned);
 /// Polygon rings are drawn closed, less the edges tiles add where they cut
 /// a polygon (DrawRing). `line-opacity` makes the colour translucent.
 class LineLayerElement : public StyleLayerElement {
@@ -63,6 +70,12 @@ private:
         /// zoom level below, grown with the map to the frame's zoom (the
         /// dashes keep their length on the ground between whole zooms).
         double dashUnit = 1;
+        /// How much the map has grown since the zoom level below (1 … 2).
+        double grown = 1;
+        /// Pixels either side of a dash's end over which it fades in.
+        double dashRamp = 1;
+        /// Whether dashes are drawn as one strip with soft ends.
+        bool softDashes = true;
         /// The line-pattern image, drawn in place of the colour.
         ZQ_Common::CPixelBuffer* image = nullptr;
         bool draw = true;
@@ -82,12 +95,15 @@ private:
     /// DrawFeature's solid lines top-down: each visible run one stroke with
     /// the style's ends and corners; after a scroll only the runs that reach
     /// into the uncovered strips.
-    /// A line of line-pattern: each segment a rectangle `width` pixels
+    /// A line of line-pattern with whole pixels: each segment a rectangle `width` pixels
     /// across with the image repeated along it, its rows along the line,
     /// centred across it, at its pixel size (the sheet's pixel ratio), the
     /// repeat continuing from segment to segment.
     void DrawPatterned(ZQ_Common::CZQMapRender* render, const TileFeature::Path& path, const Paint& p,
                        unsigned int width);
+    /// The pixels in which the reference counts the distance along a line
+    /// of `tile` (patterns and dashes are placed by it).
+    double StepAlong(const ZQ_Common::CZQRectDouble& tile) const;
     /// Top-down: `parts` are the feature's paths, moved by at most `moved`
     /// pixels (line-offset, line-translate) from `f.parts`, whose boxes cull them.
     /// Translucent lines with butt ends are cut to their tile.
@@ -102,9 +118,12 @@ private:
     /// A dashed path: top-down in whole pixels one DrawDashedPolyline with
     /// the pattern in m_dashes; with sub-pixel placement each dash its own
     /// polyline (DashRuns) cut to its tile; in perspective the renderer's
-    /// dashed line.
+    /// dashed line. `start`: with sub-pixel placement, the pixels of the
+    /// pattern passed at the first point; `ring`: the points are a polygon's
+    /// closed ring.
     void DrawDashed(ZQ_Common::CZQMapRender* render, const ZQ_Common::CZQPointDouble* points, size_t count,
-                    const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width);
+                    const ZQ_Common::CZQRectDouble& tile, const Paint& p, unsigned int width, double start = 0,
+                    bool ring = false);
 
     ZQ_Common::CGraphics::LineCap m_cap = ZQ_Common::CGraphics::LINE_CAP_BUTT;
     ZQ_Common::CGraphics::LineJoin m_join = ZQ_Common::CGraphics::LINE_JOIN_MITER;

@@ -131,7 +131,7 @@ public:
     /// as its tint.
     virtual void PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image, double originX,
                                 double originY, double angle, double scale, double opacity, bool antialias = true);
-    /// A line `width` pixels wide painted with `image` laid along it, as
+    /// A line (`ring`: a polygon's ring) `width` pixels wide painted with `image` laid along it, as
     /// CGraphics::DrawPatternPolylineFixed paints it: the image repeating
     /// along the line from its first point, each image pixel `scale` view
     /// pixels across, at `opacity`, the distance along counted in whole
@@ -140,9 +140,17 @@ public:
     /// corners are painted (a tile draws its own lines only). Top-down with
     /// SubPixel on; the base body, which the perspective renderer and whole
     /// pixels keep, draws nothing.
-    virtual void DrawPatternPolyline(CZQPointDouble* points, unsigned int count, double width,
+    virtual void DrawPatternPolyline(CZQPointDouble* points, unsigned int count, bool ring, double width,
                                      const CPixelBuffer& image, double scale, double opacity, double step,
                                      const CZQPointDouble* within);
+    /// A line `width` pixels wide in `colour` cut into dashes as
+    /// CGraphics::DrawSoftDashedPolylineFixed cuts it (the lengths, the
+    /// start, the ramp and the step in view pixels), within the box of
+    /// `within` as DrawPatternPolyline. Top-down with SubPixel on; the base
+    /// body draws nothing.
+    virtual void DrawSoftDashedPolyline(CZQPointDouble* points, unsigned int count, bool ring, double width,
+                                        unsigned long colour, const double* dashes, unsigned int dashCount, double ramp,
+                                        double step, double start, const CZQPointDouble* within);
     /// Image with the middle of its bottom row at `at`; null source = whole image.
     virtual void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) = 0;
     /// Image with the middle of its right column at `at`; null source = whole image.

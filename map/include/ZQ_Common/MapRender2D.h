@@ -1,6 +1,7 @@
 // The top-down renderer.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "MapRender.h"
@@ -75,8 +76,12 @@ private:
                      unsigned long colour, bool antialias) override;
     void PatternPolygon(CZQPointDouble* points, unsigned int count, const CPixelBuffer& image, double originX,
                         double originY, double angle, double scale, double opacity, bool antialias = true) override;
-    void DrawPatternPolyline(CZQPointDouble* points, unsigned int count, double width, const CPixelBuffer& image,
-                             double scale, double opacity, double step, const CZQPointDouble* within) override;
+    void DrawPatternPolyline(CZQPointDouble* points, unsigned int count, bool ring, double width,
+                             const CPixelBuffer& image, double scale, double opacity, double step,
+                             const CZQPointDouble* within) override;
+    void DrawSoftDashedPolyline(CZQPointDouble* points, unsigned int count, bool ring, double width,
+                                unsigned long colour, const double* dashes, unsigned int dashCount, double ramp,
+                                double step, double start, const CZQPointDouble* within) override;
     void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     void DrawImageRightCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     /// Centred like the plain form. With a clip only the part of the image
@@ -102,6 +107,11 @@ private:
     /// is drawn whole, and of the rest only the part in the vertical strip,
     /// that piece first. Points on a cut line count as inside the strip.
     void DrawLine(tagPOINT a, tagPOINT b, unsigned int width, unsigned long colour);
+    /// The strip lines' common body: the points into m_device (1/64 pixel),
+    /// then `paint` once per clip, the pixels whose centres lie in `within`'s
+    /// box (when not null) and, after a scroll, in each exposed strip.
+    void StripLine(CZQPointDouble* points, unsigned int count, const CZQPointDouble* within,
+                   const std::function<void(const CZQRect&)>& paint);
 
     /// DrawPolyline's and FillPolygon's converted points (1/64 pixel), kept
     /// so that a frame allocates once.

@@ -334,10 +334,8 @@ void CZQMapRender2D::PatternPolygon(CZQPointDouble* points, unsigned int count, 
     FillCut(ring.data(), static_cast<int>(count), lines, n, fill);
 }
 
-void CZQMapRender2D::DrawPatternPolyline(CZQPointDouble* points, unsigned int count, double width,
-                                         const CPixelBuffer& image, double scale, double opacity, double step,
-                                         const CZQPointDouble* within) {
-    if (m_graphics == nullptr || points == nullptr || count < 2 || !m_subPixel) return;
+void CZQMapRender2D::StripLine(CZQPointDouble* points, unsigned int count, const CZQPointDouble* within,
+                               const std::function<void(const CZQRect&)>& paint) {
     m_device.resize(count);
     for (unsigned int i = 0; i < count; ++i) m_device[i] = ToDeviceFixed(m_mapView, points[i], m_offsetX, m_offsetY);
     CZQRect box(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
@@ -354,19 +352,38 @@ void CZQMapRender2D::DrawPatternPolyline(CZQPointDouble* points, unsigned int co
         box = CZQRect(first(x0), first(y0), ZQClamp32(static_cast<int64_t>(first(x1)) - 1),
                       ZQClamp32(static_cast<int64_t>(first(y1)) - 1));
     }
-    const auto paint = [&](const CZQRect& clip) {
+    const auto within_ = [&](const CZQRect& clip) {
         CZQRect both(std::max(clip.left, box.left), std::max(clip.top, box.top), std::min(clip.right, box.right),
                      std::min(clip.bottom, box.bottom));
         if (both.left > both.right || both.top > both.bottom) return;
-        m_graphics->DrawPatternPolylineFixed(m_device.data(), count, width, image, scale, opacity, step, &both);
+        paint(both);
     };
     if (m_cutType == 0) {
-        paint(CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+        within_(CZQRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
         return;
     }
     CZQRect clips[2];
     const int n = StripClips(m_cutType, m_cutX, m_cutY, clips);
-    for (int k = 0; k < n; ++k) paint(clips[k]);
+    for (int k = 0; k < n; ++k) within_(clips[k]);
+}
+
+void CZQMapRender2D::DrawPatternPolyline(CZQPointDouble* points, unsigned int count, bool ring, double width,
+                                         const CPixelBuffer& image, double scale, double opacity, double step,
+                                         const CZQPointDouble* within) {
+    if (m_graphics == nullptr || points == nullptr || count < 2 || !m_subPixel) return;
+    StripLine(points, count, within, [&](const CZQRect& clip) {
+        m_graphics->DrawPatternPolylineFixed(m_device.data(), count, ring, width, image, scale, opacity, step, &clip);
+    });
+}
+
+void CZQMapRender2D::DrawSoftDashedPolyline(CZQPointDouble* points, unsigned int count, bool ring, double width,
+                                            unsigned long colour, const double* dashes, unsigned int dashCount,
+                                            double ramp, double step, double start, const CZQPointDouble* within) {
+    if (m_graphics == nullptr || points == nullptr || count < 2 || !m_subPixel) return;
+    StripLine(points, count, within, [&](const CZQRect& clip) {
+        m_graphics->DrawSoftDashedPolylineFixed(m_device.data(), count, ring, width, colour, dashes, dashCount, ramp,
+                                                step, start, &clip);
+    });
 }
 
 // ------------------------------------------------------------------- images
