@@ -148,7 +148,23 @@ void CGraphics::DrawImage(CZQRect* dest, CPixelBuffer* image, CZQRect* source, C
         const uint32_t* src =
             reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y - p.offY) * image->Stride()) - p.offX;
         uint32_t* dst = m_impl->Row(static_cast<int>(y));
-        for (int64_t x = p.x0; x < p.x1; ++x) dst[x] = PixelColour::Over(src[x], dst[x]);
+        // Runs of opaque pixels (a sky, an icon's body) copied as they are,
+        // the rest blended; the columns lie on the surface, so 32 bits hold
+        // them (a 64-bit index costs two registers and a carry on ARMv5).
+        const int end = static_cast<int>(p.x1);
+        int x = static_cast<int>(p.x0);
+        while (x < end) {
+            const uint32_t s = src[x];
+            if ((s >> 24) == 255) {
+                int run = x + 1;
+                while (run < end && (src[run] >> 24) == 255) ++run;
+                std::memcpy(dst + x, src + x, static_cast<size_t>(run - x) * sizeof(uint32_t));
+                x = run;
+                continue;
+            }
+            if ((s >> 24) != 0) dst[x] = PixelColour::Over(s, dst[x]);
+            ++x;
+        }
     }
     m_impl->Dirty();
 }

@@ -35,6 +35,36 @@ TEST(Trunc, TowardZeroNaNAndSaturation) {
     for (const auto& c : cases) EXPECT_EQ(ZQTrunc(c.in), c.out) << c.in;
 }
 
+TEST(Trunc, ScaledIsTheTruncatedExactProductFromTheBits) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const int64_t limit = int64_t{1} << 62;
+    const struct {
+        double in;
+        int shift;
+        int64_t out;
+    } cases[] = {
+        {100.5, 24, 1686110208},  // 100.5 · 2^24, exact
+        {-100.5, 24, -1686110208},
+        {13.7541, 30, int64_t(13.7541 * 1073741824.0)},  // the scaled double is exact too
+        {-0.75, 1, -1},                                  // toward zero
+        {0.75, 1, 1},
+        {1e-300, 60, 0},
+        {5e-324, 62, 0},  // subnormal
+        {0.0, 40, 0},
+        {-0.0, 40, 0},
+        {std::nan(""), 8, 0},
+        {inf, 0, limit},
+        {-inf, 0, -limit},
+        {1e30, 0, limit},
+        {-4611686018427387904.0, 0, -limit},
+        {4611686018427387903.0, 0, limit},  // rounds to 2^62 as a double
+        {1.5, -1, 0},
+        {3.0, -1, 1},
+        {123456789.0, -4, 7716049},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZQTruncScaled(c.in, c.shift), c.out) << c.in << " shift " << c.shift;
+}
+
 TEST(StrToWstr, DecodesUtf8AndReplacesMalformedSequences) {
     const struct {
         std::string in;

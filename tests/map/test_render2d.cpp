@@ -302,8 +302,8 @@ TEST_F(Render2D, PolylineIsStrokedOncePerExposedStrip) {
 
 // A polygon's rings go to the drawing library together, in 1/64 pixel:
 // once without a scroll, after one once per strip clipped as the polylines
-// are; the perspective renderer joins the rings into one Polygon, which
-// fills them even-odd. Without sub-pixel placement the vertices lie on the
+// are; the perspective renderer hands them on projected, on whole pixels.
+// Without sub-pixel placement the vertices lie on the
 // pixel corners GpToVp gives.
 TEST_F(Render2D, FillPolygonHandsOverEveryRingOncePerExposedStrip) {
     CZQPointDouble rings[] = {G(10, 10), G(200, 10), G(200, 150), G(10, 150), G(50, 50), G(50, 100), G(100.5, 50)};
@@ -346,11 +346,19 @@ TEST_F(Render2D, FillPolygonHandsOverEveryRingOncePerExposedStrip) {
     surface.Clear();
     CZQMapRender& r = r3;
     r.FillPolygon(rings, sizes, 2, 0x123456, true);
-    EXPECT_TRUE(surface.Of("FillPolygonFixed").empty());
-    const std::vector<Call> joined = surface.Of("Polygon");
-    ASSERT_EQ(joined.size(), 1u);
-    // Both rings closed, and back to the first ring's start.
-    EXPECT_EQ(joined[0].points.size(), 4u + 1 + 3 + 1 + 1);
+    EXPECT_TRUE(surface.Of("Polygon").empty());
+    // In perspective too both rings in one call, each point projected as the
+    // segment operations project it, on whole pixels.
+    const std::vector<Call> projected = surface.Of("FillPolygonFixed");
+    ASSERT_EQ(projected.size(), 1u);
+    EXPECT_EQ(projected[0].rings, (std::vector<unsigned int>{4, 3}));
+    ASSERT_EQ(projected[0].points.size(), 7u);
+    for (size_t i = 0; i < 7; ++i) {
+        const tagPOINT p = view.View2DTo3D(view.GpToVp(rings[i]));
+        EXPECT_EQ(projected[0].points[i].x, p.x * 64) << i;
+        EXPECT_EQ(projected[0].points[i].y, p.y * 64) << i;
+    }
+    EXPECT_EQ(projected[0].nums, (std::vector<double>{2, 0x123456, 1}));
 }
 
 // Drawn pixels: without sub-pixel placement a fill and a line a fraction

@@ -2,6 +2,7 @@
 // footprint) and the sky with its haze over the far ground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -127,6 +128,82 @@ TEST(ZqmapDistance, LocalZoomFallsSteadilyWithDistance) {
     EXPECT_FALSE(off.Active());
     EXPECT_EQ(off.ZoomAtFlatRow(-1e6), 15);
     EXPECT_EQ(off.ZoomAtFlatRow(NAN), 15);
+}
+
+// The per-feature tests run in integers: a box's local zoom is the one
+// ZoomAtFlatRow gives its nearest point's row, step for step, at every tilt
+// and rotation (but within the row's own rounding of a step's edge).
+TEST(ZqmapDistance, IntegerZoomOfAFeatureIsThatOfItsNearestRow) {
+    for (double tilt : {CZQMapCamera::kMinTilt, 30.0, 60.0})
+        for (double rotation : {0.0, 25.0, 200.0}) {
+            SCOPED_TRACE("tilt " + std::to_string(tilt) + " rotation " + std::to_string(rotation));
+            CZQMapView view = PerspectiveView(800, 480, tilt, rotation);
+            DistanceDetail d;
+            d.Update(&view, true, 15);
+            ASSERT_TRUE(d.Active());
+            int stepsSeen = 0;
+            double last = 16;
+            for (double y = 479.37; y > -20000; y -= 7.3) {
+                const CZQPointDouble g = view.VpToGp(CZQPointDouble(400.21, y));
+                const double expected = d.ZoomAtFlatRow(y);
+                // (The frame's linear form of the flat row, which a feature's
+                // row comes from, is good to about a pixel near the screen
+                // and a few more thousands of pixels away: a row that near
+                // a step may fall either side of it.)
+                const double z = d.ZoomOf(CZQRectDouble(g.x, g.y, g.x, g.y));
+                const double slack = 1 + (480 - y) / 2000;
+                EXPECT_GE(z, d.ZoomAtFlatRow(y - slack)) << "flat row " << y;
+                EXPECT_LE(z, d.ZoomAtFlatRow(y + slack)) << "flat row " << y;
+                if (expected != last) ++stepsSeen;
+                last = expected;
+            }
+            if (tilt < 40) {
+                EXPECT_GT(stepsSeen, 8) << "the grid crosses many steps";
+            }
+        }
+}
+
+// The simplification keeps what the picture can show: of a wavy line far
+// away only vertices about a picture pixel apart, the first and last always;
+// of a line beyond the cut row only its ends; of the same line near the
+// viewer, where the picture magnifies, every vertex.
+TEST(ZqmapDistance, FarVerticesWithinAPicturePixelAreLeftOut) {
+    CZQMapView view = PerspectiveView(800, 480, 30, 25);
+    DistanceDetail d;
+    d.Update(&view, true, 15);
+    ASSERT_TRUE(d.Active());
+    const auto line = [&](double y0, double step, int n) {
+        std::vector<CZQPointDouble> path;
+        for (int i = 0; i < n; ++i) path.push_back(view.VpToGp(CZQPointDouble(100 + i * step, y0 + (i % 2) * step)));
+        return path;
+    };
+    const auto boxOf = [](const std::vector<CZQPointDouble>& path) {
+        CZQRectDouble b(path[0].x, path[0].y, path[0].x, path[0].y);
+        for (const CZQPointDouble& p : path)
+            b = CZQRectDouble(std::min(b.minX, p.x), std::min(b.minY, p.y), std::max(b.maxX, p.x),
+                              std::max(b.maxY, p.y));
+        return b;
+    };
+    // The flat row just below the cut row, where a flat pixel is a fraction
+    // of a picture pixel.
+    CZQPointDouble flat;
+    ASSERT_TRUE(view.View3DTo2D(CZQPointDouble(400, DistanceDetail::kTopCutRow + 12), flat));
+    ASSERT_LT(d.Magnification(flat.y), 0.5);
+    std::vector<CZQPointDouble> scratch;
+    const auto far = line(flat.y, 0.2, 200);
+    const auto& thinned = d.Simplify(far, boxOf(far), scratch);
+    EXPECT_LT(thinned.size(), far.size() / 2);
+    EXPECT_GE(thinned.size(), 3u);
+    EXPECT_EQ(thinned.front().x, far.front().x);
+    EXPECT_EQ(thinned.back().x, far.back().x);
+    // Beyond the cut row (and its margin): the ends only.
+    const auto beyond = line(flat.y - 4000, 3, 50);
+    const auto& ends = d.Simplify(beyond, boxOf(beyond), scratch);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends.back().y, beyond.back().y);
+    // Near the lower edge: kept whole, the very path handed back.
+    const auto near = line(470, 0.2, 200);
+    EXPECT_EQ(&d.Simplify(near, boxOf(near), scratch), &near);
 }
 
 // The footprint keeps what the picture shows below the top cut row and

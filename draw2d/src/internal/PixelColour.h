@@ -30,13 +30,18 @@ public:
         if (sa == 255) return src;
         if (sa == 0) return dst;
         const uint32_t ia = 255 - sa;
-        uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            uint32_t c = ((src >> shift) & 0xFFu) + Mul255((dst >> shift) & 0xFFu, ia);
-            if (c > 255) c = 255;
-            out |= c << shift;
-        }
-        return out;
+        // Two channels at a time in 16-bit fields, as pixman does: each is
+        // Mul255 of its channel exactly (no field passes 16 bits), then the
+        // source added, saturating at 255 per channel.
+        const auto over = [ia](uint32_t s, uint32_t d) {
+            uint32_t t = d * ia + 0x00800080u;
+            t = ((((t >> 8) & 0x00FF00FFu) + t) >> 8) & 0x00FF00FFu;
+            t += s;
+            t |= 0x10000100u - ((t >> 8) & 0x00FF00FFu);
+            return t & 0x00FF00FFu;
+        };
+        return over(src & 0x00FF00FFu, dst & 0x00FF00FFu) | over((src >> 8) & 0x00FF00FFu, (dst >> 8) & 0x00FF00FFu)
+                                                                << 8;
     }
     /// Channels of a colour as cairo source components in [0, 1].
     static void ToRgba(unsigned long colour, double& r, double& g, double& b, double& a);

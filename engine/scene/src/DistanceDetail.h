@@ -1,6 +1,7 @@
 // Detail that falls off with distance in perspective frames.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "ZQMap.h"
@@ -38,6 +39,13 @@ namespace zqmap {
 /// a margin for the line's width) only the first and the last are kept:
 /// the chord between them lies beyond that row too (the far side of a
 /// straight line on the ground is a half-plane), where the sky covers it.
+///
+/// The per-vertex tests of the simplification run in integers: the
+/// vertices converted from the bits of their doubles (ZQTruncScaled) to
+/// fixed-point degrees fine enough for 1/256 of a flat pixel, the flat row
+/// a 64-bit linear form of them, set up once per frame. A processor without
+/// a floating-point unit pays no library call per vertex. Vertices beyond
+/// the form's reach (millions of pixels away) are always kept.
 ///
 /// Top-down frames: the frame's zoom everywhere, no footprint, no
 /// simplification.
@@ -82,6 +90,13 @@ private:
     /// farthest (smallest).
     double NearestFlatRow(const ZQ_Common::CZQRectDouble& box) const;
     double FarthestFlatRow(const ZQ_Common::CZQRectDouble& box) const;
+    /// The flat row of a point relative to the centre's, in 2^-m_rowShift
+    /// pixels (the integer form); false when the point lies beyond its reach.
+    bool RowKey(const ZQ_Common::CZQPointDouble& p, int64_t& key) const;
+    /// The keys of a box's nearest and farthest corners (false when either
+    /// lies beyond the reach); the last box's are kept.
+    bool BoxKeys(const ZQ_Common::CZQRectDouble& box, int64_t& nearKey, int64_t& farKey) const;
+    void UpdateFixed(const ZQ_Common::CZQPointDouble& centre);
 
     bool m_active = false;
     double m_zoom = 0;
@@ -107,6 +122,32 @@ private:
     /// Flat rows above this one (smaller y) lie beyond the top cut row and
     /// its margin.
     double m_beyondFlatY = -1e300;
+    /// The integer form (RowKey): degrees in units of 2^-m_shift, the
+    /// centre in those units, the row's coefficients per unit in
+    /// 2^-m_rowShift pixels, and the rows of the cut (with its margin) and
+    /// of the magnification 1 as keys.
+    bool m_fixed = false;
+    int m_shift = 0, m_rowShift = 0;
+    int64_t m_ox = 0, m_oy = 0, m_c0 = 0, m_c1 = 0;
+    int64_t m_beyondKey = 0, m_unityKey = 0;
+    /// ZoomOf in integers: the keys of the rows where the local zoom falls
+    /// below the frame's (m_zoomKeys[0]) and then by each further sixteenth
+    /// of a level (m_zoomKeys[k]: the farthest row at k sixteenths down),
+    /// falling; rows beyond the last take the double formula.
+    std::vector<int64_t> m_zoomKeys;
+    /// InFootprint in integers, in the units of RowKey relative to the
+    /// centre: the footprint's grown box, corners, normals and reaches.
+    bool m_fixedQuad = false;
+    /// BoxKeys' last box (its bits) and keys; forgotten at every Update.
+    mutable bool m_lastBoxSet = false, m_lastReached = false;
+    mutable uint64_t m_lastBox[4] = {0, 0, 0, 0};
+    mutable int64_t m_lastNear = 0, m_lastFar = 0;
+    int64_t m_quadSign = 1;
+    int64_t m_qBox[4] = {0, 0, 0, 0};
+    int64_t m_qx[4] = {0, 0, 0, 0}, m_qy[4] = {0, 0, 0, 0};
+    int64_t m_qnx[4] = {0, 0, 0, 0}, m_qny[4] = {0, 0, 0, 0}, m_qReach[4] = {0, 0, 0, 0};
+    /// The box's corners in those units, or false beyond RowKey's reach.
+    bool BoxUnits(const ZQ_Common::CZQRectDouble& box, int64_t out[4]) const;
 };
 
 }  // namespace zqmap

@@ -142,6 +142,11 @@ void LineLayerElement::Evaluate(const zqstyle::StyleContext& c, const zqstyle::S
     }
     p.draw = p.opacity > 0 && (p.image ? (p.colour >> 24) != 0xFF : col.a > 0) && p.width > 0 && p.width < 1e6 &&
              p.gap >= 0 && p.gap < 1e6;
+    p.drawnWidth = DrawnWidth(p.width, p.gap);
+    p.offsetSet = p.offset != 0;
+    p.offsetPixels = ZQ_Common::ZQTrunc(std::ceil(std::fabs(p.offset)));
+    p.casing = p.gap > 0;
+    p.gapPixels = Pixels(p.gap);
 }
 
 void LineLayerElement::Render(ZQ_Common::CZQMapRender* render, CZQRect*) {
@@ -278,12 +283,12 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
                                    const ZQ_Common::CZQRectDouble& tile, const Paint& p) {
     const ViewWindow& w = m_scene->Window();
     const bool ring = f.type == TileFeature::Polygon;
-    const unsigned int width = DrawnWidth(p.width, p.gap);
-    const int moved = m_shift + ZQ_Common::ZQTrunc(std::ceil(std::fabs(p.offset)));
+    const unsigned int width = p.drawnWidth;
+    const int moved = m_shift + p.offsetPixels;
     if (w.Covered(f.bounds, Reach(width, m_join) + moved)) return;
     // line-offset and line-translate move the paths before anything is drawn.
     const std::vector<TileFeature::Path>* parts = &f.parts;
-    if (moved > 0 || p.offset != 0) {
+    if (moved > 0 || p.offsetSet) {
         m_placed.resize(f.parts.size());
         for (size_t k = 0; k < f.parts.size(); ++k) {
             TileFeature::Path& out = m_placed[k];
@@ -374,10 +379,10 @@ void LineLayerElement::DrawFeature(ZQ_Common::CZQMapRender* render, const TileFe
         }
         return;
     }
-    const bool casing = p.gap > 0;
+    const bool casing = p.casing;
     if (w.Mode3D()) {
         // In perspective the lines narrow with depth, and end and join round.
-        const unsigned int drawn = casing ? Pixels(p.gap) : width;
+        const unsigned int drawn = casing ? p.gapPixels : width;
         for (const TileFeature::Path& whole : *parts) {
             // Far vertices within a picture pixel of the last kept are left out.
             const TileFeature::Path& part = m_scene->Detail().Simplify(whole, f.bounds, m_simplified);

@@ -79,6 +79,15 @@ private:
         /// The line-pattern image, drawn in place of the colour.
         ZQ_Common::CPixelBuffer* image = nullptr;
         bool draw = true;
+        /// Worked out once per evaluation rather than per feature: the
+        /// whole pixels drawn (casing included), the pixels line-offset
+        /// moves a line by (rounded up), whether there is an offset and a gap,
+        /// and the gap's whole pixels.
+        unsigned int drawnWidth = 1;
+        int offsetPixels = 0;
+        bool offsetSet = false;
+        bool casing = false;
+        unsigned int gapPixels = 1;
     };
     void Evaluate(const zqstyle::StyleContext& c, const zqstyle::StyleFeature* f, Paint& p);
     void DrawFeature(ZQ_Common::CZQMapRender* render, const TileFeature& f, const ZQ_Common::CZQRectDouble& tile,

@@ -110,10 +110,11 @@ public:
     /// (GpToVpFixed with SubPixel on, the whole pixels of GpToVp off) and
     /// hands them to CGraphics::FillPolygonFixed (vertices on pixel corners
     /// at whole pixels), after a scroll once per uncovered strip, clipped to
-    /// it. The base body, which the perspective renderer keeps, joins the
-    /// rings into one at the first ring's first point and fills it with
-    /// Polygon (even-odd, antialiased), which for rings wound as tiles wind
-    /// them fills the same area.
+    /// it; the perspective renderer projects every ring's points in
+    /// integers, cuts the rings at the bottom row and hands them on the same
+    /// way. The base body joins the rings into one at the first ring's
+    /// first point and fills it with Polygon (even-odd, antialiased), which
+    /// for rings wound as tiles wind them fills the same area.
     virtual void FillPolygon(CZQPointDouble* points, const unsigned int* ringSizes, unsigned int ringCount,
                              unsigned long colour, bool antialias);
     /// Filled polygon with `image` repeated across it in place of a colour

@@ -1,11 +1,17 @@
 // The perspective renderer.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "MapRender.h"
 
 namespace ZQ_Common {
+
+namespace render {
+class FlatPoints;
+class PerspectivePoints;
+}  // namespace render
 
 /// Draws the tilted perspective view: points go through the view's flat
 /// transform, are cut at the bottom screen row, projected with View2DTo3D
@@ -58,6 +64,12 @@ private:
               CZQRect* clip) override;
     void Line(const CZQPointDouble& from, const CZQPointDouble& to, unsigned int width, unsigned long colour) override;
     void Polygon(CZQPointDouble* points, unsigned int count, unsigned long colour) override;
+    /// Every ring converted in integers (render::FlatPoints), cut at the
+    /// bottom row, projected (render::PerspectivePoints) and handed to
+    /// CGraphics::FillPolygonFixed in one call with the nonzero rule, on
+    /// whole pixels; `antialias` as there.
+    void FillPolygon(CZQPointDouble* points, const unsigned int* ringSizes, unsigned int ringCount,
+                     unsigned long colour, bool antialias) override;
     void DrawImageBottomCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     void DrawImageRightCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source) override;
     void DrawImageCenter(CZQPointDouble& at, CPixelBuffer* image, CZQRect* source, CZQRect* clip) override;
@@ -109,6 +121,17 @@ private:
     /// so that a frame allocates once.
     std::vector<tagPOINT> m_piece;
     std::vector<unsigned int> m_pieceWidths;
+    /// FillPolygon's top-down ring, and its rings cut and projected.
+    std::vector<tagPOINT> m_ring;
+    std::vector<tagPOINT> m_fill;
+    std::vector<unsigned int> m_fillSizes;
+    /// The integer GpToVp of the polyline and fill operations, made again
+    /// when the view's terms change (never copied: a copy makes its own).
+    std::unique_ptr<render::FlatPoints> m_flat;
+    const render::FlatPoints& Flat();
+    /// The integer View2DTo3D of those operations, kept the same way.
+    std::unique_ptr<render::PerspectivePoints> m_project;
+    const render::PerspectivePoints& Project();
 };
 
 }  // namespace ZQ_Common

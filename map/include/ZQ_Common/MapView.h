@@ -154,6 +154,17 @@ public:
         unsigned int width, height;
     };
     PerspectiveTerms GetPerspectiveTerms() const;
+    /// The terms GpToVp is formed from (the matrix of the last UpdateMatrix,
+    /// its translation, the centre, the offset and the anchor), for a caller
+    /// that converts many points with arithmetic of its own. Zeroed before
+    /// it is filled, so two of them compare equal byte for byte exactly when
+    /// their terms are the same.
+    struct FlatTerms {
+        double m00, m10, m20, m01, m11, m21;
+        double centerX, centerY;
+        tagPOINT viewOffset, centerOnScreen;
+    };
+    FlatTerms GetFlatTerms() const;
 
     /// The inverse of View2DTo3D: the flat-screen point whose projection is
     /// the perspective point p, in doubles and without truncation. A device

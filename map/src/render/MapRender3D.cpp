@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FlatPoints.h"
 #include "MapView.h"
 #include "PerspectivePoints.h"
 #include "RenderCommon.h"
@@ -107,9 +108,27 @@ void AlongSegments(CZQMapView* view, const CZQPointDouble* points, size_t count,
 
 CZQMapRender3D::CZQMapRender3D(unsigned int width, unsigned int height, CZQMapView* view)
     : CZQMapRender(width, height, view) {}
-CZQMapRender3D::CZQMapRender3D(const CZQMapRender3D& other) = default;
-CZQMapRender3D& CZQMapRender3D::operator=(const CZQMapRender3D& other) = default;
+CZQMapRender3D::CZQMapRender3D(const CZQMapRender3D& other) : CZQMapRender(other) {}
+CZQMapRender3D& CZQMapRender3D::operator=(const CZQMapRender3D& other) {
+    CZQMapRender::operator=(other);
+    m_flat.reset();
+    m_project.reset();
+    return *this;
+}
 CZQMapRender3D::~CZQMapRender3D() {}
+
+const render::FlatPoints& CZQMapRender3D::Flat() {
+    if (!m_flat || m_flat->View() != m_mapView || !m_flat->Matches(m_mapView->GetFlatTerms()))
+        m_flat.reset(new render::FlatPoints(m_mapView));
+    return *m_flat;
+}
+
+const render::PerspectivePoints& CZQMapRender3D::Project() {
+    if (!m_project || m_project->View() != m_mapView ||
+        !m_project->Matches(m_mapView->GetPerspectiveTerms(), m_offsetX, m_offsetY))
+        m_project.reset(new render::PerspectivePoints(m_mapView, m_offsetX, m_offsetY));
+    return *m_project;
+}
 
 // ---------------------------------------------------------------------------
 // Cuts
@@ -168,9 +187,11 @@ void CZQMapRender3D::PolylineBound(CZQPointDouble* points, unsigned int count, u
 
 void CZQMapRender3D::DrawPolyline(CZQPointDouble* points, unsigned int count, double width, unsigned long colour,
                                   CGraphics::LineCap, CGraphics::LineJoin) {
-    // Whole pixels, at least 1, as the segment calls take them.
-    if (!(width > 0)) return;
+    // Whole pixels, at least 1, as the segment calls take them. (The
+    // comparison only for a width below 1: on a processor without a
+    // floating-point unit it is a library call.)
     const int32_t whole = ZQTrunc(width);
+    if (whole < 1 && !(width > 0)) return;
     DrawProjectedPolyline(points, count, whole < 1 ? 1u : static_cast<unsigned int>(whole), colour, false);
 }
 
@@ -184,7 +205,7 @@ void CZQMapRender3D::DrawProjectedPolyline(const CZQPointDouble* points, unsigne
     if (m_graphics == nullptr || points == nullptr || count < 2) return;
     m_piece.clear();
     m_pieceWidths.clear();
-    const render::PerspectivePoints project(m_mapView, m_offsetX, m_offsetY);
+    const render::PerspectivePoints& project = Project();
     const auto add = [&](const tagPOINT& topDown) {
         tagPOINT device;
         unsigned int drawn;
@@ -200,9 +221,10 @@ void CZQMapRender3D::DrawProjectedPolyline(const CZQPointDouble* points, unsigne
         m_pieceWidths.clear();
     };
     const auto same = [](const tagPOINT& a, const tagPOINT& b) { return a.x == b.x && a.y == b.y; };
-    tagPOINT last = m_mapView->GpToVp(points[0]);
+    const render::FlatPoints& flat = Flat();
+    tagPOINT last = flat.Convert(points[0]);
     for (unsigned int i = 1; i < count; ++i) {
-        const tagPOINT from = last, to = m_mapView->GpToVp(points[i]);
+        const tagPOINT from = last, to = flat.Convert(points[i]);
         last = to;
         tagPOINT p1 = from, p2 = to;
         if (!CutLineButtom(p1, p2)) {
@@ -240,6 +262,45 @@ void CZQMapRender3D::Polygon(CZQPointDouble* points, unsigned int count, unsigne
     if (n <= 0) return;
     for (int i = 0; i < n; ++i) cut[i] = ToDevice(m_mapView, cut[i], m_offsetX, m_offsetY);
     m_graphics->Polygon(cut.data(), static_cast<unsigned long>(n), colour);
+}
+
+void CZQMapRender3D::FillPolygon(CZQPointDouble* points, const unsigned int* ringSizes, unsigned int ringCount,
+                                 unsigned long colour, bool antialias) {
+    if (m_graphics == nullptr || points == nullptr || ringSizes == nullptr || ringCount == 0) return;
+    const render::FlatPoints& flat = Flat();
+    const render::PerspectivePoints& project = Project();
+    m_fill.clear();
+    m_fillSizes.clear();
+    size_t at = 0;
+    for (unsigned int k = 0; k < ringCount; ++k) {
+        const unsigned int n = ringSizes[k];
+        const CZQPointDouble* ring = points + at;
+        at += n;
+        if (n < 3) continue;
+        m_ring.resize(n);
+        for (unsigned int i = 0; i < n; ++i) m_ring[i] = flat.Convert(ring[i]);
+        // Each edge gives at most two points.
+        const size_t first = m_fill.size();
+        m_fill.resize(first + 2 * static_cast<size_t>(n));
+        const int cut = CutPolygonBottom(m_ring.data(), static_cast<int>(n), m_fill.data() + first);
+        m_fill.resize(first + static_cast<size_t>(cut > 0 ? cut : 0));
+        if (cut < 3) {
+            m_fill.resize(first);
+            continue;
+        }
+        for (size_t i = first; i < m_fill.size(); ++i) {
+            tagPOINT device;
+            unsigned int unused;
+            project.Project(m_fill[i], 0, false, device, unused);
+            // On whole pixels, in 1/64 pixel.
+            m_fill[i] = tagPOINT{ZQClamp32(static_cast<int64_t>(device.x) * 64),
+                                 ZQClamp32(static_cast<int64_t>(device.y) * 64)};
+        }
+        m_fillSizes.push_back(static_cast<unsigned int>(cut));
+    }
+    if (m_fillSizes.empty()) return;
+    m_graphics->FillPolygonFixed(m_fill.data(), m_fillSizes.data(), static_cast<unsigned int>(m_fillSizes.size()),
+                                 colour, antialias, nullptr);
 }
 
 // ---------------------------------------------------------------------------

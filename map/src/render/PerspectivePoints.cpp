@@ -1,5 +1,7 @@
 #include "PerspectivePoints.h"
 
+#include <cstring>
+
 #include "RenderCommon.h"
 #include "ZQTrunc.h"
 
@@ -18,13 +20,20 @@ const int64_t kMaxDistance = int64_t{1} << 12;
 const unsigned int kMaxWidth = 1u << 16;
 const unsigned int kMaxSide = 1u << 16;  // of the view, in pixels
 
-int64_t ToFraction(double v) { return ZQTrunc(v * kOne + 0.5); }
+// round(v · 2^24), half up, as trunc(v · 2^24 + 0.5) gives it for the
+// sine and cosine of a tilt (v in [0, 1], where that sum is exact): from the
+// bits, without a library call on a processor without a floating-point
+// unit. Others through the double formula.
+int64_t ToFraction(double v) {
+    if (v >= 0 && v <= 1) return (ZQTruncScaled(v, kFraction + 1) + 1) >> 1;
+    return ZQTrunc(v * kOne + 0.5);
+}
 
 }  // namespace
 
 PerspectivePoints::PerspectivePoints(CZQMapView* view, int32_t offsetX, int32_t offsetY)
-    : m_view(view), m_offsetX(offsetX), m_offsetY(offsetY) {
-    const CZQMapView::PerspectiveTerms t = view->GetPerspectiveTerms();
+    : m_view(view), m_terms(view->GetPerspectiveTerms()), m_offsetX(offsetX), m_offsetY(offsetY) {
+    const CZQMapView::PerspectiveTerms& t = m_terms;
     m_d = t.viewDistance;
     m_e = t.enlarged;
     m_w2 = t.width >> 1;
@@ -38,6 +47,18 @@ PerspectivePoints::PerspectivePoints(CZQMapView* view, int32_t offsetX, int32_t 
                 m_e >= 1 && m_e <= 16 && t.lengthEnlarged >= 0 && t.lengthEnlarged <= 16 && t.width < kMaxSide &&
                 t.height < kMaxSide;
     m_widthFactor = t.lengthEnlarged * m_cos + one;
+}
+
+bool PerspectivePoints::Matches(const CZQMapView::PerspectiveTerms& t, int32_t offsetX, int32_t offsetY) const {
+    const auto same = [](double a, double b) {
+        uint64_t x, y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x == y;
+    };
+    return offsetX == m_offsetX && offsetY == m_offsetY && same(t.sin3D, m_terms.sin3D) &&
+           same(t.cos3D, m_terms.cos3D) && t.viewDistance == m_terms.viewDistance && t.enlarged == m_terms.enlarged &&
+           t.lengthEnlarged == m_terms.lengthEnlarged && t.width == m_terms.width && t.height == m_terms.height;
 }
 
 void PerspectivePoints::Project(const tagPOINT& p, unsigned int width, bool bound, tagPOINT& device,

@@ -28,6 +28,11 @@ public:
     /// Takes the view's terms (a few double operations) and the offset.
     PerspectivePoints(CZQMapView* view, int32_t offsetX, int32_t offsetY);
 
+    /// Whether the view's terms and the offset are still those this was
+    /// made from (compared as integers, bit for bit).
+    bool Matches(const CZQMapView::PerspectiveTerms& terms, int32_t offsetX, int32_t offsetY) const;
+    CZQMapView* View() const { return m_view; }
+
     /// The device point of top-down point p (on or above the bottom row)
     /// and the drawn width of `width` there: truncated, plus two for a
     /// casing (bound), saturated to 0 … INT32_MAX.
@@ -38,6 +43,7 @@ private:
                           unsigned int& drawn) const;
 
     CZQMapView* m_view;
+    CZQMapView::PerspectiveTerms m_terms;
     int32_t m_offsetX, m_offsetY;
     bool m_integer = false;        ///< whether the terms allow the integer path at all
     int64_t m_sin = 0, m_cos = 0;  ///< in 24 fractional bits

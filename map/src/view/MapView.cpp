@@ -234,6 +234,23 @@ CZQMapView::PerspectiveTerms CZQMapView::GetPerspectiveTerms() const {
     return PerspectiveTerms{m_sin3D, m_cos3D, m_viewDistance, m_enlarged, m_lengthEnlarged, m_width, m_height};
 }
 
+CZQMapView::FlatTerms CZQMapView::GetFlatTerms() const {
+    FlatTerms t;
+    std::memset(&t, 0, sizeof t);
+    const CZQMatrix3D& m = m_matrixGpToVp;
+    t.m00 = m(0, 0);
+    t.m10 = m(1, 0);
+    t.m20 = m(2, 0);
+    t.m01 = m(0, 1);
+    t.m11 = m(1, 1);
+    t.m21 = m(2, 1);
+    t.centerX = m_center.x;
+    t.centerY = m_center.y;
+    t.viewOffset = m_viewOffset;
+    t.centerOnScreen = m_centerOnScreen;
+    return t;
+}
+
 bool CZQMapView::View3DTo2D(CZQPointDouble p, CZQPointDouble& flat) {
     const double e = static_cast<double>(m_enlarged);
     const double d = static_cast<double>(m_viewDistance);
