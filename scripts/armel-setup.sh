@@ -19,7 +19,7 @@
 # Environment: ZQ_ARMEL_SYSROOT, where the root goes (default .cache/armel-sysroot).
 #
 #   scripts/armel-setup.sh             the root the libraries and tests need
-#   scripts/armel-setup.sh --examples  also what the map engine links (zlib, SQLite,
+#   scripts/armel-setup.sh --examples  also what the map engine links (zlib, SQLite, libjpeg,
 #                                      protozero, nlohmann-json), for the armel frame counts
 #                                      of scripts/bench.sh --armel
 # The example packages are a second stage with a stamp of their own, so a
@@ -38,7 +38,7 @@ HOST_PACKAGES=(crossbuild-essential-armel qemu-user)
 # Development packages of the armel root: what the libraries and tests link.
 ARMEL_PACKAGES=(libcairo2-dev libpango1.0-dev libfreetype-dev libgtest-dev)
 # What zqmap's elements link besides the libraries (the second stage).
-ARMEL_EXAMPLE_PACKAGES=(zlib1g-dev libsqlite3-dev libprotozero-dev nlohmann-json3-dev)
+ARMEL_EXAMPLE_PACKAGES=(zlib1g-dev libsqlite3-dev libjpeg62-turbo-dev libprotozero-dev nlohmann-json3-dev)
 # Unpacked from the armel root only partly or not at all:
 #  - C library and compiler headers: the cross toolchain brings its own, and
 #    a second copy on the include path would shadow them;

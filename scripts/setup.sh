@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   libcairo2-dev libpango1.0-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libprotozero-dev zlib1g-dev libsqlite3-dev
+  libprotozero-dev zlib1g-dev libsqlite3-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-noto-cjk fonts-tlwg-loma-ttf
   nodejs npm
   nlohmann-json3-dev librsvg2-bin fonts-open-sans

@@ -2,9 +2,14 @@
 // files, the sources opened from a style and drawn together, their credit.
 #include <gtest/gtest.h>
 
+#include <cstdio>  // FILE and size_t, which jpeglib.h needs declared first
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
+
+#include <jpeglib.h>
 
 #include "MvtTestTile.h"
 #include "ZQ_Common/Scene/MapScene.h"
@@ -516,13 +521,91 @@ TEST(ZqmapStyleSources, RasterTilesAreDrawnWithTheirPaint) {
             EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.centre >> shift) & 0xFF), 2)
                 << c.paint << std::hex << " got " << got;
     }
-    // A tile that is no PNG is refused with the reason.
+}
+
+namespace {
+
+// A JPEG of w × h pixels, red left of the middle and blue right of it
+// (grey when `grey`), written by libjpeg as a tile server would.
+std::string JpegHalves(int w, int h, bool grey) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(w);
+    info.image_height = static_cast<JDIMENSION>(h);
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
+    for (int x = 0; x < w; ++x) {
+        const bool left = x < w / 2;
+        if (grey) {
+            row[x] = left ? 0x40 : 0xC0;
+        } else {
+            row[3 * x] = left ? 0xFF : 0;
+            row[3 * x + 2] = left ? 0 : 0xFF;
+        }
+    }
+    while (info.next_scanline < info.image_height) {
+        unsigned char* line = row.data();
+        jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(ZqmapStyleSources, RasterTilesAreReadFromPngAndJpegAndOtherBytesRefused) {
     DecodedTile tile;
     std::string error;
-    EXPECT_FALSE(zqmap::RasterDecoder::Decode("\xFF\xD8\xFFxx", TileId{0, 0, 0}, tile, error, nullptr));
-    EXPECT_EQ(error, "a JPEG tile: only PNG raster tiles are read");
-    EXPECT_FALSE(zqmap::RasterDecoder::Decode("plain text", TileId{0, 0, 0}, tile, error, nullptr));
-    EXPECT_EQ(error, "not a PNG picture");
+    // Colour and grey JPEG tiles: opaque pixels of their colours (within
+    // the format's loss), the tile's bounds set.
+    for (bool grey : {false, true}) {
+        ASSERT_TRUE(zqmap::RasterDecoder::Decode(JpegHalves(256, 256, grey), TileId{1, 1, 0}, tile, error, nullptr))
+            << error;
+        ASSERT_TRUE(tile.image);
+        ASSERT_EQ(tile.image->Width(), 256);
+        const uint32_t* px = tile.image->Data();
+        const size_t words = static_cast<size_t>(tile.image->Stride()) / 4;
+        const uint32_t left = px[100 * words + 20], right = px[100 * words + 230];
+        const uint32_t wantLeft = grey ? 0xFF404040u : 0xFFFF0000u, wantRight = grey ? 0xFFC0C0C0u : 0xFF0000FFu;
+        for (int shift : {24, 16, 8, 0}) {
+            EXPECT_NEAR(static_cast<int>(left >> shift & 0xFF), static_cast<int>(wantLeft >> shift & 0xFF), 6) << grey;
+            EXPECT_NEAR(static_cast<int>(right >> shift & 0xFF), static_cast<int>(wantRight >> shift & 0xFF), 6)
+                << grey;
+        }
+        EXPECT_EQ(tile.id.z, 1);
+    }
+    // Refused with the reason, never a crash: a JPEG cut short, one that is
+    // only its first bytes, one too large, bytes of neither format.
+    const std::string whole = JpegHalves(64, 64, false);
+    struct Case {
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {whole.substr(0, whole.size() / 2), "the JPEG picture cannot be read"},
+        {"\xFF\xD8\xFFxx", "the JPEG picture cannot be read"},
+        {JpegHalves(4100, 8, false), "a JPEG picture of 4100 x 8 pixels"},
+        {"plain text", "neither a PNG nor a JPEG picture"},
+    };
+    for (const Case& c : cases) {
+        tile = DecodedTile();
+        error.clear();
+        EXPECT_FALSE(zqmap::RasterDecoder::Decode(c.bytes, TileId{0, 0, 0}, tile, error, nullptr)) << c.reason;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_FALSE(tile.image) << c.reason;
+    }
 }
 
 TEST(ZqmapStyleSources, RasterTilesLieWhereTheExactCentrePutsThem) {

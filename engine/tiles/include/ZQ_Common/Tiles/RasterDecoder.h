@@ -1,4 +1,4 @@
-// Raster tiles: PNG pictures decoded for a tile store.
+// Raster tiles: PNG and JPEG pictures decoded for a tile store.
 #pragma once
 
 #include <string>
@@ -10,9 +10,11 @@
 
 namespace zqmap {
 
-/// Decodes a raster tile, a PNG picture (with cairo), into DecodedTile's
-/// image; a tile store of raster tiles takes Decode as its decoder. A JPEG
-/// or WebP tile, or bytes that are no PNG, are refused with the reason.
+/// Decodes a raster tile, a PNG picture (with cairo) or a JPEG one (with
+/// libjpeg; grey or colour, opaque), into DecodedTile's image; a tile store
+/// of raster tiles takes Decode as its decoder. A WebP tile, a CMYK JPEG, a
+/// JPEG over 8192 pixels a side, a broken picture or bytes that are neither
+/// format are refused with the reason.
 class ZQ_TILES_API RasterDecoder {
 public:
     /// TileStore::Decoder's contract: true with `tile` filled (id, bounds,
