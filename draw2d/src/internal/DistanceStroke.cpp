@@ -38,6 +38,10 @@ const int64_t kNear = int64_t(1) << 26;
 // a round or bevel join differs from it by under a 400th of the width.
 const int64_t kNearlyStraight = (int64_t(1) << 48) - (int64_t(1) << 48) / 100;
 
+// v × 2^s: a left shift of a negative value is undefined, the product is not
+// (and compiles to the same shift).
+constexpr int64_t Shl(int64_t v, int s) { return v * (int64_t(1) << s); }
+
 // Rows shorter than this are tested pixel by pixel: finding their full run
 // would cost more than it saves.
 const int32_t kRunMin = 4;
@@ -193,7 +197,7 @@ void DistanceStroke::Body(const Vertex& a, const Vertex& b, const Direction& d, 
     }
     const int64_t stepA = 64 * ux, stepC = -64 * uy, stepR = kq ? (stepA * kq) >> 24 : 0;
     const int64_t stepS = 64 * start.mx, stepE = 64 * end.mx;
-    const int64_t ra = a.r << 24;
+    const int64_t ra = Shl(a.r, 24);
     Rows(px, py, 4, [&](int32_t y, int32_t x0, int32_t x1) {
         const int64_t rx = 64 * static_cast<int64_t>(x0) + 32 - a.x, ry = 64 * static_cast<int64_t>(y) + 32 - a.y;
         const int64_t sx = rx, sy = ry, ex = rx - (b.x - a.x), ey = ry - (b.y - a.y);
@@ -374,7 +378,7 @@ void DistanceStroke::Disc(const Vertex& v) {
                     if (Inner ? m[x] == 0 : m[x] >= m_ramp.cap) continue;
                     const int64_t dist = coarse ? static_cast<int64_t>(ISqrt(static_cast<uint64_t>(dd))) << 24
                                                 : static_cast<int64_t>(ISqrt(static_cast<uint64_t>(dd) << 16)) << 16;
-                    c = Cover((ro << 24) - dist);
+                    c = Cover(Shl(ro, 24) - dist);
                     if (c == 0) continue;
                 }
                 uint8_t& mx = m[x];
@@ -443,7 +447,7 @@ void DistanceStroke::Bevel(const Vertex& v, const Direction& d1, const Direction
     const int64_t blen = static_cast<int64_t>(ISqrt(static_cast<uint64_t>(sx * sx + sy * sy)));
     // Turned back on itself: the bevel has no area beyond the bodies.
     if (blen < (int64_t(1) << 12)) return;
-    const int64_t bx = (sx << 24) / blen, by = (sy << 24) / blen;
+    const int64_t bx = Shl(sx, 24) / blen, by = Shl(sy, 24) / blen;
     // The cut's distance from the vertex, r cos(turn / 2), fine; it fades
     // over a pixel as the sides do.
     const int64_t h = v.r * blen / 2;
@@ -457,7 +461,7 @@ void DistanceStroke::Bevel(const Vertex& v, const Direction& d1, const Direction
     ys[3] = v.y + ((ro * n2y) >> 24);
     xs[2] = (xs[1] + xs[3]) / 2 + ((64 * bx) >> 24);
     ys[2] = (ys[1] + ys[3]) / 2 + ((64 * by) >> 24);
-    const int64_t rf = (v.r << 24) + kHalf;
+    const int64_t rf = Shl(v.r, 24) + kHalf;
     Rows(xs, ys, 4, [&](int32_t y, int32_t x0, int32_t x1) {
         const int64_t rx = 64 * static_cast<int64_t>(x0) + 32 - v.x, ry = 64 * static_cast<int64_t>(y) + 32 - v.y;
         int64_t a1 = rx * d1.ux + ry * d1.uy, e1 = rx * n1x + ry * n1y;
@@ -482,7 +486,7 @@ void DistanceStroke::Run(const Vertex* v, size_t n, bool capStart, bool capEnd, 
     const Cap cap = m_style.cap;
     // A square end reaches half the width and the half pixel of
     // antialiasing beyond the end point, as the reference's does.
-    const auto square = [](const Vertex& p) { return (p.r + 32) << 24; };
+    const auto square = [](const Vertex& p) { return Shl(p.r + 32, 24); };
     if (n == 1) {
         if (!capStart || !capEnd || cap == CapButt) return;
         if (cap == CapRound) {
@@ -502,8 +506,8 @@ void DistanceStroke::Run(const Vertex* v, size_t n, bool capStart, bool capEnd, 
         // The length in 2^-14 pixels, then the unit vector in 2^-24.
         const int64_t l8 = static_cast<int64_t>(ISqrt(static_cast<uint64_t>(dx * dx + dy * dy) << 16));
         Direction& d = m_dirs[i];
-        d.ux = l8 > 0 ? (dx << 32) / l8 : kUnit;
-        d.uy = l8 > 0 ? (dy << 32) / l8 : 0;
+        d.ux = l8 > 0 ? Shl(dx, 32) / l8 : kUnit;
+        d.uy = l8 > 0 ? Shl(dy, 32) / l8 : 0;
         d.length = l8 >> 8;
     }
     // The bodies' ends at each vertex (0 and n - 1: the polyline's ends),
@@ -524,8 +528,8 @@ void DistanceStroke::Run(const Vertex* v, size_t n, bool capStart, bool capEnd, 
             if (m_style.join == JoinRound) e.piece = End::PieceDisc;
             continue;
         }
-        e.mx = (mx << 24) / mlen;
-        e.my = (my << 24) / mlen;
+        e.mx = Shl(mx, 24) / mlen;
+        e.my = Shl(my, 24) / mlen;
         Join join = m_style.join;
         // Nearly straight: a round or bevel join differs from a miter by
         // under a 400th of the width.
@@ -587,7 +591,7 @@ void DistanceStroke::Draw(const Fixed26* points, const int64_t* widths, size_t c
     if (widest == 0) return;
     const int64_t blur = std::max<int64_t>(0, std::min<int64_t>(kMaxWidth, style.blur));
     const int64_t rho12 = 4096 + blur * 64;
-    m_ramp.rho = rho12 << 18;
+    m_ramp.rho = Shl(rho12, 18);
     m_ramp.k = static_cast<uint32_t>((int64_t(255) << 24) / rho12);
     m_ramp.crisp = style.crisp;
     m_ramp.cap = 255;
