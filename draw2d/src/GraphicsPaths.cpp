@@ -54,6 +54,16 @@ int64_t CGraphics::Impl::StrokeWidthLimit() const {
 
 namespace {
 
+// 26.6 points as surface pixels in doubles, for the strip painters.
+void PixelsOf(const tagPOINT* points, unsigned int count, std::vector<double>& xs, std::vector<double>& ys) {
+    xs.resize(count);
+    ys.resize(count);
+    for (unsigned int i = 0; i < count; ++i) {
+        xs[i] = points[i].x / 64.0;
+        ys[i] = points[i].y / 64.0;
+    }
+}
+
 // StrokePolyline's body, for whole-pixel points (a pixel x has its centre
 // at 64 x + 32 in 26.6).
 using Draw2DInternal::Fixed26;
@@ -339,11 +349,8 @@ void CGraphics::DrawPatternPolylineFixed(const tagPOINT* points, unsigned int co
     if (!(width > 0) || !(scale > 0) || !(opacity > 0) || !std::isfinite(width) || !std::isfinite(scale)) return;
     int64_t left, top, right, bottom;
     if (!im.ChangeablePixels(clip, left, top, right, bottom)) return;
-    std::vector<double> xs(count), ys(count);
-    for (unsigned int i = 0; i < count; ++i) {
-        xs[i] = points[i].x / 64.0;
-        ys[i] = points[i].y / 64.0;
-    }
+    std::vector<double> xs, ys;
+    PixelsOf(points, count, xs, ys);
     const Draw2DInternal::PatternStroke::Image source{image.Data(), image.Width(), image.Height(), image.Stride() / 4};
     im.Flush();
     Draw2DInternal::PatternStroke stroke;
@@ -363,11 +370,8 @@ void CGraphics::DrawSoftDashedPolylineFixed(const tagPOINT* points, unsigned int
     if ((word >> 24) == 0) return;
     int64_t left, top, right, bottom;
     if (!im.ChangeablePixels(clip, left, top, right, bottom)) return;
-    std::vector<double> xs(count), ys(count);
-    for (unsigned int i = 0; i < count; ++i) {
-        xs[i] = points[i].x / 64.0;
-        ys[i] = points[i].y / 64.0;
-    }
+    std::vector<double> xs, ys;
+    PixelsOf(points, count, xs, ys);
     im.Flush();
     Draw2DInternal::PatternStroke stroke;
     stroke.DrawDashes(xs.data(), ys.data(), count, ring,

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "IntegerSqrt.h"
 #include "SegmentClip.h"
 #include "ZQTrunc.h"
 
@@ -72,36 +73,6 @@ inline void Narrow(int64_t g0, int64_t gs, int32_t& lo, int32_t& hi) {
 }
 
 inline int64_t FloorDiv64(int64_t v) { return v >= 0 ? v / 64 : -((-v + 63) / 64); }
-
-uint32_t ISqrt32(uint32_t n) {
-    uint32_t res = 0, bit = n ? uint32_t(1) << ((31 - __builtin_clz(n)) & ~1) : 0;
-    while (bit) {
-        if (n >= res + bit) {
-            n -= res + bit;
-            res = (res >> 1) + bit;
-        } else {
-            res >>= 1;
-        }
-        bit >>= 2;
-    }
-    return res;
-}
-
-// 32-bit steps where the value allows: a soft 64-bit step costs several.
-uint64_t ISqrt(uint64_t n) {
-    if (n <= UINT32_MAX) return ISqrt32(static_cast<uint32_t>(n));
-    uint64_t res = 0, bit = uint64_t(1) << ((63 - __builtin_clzll(n)) & ~1);
-    while (bit) {
-        if (n >= res + bit) {
-            n -= res + bit;
-            res = (res >> 1) + bit;
-        } else {
-            res >>= 1;
-        }
-        bit >>= 2;
-    }
-    return res;
-}
 
 }  // namespace
 
@@ -376,8 +347,9 @@ void DistanceStroke::Disc(const Vertex& v) {
                 } else {
                     // The pixel cannot gain: skip the square root.
                     if (Inner ? m[x] == 0 : m[x] >= m_ramp.cap) continue;
-                    const int64_t dist = coarse ? static_cast<int64_t>(ISqrt(static_cast<uint64_t>(dd))) << 24
-                                                : static_cast<int64_t>(ISqrt(static_cast<uint64_t>(dd) << 16)) << 16;
+                    const int64_t dist = coarse
+                                             ? static_cast<int64_t>(IntegerSqrt(static_cast<uint64_t>(dd))) << 24
+                                             : static_cast<int64_t>(IntegerSqrt(static_cast<uint64_t>(dd) << 16)) << 16;
                     c = Cover(Shl(ro, 24) - dist);
                     if (c == 0) continue;
                 }
@@ -407,7 +379,7 @@ void DistanceStroke::Disc(const Vertex& v) {
                 hi = x1;
                 return;
             }
-            const int64_t sq = static_cast<int64_t>(ISqrt(static_cast<uint64_t>(q)));
+            const int64_t sq = static_cast<int64_t>(IntegerSqrt(static_cast<uint64_t>(q)));
             lo = static_cast<int32_t>(std::max<int64_t>(x0, -FloorDiv64(sq - (v.x - 32))));
             hi = static_cast<int32_t>(std::min<int64_t>(x1, FloorDiv64(v.x - 32 + sq)));
         };
@@ -444,7 +416,7 @@ void DistanceStroke::Bevel(const Vertex& v, const Direction& d1, const Direction
     const int64_t s = cross > 0 ? 1 : -1;
     const int64_t n1x = s * d1.uy, n1y = -s * d1.ux, n2x = s * d2.uy, n2y = -s * d2.ux;
     const int64_t sx = n1x + n2x, sy = n1y + n2y;
-    const int64_t blen = static_cast<int64_t>(ISqrt(static_cast<uint64_t>(sx * sx + sy * sy)));
+    const int64_t blen = static_cast<int64_t>(IntegerSqrt(static_cast<uint64_t>(sx * sx + sy * sy)));
     // Turned back on itself: the bevel has no area beyond the bodies.
     if (blen < (int64_t(1) << 12)) return;
     const int64_t bx = Shl(sx, 24) / blen, by = Shl(sy, 24) / blen;
@@ -504,7 +476,7 @@ void DistanceStroke::Run(const Vertex* v, size_t n, bool capStart, bool capEnd, 
     for (size_t i = 0; i + 1 < n; ++i) {
         const int64_t dx = v[i + 1].x - v[i].x, dy = v[i + 1].y - v[i].y;
         // The length in 2^-14 pixels, then the unit vector in 2^-24.
-        const int64_t l8 = static_cast<int64_t>(ISqrt(static_cast<uint64_t>(dx * dx + dy * dy) << 16));
+        const int64_t l8 = static_cast<int64_t>(IntegerSqrt(static_cast<uint64_t>(dx * dx + dy * dy) << 16));
         Direction& d = m_dirs[i];
         d.ux = l8 > 0 ? Shl(dx, 32) / l8 : kUnit;
         d.uy = l8 > 0 ? Shl(dy, 32) / l8 : 0;
@@ -522,7 +494,7 @@ void DistanceStroke::Run(const Vertex* v, size_t n, bool capStart, bool capEnd, 
         const int64_t cross = d1.ux * d2.uy - d1.uy * d2.ux, dot = d1.ux * d2.ux + d1.uy * d2.uy;
         End& e = m_ends[i];
         const int64_t mx = d1.ux + d2.ux, my = d1.uy + d2.uy;
-        const int64_t mlen = static_cast<int64_t>(ISqrt(static_cast<uint64_t>(mx * mx + my * my)));
+        const int64_t mlen = static_cast<int64_t>(IntegerSqrt(static_cast<uint64_t>(mx * mx + my * my)));
         // Turned back on itself: the ends are across, a round join covers.
         if (mlen < (int64_t(1) << 12)) {
             if (m_style.join == JoinRound) e.piece = End::PieceDisc;

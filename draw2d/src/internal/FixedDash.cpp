@@ -3,27 +3,12 @@
 #include <algorithm>
 
 #include "FixedStroke.h"
+#include "IntegerSqrt.h"
 
 namespace ZQ_Common {
 namespace Draw2DInternal {
 
 namespace {
-
-// floor(sqrt(v)), one result bit at a time.
-uint64_t SquareRoot(uint64_t v) {
-    uint64_t root = 0, bit = uint64_t{1} << 62;
-    while (bit > v) bit >>= 2;
-    while (bit != 0) {
-        if (v >= root + bit) {
-            v -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-        bit >>= 2;
-    }
-    return root;
-}
 
 // 128-bit unsigned arithmetic in two words, for the lengths of segments
 // from far off the surface: the same on every target, where __int128 is not.
@@ -133,7 +118,7 @@ void FixedDash::Walk(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t len
 int64_t FixedDash::Length(int64_t dx, int64_t dy) {
     const uint64_t x = static_cast<uint64_t>(dx < 0 ? -dx : dx), y = static_cast<uint64_t>(dy < 0 ? -dy : dy);
     // Squares below 2^62 each fit a word with their sum.
-    if ((x | y) < (uint64_t{1} << 31)) return static_cast<int64_t>(SquareRoot(x * x + y * y));
+    if ((x | y) < (uint64_t{1} << 31)) return static_cast<int64_t>(IntegerSqrt(x * x + y * y));
     return static_cast<int64_t>(SquareRoot(Square(x) + Square(y)));
 }
 
